@@ -1,0 +1,42 @@
+#include "root/app_main.h"
+
+#include "l10n/locale_controller.h"
+#include "root/tovrel_teacher_app.h"
+#include "services/api_service.h"
+#include "services/app_config.h"
+#include "services/preferences.h"
+#include "services/token_vault.h"
+#include "utils/platform_channel.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QVBoxLayout>
+
+int runApplication(TovrelEngineRef engine, QWidget *view)
+{
+    platform::setEngine(engine);
+    view->setWindowTitle(TovrelTeacherApp::kTitle);
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    const BackendConfig config = BackendConfig::load();
+    if (!config.ok()) {
+        // Nothing may be sent to an address that would carry the password in the clear.
+        auto *message = new QLabel(config.error, view);
+        message->setWordWrap(true);
+        message->setAlignment(Qt::AlignCenter);
+        message->setAccessibleName(config.error);
+        layout->addWidget(message);
+        return 0;
+    }
+
+    // Owned by the view for the life of the process.
+    Preferences *preferences = Preferences::open().release();
+    LocaleController::instance().load(*preferences);
+    auto *api = new ApiService(*preferences, std::make_unique<KeychainTokenVault>(), config.baseUrl, view);
+    QObject::connect(view, &QObject::destroyed, [preferences] { delete preferences; });
+    // The token must be known before the first frame decides between sign-in and restore.
+    QCoro::waitFor(api->loadToken());
+    layout->addWidget(new TovrelTeacherApp(*preferences, *api, view));
+    return 0;
+}

@@ -1,0 +1,209 @@
+#include "root/tovrel_teacher_app.h"
+
+#include "l10n/locale_controller.h"
+#include "screens/auth/login_screen.h"
+#include "screens/auth/pin_screen.h"
+#include "screens/main_screen.h"
+#include "services/api_service.h"
+#include "services/push_service.h"
+#include "state/subject_state.h"
+#include "state/teacher_auth_state.h"
+#include "widgets/navigator.h"
+#include "widgets/providers.h"
+#include "widgets/snack_bar.h"
+
+#include <QCoroTask>
+#include <QEvent>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+const QString TovrelTeacherApp::kTitle = QStringLiteral("Tovrel — Ustoz");
+
+// The initial page of the stack: shows what the first-screen rule gives while it is on the stack.
+class TovrelTeacherApp::HomePage : public QWidget {
+public:
+    explicit HomePage(QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("HomePage"));
+        m_layout = new QStackedLayout(this);
+    }
+
+    // Keeps the shown screen when the rule gives the same answer, so typed text survives.
+    void show(Home home, const std::function<QWidget *()> &make)
+    {
+        if (m_current && m_home == home)
+            return;
+        if (m_current)
+            m_current->deleteLater();
+        m_home = home;
+        m_current = make();
+        m_layout->addWidget(m_current);
+        m_layout->setCurrentWidget(m_current);
+    }
+    QWidget *current() const { return m_current; }
+
+private:
+    QStackedLayout *m_layout = nullptr;
+    QPointer<QWidget> m_current;
+    Home m_home = Home::Progress;
+};
+
+namespace {
+
+QWidget *progressPage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("ProgressPage"));
+    auto *layout = new QVBoxLayout(page);
+    auto *spinner = new QProgressBar(page);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    spinner->setAccessibleName(QStringLiteral("Yuklanmoqda"));
+    layout->addStretch();
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
+}
+
+} // namespace
+
+TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QWidget *parent)
+    : QWidget(parent), m_preferences(preferences), m_api(api)
+{
+    setObjectName(QStringLiteral("TovrelTeacherApp"));
+    setWindowTitle(kTitle);
+    m_nest = new ProviderNest(this);
+    m_navigator = new Navigator(this);
+    Navigator::setApp(m_navigator);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_navigator);
+
+    m_authState = new TeacherAuthState(m_api, this);
+    m_subjectState = new SubjectState(m_preferences, this);
+    m_nest->provide(m_subjectState);
+    m_nest->provide(m_authState);
+    initStatesForSubject(m_subjectState->selected());
+    connect(m_authState, &TeacherAuthState::changed, this, &TovrelTeacherApp::onAuthChanged);
+    connect(m_authState, &TeacherAuthState::signedOut, this, &TovrelTeacherApp::onSignedOut);
+    connect(m_subjectState, &SubjectState::changed, this, &TovrelTeacherApp::rebuild);
+    connect(&LocaleController::instance(), &LocaleController::changed, this, &TovrelTeacherApp::rebuild);
+
+    auto *home = new HomePage;
+    m_homePage = home;
+    m_navigator->push(home);
+    rebuild();
+    installEventFilter(this);
+}
+
+TovrelTeacherApp::~TovrelTeacherApp()
+{
+    disconnect(m_authState, nullptr, this, nullptr);
+    m_api.onUnauthorized = nullptr;
+}
+
+bool TovrelTeacherApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::Paint && !m_firstFrameSeen) {
+        m_firstFrameSeen = true;
+        Navigator::afterFrame(this, [this] { startPush(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TovrelTeacherApp::startPush()
+{
+    PushService &push = PushService::instance();
+    push.onToken = [api = &m_api](QString token) -> QCoro::Task<> { co_await api->registerPushToken(token); };
+    [](QPointer<TovrelTeacherApp> self) -> QCoro::Task<> {
+        co_await PushService::instance().init();
+        if (self && self->m_api.token())
+            PushService::instance().registerToken();
+    }(this);
+}
+
+void TovrelTeacherApp::initStatesForSubject(const QString &subject)
+{
+    m_setKey = subject.isEmpty() ? QStringLiteral("default") : subject;
+    m_nest->announceReplaced();
+    if (!m_api.token())
+        return;
+    if (!subject.isEmpty()) {
+        [](ApiService *api, QString key) -> QCoro::Task<> {
+            try {
+                co_await api->updateSubject(key);
+            } catch (const std::exception &) {
+                // The server keeps the previous subject; the next start sends it again.
+            }
+        }(&m_api, subject);
+    }
+}
+
+TovrelTeacherApp::Home TovrelTeacherApp::homeRule() const
+{
+    if (m_authState->isLoading())
+        return Home::Progress;
+    if (!m_authState->teacher())
+        return Home::Login;
+    if (PinScreen::getPin(m_preferences) && !m_appLockPassed)
+        return Home::Pin;
+    return Home::Main;
+}
+
+void TovrelTeacherApp::rebuild()
+{
+    const QString selected = m_subjectState->selected();
+    if (!selected.isEmpty() && selected != m_setKey)
+        initStatesForSubject(selected);
+    if (!m_homePage)
+        return;
+    const Home home = homeRule();
+    m_homePage->show(home, [this, home]() -> QWidget * {
+        switch (home) {
+        case Home::Progress: return progressPage();
+        case Home::Login: return new LoginScreen;
+        case Home::Pin:
+            return new PinScreen(m_preferences, PinScreenMode::enter, [this] {
+                m_appLockPassed = true;
+                rebuild();
+            });
+        case Home::Main: return new MainScreen;
+        }
+        return nullptr;
+    });
+}
+
+void TovrelTeacherApp::onAuthChanged()
+{
+    if (m_authState->isLoading())
+        return;
+    if (!m_authState->teacher()) {
+        m_setForTeacher = false;
+        m_subjectState->clear();
+        initStatesForSubject(QString());
+        rebuild();
+        return;
+    }
+    PushService::instance().registerToken();
+    if (!m_setForTeacher) {
+        m_setForTeacher = true;
+        initStatesForSubject(m_subjectState->selected());
+    }
+    rebuild();
+}
+
+void TovrelTeacherApp::onSignedOut(bool forced)
+{
+    Navigator::afterFrame(this, [forced] {
+        Navigator *navigator = Navigator::app();
+        if (!navigator)
+            return;
+        navigator->replaceAll(new LoginScreen);
+        if (forced)
+            showSnackBar(navigator, QStringLiteral("Hisobingiz administrator tomonidan bloklangan yoki o'chirilgan."),
+                         SnackKind::Error, 4000);
+    });
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class ApiService;
+class Navigator;
+class Preferences;
+class ProviderNest;
+class SubjectState;
+class TeacherAuthState;
+
+// The root of the screen tree: owns every store for the life of the process, chooses the first
+// screen and follows the session.
+class TovrelTeacherApp : public QWidget {
+    Q_OBJECT
+public:
+    TovrelTeacherApp(Preferences &preferences, ApiService &api, QWidget *parent = nullptr);
+    ~TovrelTeacherApp() override;
+
+    static const QString kTitle;
+
+    TeacherAuthState &authState() const { return *m_authState; }
+    SubjectState &subjectState() const { return *m_subjectState; }
+    Navigator *navigator() const { return m_navigator; }
+    // The subject key of the current per-subject set; "default" when made for no subject.
+    const QString &setKey() const { return m_setKey; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class Home { Progress, Login, Pin, Main };
+    class HomePage;
+
+    void initStatesForSubject(const QString &subject);
+    void onAuthChanged();
+    void onSignedOut(bool forced);
+    Home homeRule() const;
+    void rebuild();
+    void startPush();
+
+    Preferences &m_preferences;
+    ApiService &m_api;
+    TeacherAuthState *m_authState = nullptr;
+    SubjectState *m_subjectState = nullptr;
+    ProviderNest *m_nest = nullptr;
+    Navigator *m_navigator = nullptr;
+    QPointer<HomePage> m_homePage;
+    QString m_setKey;
+    bool m_setForTeacher = false;
+    bool m_appLockPassed = false;
+    bool m_firstFrameSeen = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class Preferences;
+class QLabel;
+class QLineEdit;
+
+enum class PinScreenMode { setup, confirm, enter, change };
+
+// The app-lock keypad. The code rests under "app_pin_code" as a salt and a slow digest.
+class PinScreen : public QWidget {
+    Q_OBJECT
+public:
+    PinScreen(Preferences &preferences, PinScreenMode mode, std::function<void()> onSuccess = {},
+              QWidget *parent = nullptr);
+
+    static std::optional<QString> getPin(const Preferences &preferences);
+    static void setPin(Preferences &preferences, const QString &code);
+    static bool matchesPin(const Preferences &preferences, const QString &code);
+    static void removePin(Preferences &preferences);
+
+private:
+    void process();
+
+    Preferences &m_preferences;
+    PinScreenMode m_mode;
+    std::function<void()> m_onSuccess;
+    QLineEdit *m_entry = nullptr;
+    QLabel *m_error = nullptr;
+};

@@ -1,0 +1,52 @@
+#include "services/app_config.h"
+
+#include "services/preferences.h"
+
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QSettings>
+#include <QUrl>
+
+const QString BackendConfig::kDefaultUrl = QStringLiteral("https://api.tovrel.uz");
+
+QString BackendConfig::settingsFilePath()
+{
+    return QFileInfo(Preferences::defaultFilePath()).absolutePath() + QStringLiteral("/settings.ini");
+}
+
+BackendConfig BackendConfig::load()
+{
+    QString address = qEnvironmentVariable("TOVREL_BACKEND_URL");
+    if (address.trimmed().isEmpty()) {
+        const QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        address = settings.value(QStringLiteral("backend_url")).toString();
+    }
+    if (address.trimmed().isEmpty())
+        address = kDefaultUrl;
+    return check(address);
+}
+
+BackendConfig BackendConfig::check(const QString &address)
+{
+    QString trimmed = address.trimmed();
+    while (trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    BackendConfig config{trimmed, {}};
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        config.error = QStringLiteral("The backend address \"%1\" is not a valid http(s) address.").arg(trimmed);
+        return config;
+    }
+    if (scheme == QLatin1String("http")) {
+        const QString host = url.host();
+        const QHostAddress ip(host);
+        const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                              || (!ip.isNull() && ip.isLoopback());
+        if (!loopback)
+            config.error = QStringLiteral("The backend address \"%1\" must use https: passwords and the "
+                                          "session token may not travel unencrypted.")
+                               .arg(trimmed);
+    }
+    return config;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Where the backend lives: TOVREL_BACKEND_URL, else "backend_url" in settings.ini beside the
+// preferences, else the platform's own address. Always without a trailing slash.
+struct BackendConfig {
+    QString baseUrl;
+    QString error; // set when the address is refused; nothing may be sent then
+
+    bool ok() const { return error.isEmpty(); }
+
+    static BackendConfig load();
+    // Checks one address: https, or http only to a loopback host, since passwords and the token
+    // must not travel in the clear.
+    static BackendConfig check(const QString &address);
+    static QString settingsFilePath();
+    static const QString kDefaultUrl;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "services/errors.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// Small typed readers over ordered JSON. Required readers throw TypeError naming the key.
+namespace json {
+
+using Json = nlohmann::ordered_json;
+
+// A JSON text from a QString and back, UTF-8 both ways.
+std::string utf8(const QString &text);
+QString qstr(const std::string &text);
+
+// An object with the keys in the given order. Build bodies in a local first: g++ 12 miscompiles
+// braced lists inside co_await expressions.
+Json object(std::initializer_list<std::pair<const char *, Json>> pairs);
+
+// Parses JSON text; throws FormatError.
+Json parse(const QByteArray &utf8Text);
+Json parse(const QString &text);
+QString dump(const Json &value);
+
+// The value under key, or nullptr when the key is missing or the value is not an object.
+const Json *find(const Json &object, const char *key);
+bool isPresent(const Json &object, const char *key); // present and not null
+
+QString requiredText(const Json &object, const char *key);
+QString optionalText(const Json &object, const char *key, const QString &fallback = {});
+std::optional<QString> nullableText(const Json &object, const char *key);
+// A JSON integer only (5.0 is refused).
+qint64 strictInt(const Json &object, const char *key);
+std::optional<qint64> optionalStrictInt(const Json &object, const char *key);
+// Any JSON number as a real.
+double numberAsReal(const Json &object, const char *key);
+std::optional<double> optionalNumberAsReal(const Json &object, const char *key);
+// Any JSON number truncated toward zero; missing or null gives the fallback; another kind throws.
+qint64 truncatedNumber(const Json &object, const char *key, qint64 fallback = 0);
+bool flag(const Json &object, const char *key, bool fallback = false);
+// The value's text form, whatever its kind: texts unchanged, numbers as digits, lists as
+// "[a, b]", null as "null"; missing gives the fallback.
+QString textForm(const Json &value);
+QString textFormOf(const Json &object, const char *key, const QString &fallback = {});
+
+// Shape checks for replies.
+const Json &requireObject(const Json &value, const char *what);
+const Json &requireList(const Json &value, const char *what);
+
+} // namespace json

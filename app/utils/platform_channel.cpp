@@ -1,0 +1,95 @@
+#include "utils/platform_channel.h"
+
+#include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+
+TovrelEngineRef g_engine = nullptr;
+
+// Carries one channel answer from the C callback back into the awaiting coroutine.
+class PendingCall : public QObject {
+    Q_OBJECT
+public:
+    bool ok = false;
+    QString payload;
+    void finish(bool success, const char *text)
+    {
+        ok = success;
+        payload = QString::fromUtf8(text ? text : "");
+        emit finished();
+    }
+signals:
+    void finished();
+};
+
+void onResult(bool ok, const char *payload, void *data)
+{
+    auto *call = static_cast<PendingCall *>(data);
+    call->finish(ok, payload);
+}
+
+QByteArray encode(const QVariant &value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QVariant decode(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(("[" + text + "]").toUtf8());
+    return document.array().at(0).toVariant();
+}
+
+} // namespace
+
+#include "platform_channel.moc"
+
+namespace platform {
+
+void setEngine(TovrelEngineRef engine)
+{
+    g_engine = engine;
+}
+
+TovrelEngineRef engine()
+{
+    return g_engine;
+}
+
+QCoro::Task<QVariant> invoke(QString channel, QString method, QVariant arguments)
+{
+    if (!g_engine)
+        throw PlatformChannelError(QStringLiteral("no engine for channel ") + channel);
+    auto call = std::make_unique<PendingCall>();
+    bool answered = false;
+    QObject::connect(call.get(), &PendingCall::finished, [&answered] { answered = true; });
+    TovrelEngineInvokeMethod(g_engine, channel.toUtf8().constData(), method.toUtf8().constData(),
+                             encode(arguments).constData(), onResult, call.get());
+    if (!answered)
+        co_await qCoro(call.get(), &PendingCall::finished);
+    if (!call->ok)
+        throw PlatformChannelError(call->payload);
+    co_return decode(call->payload);
+}
+
+QCoro::Task<bool> launchUrl(QString url, QStringList allowedSchemes)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (!parsed.isValid() || scheme.isEmpty() || !allowedSchemes.contains(scheme, Qt::CaseInsensitive))
+        co_return false;
+    try {
+        QVariantMap arguments;
+        arguments.insert(QStringLiteral("url"), parsed.toString());
+        const QVariant opened = co_await invoke(QStringLiteral("tovrel/url_launcher"), QStringLiteral("launch"), arguments);
+        co_return opened.toBool();
+    } catch (const PlatformChannelError &) {
+        co_return false;
+    }
+}
+
+} // namespace platform

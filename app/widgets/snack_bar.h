@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+enum class SnackKind { Success, Error, Info };
+
+// A floating bar at the bottom of the window of `anchor`: green with a check mark for success,
+// red for errors. Two seconds unless the caller says otherwise.
+void showSnackBar(QWidget *anchor, const QString &text, SnackKind kind, int milliseconds = 2000);

@@ -1,0 +1,18 @@
+// Serves the sample data on 127.0.0.1 until stopped: tovrel_local_backend [port]
+#include "sample_data.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int port = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 8787;
+    FakeBackend backend(port);
+    sample::installAccount(backend);
+    std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(backend.baseUrl()), sample::kPhone,
+                sample::kPassword);
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}

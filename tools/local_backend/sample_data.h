@@ -1,0 +1,13 @@
+#pragma once
+
+#include "fake_backend.h"
+
+// Routes and sample records of the local backend. Each family of screens adds its own.
+namespace sample {
+
+inline const char *kPhone = "+998901234567";
+inline const char *kPassword = "ustoz123";
+
+void installAccount(FakeBackend &backend);
+
+} // namespace sample
