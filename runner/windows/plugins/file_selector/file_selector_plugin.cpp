@@ -1,0 +1,18 @@
+#include "file_selector_plugin.h"
+
+#include "plugin_channel.h"
+
+namespace {
+
+// The module falls back to its own handling when the host cannot serve a call.
+void HandleCall(const char *method, const char *, TovrelMethodReplyRef reply, void *)
+{
+    tovrel_plugin::ReplyNotImplemented(FILE_SELECTOR_PLUGIN_CHANNEL, method, reply);
+}
+
+} // namespace
+
+void FileSelectorPluginRegisterWithRegistrar(TovrelPluginRegistrarRef registrar)
+{
+    TovrelPluginRegistrarSetMethodHandler(registrar, FILE_SELECTOR_PLUGIN_CHANNEL, HandleCall, nullptr);
+}

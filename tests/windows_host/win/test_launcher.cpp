@@ -1,0 +1,138 @@
+// Runs the cases of a test file one after another inside one wine session: for each case it sets
+// the stand-in's environment and the theme value, starts the program with the exact UTF-16
+// command line asked for, waits (bounded) and writes the exit code.
+//
+// test_launcher.exe <work folder>   reads cases.txt there, writes results.txt, NAME.log, NAME.out
+#include "theme_registry.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Case {
+    std::string name;
+    std::string exe = "tovrel_teacher_app.exe";
+    std::wstring commandLine;
+    std::string mode;
+    std::string script;
+    std::string theme = "missing";
+    DWORD timeoutMs = 15000;
+};
+
+std::wstring Wide(const std::string &utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+    std::wstring result(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, result.data(), size);
+    result.resize(result.size() - 1);
+    return result;
+}
+
+// UTF-16 code units written as hex, four digits each, so that any unit (also an unpaired
+// surrogate) can be asked for.
+std::wstring FromHexUnits(const std::string &hex)
+{
+    std::wstring units;
+    for (size_t i = 0; i + 4 <= hex.size(); i += 4)
+        units.push_back(static_cast<wchar_t>(std::strtoul(hex.substr(i, 4).c_str(), nullptr, 16)));
+    return units;
+}
+
+std::string Run(const Case &job, const std::wstring &folder)
+{
+    const std::wstring log = folder + L"\\" + Wide(job.name) + L".log";
+    DeleteFileW(log.c_str());
+    SetEnvironmentVariableW(L"TOVREL_STANDIN_LOG", log.c_str());
+    SetEnvironmentVariableW(L"TOVREL_STANDIN_MODE", Wide(job.mode).c_str());
+    SetEnvironmentVariableW(L"TOVREL_STANDIN_SCRIPT", Wide(job.script).c_str());
+    if (!theme_registry::Set(job.theme))
+        return "theme-failed";
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring appFolder(self);
+    appFolder.resize(appFolder.find_last_of(L'\\'));
+    const std::wstring program = appFolder + L"\\" + Wide(job.exe);
+
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    const std::wstring outPath = folder + L"\\" + Wide(job.name) + L".out";
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION process = {};
+    std::wstring commandLine = job.commandLine;
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, appFolder.c_str(), &startup, &process);
+    CloseHandle(out);
+    if (!started)
+        return "start-failed " + std::to_string(GetLastError());
+    std::string result;
+    if (WaitForSingleObject(process.hProcess, job.timeoutMs) == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+        result = "timeout";
+    } else {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        result = "exit " + std::to_string(code);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return result;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: test_launcher <work folder>\n");
+        return 2;
+    }
+    const std::wstring folder = argv[1];
+    std::ifstream cases(std::filesystem::path(folder + L"\\cases.txt"));
+    std::ofstream results(std::filesystem::path(folder + L"\\results.txt"));
+    if (!cases || !results) {
+        std::fprintf(stderr, "test_launcher: cannot open the case files\n");
+        return 2;
+    }
+    Case job;
+    std::string line;
+    while (std::getline(cases, line)) {
+        const size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "case") {
+            job = Case();
+            job.name = value;
+        } else if (key == "exe") {
+            job.exe = value;
+        } else if (key == "cmdline16") {
+            job.commandLine = FromHexUnits(value);
+        } else if (key == "mode") {
+            job.mode = value;
+        } else if (key == "script") {
+            job.script = value;
+        } else if (key == "theme") {
+            job.theme = value;
+        } else if (key == "timeout") {
+            job.timeoutMs = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
+        } else if (key == "end") {
+            results << job.name << ' ' << Run(job, folder) << std::endl;
+        }
+    }
+    return 0;
+}
