@@ -37,6 +37,9 @@ int runApplication(TovrelEngineRef engine, QWidget *view)
     QObject::connect(view, &QObject::destroyed, [preferences] { delete preferences; });
     // The token must be known before the first frame decides between sign-in and restore.
     QCoro::waitFor(api->loadToken());
-    layout->addWidget(new TovrelTeacherApp(*preferences, *api, view));
+    auto *root = new TovrelTeacherApp(*preferences, *api, view);
+    // The client goes with the root, after it: the root's teardown still talks to it.
+    api->setParent(root);
+    layout->addWidget(root);
     return 0;
 }

@@ -116,6 +116,9 @@ QCoro::Task<> ApiService::clearToken()
 
 QString ApiService::segment(const QString &value)
 {
+    // URLs decode %2E again, so a segment of dots would still climb the path.
+    if (value == QLatin1String(".") || value == QLatin1String(".."))
+        throw ArgumentError(QStringLiteral("path segment \"%1\"").arg(value));
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 

@@ -56,3 +56,10 @@ public:
     using AppError::AppError;
     QString text() const override { return QStringLiteral("ClientException: ") + message(); }
 };
+
+// A caller's value that no request may carry, such as an id that would climb the path.
+class ArgumentError : public AppError {
+public:
+    using AppError::AppError;
+    QString text() const override { return QStringLiteral("Invalid argument(s): ") + message(); }
+};

@@ -1,0 +1,107 @@
+#include "support/app_fixture.h"
+#include "support/test_main.h"
+
+#include "tovrel_engine.h"
+#include "tovrel_plugins.h"
+#include "utils/platform_channel.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+namespace {
+
+struct Engine {
+    Engine()
+    {
+        TovrelEngineProperties properties{};
+        properties.aot_library_path = "data/no_such_module.so";
+        ref = TovrelEngineCreate(&properties);
+        platform::setEngine(ref);
+    }
+    ~Engine()
+    {
+        platform::setEngine(nullptr);
+        TovrelEngineDestroy(ref);
+    }
+    TovrelEngineRef ref;
+};
+
+QStringList g_opened;
+
+void fakeLauncher(const char *method, const char *arguments, TovrelMethodReplyRef reply, void *data)
+{
+    const bool canOpen = *static_cast<bool *>(data);
+    if (qstrcmp(method, "launch") != 0)
+        return TovrelMethodReplyError(reply, "unknown");
+    g_opened << QString::fromUtf8(arguments);
+    TovrelMethodReplySuccess(reply, canOpen ? "true" : "false");
+}
+
+} // namespace
+
+class EngineTest : public QObject {
+    Q_OBJECT
+private slots:
+    void moduleThatCannotLoadGivesNoController()
+    {
+        Engine engine;
+        const TovrelEngineRef ref = engine.ref;
+        engine.ref = nullptr; // the failed controller took the engine over and destroyed it
+        QVERIFY(TovrelViewControllerCreate(100, 100, ref) == nullptr);
+    }
+
+    void channelsCarryResultsAndErrors()
+    {
+        Engine engine;
+        QVERIFY_EXCEPTION_THROWN(await(platform::invoke("tovrel/nothing", "x")), PlatformChannelError);
+        SharePluginRegisterWithRegistrar(TovrelEngineGetPluginRegistrar(engine.ref, "SharePlugin"));
+        try {
+            await(platform::invoke("tovrel/share", "share", QVariantMap{{"text", "a"}}));
+            QFAIL("expected an error");
+        } catch (const PlatformChannelError &error) {
+            QCOMPARE(error.message(), QStringLiteral("unsupported method: share"));
+        }
+    }
+
+    void launcherOnlyOpensAllowedSchemes_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("canOpen");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<bool>("reachesLauncher");
+        QTest::newRow("telegram https") << "https://t.me/tovrel_bot?start=abc" << true << true << true;
+        QTest::newRow("tg scheme") << "tg://resolve?domain=tovrel_bot" << true << true << true;
+        QTest::newRow("launcher refuses") << "https://t.me/x" << false << false << true;
+        QTest::newRow("plain http refused") << "http://t.me/x" << true << false << false;
+        QTest::newRow("file refused") << "file:///etc/passwd" << true << false << false;
+        QTest::newRow("javascript refused") << "javascript:alert(1)" << true << false << false;
+        QTest::newRow("no scheme") << "t.me/x" << true << false << false;
+    }
+
+    void launcherOnlyOpensAllowedSchemes()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, canOpen);
+        QFETCH(bool, expected);
+        QFETCH(bool, reachesLauncher);
+        Engine engine;
+        TovrelPluginRegistrarSetMethodHandler(TovrelEngineGetPluginRegistrar(engine.ref, "UrlLauncherPlugin"),
+                                              "tovrel/url_launcher", fakeLauncher, &canOpen);
+        g_opened.clear();
+        QCOMPARE(await(platform::launchUrl(url, {"https", "tg"})), expected);
+        QCOMPARE(g_opened.size(), reachesLauncher ? 1 : 0);
+    }
+
+    void registrarsArePerName()
+    {
+        TovrelEngineProperties properties{};
+        TovrelEngineRef engine = TovrelEngineCreate(&properties);
+        QVERIFY(TovrelEngineGetPluginRegistrar(engine, "A") == TovrelEngineGetPluginRegistrar(engine, "A"));
+        QVERIFY(TovrelEngineGetPluginRegistrar(engine, "A") != TovrelEngineGetPluginRegistrar(engine, "B"));
+        QCOMPARE(TovrelPluginRegistrarGetEngine(TovrelEngineGetPluginRegistrar(engine, "A")), engine);
+        TovrelEngineDestroy(engine);
+    }
+};
+
+TOVREL_REGISTER_TEST(EngineTest);
+#include "engine_test.moc"

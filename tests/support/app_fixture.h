@@ -1,0 +1,91 @@
+#pragma once
+
+#include "fake_backend.h"
+
+#include "services/api_service.h"
+#include "services/preferences.h"
+#include "services/token_vault.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+// Runs a task to its end in a local event loop and returns its value or rethrows its error.
+// (QCoro::waitFor of this version never returns when the task throws.)
+template <typename T> T await(QCoro::Task<T> &&task)
+{
+    QEventLoop loop;
+    std::optional<T> value;
+    std::exception_ptr error;
+    bool done = false;
+    [](QCoro::Task<T> inner, std::optional<T> &out, std::exception_ptr &failure, bool &finished,
+       QEventLoop &loop) -> QCoro::Task<> {
+        try {
+            out.emplace(co_await std::move(inner));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+        loop.quit();
+    }(std::move(task), value, error, done, loop);
+    if (!done)
+        loop.exec();
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*value);
+}
+
+inline void await(QCoro::Task<> &&task)
+{
+    await([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    }(std::move(task)));
+}
+
+// Runs the task and returns the text of the AppError it threw, or nothing.
+template <typename T> std::optional<QString> failureOf(QCoro::Task<T> &&task)
+{
+    try {
+        await(std::move(task));
+    } catch (const AppError &error) {
+        return error.text();
+    }
+    return std::nullopt;
+}
+
+// A fake backend, preferences in a fresh folder and an ApiService pointed at both, with the
+// token kept in memory.
+struct ApiFixture {
+    explicit ApiFixture(std::optional<QString> token = std::nullopt)
+        : preferences(folder.filePath(QStringLiteral("preferences.ini")))
+    {
+        auto memory = std::make_unique<MemoryTokenVault>(token);
+        vault = memory.get();
+        api = std::make_unique<ApiService>(preferences, std::move(memory), backend.baseUrl());
+        await(api->loadToken());
+    }
+
+    FakeBackend backend;
+    QTemporaryDir folder;
+    Preferences preferences;
+    MemoryTokenVault *vault = nullptr;
+    std::unique_ptr<ApiService> api;
+};
+
+// Saves a picture of the widget under the build's test-output folder, for people to look at.
+inline QString saveScreenshot(QWidget *widget, const QString &name)
+{
+    QString folder = qEnvironmentVariable("TOVREL_TEST_OUTPUT");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/test-output");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    widget->grab().save(path);
+    return path;
+}
