@@ -1,5 +1,6 @@
 #include "services/json.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace json {
@@ -69,6 +70,38 @@ Json parse(const QByteArray &utf8Text)
 Json parse(const QString &text)
 {
     return parse(text.toUtf8());
+}
+
+int nestingDepth(const QByteArray &utf8Text)
+{
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : utf8Text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+Json parseBounded(const QByteArray &utf8Text, int maxDepth)
+{
+    if (nestingDepth(utf8Text) > maxDepth)
+        throw FormatError(QStringLiteral("JSON nested deeper than %1 levels").arg(maxDepth));
+    return parse(utf8Text);
 }
 
 QString dump(const Json &value)
@@ -178,6 +211,19 @@ bool flag(const Json &object, const char *key, bool fallback)
     if (!value->is_boolean())
         wrongKind(key, value, "bool?");
     return value->get<bool>();
+}
+
+qint64 truncatedElement(const Json &value, const char *what)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (!std::isfinite(real) || std::fabs(real) >= 9.2e18)
+            wrongKind(what, &value, "int");
+        return static_cast<qint64>(std::trunc(real));
+    }
+    wrongKind(what, &value, "num");
 }
 
 QString textForm(const Json &value)

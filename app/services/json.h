@@ -3,6 +3,7 @@
 #include "services/errors.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,13 @@ Json parse(const QByteArray &utf8Text);
 Json parse(const QString &text);
 QString dump(const Json &value);
 
+// Like `parse`, but text nested deeper than `maxDepth` lists and objects is refused with a
+// FormatError before it is parsed: copying, comparing and writing a value recurse.
+constexpr int kMaxNesting = 256;
+Json parseBounded(const QByteArray &utf8Text, int maxDepth = kMaxNesting);
+// The deepest nesting of lists and objects in a JSON text, brackets inside strings not counted.
+int nestingDepth(const QByteArray &utf8Text);
+
 // The value under key, or nullptr when the key is missing or the value is not an object.
 const Json *find(const Json &object, const char *key);
 bool isPresent(const Json &object, const char *key); // present and not null
@@ -42,6 +50,8 @@ std::optional<double> optionalNumberAsReal(const Json &object, const char *key);
 // Any JSON number truncated toward zero; missing or null gives the fallback; another kind throws.
 qint64 truncatedNumber(const Json &object, const char *key, qint64 fallback = 0);
 bool flag(const Json &object, const char *key, bool fallback = false);
+// A list element: any JSON number truncated toward zero; another kind (null too) throws.
+qint64 truncatedElement(const Json &value, const char *what);
 // The value's text form, whatever its kind: texts unchanged, numbers as digits, lists as
 // "[a, b]", null as "null"; missing gives the fallback.
 QString textForm(const Json &value);

@@ -1,0 +1,54 @@
+#include "models/journal_payment.h"
+
+#include "models/record_json.h"
+
+#include <cmath>
+
+namespace {
+
+std::optional<QString> textOf(const json::Json &object, const char *key)
+{
+    if (!json::isPresent(object, key))
+        return std::nullopt;
+    return json::textFormOf(object, key);
+}
+
+DateTime dateOf(const json::Json &object, const char *key)
+{
+    if (const std::optional<QString> text = textOf(object, key))
+        if (const std::optional<DateTime> date = DateTime::parse(text->trimmed()))
+            return *date;
+    return DateTime::now();
+}
+
+std::optional<double> amountOf(const json::Json &object)
+{
+    const std::optional<QString> text = textOf(object, "amount");
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text->trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+JournalPayment JournalPayment::fromJson(const json::Json &object)
+{
+    record::requireRecord(object, "payment");
+    JournalPayment payment;
+    payment.id = textOf(object, "id");
+    payment.studentName = textOf(object, "studentName").value_or(QString());
+    payment.teacherFullName = textOf(object, "teacherFullName").value_or(QString());
+    payment.subjectName = textOf(object, "subjectName");
+    payment.groupName = textOf(object, "groupName");
+    payment.amount = amountOf(object);
+    payment.paidDate = dateOf(object, "paidDate");
+    payment.validFrom = dateOf(object, "validFrom");
+    payment.validUntil = dateOf(object, "validUntil");
+    payment.note = textOf(object, "note");
+    payment.status = textOf(object, "status");
+    return payment;
+}
