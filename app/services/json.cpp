@@ -60,6 +60,10 @@ QString qstr(const std::string &text)
 
 Json parse(const QByteArray &utf8Text)
 {
+    // Replies and cached rows come from outside; a value nested without end would exhaust the
+    // stack when it is copied, compared or written.
+    if (nestingDepth(utf8Text) > kMaxNesting)
+        throw FormatError(QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxNesting));
     try {
         return Json::parse(utf8Text.constBegin(), utf8Text.constEnd());
     } catch (const Json::exception &error) {

@@ -72,6 +72,8 @@ private slots:
         QTest::newRow("json array error") << 500 << QByteArray(R"(["x"])") << QByteArray("application/json")
                                           << R"(ApiException(500): ["x"])";
         QTest::newRow("2xx not json") << 200 << QByteArray("<ok>") << QByteArray("text/plain") << "FormatException";
+        QTest::newRow("nested without end") << 200 << QByteArray(100000, '[') << QByteArray("application/json")
+                                            << "FormatException";
         QTest::newRow("json utf-8 by default") << 200 << QByteArray("\"O\xCA\xBBzbek\"")
                                                << QByteArray("application/json") << QString::fromUtf8("\"Oʻzbek\"");
         QTest::newRow("latin-1 when no charset") << 200 << QByteArray("\"caf\xE9\"") << QByteArray("text/plain")

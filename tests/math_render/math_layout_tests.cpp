@@ -64,6 +64,12 @@ private slots:
         QTest::newRow("prod") << "\\prod"
                               << "\\prod_{k=1}^{n}"
                               << "k=1";
+        QTest::newRow("int") << "\\int"
+                             << "\\int_{0}^{10}"
+                             << "10";
+        QTest::newRow("oint") << "\\oint"
+                              << "\\oint_{C}^{D}"
+                              << "C";
         QTest::newRow("lim") << "\\lim"
                              << "\\lim_{{x} \\to {0}}"
                              << "{x} \\to {0}";
@@ -88,16 +94,12 @@ private slots:
                 lay(op, MathStyle::Display).descent() + 0.5 * lay("\\scriptstyle x").ascent());
     }
 
-    void integralLimitsStayAtTheSide()
+    void nolimitsPutsDisplayLimitsAtTheSide()
     {
-        // Integrals keep their limits beside the sign even in display style, as in TeX.
         const qreal scriptWidth = lay("\\scriptstyle 10").width();
-        const qreal growth =
-            lay("\\int_{0}^{10}", MathStyle::Display).width() - lay("\\int", MathStyle::Display).width();
-        QVERIFY(growth >= 0.9 * scriptWidth);
-        const qreal forced = lay("\\int\\limits_{0}^{10}", MathStyle::Display).width() -
+        const qreal growth = lay("\\int\\nolimits_{0}^{10}", MathStyle::Display).width() -
                              lay("\\int", MathStyle::Display).width();
-        QVERIFY(forced < 0.9 * scriptWidth);
+        QVERIFY(growth >= 0.9 * scriptWidth);
     }
 
     void inlineIsSmallerThanDisplay_data()

@@ -215,8 +215,8 @@ const QHash<QString, std::pair<char32_t, bool>> &bigOperators()
     static const QHash<QString, std::pair<char32_t, bool>> ops = {
         {QStringLiteral("sum"), {0x2211, true}},    {QStringLiteral("prod"), {0x220F, true}},
         {QStringLiteral("bigcup"), {0x22C3, true}}, {QStringLiteral("bigcap"), {0x22C2, true}},
-        {QStringLiteral("int"), {0x222B, false}},   {QStringLiteral("iint"), {0x222C, false}},
-        {QStringLiteral("iiint"), {0x222D, false}}, {QStringLiteral("oint"), {0x222E, false}},
+        {QStringLiteral("int"), {0x222B, true}},    {QStringLiteral("iint"), {0x222C, true}},
+        {QStringLiteral("iiint"), {0x222D, true}},  {QStringLiteral("oint"), {0x222E, true}},
     };
     return ops;
 }
