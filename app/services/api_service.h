@@ -4,9 +4,11 @@
 #include "services/json.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -65,8 +67,209 @@ public:
     QCoro::Task<> registerPushToken(QString token);
     QCoro::Task<> unregisterPushToken(QString token);
 
+    // Profile fields; only the ones given are sent.
+    struct ProfileFields {
+        std::optional<QString> firstName;
+        std::optional<QString> lastName;
+        std::optional<QString> profession;
+        std::optional<QString> achievements;
+        std::optional<QString> education;
+        std::optional<QString> workplace;
+        std::optional<QString> additionalInfo;
+    };
+
+    // A pupil the teacher adds by hand; the names are required, the rest may be empty.
+    struct OfflineSubscriberFields {
+        QString firstName;
+        QString lastName;
+        QString phone;
+        QString telegramUsername;
+        QString fatherPhone;
+        QString fatherTelegramUsername;
+        QString motherPhone;
+        QString motherTelegramUsername;
+        QString joinedAt;
+    };
+
+    // What the backend keeps of an uploaded video.
+    struct UploadedVideo {
+        QString url;
+        std::optional<QString> coverUrl;
+        std::optional<qint64> durationSeconds;
+        std::optional<QString> videoKey;
+    };
+
+    // Account: profile, warnings, sessions, devices, Telegram.
+    QCoro::Task<Json> updateProfile(ProfileFields fields);
+    QCoro::Task<Json> updatePhoto(QString photoBase64);
+    QCoro::Task<Json> updateContact(QString phone, QString telegram, QString channel, QString instagram,
+                                    bool phoneVisible, bool telegramVisible);
+    QCoro::Task<Json> getMyWarnings();
+    QCoro::Task<Json> getSessions();
+    QCoro::Task<> revokeSession(QString platform);
+    QCoro::Task<Json> getMyDevices();
+    QCoro::Task<> revokeDevice(QString deviceId);
+    QCoro::Task<Json> initTelegramRegisterCode(QString phone);
+    QCoro::Task<Json> getTelegramRegisterStatus(QString code);
+    QCoro::Task<bool> verifyTelegramRegisterOtp(QString code, QString otp);
+    QCoro::Task<Json> getTelegramResetLink();
+    QCoro::Task<Json> telegramStatus();
+    QCoro::Task<Json> telegramLink();
+    QCoro::Task<> telegramUnlink();
+
+    // Contents collection, journal groups, folders, order and sharing.
+    QCoro::Task<Json> createContent(QString title, QString type, QString status, Json data,
+                                    std::optional<QString> description = std::nullopt,
+                                    std::optional<Json> price = std::nullopt);
+    QCoro::Task<Json> updateContent(QString id, Json fields);
+    QCoro::Task<> deleteContent(QString id);
+    // One request for every caller that asks while it is in flight.
+    QCoro::Task<Json> getMyContents();
+    std::optional<Json> getContentsFromCache() const;
+    QCoro::Task<Json> createJournalClass(QString name, QString subjectKey);
+    QCoro::Task<std::optional<Json>> updateJournalClass(QString id, Json group);
+    QCoro::Task<Json> getJournalClasses();
+    std::optional<Json> getJournalFromCache() const;
+    std::optional<QDateTime> getJournalCacheAt() const;
+    QCoro::Task<Json> getContentFolders(QString category, QString status);
+    QCoro::Task<Json> createContentFolder(QString name, QString category, QString status);
+    QCoro::Task<> renameContentFolder(QString folderId, QString name);
+    QCoro::Task<> deleteContentFolder(QString folderId);
+    QCoro::Task<> moveContentToFolder(QString contentId, std::optional<QString> folderId);
+    QCoro::Task<> reorderPublishedContents(QStringList orderedIds);
+    QCoro::Task<Json> shareTest(QString contentId, QString targetShortCode);
+    QCoro::Task<> unshareTest(QString shareId);
+    QCoro::Task<Json> getSharedTests();
+    // Drops the contents and journal caches (pupils' and parents' phones among them) at sign-out,
+    // and detaches a contents request still in flight so the next teacher never joins it.
+    void clearLocalCaches();
+
+    // Audience: subscribers, announcements, notifications, income, promo codes, sales, assistant.
+    QCoro::Task<Json> getSubscribers();
+    QCoro::Task<Json> getSubscriberDetail(QString id);
+    QCoro::Task<Json> createOfflineSubscriber(OfflineSubscriberFields fields);
+    QCoro::Task<Json> updateOfflineSubscriber(QString id, OfflineSubscriberFields fields);
+    QCoro::Task<Json> getAnnouncements();
+    QCoro::Task<Json> getNotifications();
+    QCoro::Task<> markNotificationRead(QString id);
+    QCoro::Task<> markAllNotificationsRead();
+    QCoro::Task<> deleteNotification(QString id);
+    QCoro::Task<Json> getFinanceStatistics(QString period);
+    QCoro::Task<Json> getFinanceWithdrawals();
+    QCoro::Task<Json> getBalance();
+    QCoro::Task<Json> getSalesHistory();
+    QCoro::Task<qint64> getMyTotalViews();
+    QCoro::Task<Json> getStoryViewers(QString id);
+    QCoro::Task<Json> getVideoWatchers(QString contentId);
+    QCoro::Task<Json> getPromoCodes();
+    QCoro::Task<Json> updatePromoCode(QString id, Json fields);
+    QCoro::Task<> deletePromoCode(QString id);
+    QCoro::Task<Json> sellContent(QString contentId, QString studentShortCode);
+    QCoro::Task<Json> getContentBuyers(QString contentId);
+    QCoro::Task<QStringList> getSoldContentIds();
+    QCoro::Task<Json> getAdPricing();
+    QCoro::Task<Json> sendAssistantMessage(QString message, std::optional<QString> sessionId = std::nullopt);
+
+    // Journal: homework, payments, reminders, attendance, parents, messages, results.
+    QCoro::Task<Json> createHomework(QString guruhId, QString guruhName, QString contentId,
+                                     QString contentName, QString contentType, QDateTime deadline,
+                                     QStringList studentIds, int studentCount,
+                                     std::optional<QString> izoh = std::nullopt);
+    QCoro::Task<Json> getHomeworks();
+    QCoro::Task<> deleteHomework(QString id);
+    QCoro::Task<Json> getHomeworkStats(QString id);
+    QCoro::Task<Json> giveAssignmentStar(QString homeworkId, QString studentId);
+    QCoro::Task<Json> warnAssignmentStudent(QString homeworkId, QString studentId, QString message);
+    // Dates are the caller's year-month-day texts; empty subject name and note are left out.
+    QCoro::Task<Json> createJournalPayment(QString groupId, QString guruhStudentId, QString subjectName,
+                                           double amount, QString paidDate, QString validFrom,
+                                           QString validUntil, QString note);
+    QCoro::Task<Json> getJournalPayments(QString groupId);
+    QCoro::Task<Json> getJournalPaymentsDebtReport(QString groupId);
+    QCoro::Task<Json> warnDebtors(QString groupId, QStringList guruhStudentIds, bool sendToGroup,
+                                  bool sendToParent);
+    QCoro::Task<bool> getAutoReminderEnabled(QString groupId);
+    QCoro::Task<> setAutoReminderEnabled(QString groupId, bool enabled);
+    QCoro::Task<QString> getWarningTemplate(QString groupId);
+    QCoro::Task<> setWarningTemplate(QString groupId, QString subjectText);
+    QCoro::Task<Json> getAttendanceArchives(QString groupId);
+    QCoro::Task<Json> getAttendanceArchiveDetail(QString archiveId);
+    QCoro::Task<> notifyAttendance(QString groupId, QStringList dates);
+    QCoro::Task<Json> createParentLinkCode(QString guruhStudentId);
+    QCoro::Task<> setParentInfo(QString guruhStudentId, QString parentFullName, QString parentPhone);
+    QCoro::Task<Json> getParentTelegramStatus(QString guruhStudentId);
+    QCoro::Task<Json> getGroupTelegramStatus(QString groupId);
+    QCoro::Task<> sendStudentMessage(QString studentId, QString studentName, QString guruhId,
+                                     QString message);
+    QCoro::Task<> sendTestResults(QString groupId, Json subjects, Json results);
+    QCoro::Task<Json> getGroupStatistics(QString groupId);
+
+    // Live sessions, problem search, YouTube check and media uploads.
+    QCoro::Task<Json> createLiveSession(QString contentId, QString mode);
+    // None when there is no session, and on any failure.
+    QCoro::Task<std::optional<Json>> getLiveSessionByContent(QString contentId);
+    QCoro::Task<Json> startLiveSession(QString sessionId);
+    QCoro::Task<Json> endLiveSession(QString sessionId);
+    QCoro::Task<Json> getLiveMonitorData(QString sessionId);
+    QCoro::Task<Json> getLiveStudentDetail(QString sessionId, QString studentId);
+    QCoro::Task<Json> getLiveResultsByContent(QString contentId);
+    QCoro::Task<Json> checkSimilarMasala(QString text);
+    QCoro::Task<Json> getForeignMasalaContent(QString contentId);
+    QCoro::Task<Json> validateYoutubeUrl(QString youtubeUrl);
+    QCoro::Task<UploadedVideo> uploadVideoFile(QString filePath, Progress progress = {});
+    QCoro::Task<QString> getCoverAtTime(QString videoKey, int seconds);
+    QCoro::Task<Json> parseTestDocument(QString filePath, Progress progress = {});
+    QCoro::Task<QString> uploadBookImage(QByteArray bytes, std::optional<QString> fileName = std::nullopt);
+    QCoro::Task<Json> uploadBookPdfBytes(QByteArray bytes);
+
+    // Mental arithmetic: exercise sets, assignments and olympiads, the workbook.
+    QCoro::Task<Json> createArifmetikaSet(QString title, Json formulaUnits, QString operationType, Json xona,
+                                          int qator, int chainCount, double tezlik, bool showAnswerAtEnd,
+                                          std::optional<QString> numberPattern, QString difficulty,
+                                          std::optional<int> pdfColumns = std::nullopt,
+                                          std::optional<int> pdfFontSize = std::nullopt);
+    QCoro::Task<QByteArray> downloadArifmetikaSetPdf(QString setId, bool withAnswers = false,
+                                                     bool showNumbers = true, bool combined = false);
+    QCoro::Task<Json> createArifmetikaAssignment(QStringList setIds, QString title, QString outputType,
+                                                 bool isOlympiad,
+                                                 std::optional<QString> groupId = std::nullopt,
+                                                 std::optional<QStringList> studentIds = std::nullopt,
+                                                 std::optional<QDateTime> dueAt = std::nullopt);
+    QCoro::Task<Json> getArifmetikaAssignments();
+    QCoro::Task<> deleteArifmetikaAssignment(QString id);
+    QCoro::Task<Json> startArifmetikaOlympiad(QString id);
+    QCoro::Task<Json> finishArifmetikaOlympiad(QString id);
+    QCoro::Task<Json> getArifmetikaMonitor(QString id);
+    QCoro::Task<QByteArray> downloadArifmetikaResultsPdf(QString id);
+    QCoro::Task<qint64> estimateArifmetikaBookPages(std::optional<double> bindingCm, bool combinedAnswers,
+                                                    QString title, Json topics);
+    QCoro::Task<QByteArray> downloadArifmetikaBookPdf(std::optional<double> bindingCm, bool combinedAnswers,
+                                                      QString title, Json topics);
+    QCoro::Task<QByteArray> downloadArifmetikaBookAnswersPdf(std::optional<double> bindingCm, QString title,
+                                                             Json topics);
+    QCoro::Task<Json> getArifmetikaBookTemplates();
+    QCoro::Task<Json> getArifmetikaBookTemplate(QString id);
+    QCoro::Task<Json> saveArifmetikaBookTemplate(QString name, Json payload);
+    QCoro::Task<> deleteArifmetikaBookTemplate(QString id);
+
+    // Answer keys of paper tests and sheet scanning.
+    QCoro::Task<QString> uploadAnswerKey(QString name, int questionCount, int optionCount, Json variants,
+                                         std::optional<QString> guruhId = std::nullopt,
+                                         std::optional<QStringList> studentIds = std::nullopt);
+    QCoro::Task<Json> fetchAnswerKeys();
+    QCoro::Task<> deleteAnswerKey(QString keyId);
+    QCoro::Task<Json> scanAnswerSheet(QString keyId, QString imagePath,
+                                      std::optional<QString> guruhId = std::nullopt,
+                                      std::optional<QString> studentId = std::nullopt,
+                                      std::optional<QString> studentName = std::nullopt);
+    QCoro::Task<Json> getScanResults(QString keyId);
+    QCoro::Task<> deleteScanResult(QString keyId, QString resultId);
+
+    // The ISO-8601 text of a date and time: local without a zone designator, UTC with "Z".
+    static QString isoDateTime(const QDateTime &value);
+
     // A caller's value as one path segment: percent-encoded, so "/", "?", "#" or ".." in an id
-    // cannot retarget the request; plain ids go out unchanged.
+    // cannot retarget the request; plain ids go out unchanged. "." and ".." throw ArgumentError.
     static QString segment(const QString &value);
     // "?k=v&…" from the pairs, values percent-encoded; pairs with an unset value are left out.
     static QString query(std::initializer_list<std::pair<const char *, std::optional<QString>>> pairs);
@@ -95,6 +298,11 @@ protected:
     // A multipart POST carrying only the Authorization header.
     QCoro::Task<Reply> sendMultipart(QString path, QHttpMultiPart *parts);
 
+    // An empty reply counts as an empty list; every item must be an object.
+    static Json expectObjectList(std::optional<Json> value, const char *what);
+    // The JSON of a 2xx reply read by the operation itself: no empty-body rule.
+    static Json decodeJson(const Reply &reply);
+
     // Multipart pieces.
     static QHttpPart filePart(const QString &field, const QString &fileName, const QString &mediaType);
     static QHttpPart textPart(const QString &field, const QString &value);
@@ -105,9 +313,18 @@ private:
     QCoro::Task<std::optional<Json>> request(QByteArray verb, QString path, std::optional<Json> body);
     QCoro::Task<Json> signIn(QString path, Json body);
 
+    struct SharedContents;
+    QCoro::Task<> runContentsFetch(std::shared_ptr<SharedContents> shared);
+    QCoro::Task<QByteArray> downloadPdf(QString path, QString failure);
+    QCoro::Task<QByteArray> postForPdf(QString path, Json body, QString failure);
+
     Preferences &m_preferences;
     std::unique_ptr<TokenVault> m_vault;
     QString m_baseUrl;
     std::optional<QString> m_token;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    // The "/contents/my" request in flight, shared by every caller that asks meanwhile.
+    std::shared_ptr<SharedContents> m_pendingContents;
+    // Bumped at every cache removal, so a reply that was in flight then is not cached.
+    quint64 m_cacheGeneration = 0;
 };

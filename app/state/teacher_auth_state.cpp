@@ -136,6 +136,7 @@ QCoro::Task<> TeacherAuthState::logout()
         if (!self)
             co_return;
     }
+    api.clearLocalCaches();
     co_await api.clearToken();
     if (!self)
         co_return;
@@ -145,6 +146,7 @@ QCoro::Task<> TeacherAuthState::logout()
 
 void TeacherAuthState::forceLogout()
 {
+    api.clearLocalCaches();
     if (!m_teacher)
         return;
     setTeacher(std::nullopt);

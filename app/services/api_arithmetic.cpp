@@ -1,0 +1,210 @@
+#include "services/api_service.h"
+
+namespace {
+
+const QString kSets = QStringLiteral("/mental-arifmetika/sets");
+const QString kAssignments = QStringLiteral("/mental-arifmetika/assignments/");
+const QString kTemplates = QStringLiteral("/mental-arifmetika/book-templates");
+
+json::Json textList(const QStringList &items)
+{
+    json::Json list = json::Json::array();
+    for (const QString &item : items)
+        list.push_back(json::utf8(item));
+    return list;
+}
+
+json::Json bookBody(const std::optional<double> &bindingCm, const std::optional<bool> &combinedAnswers,
+                    const QString &title, json::Json topics)
+{
+    json::Json body = json::Json::object();
+    body["title"] = json::utf8(title);
+    body["topics"] = std::move(topics);
+    if (bindingCm)
+        body["bindingCm"] = *bindingCm;
+    if (combinedAnswers)
+        body["combinedAnswers"] = *combinedAnswers;
+    return body;
+}
+
+QByteArray bytesOf(const json::Json &body)
+{
+    return json::dump(body).toUtf8();
+}
+
+} // namespace
+
+QCoro::Task<ApiService::Json>
+ApiService::createArifmetikaSet(QString title, Json formulaUnits, QString operationType, Json xona, int qator,
+                                int chainCount, double tezlik, bool showAnswerAtEnd,
+                                std::optional<QString> numberPattern, QString difficulty,
+                                std::optional<int> pdfColumns, std::optional<int> pdfFontSize)
+{
+    Json body = Json::object();
+    body["title"] = json::utf8(title);
+    body["formulaUnits"] = std::move(formulaUnits);
+    body["operationType"] = json::utf8(operationType);
+    body["xona"] = std::move(xona);
+    body["qator"] = qator;
+    body["chainCount"] = chainCount;
+    body["tezlik"] = tezlik;
+    body["timeLimitSeconds"] = 0;
+    body["numberFontSize"] = 72;
+    body["showAnswerAtEnd"] = showAnswerAtEnd;
+    body["pdfColumns"] = pdfColumns.value_or(10);
+    body["pdfFontSize"] = pdfFontSize.value_or(12);
+    body["numberPattern"] = numberPattern ? Json(json::utf8(*numberPattern)) : Json(nullptr);
+    body["difficulty"] = json::utf8(difficulty);
+    co_return expectObject(co_await post(kSets, std::move(body)), "/mental-arifmetika/sets");
+}
+
+QCoro::Task<QByteArray> ApiService::downloadArifmetikaSetPdf(QString setId, bool withAnswers,
+                                                             bool showNumbers, bool combined)
+{
+    QString path = kSets + QLatin1Char('/') + segment(setId);
+    if (!withAnswers) {
+        path += QStringLiteral("/pdf");
+    } else {
+        path += QStringLiteral("/pdf-answers?showNumbers=") +
+                (showNumbers ? QStringLiteral("true") : QStringLiteral("false"));
+        if (combined)
+            path += QStringLiteral("&combined=true");
+    }
+    return downloadPdf(path, QStringLiteral("PDF yuklab olinmadi"));
+}
+
+// Only a 200 carries the document; the server answers other 2xx statuses without one.
+QCoro::Task<QByteArray> ApiService::downloadPdf(QString path, QString failure)
+{
+    const Reply reply = co_await send("GET", std::move(path), std::nullopt);
+    if (reply.status != 200)
+        throw ApiException(reply.status, failure);
+    co_return reply.body;
+}
+
+QCoro::Task<QByteArray> ApiService::postForPdf(QString path, Json body, QString failure)
+{
+    const Reply reply = co_await send("POST", std::move(path), bytesOf(body));
+    if (reply.status >= 200 && reply.status <= 299)
+        co_return reply.body;
+    QString message = failure;
+    try {
+        const Json error = decodeJson(reply);
+        if (const Json *text = json::find(error, "message"); text && !text->is_null())
+            message = json::textForm(*text);
+    } catch (const FormatError &) {
+        // A body that is not JSON keeps the fixed text.
+    }
+    throw ApiException(reply.status, message);
+}
+
+QCoro::Task<ApiService::Json> ApiService::createArifmetikaAssignment(QStringList setIds, QString title,
+                                                                     QString outputType, bool isOlympiad,
+                                                                     std::optional<QString> groupId,
+                                                                     std::optional<QStringList> studentIds,
+                                                                     std::optional<QDateTime> dueAt)
+{
+    Json body = Json::object();
+    if (groupId)
+        body["groupId"] = json::utf8(*groupId);
+    if (studentIds)
+        body["studentIds"] = textList(*studentIds);
+    body["setIds"] = textList(setIds);
+    body["title"] = json::utf8(title);
+    if (dueAt)
+        body["dueAt"] = json::utf8(isoDateTime(*dueAt));
+    body["outputType"] = json::utf8(outputType);
+    body["isOlympiad"] = isOlympiad;
+    co_return expectObject(co_await post(QStringLiteral("/mental-arifmetika/assignments"), std::move(body)),
+                           "/mental-arifmetika/assignments");
+}
+
+QCoro::Task<ApiService::Json> ApiService::getArifmetikaAssignments()
+{
+    co_return expectObjectList(co_await get(QStringLiteral("/mental-arifmetika/assignments")),
+                               "/mental-arifmetika/assignments");
+}
+
+QCoro::Task<> ApiService::deleteArifmetikaAssignment(QString id)
+{
+    co_await del(kAssignments + segment(id));
+}
+
+QCoro::Task<ApiService::Json> ApiService::startArifmetikaOlympiad(QString id)
+{
+    co_return expectObject(
+        co_await post(kAssignments + segment(id) + QStringLiteral("/start"), Json::object()),
+        "/mental-arifmetika/assignments/:id/start");
+}
+
+QCoro::Task<ApiService::Json> ApiService::finishArifmetikaOlympiad(QString id)
+{
+    co_return expectObject(
+        co_await post(kAssignments + segment(id) + QStringLiteral("/finish"), Json::object()),
+        "/mental-arifmetika/assignments/:id/finish");
+}
+
+QCoro::Task<ApiService::Json> ApiService::getArifmetikaMonitor(QString id)
+{
+    co_return expectObject(co_await get(kAssignments + segment(id) + QStringLiteral("/monitor")),
+                           "/mental-arifmetika/assignments/:id/monitor");
+}
+
+QCoro::Task<QByteArray> ApiService::downloadArifmetikaResultsPdf(QString id)
+{
+    return downloadPdf(kAssignments + segment(id) + QStringLiteral("/results-pdf"),
+                       QStringLiteral("PDF yuklab olinmadi"));
+}
+
+QCoro::Task<qint64> ApiService::estimateArifmetikaBookPages(std::optional<double> bindingCm,
+                                                            bool combinedAnswers, QString title, Json topics)
+{
+    const Json body = bookBody(bindingCm, combinedAnswers, title, std::move(topics));
+    const Reply reply =
+        co_await send("POST", QStringLiteral("/mental-arifmetika/book/estimate-pages"), bytesOf(body));
+    if (reply.status < 200 || reply.status > 299)
+        throw ApiException(reply.status, QStringLiteral("Sahifalar soni hisoblanmadi"));
+    const Json object = json::requireObject(decodeJson(reply), "/mental-arifmetika/book/estimate-pages");
+    co_return json::strictInt(object, "pages");
+}
+
+QCoro::Task<QByteArray> ApiService::downloadArifmetikaBookPdf(std::optional<double> bindingCm,
+                                                              bool combinedAnswers, QString title,
+                                                              Json topics)
+{
+    return postForPdf(QStringLiteral("/mental-arifmetika/book/pdf"),
+                      bookBody(bindingCm, combinedAnswers, title, std::move(topics)),
+                      QStringLiteral("Kitob yaratilmadi"));
+}
+
+QCoro::Task<QByteArray> ApiService::downloadArifmetikaBookAnswersPdf(std::optional<double> bindingCm,
+                                                                     QString title, Json topics)
+{
+    return postForPdf(QStringLiteral("/mental-arifmetika/book/answers-pdf"),
+                      bookBody(bindingCm, std::nullopt, title, std::move(topics)),
+                      QStringLiteral("Javoblar PDF yaratilmadi"));
+}
+
+QCoro::Task<ApiService::Json> ApiService::getArifmetikaBookTemplates()
+{
+    co_return expectObjectList(co_await get(kTemplates), "/mental-arifmetika/book-templates");
+}
+
+QCoro::Task<ApiService::Json> ApiService::getArifmetikaBookTemplate(QString id)
+{
+    co_return expectObject(co_await get(kTemplates + QLatin1Char('/') + segment(id)),
+                           "/mental-arifmetika/book-templates/:id");
+}
+
+QCoro::Task<ApiService::Json> ApiService::saveArifmetikaBookTemplate(QString name, Json payload)
+{
+    Json body = Json::object();
+    body["name"] = json::utf8(name);
+    body["payload"] = std::move(payload);
+    co_return expectObject(co_await post(kTemplates, std::move(body)), "/mental-arifmetika/book-templates");
+}
+
+QCoro::Task<> ApiService::deleteArifmetikaBookTemplate(QString id)
+{
+    co_await del(kTemplates + QLatin1Char('/') + segment(id));
+}

@@ -1,0 +1,180 @@
+#include "services/api_service.h"
+
+#include <QHttpMultiPart>
+
+namespace {
+
+// The text after the last "." of a file name, in lower case, or the fallback without a ".".
+QString extensionOf(const QString &fileName, const QString &fallback)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? fallback : fileName.mid(dot + 1).toLower();
+}
+
+PlainError uploadFailure(const char *text, int status)
+{
+    return PlainError(QLatin1String(text) + QStringLiteral(" (%1)").arg(status));
+}
+
+bool succeeded(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+} // namespace
+
+QCoro::Task<ApiService::Json> ApiService::createLiveSession(QString contentId, QString mode)
+{
+    Json body = Json::object();
+    body["contentId"] = json::utf8(contentId);
+    body["mode"] = json::utf8(mode);
+    co_return expectObject(co_await post(QStringLiteral("/live-session"), std::move(body)), "/live-session");
+}
+
+QCoro::Task<std::optional<ApiService::Json>> ApiService::getLiveSessionByContent(QString contentId)
+{
+    // No session yet is the usual answer here (a 404 or an empty body); the monitor then creates one.
+    try {
+        std::optional<Json> reply =
+            co_await get(QStringLiteral("/live-session/content/") + segment(contentId));
+        if (reply && reply->is_object())
+            co_return reply;
+    } catch (const std::exception &) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<ApiService::Json> ApiService::startLiveSession(QString sessionId)
+{
+    co_return expectObject(
+        co_await post(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/start"),
+                      Json::object()),
+        "/live-session/:id/start");
+}
+
+QCoro::Task<ApiService::Json> ApiService::endLiveSession(QString sessionId)
+{
+    co_return expectObject(
+        co_await post(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/end"),
+                      Json::object()),
+        "/live-session/:id/end");
+}
+
+QCoro::Task<ApiService::Json> ApiService::getLiveMonitorData(QString sessionId)
+{
+    co_return expectObject(
+        co_await get(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/monitor")),
+        "/live-session/:id/monitor");
+}
+
+QCoro::Task<ApiService::Json> ApiService::getLiveStudentDetail(QString sessionId, QString studentId)
+{
+    const QString path = QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/student/") +
+                         segment(studentId) + QStringLiteral("/detail");
+    co_return expectObject(co_await get(path), "/live-session/:id/student/:id/detail");
+}
+
+QCoro::Task<ApiService::Json> ApiService::getLiveResultsByContent(QString contentId)
+{
+    co_return expectObject(co_await get(QStringLiteral("/live-session/content/") + segment(contentId) +
+                                        QStringLiteral("/results")),
+                           "/live-session/content/:id/results");
+}
+
+QCoro::Task<ApiService::Json> ApiService::checkSimilarMasala(QString text)
+{
+    const Json body = json::object({{"text", json::utf8(text)}});
+    const Json reply = expectObject(co_await post(QStringLiteral("/teacher/masalalar-search/check"), body),
+                                    "/teacher/masalalar-search/check");
+    const Json *matches = json::find(reply, "matches");
+    if (!matches || matches->is_null())
+        co_return Json::array();
+    co_return expectObjectList(*matches, "matches");
+}
+
+QCoro::Task<ApiService::Json> ApiService::getForeignMasalaContent(QString contentId)
+{
+    co_return expectObject(
+        co_await get(QStringLiteral("/teacher/masalalar-search/content/") + segment(contentId)),
+        "/teacher/masalalar-search/content/:id");
+}
+
+QCoro::Task<ApiService::Json> ApiService::validateYoutubeUrl(QString youtubeUrl)
+{
+    const Json body = json::object({{"youtubeUrl", json::utf8(youtubeUrl)}});
+    co_return expectObject(co_await post(QStringLiteral("/youtube/validate"), body), "/youtube/validate");
+}
+
+QCoro::Task<ApiService::UploadedVideo> ApiService::uploadVideoFile(QString filePath, Progress progress)
+{
+    const QString name = fileNameOf(filePath);
+    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart part = filePart(QStringLiteral("file"), name,
+                              QStringLiteral("video/") + extensionOf(name, QStringLiteral("mp4")));
+    part.setBodyDevice(progressFile(filePath, std::move(progress), parts.get()));
+    parts->append(part);
+    const Reply reply = co_await sendMultipart(QStringLiteral("/upload/video"), parts.release());
+    if (!succeeded(reply.status))
+        throw uploadFailure("Video yuklashda xatolik", reply.status);
+    const Json object = json::requireObject(decodeJson(reply), "/upload/video");
+    UploadedVideo video;
+    video.url = json::requiredText(object, "url");
+    video.coverUrl = json::nullableText(object, "coverUrl");
+    if (json::isPresent(object, "durationSeconds"))
+        video.durationSeconds = json::truncatedNumber(object, "durationSeconds");
+    video.videoKey = json::nullableText(object, "videoKey");
+    co_return video;
+}
+
+QCoro::Task<QString> ApiService::getCoverAtTime(QString videoKey, int seconds)
+{
+    const QString path = QStringLiteral("/upload/video/cover-at/") + segment(videoKey) +
+                         QStringLiteral("?seconds=") + QString::number(seconds);
+    const Json reply = expectObject(co_await get(path), "/upload/video/cover-at/:key");
+    co_return json::requiredText(reply, "coverUrl");
+}
+
+QCoro::Task<ApiService::Json> ApiService::parseTestDocument(QString filePath, Progress progress)
+{
+    const QString name = fileNameOf(filePath);
+    const QString mediaType =
+        extensionOf(name, QStringLiteral("pdf")) == QLatin1String("docx")
+            ? QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")
+            : QStringLiteral("application/pdf");
+    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart part = filePart(QStringLiteral("file"), name, mediaType);
+    part.setBodyDevice(progressFile(filePath, std::move(progress), parts.get()));
+    parts->append(part);
+    const Reply reply =
+        co_await sendMultipart(QStringLiteral("/upload/parse-test-document"), parts.release());
+    if (!succeeded(reply.status))
+        throw uploadFailure("Hujjatni tahlil qilishda xatolik", reply.status);
+    co_return json::requireObject(decodeJson(reply), "/upload/parse-test-document");
+}
+
+QCoro::Task<QString> ApiService::uploadBookImage(QByteArray bytes, std::optional<QString> fileName)
+{
+    const QString name = fileName.value_or(QStringLiteral("cover.jpg"));
+    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart part = filePart(QStringLiteral("file"), name,
+                              QStringLiteral("image/") + extensionOf(name, QStringLiteral("jpg")));
+    part.setBody(bytes);
+    parts->append(part);
+    const Reply reply = co_await sendMultipart(QStringLiteral("/book/upload-image"), parts.release());
+    if (!succeeded(reply.status))
+        throw uploadFailure("Rasm yuklashda xatolik", reply.status);
+    co_return json::requiredText(json::requireObject(decodeJson(reply), "/book/upload-image"), "imageKey");
+}
+
+QCoro::Task<ApiService::Json> ApiService::uploadBookPdfBytes(QByteArray bytes)
+{
+    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart part =
+        filePart(QStringLiteral("file"), QStringLiteral("book.pdf"), QStringLiteral("application/pdf"));
+    part.setBody(bytes);
+    parts->append(part);
+    const Reply reply = co_await sendMultipart(QStringLiteral("/book/upload-pdf"), parts.release());
+    if (!succeeded(reply.status))
+        throw uploadFailure("PDF yuklashda xatolik", reply.status);
+    co_return json::requireObject(decodeJson(reply), "/book/upload-pdf");
+}
