@@ -7,7 +7,11 @@ const QString kLocaleKey = QStringLiteral("app_locale");
 
 bool supported(const QString &code)
 {
-    return code == QLatin1String("uz") || code == QLatin1String("en");
+    for (const LocaleOption &option : LocaleController::options()) {
+        if (option.locale == code)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -17,6 +21,15 @@ LocaleController &LocaleController::instance()
     return controller;
 }
 
+const QList<LocaleOption> &LocaleController::options()
+{
+    static const QList<LocaleOption> list{
+        {QStringLiteral("uz"), QStringLiteral("O'zbek"), QStringLiteral("\U0001F1FA\U0001F1FF")},
+        {QStringLiteral("en"), QStringLiteral("English"), QStringLiteral("\U0001F1EC\U0001F1E7")},
+    };
+    return list;
+}
+
 void LocaleController::load(Preferences &preferences)
 {
     m_preferences = &preferences;
@@ -24,12 +37,21 @@ void LocaleController::load(Preferences &preferences)
     m_locale = supported(saved) ? saved : QStringLiteral("uz");
 }
 
+void LocaleController::forget(const Preferences &preferences)
+{
+    if (m_preferences == &preferences)
+        m_preferences = nullptr;
+}
+
 void LocaleController::setLocale(const QString &code)
 {
-    if (!supported(code) || code == m_locale)
+    if (!supported(code))
         return;
+    const bool differs = code != m_locale;
     m_locale = code;
+    if (differs)
+        emit changed();
+    // Picking the language in force saves it again; a failed write keeps it for this run.
     if (m_preferences)
         m_preferences->setString(kLocaleKey, code);
-    emit changed();
 }

@@ -8,10 +8,12 @@
 #include "services/push_service.h"
 #include "state/subject_state.h"
 #include "state/teacher_auth_state.h"
+#include "theme/app_theme.h"
 #include "widgets/navigator.h"
 #include "widgets/providers.h"
 #include "widgets/snack_bar.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QEvent>
 #include <QProgressBar>
@@ -75,6 +77,11 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
 {
     setObjectName(QStringLiteral("TovrelTeacherApp"));
     setWindowTitle(kTitle);
+    // Theme level: the whole tree follows isDarkMode, blended over 200 ms; every run starts light.
+    m_theme = new ThemeScope(this, isDarkMode().value() ? AppTheme::darkTheme() : AppTheme::lightTheme());
+    connect(&isDarkMode(), &BoolNotifier::changed, this, [this](bool dark) {
+        m_theme->setTheme(dark ? AppTheme::darkTheme() : AppTheme::lightTheme(), true);
+    });
     m_nest = new ProviderNest(this);
     m_navigator = new Navigator(this);
     Navigator::setApp(m_navigator);
@@ -90,7 +97,12 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
     connect(m_authState, &TeacherAuthState::changed, this, &TovrelTeacherApp::onAuthChanged);
     connect(m_authState, &TeacherAuthState::signedOut, this, &TovrelTeacherApp::onSignedOut);
     connect(m_subjectState, &SubjectState::changed, this, &TovrelTeacherApp::rebuild);
-    connect(&LocaleController::instance(), &LocaleController::changed, this, &TovrelTeacherApp::rebuild);
+    connect(&LocaleController::instance(), &LocaleController::changed, this, [this] {
+        // Language level: every screen below rebuilds its texts; the stores are not touched.
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(this, &change);
+        rebuild();
+    });
 
     auto *home = new HomePage;
     m_homePage = home;

@@ -10,6 +10,7 @@ class Preferences;
 class ProviderNest;
 class SubjectState;
 class TeacherAuthState;
+class ThemeScope;
 
 // The root of the screen tree: owns every store for the life of the process, chooses the first
 // screen and follows the session.
@@ -24,6 +25,7 @@ public:
     TeacherAuthState &authState() const { return *m_authState; }
     SubjectState &subjectState() const { return *m_subjectState; }
     Navigator *navigator() const { return m_navigator; }
+    ThemeScope *themeScope() const { return m_theme; }
     // The subject key of the current per-subject set; "default" when made for no subject.
     const QString &setKey() const { return m_setKey; }
 
@@ -45,6 +47,7 @@ private:
     ApiService &m_api;
     TeacherAuthState *m_authState = nullptr;
     SubjectState *m_subjectState = nullptr;
+    ThemeScope *m_theme = nullptr;
     ProviderNest *m_nest = nullptr;
     Navigator *m_navigator = nullptr;
     QPointer<HomePage> m_homePage;

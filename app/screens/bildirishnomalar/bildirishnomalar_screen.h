@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QTabBar;
+
+// The fourth tab: the teacher's notifications in six category tabs.
+class BildirishnomalarScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit BildirishnomalarScreen(QWidget *parent = nullptr);
+
+    QTabBar *tabBar() const { return m_tabs; }
+    // The category keys of the tabs, in order: "all", "sotuvlar", …
+    static const QStringList &categoryKeys();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QTabBar *m_tabs = nullptr;
+};

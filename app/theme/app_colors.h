@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+
+// The eight named colours every screen reads beside the fixed accents.
+struct AppColorScheme {
+    QColor background;
+    QColor surface;
+    QColor card;
+    QColor textPrimary;
+    QColor textSecondary;
+    QColor textHint;
+    QColor divider;
+    QColor accentSoft;
+
+    static AppColorScheme light();
+    static AppColorScheme dark();
+
+    // Channel by channel from this scheme to `other` by t; this scheme itself when other is null.
+    AppColorScheme lerp(const AppColorScheme *other, double t) const;
+
+    bool operator==(const AppColorScheme &other) const = default;
+};
+
+// The fixed accents the screens share; they are not part of either palette.
+namespace AppAccent {
+inline const QColor violet{0x6C, 0x63, 0xFF};
+inline const QColor violetLight{0x9C, 0x8F, 0xFF};
+inline const QColor green{0x10, 0xB9, 0x81};
+inline const QColor red{0xEF, 0x44, 0x44};
+inline const QColor amber{0xF5, 0x9E, 0x0B};
+inline const QColor white{0xFF, 0xFF, 0xFF};
+
+// `color` at the given opacity.
+QColor withOpacity(const QColor &color, double opacity);
+} // namespace AppAccent

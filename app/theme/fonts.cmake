@@ -1,0 +1,28 @@
+# The Poppins typeface, taken from the pinned npm package in tools/npm and compiled into app_ui
+# as the resource folder :/fonts/poppins. Included once after app_ui is defined.
+if(NOT TARGET tovrel_fonts)
+  set(tovrel_poppins_dir ${PROJECT_SOURCE_DIR}/tools/npm/node_modules/@expo-google-fonts/poppins)
+  set(tovrel_poppins_weights 100Thin 200ExtraLight 300Light 400Regular 500Medium 600SemiBold 700Bold
+    800ExtraBold 900Black)
+  set(TOVREL_POPPINS_FILES "")
+  foreach(weight ${tovrel_poppins_weights})
+    set(file ${tovrel_poppins_dir}/${weight}/Poppins_${weight}.ttf)
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "The Poppins font file ${file} is missing. Run scripts/setup (it installs "
+        "the npm packages of tools/npm), then configure again.")
+    endif()
+    string(APPEND TOVREL_POPPINS_FILES "    <file alias=\"Poppins-${weight}.ttf\">${file}</file>\n")
+  endforeach()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/poppins.qrc.in ${CMAKE_BINARY_DIR}/fonts/poppins.qrc @ONLY)
+
+  # The compiled resource goes straight into every program and module that links app_ui, as an
+  # object file of its own: inside the static app_ui nothing would refer to it and the linker
+  # would drop its registration.
+  add_library(tovrel_fonts OBJECT ${CMAKE_BINARY_DIR}/fonts/poppins.qrc)
+  set_target_properties(tovrel_fonts PROPERTIES AUTORCC ON AUTOMOC OFF)
+  target_link_libraries(tovrel_fonts PRIVATE Qt6::Core)
+  add_library(tovrel_fonts_objects INTERFACE)
+  target_sources(tovrel_fonts_objects INTERFACE $<TARGET_OBJECTS:tovrel_fonts>)
+  add_dependencies(tovrel_fonts_objects tovrel_fonts)
+  target_link_libraries(app_ui INTERFACE tovrel_fonts_objects)
+endif()

@@ -1,0 +1,387 @@
+#include "widgets/form_controls.h"
+
+#include "theme/app_theme.h"
+#include "widgets/animation.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFieldIcon = 20;
+constexpr int kErrorRadius = 10;
+
+void drawCentredText(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
+                     const QColor &color)
+{
+    painter.setFont(font);
+    painter.setPen(color);
+    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
+    painter.drawText(rect, Qt::AlignCenter, shown);
+}
+
+} // namespace
+
+// ---- ProgressRing
+
+ProgressRing::ProgressRing(int size, const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(QStringLiteral("…"));
+}
+
+void ProgressRing::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void ProgressRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double pen = std::max(2.0, width() / 9.0);
+    const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    painter.setPen(QPen(m_color, pen, Qt::SolidLine, Qt::RoundCap));
+    const int start = static_cast<int>(-m_phase * 360 * 16);
+    painter.drawArc(box, start, 270 * 16);
+}
+
+void ProgressRing::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_clock)
+        m_clock = animateLoop(this, 900, [this](double phase) {
+            m_phase = phase;
+            update();
+        });
+}
+
+void ProgressRing::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_clock)
+        m_clock->stop();
+}
+
+// ---- AppTextField
+
+class AppTextField::Edit : public QLineEdit {
+public:
+    explicit Edit(AppTextField *field) : QLineEdit(field), m_field(field) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        QLineEdit::mousePressEvent(event);
+        if (event->button() == Qt::LeftButton && m_field->onTap)
+            m_field->onTap();
+    }
+
+private:
+    AppTextField *m_field;
+};
+
+AppTextField::AppTextField(AppIcon icon, QWidget *parent) : QWidget(parent), m_iconKind(icon)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 8, 8);
+    row->setSpacing(12);
+    m_icon = new QLabel(this);
+    m_icon->setFixedSize(kFieldIcon, kFieldIcon);
+    m_icon->setPixmap(iconPixmap(icon, kFieldIcon, AppAccent::violet, false, devicePixelRatioF()));
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    m_label = new QLabel(this);
+    m_label->setProperty("textStyle", QStringLiteral("fieldLabel"));
+    m_label->setFont(AppFonts::poppins(13));
+    setTextTone(m_label, "secondary");
+    m_label->hide();
+    m_edit = new Edit(this);
+    m_edit->setProperty("fieldRole", QStringLiteral("input"));
+    m_edit->setFrame(false);
+    m_edit->setMinimumHeight(24);
+    m_edit->installEventFilter(this);
+    column->addWidget(m_label);
+    column->addWidget(m_edit);
+    row->addLayout(column, 1);
+    setMinimumHeight(58);
+    setFocusProxy(m_edit);
+    setCursor(Qt::IBeamCursor);
+}
+
+void AppTextField::setLabel(const QString &label)
+{
+    m_label->setText(label);
+    m_label->setVisible(!label.isEmpty());
+    m_edit->setAccessibleName(label.isEmpty() ? m_edit->placeholderText() : label);
+}
+
+void AppTextField::setHint(const QString &hint)
+{
+    m_edit->setPlaceholderText(hint);
+    m_edit->setAccessibleDescription(hint);
+    if (m_label->text().isEmpty())
+        m_edit->setAccessibleName(hint);
+}
+
+void AppTextField::setTrailing(QWidget *widget)
+{
+    widget->setParent(this);
+    static_cast<QHBoxLayout *>(layout())->addWidget(widget, 0, Qt::AlignVCenter);
+}
+
+bool AppTextField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void AppTextField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppColorScheme &colors = appColors(this);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    painter.setBrush(colors.accentSoft);
+    painter.setPen(m_edit->hasFocus() ? QPen(AppAccent::violet, 1.5) : Qt::NoPen);
+    painter.drawRoundedRect(box, kRadius, kRadius);
+}
+
+// ---- IconButton
+
+IconButton::IconButton(AppIcon icon, int size, QWidget *parent) : QAbstractButton(parent), m_icon(icon), m_size(size)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void IconButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::withOpacity(appColors(this).textHint, isDown() ? 0.18 : 0.10));
+        painter.drawEllipse(rect());
+    }
+    const QColor color = m_color.isValid() ? m_color : appColors(this).textHint;
+    const QRectF box((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
+    paintIcon(painter, m_icon, box, color);
+}
+
+// ---- GradientButton
+
+GradientButton::GradientButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setFixedHeight(kHeight);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_ring = new ProgressRing(22, AppAccent::white, this);
+    m_ring->hide();
+}
+
+void GradientButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    setEnabled(!busy);
+    m_ring->setVisible(busy);
+    update();
+}
+
+void GradientButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    m_ring->move((width() - m_ring->width()) / 2, (height() - m_ring->height()) / 2);
+}
+
+void GradientButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    gradient.setColorAt(0, AppAccent::violet);
+    gradient.setColorAt(1, AppAccent::violetLight);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(rect(), kRadius, kRadius);
+    if (isDown()) {
+        painter.setBrush(QColor(0, 0, 0, 24));
+        painter.drawRoundedRect(rect(), kRadius, kRadius);
+    }
+    if (!m_busy) {
+        const TextStyle style = AppTextStyles::button();
+        drawCentredText(painter, rect().adjusted(12, 0, -12, 0), text(), style.font(), style.color);
+    }
+}
+
+// ---- OutlineButton
+
+OutlineButton::OutlineButton(QWidget *parent) : QAbstractButton(parent), m_color(AppAccent::violet)
+{
+    setFixedHeight(GradientButton::kHeight);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void OutlineButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    painter.setPen(QPen(m_color, 1.5));
+    painter.setBrush(isDown() ? AppAccent::withOpacity(m_color, 0.10) : QColor(Qt::transparent));
+    painter.drawRoundedRect(box, GradientButton::kRadius, GradientButton::kRadius);
+    const QFont font = AppFonts::poppins(14, 600);
+    if (!m_hasIcon) {
+        drawCentredText(painter, rect().adjusted(12, 0, -12, 0), text(), font, m_color);
+        return;
+    }
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text());
+    const int total = 20 + 8 + textWidth;
+    const int left = (width() - total) / 2;
+    paintIcon(painter, m_icon, QRectF(left, (height() - 20) / 2.0, 20, 20), m_color);
+    painter.setFont(font);
+    painter.setPen(m_color);
+    painter.drawText(QRect(left + 28, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- LinkButton
+
+LinkButton::LinkButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize LinkButton::sizeHint() const
+{
+    const QFontMetrics metrics(AppFonts::poppins(13, 600));
+    return QSize(metrics.horizontalAdvance(text()) + 16, 32);
+}
+
+void LinkButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (isDown()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, 0.10));
+        painter.drawRoundedRect(rect(), 8, 8);
+    }
+    drawCentredText(painter, rect(), text(), AppFonts::poppins(13, 600), AppAccent::violet);
+}
+
+// ---- ChipButton
+
+ChipButton::ChipButton(AppIcon icon, QWidget *parent) : QAbstractButton(parent), m_icon(icon)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize ChipButton::sizeHint() const
+{
+    const QFontMetrics metrics(AppFonts::poppins(12, 600));
+    return QSize(12 + 16 + 6 + metrics.horizontalAdvance(text()) + 14, 32);
+}
+
+void ChipButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255, 70), 1));
+    painter.setBrush(QColor(255, 255, 255, isDown() ? 80 : 51));
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    paintIcon(painter, m_icon, QRectF(12, (height() - 16) / 2.0, 16, 16), AppAccent::white);
+    painter.setFont(AppFonts::poppins(12, 600));
+    painter.setPen(AppAccent::white);
+    painter.drawText(QRect(34, 0, width() - 34 - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+// ---- ErrorBox
+
+ErrorBox::ErrorBox(QWidget *parent) : QWidget(parent)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(8);
+    auto *icon = new QLabel(this);
+    icon->setFixedSize(20, 20);
+    icon->setPixmap(iconPixmap(AppIcon::Error, 20, AppAccent::red, false, devicePixelRatioF()));
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_text->setFont(AppFonts::poppins(13, 500));
+    setTextTone(m_text, "red");
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(m_text, 1);
+}
+
+void ErrorBox::setText(const QString &text)
+{
+    m_text->setText(text);
+    setAccessibleName(text);
+}
+
+QString ErrorBox::text() const
+{
+    return m_text->text();
+}
+
+void ErrorBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppAccent::withOpacity(AppAccent::red, 0.10));
+    painter.drawRoundedRect(rect(), kErrorRadius, kErrorRadius);
+}
+
+// ---- AppSwitch
+
+AppSwitch::AppSwitch(QWidget *parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    m_position = new AnimatedValue(0, 150, QEasingCurve::OutCubic, this, [this] { update(); });
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { m_position->animateTo(on ? 1 : 0); });
+}
+
+void AppSwitch::showValue(bool on)
+{
+    if (isChecked() == on)
+        return;
+    const QSignalBlocker blocker(this);
+    setChecked(on);
+    m_position->animateTo(on ? 1 : 0);
+}
+
+void AppSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double t = m_position->value();
+    const QColor off = appColors(this).divider;
+    const QColor track = off.isValid() ? QColor::fromRgbF(off.redF() + (AppAccent::violet.redF() - off.redF()) * t,
+                                                          off.greenF() + (AppAccent::violet.greenF() - off.greenF()) * t,
+                                                          off.blueF() + (AppAccent::violet.blueF() - off.blueF()) * t)
+                                       : AppAccent::violet;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(track);
+    const QRectF box(2, 2, width() - 4, height() - 4);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const double diameter = box.height() - 6;
+    const double x = box.left() + 3 + (box.width() - 6 - diameter) * t;
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, box.top() + 3, diameter, diameter));
+}

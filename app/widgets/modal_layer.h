@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+// A modal layer over the whole application: a dimming scrim and one card. A click on the scrim
+// or Escape closes it. It lives inside the themed tree, so it follows theme and language.
+class ModalLayer : public QWidget {
+    Q_OBJECT
+public:
+    enum class Placement { Bottom, Centre };
+
+    ModalLayer(QWidget *anchor, Placement placement);
+    ~ModalLayer() override;
+
+    QWidget *card() const { return m_card; }
+    QVBoxLayout *cardLayout() const { return m_cardLayout; }
+    void setCardRadius(int radius) { m_radius = radius; update(); }
+    void setCardMaxWidth(int width) { m_maxWidth = width; place(); }
+    void setCardMargin(int margin) { m_margin = margin; place(); }
+
+    // Shows the layer and completes when it closed.
+    QCoro::Task<> exec();
+    void close();
+    bool isClosed() const { return m_closed; }
+
+    // The widget a layer over `anchor` goes into: the themed root when there is one.
+    static QWidget *hostFor(QWidget *anchor);
+
+signals:
+    void closed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+
+    class Card;
+    Placement m_placement;
+    QWidget *m_card = nullptr;
+    QVBoxLayout *m_cardLayout = nullptr;
+    int m_radius = 24;
+    int m_maxWidth = 640;
+    int m_margin = 0;
+    bool m_closed = false;
+};
+
+// A dialog with a title, a text and two actions; completes with true when confirmed.
+QCoro::Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
+                                    QString confirmLabel, bool destructive);
