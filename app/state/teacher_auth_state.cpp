@@ -30,6 +30,8 @@ QCoro::Task<> TeacherAuthState::restoreSession()
         if (failed) {
             if (!self)
                 co_return;
+            // Whoever signs in next must not see this session's lists.
+            api.clearLocalCaches();
             co_await api.clearToken();
             if (!self)
                 co_return;

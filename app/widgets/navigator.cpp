@@ -76,7 +76,8 @@ QCoro::Task<QVariant> Navigator::pushForResult(QWidget *screen)
     std::shared_ptr<ResultSlot> slot = m_routes.back()->slot;
     if (!slot->done)
         co_await qCoro(slot.get(), &ResultSlot::finished);
-    co_return slot->result;
+    const QVariant result = slot->result;
+    co_return result;
 }
 
 void Navigator::removeRoute(std::size_t index, const QVariant &result)

@@ -50,6 +50,7 @@ private slots:
         QFETCH(bool, signedIn);
         ApiFixture f(QStringLiteral("tok"));
         f.backend.onText("GET", "/auth/me", status, body, "application/json");
+        f.preferences.setString("cache_my_contents", "[]");
         TeacherAuthState auth(*f.api);
         QVERIFY(auth.isLoading());
         QSignalSpy spy(&auth, &TeacherAuthState::signedOut);
@@ -57,6 +58,7 @@ private slots:
         QCOMPARE(bool(auth.teacher()), signedIn);
         QCOMPARE(bool(f.api->token()), signedIn);
         QCOMPARE(bool(f.vault->stored()), signedIn);
+        QCOMPARE(f.preferences.contains("cache_my_contents"), signedIn);
         QCOMPARE(spy.count(), 0); // a failed restore shows no notice
         QCOMPARE(f.backend.requests().first().header("Authorization"), QStringLiteral("Bearer tok"));
     }
