@@ -11,6 +11,7 @@ int main(int argc, char **argv)
     const int port = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 8787;
     FakeBackend backend(port);
     sample::installAccount(backend);
+    sample::installLists(backend);
     std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(backend.baseUrl()), sample::kPhone,
                 sample::kPassword);
     std::fflush(stdout);

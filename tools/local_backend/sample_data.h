@@ -9,5 +9,7 @@ inline const char *kPhone = "+998901234567";
 inline const char *kPassword = "ustoz123";
 
 void installAccount(FakeBackend &backend);
+// Empty or small lists for the screens a start loads.
+void installLists(FakeBackend &backend);
 
 } // namespace sample

@@ -1,0 +1,27 @@
+#include "sample_data.h"
+
+namespace sample {
+
+namespace {
+using Json = nlohmann::ordered_json;
+}
+
+void installLists(FakeBackend &backend)
+{
+    const Json contents = Json::array({
+        Json{{"id", "c_sample_1"}, {"title", "Algebra asoslari"}, {"type", "course"}, {"status", "published"},
+             {"price", 150000.0}, {"data", Json{{"sections", Json::array()}}}},
+        Json{{"id", "test_sample_1"}, {"title", "Kasrlar bo'yicha test"}, {"type", "test"}, {"status", "draft"},
+             {"data", Json{{"subtype", "item"}, {"questions", Json::array()}}}},
+    });
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, contents);
+    for (const char *route : {"/contents/my/journal", "/sales", "/notifications", "/promo/codes",
+                              "/teacher/subscribers", "/teacher/announcements", "/homework"})
+        backend.onJson(QStringLiteral("GET"), QString::fromLatin1(route), 200, Json::array());
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/statistics"), 200, Json::object());
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/balance"), 200, Json{{"balance", 0}});
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"), 200,
+                   Json{{"deepLink", "https://t.me/tovrel_bot?start=reset"}});
+}
+
+} // namespace sample
