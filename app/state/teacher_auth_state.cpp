@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "services/push_service.h"
+#include "state/profil_state.h"
 
 #include <QPointer>
 
@@ -32,6 +33,7 @@ QCoro::Task<> TeacherAuthState::restoreSession()
                 co_return;
             // Whoever signs in next must not see this session's lists.
             api.clearLocalCaches();
+            ProfilState::clearStoredProfiles(api.preferences());
             co_await api.clearToken();
             if (!self)
                 co_return;
@@ -139,6 +141,7 @@ QCoro::Task<> TeacherAuthState::logout()
             co_return;
     }
     api.clearLocalCaches();
+    ProfilState::clearStoredProfiles(api.preferences());
     co_await api.clearToken();
     if (!self)
         co_return;
@@ -149,6 +152,7 @@ QCoro::Task<> TeacherAuthState::logout()
 void TeacherAuthState::forceLogout()
 {
     api.clearLocalCaches();
+    ProfilState::clearStoredProfiles(api.preferences());
     if (!m_teacher)
         return;
     setTeacher(std::nullopt);

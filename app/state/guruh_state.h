@@ -1,0 +1,71 @@
+#pragma once
+
+#include "models/guruh.h"
+#include "state/outcome.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class ApiService;
+
+// The teacher's journal groups for one subject. Every change is shown at once and then the whole
+// group is written back.
+class GuruhState : public QObject {
+    Q_OBJECT
+public:
+    // Shows the cached journal list; the network load is started by the caller.
+    GuruhState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
+
+    ApiService &api;
+    const QString &subjectKey() const { return m_subjectKey; }
+    const QList<Guruh> &items() const { return m_items; }
+    bool loadedOnce() const { return m_loadedOnce; }
+    bool hasError() const { return m_hasError; }
+    bool loadedFromCache() const { return m_loadedFromCache; }
+    bool isConfirmedEmpty() const { return m_loadedOnce && m_items.isEmpty(); }
+    std::optional<Guruh> find(const QString &guruhId) const;
+
+    QCoro::Task<> load();
+
+    // Saves run in the background; a failed save keeps the local change.
+    QCoro::Task<> renameGuruh(QString guruhId, QString name);
+    QCoro::Task<> setGuruhColor(QString guruhId, QString color);
+    QCoro::Task<> addStudents(QString guruhId, QList<Subscriber> students);
+    QCoro::Task<> removeStudentFromGuruh(QString guruhId, QString studentId);
+    QCoro::Task<> renameStudent(QString guruhId, QString studentId, QString firstName, QString lastName);
+    QCoro::Task<> addAttendanceDate(QString guruhId, QString date);
+    // Local only; saveAttendance sends the marks.
+    void setAttendanceMark(const QString &guruhId, const QString &date, const QString &studentId,
+                           const std::optional<QString> &mark);
+    QCoro::Task<> saveAttendance(QString guruhId);
+    QCoro::Task<> moveStudentToGuruh(QString fromGuruhId, QString toGuruhId, Subscriber student);
+    QCoro::Task<> removeStudentFromAll(QString studentId);
+
+    QCoro::Task<Outcome<Guruh>> addGuruh(QString name);
+    // Put back at its place when the backend refuses the deletion.
+    QCoro::Task<std::optional<QString>> deleteGuruh(QString guruhId);
+    QCoro::Task<std::optional<QString>> sendNotification(QString guruhId, QString message,
+                                                         QString studentId, QString studentName);
+
+signals:
+    void changed();
+
+private:
+    void loadFromCache();
+    void applyContents(const json::Json &rows);
+    int indexOf(const QString &guruhId) const;
+    // Replaces the group in place, notifies and saves it.
+    QCoro::Task<> change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit);
+    QCoro::Task<> patchGuruh(Guruh guruh);
+
+    QString m_subjectKey;
+    QList<Guruh> m_items;
+    bool m_loadedOnce = false;
+    bool m_hasError = false;
+    bool m_loadedFromCache = false;
+};
