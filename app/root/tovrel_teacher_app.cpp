@@ -1,17 +1,37 @@
 #include "root/tovrel_teacher_app.h"
 
 #include "l10n/locale_controller.h"
+#include "root/store_set.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/pin_screen.h"
 #include "screens/main_screen.h"
 #include "services/api_service.h"
 #include "services/push_service.h"
+#include "state/article_state.h"
+#include "state/course_state.h"
+#include "state/daromad_state.h"
+#include "state/guruh_state.h"
+#include "state/jonli_test_state.h"
+#include "state/lesson_state.h"
+#include "state/notification_state.h"
+#include "state/pdf_book_state.h"
+#include "state/profil_state.h"
+#include "state/promo_state.h"
+#include "state/reklama_state.h"
+#include "state/story_state.h"
 #include "state/subject_state.h"
 #include "state/teacher_auth_state.h"
+#include "state/teacher_state.h"
+#include "state/test_state.h"
+#include "state/test_toplam_state.h"
+#include "state/vazifa_natija_state.h"
+#include "state/vazifa_state.h"
 #include "theme/app_theme.h"
 #include "widgets/navigator.h"
 #include "widgets/providers.h"
 #include "widgets/snack_bar.h"
+#include "widgets/state_providers.h"
+#include "widgets/tray_notifier.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -89,10 +109,14 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_navigator);
 
+    // Made with the state object, then the rest in the order of its start.
+    m_teacherState = new TeacherState(this);
+    m_vazifaNatijaState = new VazifaNatijaState(this);
     m_authState = new TeacherAuthState(m_api, this);
     m_subjectState = new SubjectState(m_preferences, this);
-    m_nest->provide(m_subjectState);
-    m_nest->provide(m_authState);
+    m_daromadState = new DaromadState(m_api, this);
+    m_promoState = new PromoState(m_api, this);
+    m_notificationState = new NotificationState(m_api, this);
     initStatesForSubject(m_subjectState->selected());
     connect(m_authState, &TeacherAuthState::changed, this, &TovrelTeacherApp::onAuthChanged);
     connect(m_authState, &TeacherAuthState::signedOut, this, &TovrelTeacherApp::onSignedOut);
@@ -129,6 +153,8 @@ bool TovrelTeacherApp::eventFilter(QObject *watched, QEvent *event)
 void TovrelTeacherApp::startPush()
 {
     PushService &push = PushService::instance();
+    if (!push.localNotifier())
+        push.setLocalNotifier(std::make_unique<TrayNotifier>());
     push.onToken = [api = &m_api](QString token) -> QCoro::Task<> { co_await api->registerPushToken(token); };
     [](QPointer<TovrelTeacherApp> self) -> QCoro::Task<> {
         co_await PushService::instance().init();
@@ -139,19 +165,42 @@ void TovrelTeacherApp::startPush()
 
 void TovrelTeacherApp::initStatesForSubject(const QString &subject)
 {
-    m_setKey = subject.isEmpty() ? QStringLiteral("default") : subject;
+    m_setKey = StoreSet::keyFor(subject);
+    QPointer<TeacherAuthState> auth(m_authState);
+    auto onNameChanged = [auth](QString firstName, QString lastName) {
+        if (auth)
+            auth->updateLocalName(firstName, lastName);
+    };
+    // The previous set is dropped here; its stores go later, and their late replies with them.
+    m_storeSet = std::make_unique<StoreSet>(m_api, m_preferences, std::move(onNameChanged), m_setKey);
+    provideStores();
     m_nest->announceReplaced();
-    if (!m_api.token())
-        return;
-    if (!subject.isEmpty()) {
-        [](ApiService *api, QString key) -> QCoro::Task<> {
-            try {
-                co_await api->updateSubject(key);
-            } catch (const std::exception &) {
-                // The server keeps the previous subject; the next start sends it again.
-            }
-        }(&m_api, subject);
-    }
+    m_storeSet->start(subject, {m_teacherState, m_daromadState, m_promoState, m_notificationState});
+}
+
+// In the order of the nest, outermost first; a lookup finds a store by its type.
+void TovrelTeacherApp::provideStores()
+{
+    const StoreSet &set = *m_storeSet;
+    m_nest->provide(m_subjectState);
+    m_nest->provide(m_authState);
+    m_nest->provide(m_teacherState);
+    m_nest->provide(set.course());
+    m_nest->provide(set.lesson());
+    m_nest->provide(set.test());
+    m_nest->provide(set.testToplam());
+    m_nest->provide(set.jonliTest());
+    m_nest->provide(set.guruh());
+    m_nest->provide(set.vazifa());
+    m_nest->provide(m_vazifaNatijaState);
+    m_nest->provide(set.reklama());
+    m_nest->provide(set.article());
+    m_nest->provide(set.pdfBook());
+    m_nest->provide(set.story());
+    m_nest->provide(set.profil());
+    m_nest->provide(m_promoState);
+    m_nest->provide(m_notificationState);
+    m_nest->provide(m_daromadState);
 }
 
 TovrelTeacherApp::Home TovrelTeacherApp::homeRule() const

@@ -4,7 +4,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class ApiService;
+class DaromadState;
+class NotificationState;
+class PromoState;
+class StoreSet;
+class TeacherState;
+class VazifaNatijaState;
 class Navigator;
 class Preferences;
 class ProviderNest;
@@ -24,6 +32,13 @@ public:
 
     TeacherAuthState &authState() const { return *m_authState; }
     SubjectState &subjectState() const { return *m_subjectState; }
+    TeacherState &teacherState() const { return *m_teacherState; }
+    VazifaNatijaState &vazifaNatijaState() const { return *m_vazifaNatijaState; }
+    DaromadState &daromadState() const { return *m_daromadState; }
+    PromoState &promoState() const { return *m_promoState; }
+    NotificationState &notificationState() const { return *m_notificationState; }
+    // The current per-subject set; replaced whole, never changed in place.
+    const StoreSet &storeSet() const { return *m_storeSet; }
     Navigator *navigator() const { return m_navigator; }
     ThemeScope *themeScope() const { return m_theme; }
     // The subject key of the current per-subject set; "default" when made for no subject.
@@ -37,6 +52,7 @@ private:
     class HomePage;
 
     void initStatesForSubject(const QString &subject);
+    void provideStores();
     void onAuthChanged();
     void onSignedOut(bool forced);
     Home homeRule() const;
@@ -47,6 +63,12 @@ private:
     ApiService &m_api;
     TeacherAuthState *m_authState = nullptr;
     SubjectState *m_subjectState = nullptr;
+    TeacherState *m_teacherState = nullptr;
+    VazifaNatijaState *m_vazifaNatijaState = nullptr;
+    DaromadState *m_daromadState = nullptr;
+    PromoState *m_promoState = nullptr;
+    NotificationState *m_notificationState = nullptr;
+    std::unique_ptr<StoreSet> m_storeSet;
     ThemeScope *m_theme = nullptr;
     ProviderNest *m_nest = nullptr;
     Navigator *m_navigator = nullptr;

@@ -216,8 +216,11 @@ QCoro::Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, s
     const auto fields = headers();
     for (auto it = fields.begin(); it != fields.end(); ++it)
         request.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
-    if (body)
+    if (body) {
         request.setRawHeader("Content-Type", "application/json; charset=utf-8");
+        // Writes go ahead of queued background loads (a start sends a dozen GETs at once).
+        request.setPriority(QNetworkRequest::HighPriority);
+    }
     QNetworkReply *raw = body ? m_network->sendCustomRequest(request, verb, *body)
                               : m_network->sendCustomRequest(request, verb);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });

@@ -1,0 +1,67 @@
+#include "state/article_state.h"
+
+ArticleState::ArticleState(ApiService &api, QString subjectKey, QObject *parent)
+    : ContentListState(api, std::move(subjectKey), LoadStyle::Flags, parent)
+{
+}
+
+void ArticleState::applyContents(const Json &rows)
+{
+    rebuild(rows, [](const Json &row) -> std::optional<Article> {
+        if (!hasType(row, "article"))
+            return std::nullopt;
+        // The row's id, status and counters go into a copy of the data; the record reads them.
+        Json data = rowData(row);
+        data["id"] = json::utf8(json::requiredText(row, "id"));
+        if (json::isPresent(row, "status"))
+            data["status"] = row.at("status");
+        else if (!json::isPresent(data, "status"))
+            data["status"] = "draft";
+        for (const char *key : {"likes", "rating", "views"}) {
+            const Json *value = json::find(row, key);
+            data[key] = value ? *value : Json();
+        }
+        return Article::fromJson(data);
+    });
+}
+
+QCoro::Task<std::optional<QString>> ArticleState::addArticle(Article article)
+{
+    const QString subject = m_subjectKey;
+    QCoro::Task<std::optional<QString>> task =
+        createEntry(article.title, QStringLiteral("article"), article.status, withSubject(article.toJson()),
+                    std::nullopt, std::nullopt, [article, subject](const QString &id) {
+                        return article.copyWith({.id = id, .subject = subject});
+                    });
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<QString>> ArticleState::updateArticle(Article article)
+{
+    Json fields = Json::object();
+    fields["title"] = json::utf8(article.title);
+    fields["status"] = json::utf8(article.status);
+    fields["data"] = withSubject(article.toJson());
+    Article entry = article.copyWith({.subject = m_subjectKey});
+    QCoro::Task<std::optional<QString>> task =
+        saveEntry(article.id, std::move(fields), std::move(entry), replaceOrPrepend());
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<QString>> ArticleState::updateArticleStatus(QString id, QString status,
+                                                                      std::optional<DateTime> scheduledAt)
+{
+    const Article *found = find(id);
+    if (!found)
+        co_return std::nullopt;
+    const bool clear = !scheduledAt && status != QLatin1String("scheduled");
+    Article copy = found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
+    QCoro::Task<std::optional<QString>> task = updateArticle(std::move(copy));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<QString>> ArticleState::deleteArticle(QString id)
+{
+    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    co_return co_await std::move(task);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "models/article.h"
+#include "state/content_state.h"
+
+// The teacher's articles and posts.
+class ArticleState : public ContentListState<Article> {
+    Q_OBJECT
+public:
+    ArticleState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
+
+    QList<Article> items() const { return m_items; }
+
+    QCoro::Task<std::optional<QString>> addArticle(Article article);
+    QCoro::Task<std::optional<QString>> updateArticle(Article article);
+    QCoro::Task<std::optional<QString>>
+    updateArticleStatus(QString id, QString status, std::optional<DateTime> scheduledAt = std::nullopt);
+    QCoro::Task<std::optional<QString>> deleteArticle(QString id);
+
+protected:
+    void applyContents(const Json &rows) override;
+};

@@ -1,0 +1,99 @@
+#include "state/content_state.h"
+
+#include "services/errors.h"
+
+ContentState::ContentState(ApiService &api, QString subjectKey, LoadStyle style, QObject *parent)
+    : QObject(parent), m_api(api), m_subjectKey(std::move(subjectKey)), m_style(style)
+{
+}
+
+QCoro::Task<> ContentState::load()
+{
+    if (!m_api.token())
+        co_return;
+    QPointer<ContentState> self(this);
+    ApiService &api = m_api;
+    const bool quiet = m_style == LoadStyle::Quiet;
+
+    const std::optional<Json> cached = api.getContentsFromCache();
+    if (cached)
+        applyContents(*cached);
+    else if (!quiet)
+        m_isLoading = true;
+    if (cached || !quiet)
+        emit changed();
+
+    std::optional<Json> rows;
+    try {
+        rows = co_await api.getMyContents();
+    } catch (...) {
+        // The cached rows, or what an earlier load left, stay shown.
+    }
+    // Dropped with its set while the request ran: the reply belongs to nobody now.
+    if (!self)
+        co_return;
+    if (quiet) {
+        if (rows) {
+            applyContents(*rows);
+            emit changed();
+        }
+        co_return;
+    }
+    if (rows) {
+        applyContents(*rows);
+        m_hasError = false;
+        m_loadedOnce = true;
+    } else {
+        m_hasError = true;
+    }
+    m_isLoading = false;
+    emit changed();
+}
+
+QString ContentState::errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError &appError) {
+        return appError.text();
+    } catch (const std::exception &other) {
+        return QStringLiteral("Exception: ") + QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("Exception");
+    }
+}
+
+ContentState::Json ContentState::rowData(const Json &row)
+{
+    const Json *data = json::find(row, "data");
+    return data && data->is_object() ? *data : Json::object();
+}
+
+bool ContentState::hasType(const Json &row, const char *type)
+{
+    const Json *value = json::find(row, "type");
+    return value && value->is_string() && value->get_ref<const std::string &>() == type;
+}
+
+QString ContentState::testSubtype(const Json &data)
+{
+    return json::optionalText(data, "subtype", QStringLiteral("item"));
+}
+
+ContentState::RowValues ContentState::rowValues(const Json &row)
+{
+    RowValues values;
+    values.id = json::requiredText(row, "id");
+    values.status = json::optionalText(row, "status", QStringLiteral("draft"));
+    values.likes = json::truncatedNumber(row, "likes");
+    values.rating = json::optionalNumberAsReal(row, "rating").value_or(0);
+    values.views = json::isPresent(row, "views") ? json::truncatedNumber(row, "views")
+                                                 : json::truncatedNumber(row, "viewCount");
+    return values;
+}
+
+ContentState::Json ContentState::withSubject(Json data) const
+{
+    data["subject"] = json::utf8(m_subjectKey);
+    return data;
+}

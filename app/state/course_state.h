@@ -1,0 +1,28 @@
+#pragma once
+
+#include "models/course.h"
+#include "state/content_state.h"
+
+// The teacher's courses.
+class CourseState : public ContentListState<Course> {
+    Q_OBJECT
+public:
+    CourseState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
+
+    QList<Course> courses() const { return m_items; }
+    // The backend's id of the course that addCourse created last.
+    const std::optional<QString> &lastAddedId() const { return m_lastAddedId; }
+    std::optional<Course> getCourse(const QString &id) const;
+
+    QCoro::Task<std::optional<QString>> addCourse(Course course);
+    QCoro::Task<std::optional<QString>> updateCourse(Course course);
+    QCoro::Task<std::optional<QString>>
+    updateCourseStatus(QString id, CourseStatus status, std::optional<DateTime> scheduledAt = std::nullopt);
+    QCoro::Task<std::optional<QString>> deleteCourse(QString id);
+
+protected:
+    void applyContents(const Json &rows) override;
+
+private:
+    std::optional<QString> m_lastAddedId;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "models/jonli_test.h"
+#include "state/content_state.h"
+
+// The teacher's live tests.
+class JonliTestState : public ContentListState<JonliTest> {
+    Q_OBJECT
+public:
+    JonliTestState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
+
+    QList<JonliTest> items() const { return m_items; }
+
+    QCoro::Task<std::optional<QString>> addJonliTest(JonliTest test);
+    QCoro::Task<std::optional<QString>> updateJonliTest(JonliTest test);
+    QCoro::Task<std::optional<QString>>
+    updateJonliTestStatus(QString id, QString status, std::optional<DateTime> scheduledAt = std::nullopt);
+    QCoro::Task<std::optional<QString>> deleteJonliTest(QString id);
+
+protected:
+    void applyContents(const Json &rows) override;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "models/lesson.h"
+#include "state/content_state.h"
+
+// The teacher's standalone lessons.
+class LessonState : public ContentListState<Lesson> {
+    Q_OBJECT
+public:
+    LessonState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
+
+    QList<Lesson> lessons() const { return m_items; }
+
+    QCoro::Task<std::optional<QString>> addLesson(Lesson lesson);
+    QCoro::Task<std::optional<QString>> updateLesson(Lesson lesson);
+    QCoro::Task<std::optional<QString>>
+    updateLessonStatus(QString id, QString status, std::optional<DateTime> scheduledAt = std::nullopt);
+    QCoro::Task<std::optional<QString>> deleteLesson(QString id);
+
+protected:
+    void applyContents(const Json &rows) override;
+};

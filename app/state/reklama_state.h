@@ -1,0 +1,24 @@
+#pragma once
+
+#include "models/reklama.h"
+#include "state/content_state.h"
+
+// The teacher's advertisements.
+class ReklamaState : public ContentListState<Reklama> {
+    Q_OBJECT
+public:
+    ReklamaState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
+
+    QList<Reklama> items() const { return m_items; }
+
+    // The price is sent only when given and above 0.
+    QCoro::Task<std::optional<QString>> addItem(Reklama item, std::optional<double> price = std::nullopt);
+    // An id that is not in the list sends nothing and gives none.
+    QCoro::Task<std::optional<QString>> updateItem(QString id, Reklama item);
+    QCoro::Task<std::optional<QString>> updateItemStatus(QString id, QString status,
+                                                         std::optional<DateTime> scheduledAt = std::nullopt);
+    QCoro::Task<std::optional<QString>> deleteItem(QString id);
+
+protected:
+    void applyContents(const Json &rows) override;
+};

@@ -1,0 +1,75 @@
+#include "state/test_toplam_state.h"
+
+TestToplamState::TestToplamState(ApiService &api, QString subjectKey, QObject *parent)
+    : ContentListState(api, std::move(subjectKey), LoadStyle::Flags, parent)
+{
+}
+
+void TestToplamState::applyContents(const Json &rows)
+{
+    rebuild(rows, [](const Json &row) -> std::optional<TestToplam> {
+        if (!hasType(row, "test"))
+            return std::nullopt;
+        const Json data = rowData(row);
+        if (testSubtype(data) != QLatin1String("toplam"))
+            return std::nullopt;
+        const TestToplam read = TestToplam::fromJson(data);
+        const RowValues values = rowValues(row);
+        return read.copyWith({.id = values.id,
+                              .status = values.status,
+                              .likes = values.likes,
+                              .rating = values.rating,
+                              .views = values.views});
+    });
+}
+
+ContentState::Json TestToplamState::itemData(const TestToplam &item) const
+{
+    Json data = withSubject(item.toJson());
+    data["subtype"] = "toplam";
+    return data;
+}
+
+QCoro::Task<std::optional<QString>> TestToplamState::addItem(TestToplam item)
+{
+    std::optional<QString> description;
+    if (!item.description.isEmpty())
+        description = item.description;
+    const QString subject = m_subjectKey;
+    QCoro::Task<std::optional<QString>> task = createEntry(
+        item.name, QStringLiteral("test"), item.status, itemData(item), std::move(description), priceOf(item),
+        [item, subject](const QString &id) { return item.copyWith({.id = id, .subject = subject}); });
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<QString>> TestToplamState::updateItem(TestToplam item)
+{
+    Json fields = Json::object();
+    fields["title"] = json::utf8(item.name);
+    fields["status"] = json::utf8(item.status);
+    fields["price"] = priceOf(item);
+    fields["data"] = itemData(item);
+    TestToplam entry = item.copyWith({.subject = m_subjectKey});
+    QCoro::Task<std::optional<QString>> task =
+        saveEntry(item.id, std::move(fields), std::move(entry), replaceOrPrepend());
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<QString>> TestToplamState::updateItemStatus(QString id, QString status,
+                                                                      std::optional<DateTime> scheduledAt)
+{
+    const TestToplam *found = find(id);
+    if (!found)
+        co_return std::nullopt;
+    const bool clear = !scheduledAt && status != QLatin1String("scheduled");
+    TestToplam copy =
+        found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
+    QCoro::Task<std::optional<QString>> task = updateItem(std::move(copy));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<QString>> TestToplamState::deleteItem(QString id)
+{
+    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    co_return co_await std::move(task);
+}
