@@ -78,10 +78,15 @@ private slots:
         QCOMPARE(app.setKey(), QStringLiteral("default"));
         QVERIFY(snackText(&app).isEmpty());
         // The subject was told once, for the set made at start with the stored token.
-        int subjectRequests = 0;
-        for (const auto &request : f.backend.requests())
-            subjectRequests += request.route == QLatin1String("/auth/subject");
-        QCOMPARE(subjectRequests, 1);
+        const auto subjectRequests = [&f] {
+            int count = 0;
+            for (const auto &request : f.backend.requests())
+                count += request.route == QLatin1String("/auth/subject");
+            return count;
+        };
+        QTRY_COMPARE(subjectRequests(), 1);
+        QTest::qWait(100);
+        QCOMPARE(subjectRequests(), 1);
     }
 
     void acceptedTokenShowsMainAndSignsOutOnAnyLaterUnauthorized()

@@ -79,7 +79,12 @@ private slots:
         main->selectTab(MainScreen::Assistant);
         const auto *teacher = &*app.root->authState().teacher();
         const int depth = app.root->navigator()->depth();
-        const int requests = app.fixture.backend.requestCount();
+        // The start's loads settle first; the theme switch itself must add none.
+        int requests = -1;
+        while (requests != app.fixture.backend.requestCount()) {
+            requests = app.fixture.backend.requestCount();
+            QTest::qWait(150);
+        }
 
         QElapsedTimer clock;
         clock.start();
