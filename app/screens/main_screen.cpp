@@ -9,7 +9,9 @@
 #include "screens/profil/profil_screen.h"
 #include "theme/app_theme.h"
 #include "utils/responsive.h"
+#include "services/push_service.h"
 #include "widgets/animation.h"
+#include "widgets/navigator.h"
 #include "widgets/app_icons.h"
 
 #include <QAbstractButton>
@@ -379,6 +381,19 @@ MainScreen::MainScreen(QWidget *parent) : QWidget(parent)
     m_sidebar->finish();
     retranslate();
     refresh();
+
+    // A tapped push message picks the tab, also one tapped before this screen existed.
+    PushTapData &taps = PushService::instance().pushTapData;
+    const auto takeTap = [this] {
+        PushTapData &data = PushService::instance().pushTapData;
+        if (const auto message = data.value()) {
+            const QVariantMap copy = *message;
+            data.reset();
+            openPushMessage(copy);
+        }
+    };
+    connect(&taps, &PushTapData::changed, this, takeTap);
+    Navigator::afterFrame(this, takeTap);
 }
 
 QWidget *MainScreen::tab(int index) const

@@ -2,6 +2,8 @@
 
 #include "shell_support.h"
 
+#include "services/push_service.h"
+
 #include "screens/assistant/assistant_screen.h"
 #include "screens/auth/login_screen.h"
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
@@ -165,6 +167,21 @@ private slots:
         main->openPushMessage(data);
         QCOMPARE(main->currentIndex(), tab);
         QVERIFY(main->tab(tab)->isVisible());
+    }
+
+    void tappedPushMessagesPickTheTab()
+    {
+        // Tapped before the main screen existed: taken after its first frame.
+        PushService::instance().pushTapData.setValue(QVariantMap{{"route", "sotuvlar"}});
+        shell::ShellApp app(QStringLiteral("token-1"));
+        MainScreen *main = app.waitForMain();
+        QVERIFY(main);
+        QTRY_COMPARE(main->currentIndex(), int(MainScreen::Income));
+        QVERIFY(!PushService::instance().pushTapData.value());
+
+        PushService::instance().pushTapData.setValue(QVariantMap{{"route", "vazifalar"}});
+        QCOMPARE(main->currentIndex(), int(MainScreen::Notifications));
+        QVERIFY(!PushService::instance().pushTapData.value());
     }
 
     // Hovering another entry highlights it with a 7 % tint and a 1.06 icon; hovering the

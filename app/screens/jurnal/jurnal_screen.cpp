@@ -4,6 +4,8 @@
 #include "theme/app_theme.h"
 #include "utils/responsive.h"
 #include "widgets/form_controls.h"
+#include "widgets/navigator.h"
+#include "widgets/state_providers.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -33,6 +35,10 @@ JurnalScreen::JurnalScreen(QWidget *parent) : QWidget(parent)
     layout->addWidget(new ResponsiveCenter(content, 1100, QMargins(20, 20, 20, 20)));
     layout->addStretch();
     retranslate();
+    Navigator::afterFrame(this, [this] {
+        if (GuruhState *groups = GuruhStateProvider::maybeOf(this))
+            groups->load();
+    });
 }
 
 void JurnalScreen::changeEvent(QEvent *event)
