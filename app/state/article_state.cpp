@@ -11,12 +11,7 @@ void ArticleState::applyContents(const Json &rows)
         if (!hasType(row, "article"))
             return std::nullopt;
         // The row's id, status and counters go into a copy of the data; the record reads them.
-        Json data = rowData(row);
-        data["id"] = json::utf8(json::requiredText(row, "id"));
-        if (json::isPresent(row, "status"))
-            data["status"] = row.at("status");
-        else if (!json::isPresent(data, "status"))
-            data["status"] = "draft";
+        Json data = rowDataWithIdAndStatus(row);
         for (const char *key : {"likes", "rating", "views"}) {
             const Json *value = json::find(row, key);
             data[key] = value ? *value : Json();

@@ -69,6 +69,17 @@ ContentState::Json ContentState::rowData(const Json &row)
     return data && data->is_object() ? *data : Json::object();
 }
 
+ContentState::Json ContentState::rowDataWithIdAndStatus(const Json &row)
+{
+    Json data = rowData(row);
+    data["id"] = json::utf8(json::requiredText(row, "id"));
+    if (json::isPresent(row, "status"))
+        data["status"] = row.at("status");
+    else if (!json::isPresent(data, "status"))
+        data["status"] = "draft";
+    return data;
+}
+
 bool ContentState::hasType(const Json &row, const char *type)
 {
     const Json *value = json::find(row, "type");

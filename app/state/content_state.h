@@ -51,6 +51,8 @@ protected:
 
     // The row's "data" when it is an object, else an empty object.
     static Json rowData(const Json &row);
+    // rowData with the row's id, and its status ("draft" when neither row nor data has one).
+    static Json rowDataWithIdAndStatus(const Json &row);
     static bool hasType(const Json &row, const char *type);
     // The "subtype" of a test row: "item" when absent or null.
     static QString testSubtype(const Json &data);

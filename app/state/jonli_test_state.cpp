@@ -11,12 +11,7 @@ void JonliTestState::applyContents(const Json &rows)
         if (!hasType(row, "live_test"))
             return std::nullopt;
         // The row's id and status go into a copy of the data; the record reads them from there.
-        Json data = rowData(row);
-        data["id"] = json::utf8(json::requiredText(row, "id"));
-        if (json::isPresent(row, "status"))
-            data["status"] = row.at("status");
-        else if (!json::isPresent(data, "status"))
-            data["status"] = "draft";
+        const Json data = rowDataWithIdAndStatus(row);
         return JonliTest::fromJson(data);
     });
 }

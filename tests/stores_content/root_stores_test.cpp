@@ -95,10 +95,11 @@ private slots:
         QTest::qWait(500);
 
         // Two sets: one made at start, one when the restore succeeded; each tells the subject
-        // and loads everything once. The nine content stores share one request per set.
+        // and loads everything once. The nine content stores share one request per set; the
+        // journal tab asks for the groups once more after its first frame.
         const QMap<QString, int> counts = routeCounts(f.backend);
         const QMap<QString, int> perSet{
-            {"PATCH /auth/subject", 2}, {"GET /contents/my", 2},         {"GET /contents/my/journal", 2},
+            {"PATCH /auth/subject", 2}, {"GET /contents/my", 2},         {"GET /contents/my/journal", 3},
             {"GET /homework", 2},       {"GET /finance/balance", 2},     {"GET /promo/codes", 2},
             {"GET /notifications", 2},  {"GET /teacher/subscribers", 2}, {"GET /teacher/announcements", 2}};
         for (auto it = perSet.begin(); it != perSet.end(); ++it)
