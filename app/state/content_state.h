@@ -65,6 +65,20 @@ protected:
         qint64 views = 0;
     };
     static RowValues rowValues(const Json &row);
+    // A "test" row of the given subtype read into its record with the row's values; none for
+    // another type or subtype.
+    template <typename Record> static std::optional<Record> testRow(const Json &row, const char *subtype)
+    {
+        if (!hasType(row, "test"))
+            return std::nullopt;
+        const Json data = rowData(row);
+        if (testSubtype(data) != QLatin1String(subtype))
+            return std::nullopt;
+        const Record read = Record::fromJson(data);
+        const RowValues values = rowValues(row);
+        return read.copyWith(
+            {.id = values.id, .status = values.status, .likes = values.likes, .rating = values.rating, .views = values.views});
+    }
     // A copy of `data` with "subject" set to the store's key.
     Json withSubject(Json data) const;
 

@@ -7,20 +7,7 @@ TestState::TestState(ApiService &api, QString subjectKey, QObject *parent)
 
 void TestState::applyContents(const Json &rows)
 {
-    rebuild(rows, [](const Json &row) -> std::optional<TestItem> {
-        if (!hasType(row, "test"))
-            return std::nullopt;
-        const Json data = rowData(row);
-        if (testSubtype(data) != QLatin1String("item"))
-            return std::nullopt;
-        const TestItem read = TestItem::fromJson(data);
-        const RowValues values = rowValues(row);
-        return read.copyWith({.id = values.id,
-                              .status = values.status,
-                              .likes = values.likes,
-                              .rating = values.rating,
-                              .views = values.views});
-    });
+    rebuild(rows, [](const Json &row) { return testRow<TestItem>(row, "item"); });
 }
 
 std::optional<TestItem> TestState::findById(const QString &id) const

@@ -7,20 +7,7 @@ TestToplamState::TestToplamState(ApiService &api, QString subjectKey, QObject *p
 
 void TestToplamState::applyContents(const Json &rows)
 {
-    rebuild(rows, [](const Json &row) -> std::optional<TestToplam> {
-        if (!hasType(row, "test"))
-            return std::nullopt;
-        const Json data = rowData(row);
-        if (testSubtype(data) != QLatin1String("toplam"))
-            return std::nullopt;
-        const TestToplam read = TestToplam::fromJson(data);
-        const RowValues values = rowValues(row);
-        return read.copyWith({.id = values.id,
-                              .status = values.status,
-                              .likes = values.likes,
-                              .rating = values.rating,
-                              .views = values.views});
-    });
+    rebuild(rows, [](const Json &row) { return testRow<TestToplam>(row, "toplam"); });
 }
 
 ContentState::Json TestToplamState::itemData(const TestToplam &item) const
