@@ -457,6 +457,18 @@ private:
     }
 
     // One argument: a braced group or a single item.
+    // An optional "[…]" argument (a root's index, an arrow's lower label); empty when absent.
+    NodeList parseOptionalBracket()
+    {
+        skipSpaces();
+        if (atEnd() || cur() != QLatin1Char('['))
+            return {};
+        ++m_pos;
+        NodeList list = parseList(Bracket);
+        ++m_pos;
+        return list;
+    }
+
     NodeList parseArgument()
     {
         DepthGuard guard(this);
@@ -818,12 +830,7 @@ private:
         }
         if (word == QLatin1String("sqrt")) {
             auto n = makeNode(NodeKind::Sqrt);
-            skipSpaces();
-            if (!atEnd() && cur() == QLatin1Char('[')) {
-                ++m_pos;
-                n->second = parseList(Bracket);
-                ++m_pos;
-            }
+            n->second = parseOptionalBracket();
             n->body = parseArgument();
             list.push_back(std::move(n));
             return;
@@ -884,12 +891,7 @@ private:
         if (word == QLatin1String("xrightarrow") || word == QLatin1String("xleftarrow")) {
             auto n = makeNode(NodeKind::XArrow, AtomClass::Rel);
             n->text = word == QLatin1String("xrightarrow") ? QStringLiteral("right") : QStringLiteral("left");
-            skipSpaces();
-            if (!atEnd() && cur() == QLatin1Char('[')) {
-                ++m_pos;
-                n->second = parseList(Bracket);
-                ++m_pos;
-            }
+            n->second = parseOptionalBracket();
             n->body = parseArgument();
             list.push_back(std::move(n));
             return;
