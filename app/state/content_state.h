@@ -3,7 +3,7 @@
 #include "services/api_service.h"
 #include "services/json.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -31,7 +31,7 @@ public:
     const QString &subjectKey() const { return m_subjectKey; }
 
     // Cache first, then the network; without a stored token nothing happens.
-    QCoro::Task<> load();
+    Task<> load();
 
 signals:
     void changed();
@@ -132,11 +132,10 @@ protected:
 
     // Creates the content; once the backend accepted it, the record that `entry` makes from the
     // new id goes to the head of the list as it is at that moment.
-    QCoro::Task<std::optional<QString>> createEntry(QString title, QString type, QString status, Json data,
-                                                    std::optional<QString> description,
-                                                    std::optional<Json> price,
-                                                    std::function<Record(const QString &)> entry,
-                                                    std::function<void(const QString &)> created = {})
+    Task<std::optional<QString>> createEntry(QString title, QString type, QString status, Json data,
+                                             std::optional<QString> description, std::optional<Json> price,
+                                             std::function<Record(const QString &)> entry,
+                                             std::function<void(const QString &)> created = {})
     {
         QPointer<ContentState> self(this);
         ApiService &api = m_api;
@@ -166,7 +165,7 @@ protected:
     // the answer arrives (a load may have rebuilt the list meanwhile). `list` picks the list to
     // change; none leaves every list alone.
     using Place = std::function<QList<Record> *(const QString &id)>;
-    QCoro::Task<std::optional<QString>> saveEntry(QString id, Json fields, Record entry, Place place)
+    Task<std::optional<QString>> saveEntry(QString id, Json fields, Record entry, Place place)
     {
         QPointer<ContentState> self(this);
         ApiService &api = m_api;
@@ -202,7 +201,7 @@ protected:
 
     // Removes the entries at once; when the backend refuses, they return to their former places
     // (unless a load brought the row back meanwhile) and the result is the error text.
-    QCoro::Task<std::optional<QString>> deleteEntry(QString id)
+    Task<std::optional<QString>> deleteEntry(QString id)
     {
         QPointer<ContentState> self(this);
         ApiService &api = m_api;

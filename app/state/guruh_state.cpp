@@ -67,7 +67,7 @@ std::optional<Guruh> GuruhState::find(const QString &guruhId) const
     return index < 0 ? std::nullopt : std::optional<Guruh>(m_items[index]);
 }
 
-QCoro::Task<> GuruhState::load()
+Task<> GuruhState::load()
 {
     QPointer<GuruhState> self(this);
     ApiService &client = api;
@@ -91,7 +91,7 @@ QCoro::Task<> GuruhState::load()
     emit changed();
 }
 
-QCoro::Task<> GuruhState::change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit)
+Task<> GuruhState::change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit)
 {
     const int index = indexOf(guruhId);
     if (index < 0)
@@ -104,7 +104,7 @@ QCoro::Task<> GuruhState::change(QString guruhId, std::function<std::optional<Gu
     co_await patchGuruh(*changedGroup);
 }
 
-QCoro::Task<> GuruhState::patchGuruh(Guruh guruh)
+Task<> GuruhState::patchGuruh(Guruh guruh)
 {
     QPointer<GuruhState> self(this);
     ApiService &client = api;
@@ -139,7 +139,7 @@ QCoro::Task<> GuruhState::patchGuruh(Guruh guruh)
     emit changed();
 }
 
-QCoro::Task<> GuruhState::renameGuruh(QString guruhId, QString name)
+Task<> GuruhState::renameGuruh(QString guruhId, QString name)
 {
     return change(guruhId, [name](const Guruh &g) -> std::optional<Guruh> {
         Guruh::Changes changes;
@@ -148,7 +148,7 @@ QCoro::Task<> GuruhState::renameGuruh(QString guruhId, QString name)
     });
 }
 
-QCoro::Task<> GuruhState::setGuruhColor(QString guruhId, QString color)
+Task<> GuruhState::setGuruhColor(QString guruhId, QString color)
 {
     return change(guruhId, [color](const Guruh &g) -> std::optional<Guruh> {
         Guruh::Changes changes;
@@ -157,7 +157,7 @@ QCoro::Task<> GuruhState::setGuruhColor(QString guruhId, QString color)
     });
 }
 
-QCoro::Task<> GuruhState::addStudents(QString guruhId, QList<Subscriber> students)
+Task<> GuruhState::addStudents(QString guruhId, QList<Subscriber> students)
 {
     return change(guruhId, [students](const Guruh &g) -> std::optional<Guruh> {
         Guruh copy = g;
@@ -168,7 +168,7 @@ QCoro::Task<> GuruhState::addStudents(QString guruhId, QList<Subscriber> student
     });
 }
 
-QCoro::Task<> GuruhState::removeStudentFromGuruh(QString guruhId, QString studentId)
+Task<> GuruhState::removeStudentFromGuruh(QString guruhId, QString studentId)
 {
     return change(guruhId, [studentId](const Guruh &g) -> std::optional<Guruh> {
         Guruh copy = g;
@@ -177,8 +177,7 @@ QCoro::Task<> GuruhState::removeStudentFromGuruh(QString guruhId, QString studen
     });
 }
 
-QCoro::Task<> GuruhState::renameStudent(QString guruhId, QString studentId, QString firstName,
-                                        QString lastName)
+Task<> GuruhState::renameStudent(QString guruhId, QString studentId, QString firstName, QString lastName)
 {
     return change(guruhId, [studentId, firstName, lastName](const Guruh &g) -> std::optional<Guruh> {
         Guruh copy = g;
@@ -192,7 +191,7 @@ QCoro::Task<> GuruhState::renameStudent(QString guruhId, QString studentId, QStr
     });
 }
 
-QCoro::Task<> GuruhState::addAttendanceDate(QString guruhId, QString date)
+Task<> GuruhState::addAttendanceDate(QString guruhId, QString date)
 {
     return change(guruhId, [date](const Guruh &g) -> std::optional<Guruh> {
         if (g.attendanceDates.contains(date))
@@ -222,7 +221,7 @@ void GuruhState::setAttendanceMark(const QString &guruhId, const QString &date, 
     emit changed();
 }
 
-QCoro::Task<> GuruhState::saveAttendance(QString guruhId)
+Task<> GuruhState::saveAttendance(QString guruhId)
 {
     const int index = indexOf(guruhId);
     if (index < 0)
@@ -230,7 +229,7 @@ QCoro::Task<> GuruhState::saveAttendance(QString guruhId)
     co_await patchGuruh(m_items[index]);
 }
 
-QCoro::Task<> GuruhState::moveStudentToGuruh(QString fromGuruhId, QString toGuruhId, Subscriber student)
+Task<> GuruhState::moveStudentToGuruh(QString fromGuruhId, QString toGuruhId, Subscriber student)
 {
     QPointer<GuruhState> self(this);
     bool moved = false;
@@ -258,7 +257,7 @@ QCoro::Task<> GuruhState::moveStudentToGuruh(QString fromGuruhId, QString toGuru
         emit changed();
 }
 
-QCoro::Task<> GuruhState::removeStudentFromAll(QString studentId)
+Task<> GuruhState::removeStudentFromAll(QString studentId)
 {
     QPointer<GuruhState> self(this);
     bool removed = false;
@@ -278,7 +277,7 @@ QCoro::Task<> GuruhState::removeStudentFromAll(QString studentId)
         emit changed();
 }
 
-QCoro::Task<Outcome<Guruh>> GuruhState::addGuruh(QString name)
+Task<Outcome<Guruh>> GuruhState::addGuruh(QString name)
 {
     QPointer<GuruhState> self(this);
     ApiService &client = api;
@@ -303,7 +302,7 @@ QCoro::Task<Outcome<Guruh>> GuruhState::addGuruh(QString name)
     co_return outcome;
 }
 
-QCoro::Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
+Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
 {
     QPointer<GuruhState> self(this);
     ApiService &client = api;
@@ -329,8 +328,8 @@ QCoro::Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
     co_return errorText(failure);
 }
 
-QCoro::Task<std::optional<QString>> GuruhState::sendNotification(QString guruhId, QString message,
-                                                                 QString studentId, QString studentName)
+Task<std::optional<QString>> GuruhState::sendNotification(QString guruhId, QString message, QString studentId,
+                                                          QString studentName)
 {
     ApiService &client = api;
     try {

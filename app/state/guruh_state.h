@@ -3,7 +3,7 @@
 #include "models/guruh.h"
 #include "state/outcome.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -30,27 +30,27 @@ public:
     bool isConfirmedEmpty() const { return m_loadedOnce && m_items.isEmpty(); }
     std::optional<Guruh> find(const QString &guruhId) const;
 
-    QCoro::Task<> load();
+    Task<> load();
 
     // Saves run in the background; a failed save keeps the local change.
-    QCoro::Task<> renameGuruh(QString guruhId, QString name);
-    QCoro::Task<> setGuruhColor(QString guruhId, QString color);
-    QCoro::Task<> addStudents(QString guruhId, QList<Subscriber> students);
-    QCoro::Task<> removeStudentFromGuruh(QString guruhId, QString studentId);
-    QCoro::Task<> renameStudent(QString guruhId, QString studentId, QString firstName, QString lastName);
-    QCoro::Task<> addAttendanceDate(QString guruhId, QString date);
+    Task<> renameGuruh(QString guruhId, QString name);
+    Task<> setGuruhColor(QString guruhId, QString color);
+    Task<> addStudents(QString guruhId, QList<Subscriber> students);
+    Task<> removeStudentFromGuruh(QString guruhId, QString studentId);
+    Task<> renameStudent(QString guruhId, QString studentId, QString firstName, QString lastName);
+    Task<> addAttendanceDate(QString guruhId, QString date);
     // Local only; saveAttendance sends the marks.
     void setAttendanceMark(const QString &guruhId, const QString &date, const QString &studentId,
                            const std::optional<QString> &mark);
-    QCoro::Task<> saveAttendance(QString guruhId);
-    QCoro::Task<> moveStudentToGuruh(QString fromGuruhId, QString toGuruhId, Subscriber student);
-    QCoro::Task<> removeStudentFromAll(QString studentId);
+    Task<> saveAttendance(QString guruhId);
+    Task<> moveStudentToGuruh(QString fromGuruhId, QString toGuruhId, Subscriber student);
+    Task<> removeStudentFromAll(QString studentId);
 
-    QCoro::Task<Outcome<Guruh>> addGuruh(QString name);
+    Task<Outcome<Guruh>> addGuruh(QString name);
     // Put back at its place when the backend refuses the deletion.
-    QCoro::Task<std::optional<QString>> deleteGuruh(QString guruhId);
-    QCoro::Task<std::optional<QString>> sendNotification(QString guruhId, QString message,
-                                                         QString studentId, QString studentName);
+    Task<std::optional<QString>> deleteGuruh(QString guruhId);
+    Task<std::optional<QString>> sendNotification(QString guruhId, QString message, QString studentId,
+                                                  QString studentName);
 
 signals:
     void changed();
@@ -60,8 +60,8 @@ private:
     void applyContents(const json::Json &rows);
     int indexOf(const QString &guruhId) const;
     // Replaces the group in place, notifies and saves it.
-    QCoro::Task<> change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit);
-    QCoro::Task<> patchGuruh(Guruh guruh);
+    Task<> change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit);
+    Task<> patchGuruh(Guruh guruh);
 
     QString m_subjectKey;
     QList<Guruh> m_items;

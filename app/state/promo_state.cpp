@@ -38,7 +38,7 @@ QList<PromoCode> PromoState::expiredItems() const
     return withStatus(m_items, "expired");
 }
 
-QCoro::Task<> PromoState::reload()
+Task<> PromoState::reload()
 {
     QPointer<PromoState> self(this);
     ApiService &client = api;
@@ -62,7 +62,7 @@ QCoro::Task<> PromoState::reload()
     emit changed();
 }
 
-QCoro::Task<> PromoState::cancel(QString id)
+Task<> PromoState::cancel(QString id)
 {
     ApiService &client = api;
     for (PromoCode &code : m_items) {
@@ -81,7 +81,7 @@ QCoro::Task<> PromoState::cancel(QString id)
     }
 }
 
-QCoro::Task<std::optional<QString>> PromoState::delete_(QString id)
+Task<std::optional<QString>> PromoState::delete_(QString id)
 {
     QPointer<PromoState> self(this);
     ApiService &client = api;

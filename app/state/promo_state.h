@@ -2,7 +2,7 @@
 
 #include "models/promo_code.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -24,11 +24,11 @@ public:
     QList<PromoCode> expiredItems() const;
 
     // Never fails.
-    QCoro::Task<> reload();
+    Task<> reload();
     // Marked cancelled at once; a refused request is ignored.
-    QCoro::Task<> cancel(QString id);
+    Task<> cancel(QString id);
     // Put back at its place when the backend refuses the deletion.
-    QCoro::Task<std::optional<QString>> delete_(QString id);
+    Task<std::optional<QString>> delete_(QString id);
 
 signals:
     void changed();

@@ -180,11 +180,11 @@ private slots:
         ArticleState articles(*f.api, "math");
         PdfBookState books(*f.api);
         StoryState stories(*f.api, "math");
-        std::vector<QCoro::Task<>> loads;
+        std::vector<Task<>> loads;
         for (ContentState *store : std::initializer_list<ContentState *>{
                  &courses, &lessons, &tests, &toplam, &jonli, &reklama, &articles, &books, &stories})
             loads.push_back(store->load());
-        for (QCoro::Task<> &load : loads)
+        for (Task<> &load : loads)
             await(std::move(load));
         QCOMPARE(countOf(f.backend, "GET", "/contents/my"), 1);
 
@@ -433,7 +433,7 @@ private slots:
         });
         Lesson changed = store.lessons()[1];
         changed.name = "Saqlangan";
-        QCoro::Task<std::optional<QString>> save = store.updateLesson(changed);
+        Task<std::optional<QString>> save = store.updateLesson(changed);
         // A load rebuilds the list in another order while the save is under way.
         f.backend.onJson("GET", "/contents/my", 200,
                          Json::array({lessonRow("b"), lessonRow("x"), lessonRow("a")}));
@@ -613,7 +613,7 @@ private slots:
         LessonState store(*f.api, "math");
         await(store.load());
         QSignalSpy spy(&store, &ContentState::changed);
-        QCoro::Task<std::optional<QString>> removal = store.deleteLesson("b");
+        Task<std::optional<QString>> removal = store.deleteLesson("b");
         QCOMPARE(spy.count(), 1);
         QCOMPARE(store.lessons().size(), 2);
         const std::optional<QString> result = await(std::move(removal));
@@ -642,7 +642,7 @@ private slots:
         });
         LessonState store(*f.api, "math");
         await(store.load());
-        QCoro::Task<std::optional<QString>> removal = store.deleteLesson("a");
+        Task<std::optional<QString>> removal = store.deleteLesson("a");
         await(store.load());
         QVERIFY(await(std::move(removal)));
         QCOMPARE(store.lessons().size(), 2);
