@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/api_service.h"
+#include "services/errors.h"
 #include "services/json.h"
 
 #include "async/task.h"
@@ -76,8 +77,11 @@ protected:
             return std::nullopt;
         const Record read = Record::fromJson(data);
         const RowValues values = rowValues(row);
-        return read.copyWith(
-            {.id = values.id, .status = values.status, .likes = values.likes, .rating = values.rating, .views = values.views});
+        return read.copyWith({.id = values.id,
+                              .status = values.status,
+                              .likes = values.likes,
+                              .rating = values.rating,
+                              .views = values.views});
     }
     // A copy of `data` with "subject" set to the store's key.
     Json withSubject(Json data) const;
@@ -140,13 +144,25 @@ protected:
         QPointer<ContentState> self(this);
         ApiService &api = m_api;
         QString id;
+        std::exception_ptr unreadable;
         try {
             const Json row =
                 co_await api.createContent(std::move(title), std::move(type), std::move(status),
                                            std::move(data), std::move(description), std::move(price));
             id = json::requiredText(row, "id");
+        } catch (const TypeError &) {
+            unreadable = std::current_exception();
+        } catch (const FormatError &) {
+            unreadable = std::current_exception();
         } catch (...) {
             co_return errorText(std::current_exception());
+        }
+        if (unreadable) {
+            // The backend took the content but its reply names no id: a load shows the new row,
+            // so that the teacher does not create it twice.
+            if (self)
+                self->load();
+            co_return errorText(unreadable);
         }
         if (!self)
             co_return std::nullopt;

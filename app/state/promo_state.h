@@ -23,7 +23,7 @@ public:
     QList<PromoCode> usedItems() const;
     QList<PromoCode> expiredItems() const;
 
-    // Never fails.
+    // Never fails; an unreadable row is left out.
     Task<> reload();
     // Marked cancelled at once; a refused request is ignored.
     Task<> cancel(QString id);
