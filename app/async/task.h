@@ -186,7 +186,7 @@ template <typename T> T waitFor(Task<T> &&task)
     return detail::TaskAwaiter<T, true>(state).await_resume();
 }
 
-template <typename T> T waitFor(Task<T> &task)
+template <typename T> T waitFor(const Task<T> &task)
 {
     const auto &state = detail::TaskAccess<T>::state(task);
     detail::waitUntilDone(state);
