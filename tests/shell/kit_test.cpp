@@ -4,8 +4,11 @@
 
 #include "screens/profil/profil_screen.h"
 #include "state/course_state.h"
+#include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
+#include "widgets/form_controls.h"
 #include "widgets/nav_bar.h"
+#include "widgets/navigator.h"
 #include "widgets/page.h"
 
 #include <QLabel>
@@ -38,6 +41,21 @@ private:
         CourseState *courses = bound<CourseState>();
         seen << courses;
         label->setText(courses ? courses->subjectKey() : QStringLiteral("none"));
+    }
+};
+
+// A pushed page with a back arrow that may refuse to be left.
+class BackPage : public Page {
+public:
+    BackPage() : Page({.appBar = true, .backArrow = true}) { appBar()->setTitle(QStringLiteral("Orqa")); }
+    bool allow = false;
+    int asked = 0;
+
+protected:
+    bool mayLeave() override
+    {
+        ++asked;
+        return allow;
     }
 };
 
@@ -132,6 +150,25 @@ private slots:
         const QImage dark = chevron->grab().toImage();
         QVERIFY(hasColour(dark, AppColorScheme::dark().textHint, 6));
         QVERIFY(!hasColour(dark, AppColorScheme::light().textHint, 6));
+    }
+
+    // The back arrow, Esc and Alt+Left ask the page first and pop it only when it agrees.
+    void backAsksThePage()
+    {
+        Navigator navigator;
+        navigator.push(new QWidget);
+        auto *page = new BackPage;
+        navigator.push(page);
+        QPointer<BackPage> guard(page);
+        QTest::mouseClick(page->appBar()->backButton(), Qt::LeftButton);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTest::keyClick(page, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(page->asked, 3);
+        QCOMPARE(navigator.depth(), 2);
+        page->allow = true;
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(navigator.depth(), 1);
+        QTRY_VERIFY(!guard);
     }
 
     void sidebarLabelsBreakBetweenWords_data()
