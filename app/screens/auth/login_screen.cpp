@@ -25,6 +25,16 @@ constexpr int kMaxWidth = 480;
 constexpr int kBandRadius = 36;
 const QMargins kBandPadding{20, 16, 20, 34};
 constexpr int kFormPadding = 24;
+// Gaps down the band and the form, top to bottom.
+constexpr int kChipGap = 8;
+constexpr int kEmblemGap = 14;
+constexpr int kHeadingGap = 4;
+constexpr int kFieldsGap = 24;
+constexpr int kFieldGap = 14;
+constexpr int kResetGap = 6;
+constexpr int kErrorGap = 8;
+constexpr int kButtonsGap = 16;
+constexpr int kButtonGap = 12;
 constexpr double kProductNameSize = 28;
 constexpr double kSubtitleSize = 14;
 constexpr int kEyeIcon = 20;
@@ -56,9 +66,9 @@ LoginScreen::LoginScreen(QWidget *parent)
     m_languageChip->setObjectName(QStringLiteral("languageChip"));
     chips->addWidget(m_languageChip);
     band->addLayout(chips);
-    band->addSpacing(8);
+    band->addSpacing(kChipGap);
     band->addWidget(new EmblemTile(kEmblem, m_band), 0, Qt::AlignHCenter);
-    band->addSpacing(14);
+    band->addSpacing(kEmblemGap);
     auto *product = new QLabel(QStringLiteral("Tovrel"), m_band);
     product->setObjectName(QStringLiteral("productName"));
     product->setFont(AppFonts::poppins(kProductNameSize, 800));
@@ -82,9 +92,9 @@ LoginScreen::LoginScreen(QWidget *parent)
     m_headingLine->setObjectName(QStringLiteral("loginHeadingLine"));
     AppTextStyles::apply(m_headingLine, TextStyleName::Body2);
     form->addWidget(m_heading);
-    form->addSpacing(4);
+    form->addSpacing(kHeadingGap);
     form->addWidget(m_headingLine);
-    form->addSpacing(24);
+    form->addSpacing(kFieldsGap);
 
     m_phone = new AppTextField(AppIcon::Phone, content);
     m_phone->setObjectName(QStringLiteral("phoneField"));
@@ -98,7 +108,7 @@ LoginScreen::LoginScreen(QWidget *parent)
         edit->setCursorPosition(static_cast<int>(kPhonePrefix.size()));
     };
     form->addWidget(m_phone);
-    form->addSpacing(14);
+    form->addSpacing(kFieldGap);
 
     m_password = new AppTextField(AppIcon::Lock, content);
     m_password->setObjectName(QStringLiteral("passwordField"));
@@ -107,7 +117,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     m_eye->setObjectName(QStringLiteral("passwordEye"));
     m_password->setTrailing(m_eye);
     form->addWidget(m_password);
-    form->addSpacing(6);
+    form->addSpacing(kResetGap);
 
     auto *resetRow = new QHBoxLayout;
     resetRow->addStretch();
@@ -119,18 +129,18 @@ LoginScreen::LoginScreen(QWidget *parent)
     resetRow->addWidget(m_reset);
     resetRow->addWidget(m_resetRing);
     form->addLayout(resetRow);
-    form->addSpacing(8);
+    form->addSpacing(kErrorGap);
 
     m_errorBox = new ErrorBox(content);
     m_errorBox->setObjectName(QStringLiteral("errorBox"));
     m_errorBox->hide();
     form->addWidget(m_errorBox);
-    form->addSpacing(16);
+    form->addSpacing(kButtonsGap);
 
     m_signIn = new GradientButton(content);
     m_signIn->setObjectName(QStringLiteral("signInButton"));
     form->addWidget(m_signIn);
-    form->addSpacing(12);
+    form->addSpacing(kButtonGap);
     m_register = new OutlineButton(content);
     m_register->setObjectName(QStringLiteral("registerButton"));
     form->addWidget(m_register);

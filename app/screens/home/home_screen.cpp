@@ -8,12 +8,16 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kTitleGap = 2;
+} // namespace
+
 HomeScreen::HomeScreen(QWidget *parent) : Page({}, parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(kTitleGap);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("homeTitle"));
     AppTextStyles::apply(m_title, TextStyleName::Heading2);
