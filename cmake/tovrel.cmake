@@ -8,7 +8,7 @@ endfunction()
 set(TOVREL_PCH_CORE
   <QObject> <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QVariant> <QPointer>
   <QTimer> <QUrl> <QDateTime> <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
-  <QCoroTask> <QCoroNetworkReply> <QCoroTimer> <QCoroSignal>
+  <async/task.h> <async/awaiters.h>
   <nlohmann/json.hpp> <optional> <functional> <memory> <vector> <string> <chrono>)
 set(TOVREL_PCH_WIDGETS ${TOVREL_PCH_CORE}
   <QWidget> <QLabel> <QPushButton> <QLineEdit> <QBoxLayout> <QPainter> <QApplication>)

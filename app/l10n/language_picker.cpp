@@ -88,7 +88,7 @@ private:
 
 } // namespace
 
-QCoro::Task<> showLanguagePicker(QWidget *context)
+Task<> showLanguagePicker(QWidget *context)
 {
     auto *sheet = new ModalLayer(context, ModalLayer::Placement::Bottom);
     sheet->setObjectName(QStringLiteral("LanguagePicker"));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QCoroTask>
+#include "async/task.h"
 
 class QWidget;
 
 // The language sheet over the screen of `context`; completes when it closes.
-QCoro::Task<> showLanguagePicker(QWidget *context);
+Task<> showLanguagePicker(QWidget *context);

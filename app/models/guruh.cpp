@@ -22,7 +22,7 @@ Guruh Guruh::fromJson(const Json &object)
     if (const Json *attendance = record::present(object, "attendance")) {
         json::requireObject(*attendance, "attendance");
         for (auto day = attendance->begin(); day != attendance->end(); ++day) {
-            QMap<QString, QString> marks;
+            Marks marks;
             if (!day.value().is_null()) {
                 json::requireObject(day.value(), "attendance");
                 for (auto mark = day.value().begin(); mark != day.value().end(); ++mark)
@@ -49,11 +49,11 @@ Json Guruh::toJson() const
     object["students"] = std::move(pupils);
     object["attendanceDates"] = record::textListJson(attendanceDates);
     Json days = Json::object();
-    for (auto day = attendance.begin(); day != attendance.end(); ++day) {
-        Json marks = Json::object();
-        for (auto mark = day.value().begin(); mark != day.value().end(); ++mark)
-            marks[json::utf8(mark.key())] = record::text(mark.value());
-        days[json::utf8(day.key())] = std::move(marks);
+    for (const auto &[day, marks] : attendance) {
+        Json written = Json::object();
+        for (const auto &[pupil, mark] : marks)
+            written[json::utf8(pupil)] = record::text(mark);
+        days[json::utf8(day)] = std::move(written);
     }
     object["attendance"] = std::move(days);
     return object;

@@ -8,7 +8,7 @@
 #include "services/token_vault.h"
 #include "utils/platform_channel.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -36,7 +36,7 @@ int runApplication(TovrelEngineRef engine, QWidget *view)
     auto *api = new ApiService(*preferences, std::make_unique<KeychainTokenVault>(), config.baseUrl, view);
     QObject::connect(view, &QObject::destroyed, [preferences] { delete preferences; });
     // The token must be known before the first frame decides between sign-in and restore.
-    QCoro::waitFor(api->loadToken());
+    async::waitFor(api->loadToken());
     auto *root = new TovrelTeacherApp(*preferences, *api, view);
     // The client goes with the root, after it: the root's teardown still talks to it.
     api->setParent(root);

@@ -57,7 +57,7 @@ void StoreSet::start(const QString &subject, const LongLivedStores &longLived)
     if (!m_api.token())
         return;
     if (!subject.isEmpty()) {
-        [](ApiService &api, QString key) -> QCoro::Task<> {
+        [](ApiService &api, QString key) -> Task<> {
             try {
                 co_await api.updateSubject(std::move(key));
             } catch (...) {

@@ -33,8 +33,8 @@
 #include "widgets/state_providers.h"
 #include "widgets/tray_notifier.h"
 
+#include "async/task.h"
 #include <QCoreApplication>
-#include <QCoroTask>
 #include <QEvent>
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -155,8 +155,8 @@ void TovrelTeacherApp::startPush()
     PushService &push = PushService::instance();
     if (!push.localNotifier())
         push.setLocalNotifier(std::make_unique<TrayNotifier>());
-    push.onToken = [api = &m_api](QString token) -> QCoro::Task<> { co_await api->registerPushToken(token); };
-    [](QPointer<TovrelTeacherApp> self) -> QCoro::Task<> {
+    push.onToken = [api = &m_api](QString token) -> Task<> { co_await api->registerPushToken(token); };
+    [](QPointer<TovrelTeacherApp> self) -> Task<> {
         co_await PushService::instance().init();
         if (self && self->m_api.token())
             PushService::instance().registerToken();

@@ -1,6 +1,6 @@
 #include "services/api_service.h"
 
-QCoro::Task<ApiService::Json> ApiService::updateProfile(ProfileFields fields)
+Task<ApiService::Json> ApiService::updateProfile(ProfileFields fields)
 {
     Json body = Json::object();
     const std::pair<const char *, const std::optional<QString> *> keys[] = {
@@ -16,15 +16,14 @@ QCoro::Task<ApiService::Json> ApiService::updateProfile(ProfileFields fields)
     co_return expectObject(co_await patch(QStringLiteral("/auth/profile"), std::move(body)), "/auth/profile");
 }
 
-QCoro::Task<ApiService::Json> ApiService::updatePhoto(QString photoBase64)
+Task<ApiService::Json> ApiService::updatePhoto(QString photoBase64)
 {
     const Json body = json::object({{"photoBase64", json::utf8(photoBase64)}});
     co_return expectObject(co_await patch(QStringLiteral("/auth/photo"), body), "/auth/photo");
 }
 
-QCoro::Task<ApiService::Json> ApiService::updateContact(QString phone, QString telegram, QString channel,
-                                                        QString instagram, bool phoneVisible,
-                                                        bool telegramVisible)
+Task<ApiService::Json> ApiService::updateContact(QString phone, QString telegram, QString channel,
+                                                 QString instagram, bool phoneVisible, bool telegramVisible)
 {
     Json body = Json::object();
     body["phone"] = json::utf8(phone);
@@ -36,7 +35,7 @@ QCoro::Task<ApiService::Json> ApiService::updateContact(QString phone, QString t
     co_return expectObject(co_await patch(QStringLiteral("/auth/contact"), std::move(body)), "/auth/contact");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getMyWarnings()
+Task<ApiService::Json> ApiService::getMyWarnings()
 {
     Json list = expectList(co_await get(QStringLiteral("/teacher/warnings")), "/teacher/warnings");
     for (const Json &item : list)
@@ -44,31 +43,31 @@ QCoro::Task<ApiService::Json> ApiService::getMyWarnings()
     co_return list;
 }
 
-QCoro::Task<ApiService::Json> ApiService::getSessions()
+Task<ApiService::Json> ApiService::getSessions()
 {
     const Json reply = expectObject(co_await get(QStringLiteral("/auth/sessions")), "/auth/sessions");
     const Json *sessions = json::find(reply, "sessions");
     co_return expectList(sessions ? std::optional<Json>(*sessions) : std::nullopt, "sessions");
 }
 
-QCoro::Task<> ApiService::revokeSession(QString platform)
+Task<> ApiService::revokeSession(QString platform)
 {
     const Json body = json::object({{"platform", json::utf8(platform)}});
     co_await post(QStringLiteral("/auth/sessions/revoke"), body);
 }
 
-QCoro::Task<ApiService::Json> ApiService::getMyDevices()
+Task<ApiService::Json> ApiService::getMyDevices()
 {
     co_return expectList(co_await get(QStringLiteral("/push/teacher/my-devices")),
                          "/push/teacher/my-devices");
 }
 
-QCoro::Task<> ApiService::revokeDevice(QString deviceId)
+Task<> ApiService::revokeDevice(QString deviceId)
 {
     co_await del(QStringLiteral("/push/teacher/my-devices/") + segment(deviceId));
 }
 
-QCoro::Task<ApiService::Json> ApiService::initTelegramRegisterCode(QString phone)
+Task<ApiService::Json> ApiService::initTelegramRegisterCode(QString phone)
 {
     Json body = Json::object();
     body["kind"] = "teacher";
@@ -77,13 +76,13 @@ QCoro::Task<ApiService::Json> ApiService::initTelegramRegisterCode(QString phone
                            "/telegram/register/init");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getTelegramRegisterStatus(QString code)
+Task<ApiService::Json> ApiService::getTelegramRegisterStatus(QString code)
 {
     co_return expectObject(co_await get(QStringLiteral("/telegram/register/status/") + segment(code)),
                            "/telegram/register/status/:code");
 }
 
-QCoro::Task<bool> ApiService::verifyTelegramRegisterOtp(QString code, QString otp)
+Task<bool> ApiService::verifyTelegramRegisterOtp(QString code, QString otp)
 {
     Json body = Json::object();
     body["code"] = json::utf8(code);
@@ -94,25 +93,25 @@ QCoro::Task<bool> ApiService::verifyTelegramRegisterOtp(QString code, QString ot
     co_return json::flag(reply, "verified", false);
 }
 
-QCoro::Task<ApiService::Json> ApiService::getTelegramResetLink()
+Task<ApiService::Json> ApiService::getTelegramResetLink()
 {
     co_return expectObject(co_await get(QStringLiteral("/telegram/reset-link/teacher")),
                            "/telegram/reset-link/teacher");
 }
 
-QCoro::Task<ApiService::Json> ApiService::telegramStatus()
+Task<ApiService::Json> ApiService::telegramStatus()
 {
     co_return expectObject(co_await get(QStringLiteral("/telegram/teacher/status")),
                            "/telegram/teacher/status");
 }
 
-QCoro::Task<ApiService::Json> ApiService::telegramLink()
+Task<ApiService::Json> ApiService::telegramLink()
 {
     co_return expectObject(co_await post(QStringLiteral("/telegram/teacher/link"), Json::object()),
                            "/telegram/teacher/link");
 }
 
-QCoro::Task<> ApiService::telegramUnlink()
+Task<> ApiService::telegramUnlink()
 {
     co_await post(QStringLiteral("/telegram/teacher/unlink"), Json::object());
 }

@@ -17,9 +17,9 @@ json::Json objectItems(json::Json list, const char *what)
 
 } // namespace
 
-QCoro::Task<QString> ApiService::uploadAnswerKey(QString name, int questionCount, int optionCount,
-                                                 Json variants, std::optional<QString> guruhId,
-                                                 std::optional<QStringList> studentIds)
+Task<QString> ApiService::uploadAnswerKey(QString name, int questionCount, int optionCount, Json variants,
+                                          std::optional<QString> guruhId,
+                                          std::optional<QStringList> studentIds)
 {
     Json body = Json::object();
     body["name"] = json::utf8(name);
@@ -38,21 +38,21 @@ QCoro::Task<QString> ApiService::uploadAnswerKey(QString name, int questionCount
     co_return json::requiredText(reply, "id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::fetchAnswerKeys()
+Task<ApiService::Json> ApiService::fetchAnswerKeys()
 {
     co_return objectItems(expectList(co_await get(kAnswerKeys), "/teacher/answer-keys"),
                           "/teacher/answer-keys");
 }
 
-QCoro::Task<> ApiService::deleteAnswerKey(QString keyId)
+Task<> ApiService::deleteAnswerKey(QString keyId)
 {
     co_await del(kAnswerKeys + QLatin1Char('/') + segment(keyId));
 }
 
-QCoro::Task<ApiService::Json> ApiService::scanAnswerSheet(QString keyId, QString imagePath,
-                                                          std::optional<QString> guruhId,
-                                                          std::optional<QString> studentId,
-                                                          std::optional<QString> studentName)
+Task<ApiService::Json> ApiService::scanAnswerSheet(QString keyId, QString imagePath,
+                                                   std::optional<QString> guruhId,
+                                                   std::optional<QString> studentId,
+                                                   std::optional<QString> studentName)
 {
     QFile file(imagePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -77,14 +77,14 @@ QCoro::Task<ApiService::Json> ApiService::scanAnswerSheet(QString keyId, QString
     co_return json::requireObject(decodeJson(reply), "/teacher/answer-keys/:id/scan");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getScanResults(QString keyId)
+Task<ApiService::Json> ApiService::getScanResults(QString keyId)
 {
     const QString path = kAnswerKeys + QLatin1Char('/') + segment(keyId) + QStringLiteral("/scan-results");
     co_return objectItems(expectList(co_await get(path), "/teacher/answer-keys/:id/scan-results"),
                           "/teacher/answer-keys/:id/scan-results");
 }
 
-QCoro::Task<> ApiService::deleteScanResult(QString keyId, QString resultId)
+Task<> ApiService::deleteScanResult(QString keyId, QString resultId)
 {
     co_await del(kAnswerKeys + QLatin1Char('/') + segment(keyId) + QStringLiteral("/scan-results/") +
                  segment(resultId));

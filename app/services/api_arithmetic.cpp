@@ -34,11 +34,12 @@ QByteArray bytesOf(const json::Json &body)
 
 } // namespace
 
-QCoro::Task<ApiService::Json>
-ApiService::createArifmetikaSet(QString title, Json formulaUnits, QString operationType, Json xona, int qator,
-                                int chainCount, double tezlik, bool showAnswerAtEnd,
-                                std::optional<QString> numberPattern, QString difficulty,
-                                std::optional<int> pdfColumns, std::optional<int> pdfFontSize)
+Task<ApiService::Json> ApiService::createArifmetikaSet(QString title, Json formulaUnits,
+                                                       QString operationType, Json xona, int qator,
+                                                       int chainCount, double tezlik, bool showAnswerAtEnd,
+                                                       std::optional<QString> numberPattern,
+                                                       QString difficulty, std::optional<int> pdfColumns,
+                                                       std::optional<int> pdfFontSize)
 {
     Json body = Json::object();
     body["title"] = json::utf8(title);
@@ -58,8 +59,8 @@ ApiService::createArifmetikaSet(QString title, Json formulaUnits, QString operat
     co_return expectObject(co_await post(kSets, std::move(body)), "/mental-arifmetika/sets");
 }
 
-QCoro::Task<QByteArray> ApiService::downloadArifmetikaSetPdf(QString setId, bool withAnswers,
-                                                             bool showNumbers, bool combined)
+Task<QByteArray> ApiService::downloadArifmetikaSetPdf(QString setId, bool withAnswers, bool showNumbers,
+                                                      bool combined)
 {
     QString path = kSets + QLatin1Char('/') + segment(setId);
     if (!withAnswers) {
@@ -74,7 +75,7 @@ QCoro::Task<QByteArray> ApiService::downloadArifmetikaSetPdf(QString setId, bool
 }
 
 // Only a 200 carries the document; the server answers other 2xx statuses without one.
-QCoro::Task<QByteArray> ApiService::downloadPdf(QString path, QString failure)
+Task<QByteArray> ApiService::downloadPdf(QString path, QString failure)
 {
     const Reply reply = co_await send("GET", std::move(path), std::nullopt);
     if (reply.status != 200)
@@ -82,7 +83,7 @@ QCoro::Task<QByteArray> ApiService::downloadPdf(QString path, QString failure)
     co_return reply.body;
 }
 
-QCoro::Task<QByteArray> ApiService::postForPdf(QString path, Json body, QString failure)
+Task<QByteArray> ApiService::postForPdf(QString path, Json body, QString failure)
 {
     const Reply reply = co_await send("POST", std::move(path), bytesOf(body));
     if (reply.status >= 200 && reply.status <= 299)
@@ -98,11 +99,11 @@ QCoro::Task<QByteArray> ApiService::postForPdf(QString path, Json body, QString 
     throw ApiException(reply.status, message);
 }
 
-QCoro::Task<ApiService::Json> ApiService::createArifmetikaAssignment(QStringList setIds, QString title,
-                                                                     QString outputType, bool isOlympiad,
-                                                                     std::optional<QString> groupId,
-                                                                     std::optional<QStringList> studentIds,
-                                                                     std::optional<QDateTime> dueAt)
+Task<ApiService::Json> ApiService::createArifmetikaAssignment(QStringList setIds, QString title,
+                                                              QString outputType, bool isOlympiad,
+                                                              std::optional<QString> groupId,
+                                                              std::optional<QStringList> studentIds,
+                                                              std::optional<QDateTime> dueAt)
 {
     Json body = Json::object();
     if (groupId)
@@ -119,45 +120,45 @@ QCoro::Task<ApiService::Json> ApiService::createArifmetikaAssignment(QStringList
                            "/mental-arifmetika/assignments");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getArifmetikaAssignments()
+Task<ApiService::Json> ApiService::getArifmetikaAssignments()
 {
     co_return expectObjectList(co_await get(QStringLiteral("/mental-arifmetika/assignments")),
                                "/mental-arifmetika/assignments");
 }
 
-QCoro::Task<> ApiService::deleteArifmetikaAssignment(QString id)
+Task<> ApiService::deleteArifmetikaAssignment(QString id)
 {
     co_await del(kAssignments + segment(id));
 }
 
-QCoro::Task<ApiService::Json> ApiService::startArifmetikaOlympiad(QString id)
+Task<ApiService::Json> ApiService::startArifmetikaOlympiad(QString id)
 {
     co_return expectObject(
         co_await post(kAssignments + segment(id) + QStringLiteral("/start"), Json::object()),
         "/mental-arifmetika/assignments/:id/start");
 }
 
-QCoro::Task<ApiService::Json> ApiService::finishArifmetikaOlympiad(QString id)
+Task<ApiService::Json> ApiService::finishArifmetikaOlympiad(QString id)
 {
     co_return expectObject(
         co_await post(kAssignments + segment(id) + QStringLiteral("/finish"), Json::object()),
         "/mental-arifmetika/assignments/:id/finish");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getArifmetikaMonitor(QString id)
+Task<ApiService::Json> ApiService::getArifmetikaMonitor(QString id)
 {
     co_return expectObject(co_await get(kAssignments + segment(id) + QStringLiteral("/monitor")),
                            "/mental-arifmetika/assignments/:id/monitor");
 }
 
-QCoro::Task<QByteArray> ApiService::downloadArifmetikaResultsPdf(QString id)
+Task<QByteArray> ApiService::downloadArifmetikaResultsPdf(QString id)
 {
     return downloadPdf(kAssignments + segment(id) + QStringLiteral("/results-pdf"),
                        QStringLiteral("PDF yuklab olinmadi"));
 }
 
-QCoro::Task<qint64> ApiService::estimateArifmetikaBookPages(std::optional<double> bindingCm,
-                                                            bool combinedAnswers, QString title, Json topics)
+Task<qint64> ApiService::estimateArifmetikaBookPages(std::optional<double> bindingCm, bool combinedAnswers,
+                                                     QString title, Json topics)
 {
     const Json body = bookBody(bindingCm, combinedAnswers, title, std::move(topics));
     const Reply reply =
@@ -168,35 +169,34 @@ QCoro::Task<qint64> ApiService::estimateArifmetikaBookPages(std::optional<double
     co_return json::strictInt(object, "pages");
 }
 
-QCoro::Task<QByteArray> ApiService::downloadArifmetikaBookPdf(std::optional<double> bindingCm,
-                                                              bool combinedAnswers, QString title,
-                                                              Json topics)
+Task<QByteArray> ApiService::downloadArifmetikaBookPdf(std::optional<double> bindingCm, bool combinedAnswers,
+                                                       QString title, Json topics)
 {
     return postForPdf(QStringLiteral("/mental-arifmetika/book/pdf"),
                       bookBody(bindingCm, combinedAnswers, title, std::move(topics)),
                       QStringLiteral("Kitob yaratilmadi"));
 }
 
-QCoro::Task<QByteArray> ApiService::downloadArifmetikaBookAnswersPdf(std::optional<double> bindingCm,
-                                                                     QString title, Json topics)
+Task<QByteArray> ApiService::downloadArifmetikaBookAnswersPdf(std::optional<double> bindingCm, QString title,
+                                                              Json topics)
 {
     return postForPdf(QStringLiteral("/mental-arifmetika/book/answers-pdf"),
                       bookBody(bindingCm, std::nullopt, title, std::move(topics)),
                       QStringLiteral("Javoblar PDF yaratilmadi"));
 }
 
-QCoro::Task<ApiService::Json> ApiService::getArifmetikaBookTemplates()
+Task<ApiService::Json> ApiService::getArifmetikaBookTemplates()
 {
     co_return expectObjectList(co_await get(kTemplates), "/mental-arifmetika/book-templates");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getArifmetikaBookTemplate(QString id)
+Task<ApiService::Json> ApiService::getArifmetikaBookTemplate(QString id)
 {
     co_return expectObject(co_await get(kTemplates + QLatin1Char('/') + segment(id)),
                            "/mental-arifmetika/book-templates/:id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::saveArifmetikaBookTemplate(QString name, Json payload)
+Task<ApiService::Json> ApiService::saveArifmetikaBookTemplate(QString name, Json payload)
 {
     Json body = Json::object();
     body["name"] = json::utf8(name);
@@ -204,7 +204,7 @@ QCoro::Task<ApiService::Json> ApiService::saveArifmetikaBookTemplate(QString nam
     co_return expectObject(co_await post(kTemplates, std::move(body)), "/mental-arifmetika/book-templates");
 }
 
-QCoro::Task<> ApiService::deleteArifmetikaBookTemplate(QString id)
+Task<> ApiService::deleteArifmetikaBookTemplate(QString id)
 {
     co_await del(kTemplates + QLatin1Char('/') + segment(id));
 }

@@ -1,18 +1,18 @@
 #include "services/api_service.h"
 
-QCoro::Task<ApiService::Json> ApiService::getSubscribers()
+Task<ApiService::Json> ApiService::getSubscribers()
 {
     co_return expectList(co_await get(QStringLiteral("/teacher/subscribers")), "/teacher/subscribers");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getSubscriberDetail(QString id)
+Task<ApiService::Json> ApiService::getSubscriberDetail(QString id)
 {
     co_return expectObject(
         co_await get(QStringLiteral("/teacher/subscribers/") + segment(id) + QStringLiteral("/detail")),
         "/teacher/subscribers/:id/detail");
 }
 
-QCoro::Task<ApiService::Json> ApiService::createOfflineSubscriber(OfflineSubscriberFields fields)
+Task<ApiService::Json> ApiService::createOfflineSubscriber(OfflineSubscriberFields fields)
 {
     Json body = Json::object();
     body["firstName"] = json::utf8(fields.firstName);
@@ -34,7 +34,7 @@ QCoro::Task<ApiService::Json> ApiService::createOfflineSubscriber(OfflineSubscri
                            "/teacher/subscribers/offline");
 }
 
-QCoro::Task<ApiService::Json> ApiService::updateOfflineSubscriber(QString id, OfflineSubscriberFields fields)
+Task<ApiService::Json> ApiService::updateOfflineSubscriber(QString id, OfflineSubscriberFields fields)
 {
     // An empty text clears the field on the server, so every field but the date always goes.
     Json body = Json::object();
@@ -53,90 +53,90 @@ QCoro::Task<ApiService::Json> ApiService::updateOfflineSubscriber(QString id, Of
         "/teacher/subscribers/offline/:id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getAnnouncements()
+Task<ApiService::Json> ApiService::getAnnouncements()
 {
     co_return expectList(co_await get(QStringLiteral("/teacher/announcements")), "/teacher/announcements");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getNotifications()
+Task<ApiService::Json> ApiService::getNotifications()
 {
     co_return expectList(co_await get(QStringLiteral("/notifications")), "/notifications");
 }
 
-QCoro::Task<> ApiService::markNotificationRead(QString id)
+Task<> ApiService::markNotificationRead(QString id)
 {
     co_await patch(QStringLiteral("/notifications/") + segment(id) + QStringLiteral("/read"), Json::object());
 }
 
-QCoro::Task<> ApiService::markAllNotificationsRead()
+Task<> ApiService::markAllNotificationsRead()
 {
     co_await patch(QStringLiteral("/notifications/read-all"), Json::object());
 }
 
-QCoro::Task<> ApiService::deleteNotification(QString id)
+Task<> ApiService::deleteNotification(QString id)
 {
     co_await del(QStringLiteral("/notifications/") + segment(id));
 }
 
-QCoro::Task<ApiService::Json> ApiService::getFinanceStatistics(QString period)
+Task<ApiService::Json> ApiService::getFinanceStatistics(QString period)
 {
     const QString path = QStringLiteral("/finance/statistics") + query({{"period", period}});
     co_return expectObject(co_await get(path), "/finance/statistics");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getFinanceWithdrawals()
+Task<ApiService::Json> ApiService::getFinanceWithdrawals()
 {
     co_return expectList(co_await get(QStringLiteral("/finance/withdrawals")), "/finance/withdrawals");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getBalance()
+Task<ApiService::Json> ApiService::getBalance()
 {
     co_return expectObject(co_await get(QStringLiteral("/finance/balance")), "/finance/balance");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getSalesHistory()
+Task<ApiService::Json> ApiService::getSalesHistory()
 {
     co_return expectList(co_await get(QStringLiteral("/sales")), "/sales");
 }
 
-QCoro::Task<qint64> ApiService::getMyTotalViews()
+Task<qint64> ApiService::getMyTotalViews()
 {
     const Json reply =
         expectObject(co_await get(QStringLiteral("/contents/my/views-total")), "/contents/my/views-total");
     co_return json::truncatedNumber(reply, "total", 0);
 }
 
-QCoro::Task<ApiService::Json> ApiService::getStoryViewers(QString id)
+Task<ApiService::Json> ApiService::getStoryViewers(QString id)
 {
     co_return expectList(
         co_await get(QStringLiteral("/contents/") + segment(id) + QStringLiteral("/viewers")),
         "/contents/:id/viewers");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getVideoWatchers(QString contentId)
+Task<ApiService::Json> ApiService::getVideoWatchers(QString contentId)
 {
     co_return expectObjectList(
         co_await get(QStringLiteral("/video-progress-teacher/watchers/") + segment(contentId)),
         "/video-progress-teacher/watchers/:id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getPromoCodes()
+Task<ApiService::Json> ApiService::getPromoCodes()
 {
     co_return expectList(co_await get(QStringLiteral("/promo/codes")), "/promo/codes");
 }
 
-QCoro::Task<ApiService::Json> ApiService::updatePromoCode(QString id, Json fields)
+Task<ApiService::Json> ApiService::updatePromoCode(QString id, Json fields)
 {
     co_return expectObject(co_await patch(QStringLiteral("/promo/codes/") + segment(id), std::move(fields)),
                            "/promo/codes/:id");
 }
 
-QCoro::Task<> ApiService::deletePromoCode(QString id)
+Task<> ApiService::deletePromoCode(QString id)
 {
     co_await del(QStringLiteral("/promo/codes/") + segment(id));
 }
 
-QCoro::Task<ApiService::Json> ApiService::sellContent(QString contentId, QString studentShortCode)
+Task<ApiService::Json> ApiService::sellContent(QString contentId, QString studentShortCode)
 {
     Json body = Json::object();
     body["contentId"] = json::utf8(contentId);
@@ -145,13 +145,13 @@ QCoro::Task<ApiService::Json> ApiService::sellContent(QString contentId, QString
                            "/content-purchase/sell");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getContentBuyers(QString contentId)
+Task<ApiService::Json> ApiService::getContentBuyers(QString contentId)
 {
     co_return expectObjectList(co_await get(QStringLiteral("/content-purchase/buyers/") + segment(contentId)),
                                "/content-purchase/buyers/:id");
 }
 
-QCoro::Task<QStringList> ApiService::getSoldContentIds()
+Task<QStringList> ApiService::getSoldContentIds()
 {
     const std::optional<Json> reply = co_await get(QStringLiteral("/content-purchase/sold-content-ids"));
     QStringList ids;
@@ -162,13 +162,12 @@ QCoro::Task<QStringList> ApiService::getSoldContentIds()
     co_return ids;
 }
 
-QCoro::Task<ApiService::Json> ApiService::getAdPricing()
+Task<ApiService::Json> ApiService::getAdPricing()
 {
     co_return expectObjectList(co_await get(QStringLiteral("/teacher/ad/pricing")), "/teacher/ad/pricing");
 }
 
-QCoro::Task<ApiService::Json> ApiService::sendAssistantMessage(QString message,
-                                                               std::optional<QString> sessionId)
+Task<ApiService::Json> ApiService::sendAssistantMessage(QString message, std::optional<QString> sessionId)
 {
     Json body = Json::object();
     body["message"] = json::utf8(message);

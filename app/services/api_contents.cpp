@@ -68,9 +68,9 @@ QString ApiService::isoDateTime(const QDateTime &value)
     return value.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
 }
 
-QCoro::Task<ApiService::Json> ApiService::createContent(QString title, QString type, QString status,
-                                                        Json data, std::optional<QString> description,
-                                                        std::optional<Json> price)
+Task<ApiService::Json> ApiService::createContent(QString title, QString type, QString status, Json data,
+                                                 std::optional<QString> description,
+                                                 std::optional<Json> price)
 {
     Json body = Json::object();
     body["title"] = json::utf8(title);
@@ -84,18 +84,18 @@ QCoro::Task<ApiService::Json> ApiService::createContent(QString title, QString t
     co_return expectObject(co_await post(QStringLiteral("/contents"), std::move(body)), "/contents");
 }
 
-QCoro::Task<ApiService::Json> ApiService::updateContent(QString id, Json fields)
+Task<ApiService::Json> ApiService::updateContent(QString id, Json fields)
 {
     co_return expectObject(co_await patch(QStringLiteral("/contents/") + segment(id), std::move(fields)),
                            "/contents/:id");
 }
 
-QCoro::Task<> ApiService::deleteContent(QString id)
+Task<> ApiService::deleteContent(QString id)
 {
     co_await del(QStringLiteral("/contents/") + segment(id));
 }
 
-QCoro::Task<ApiService::Json> ApiService::getMyContents()
+Task<ApiService::Json> ApiService::getMyContents()
 {
     std::shared_ptr<SharedContents> shared = m_pendingContents;
     if (!shared) {
@@ -108,12 +108,12 @@ QCoro::Task<ApiService::Json> ApiService::getMyContents()
     co_await wait;
     if (shared->error)
         std::rethrow_exception(shared->error);
-    // A copy for each waiter: this QCoro moves from any non-const lvalue given to co_return.
+    // A copy for each waiter: the list itself stays shared with the others.
     Json list = shared->list;
     co_return list;
 }
 
-QCoro::Task<> ApiService::runContentsFetch(std::shared_ptr<SharedContents> shared)
+Task<> ApiService::runContentsFetch(std::shared_ptr<SharedContents> shared)
 {
     const quint64 generation = m_cacheGeneration;
     try {
@@ -139,7 +139,7 @@ std::optional<ApiService::Json> ApiService::getContentsFromCache() const
     return cachedList(m_preferences, kContentsCache);
 }
 
-QCoro::Task<ApiService::Json> ApiService::createJournalClass(QString name, QString subjectKey)
+Task<ApiService::Json> ApiService::createJournalClass(QString name, QString subjectKey)
 {
     Json data = Json::object();
     data["name"] = json::utf8(name);
@@ -153,7 +153,7 @@ QCoro::Task<ApiService::Json> ApiService::createJournalClass(QString name, QStri
     co_return expectObject(co_await post(QStringLiteral("/contents"), std::move(body)), "/contents");
 }
 
-QCoro::Task<std::optional<ApiService::Json>> ApiService::updateJournalClass(QString id, Json group)
+Task<std::optional<ApiService::Json>> ApiService::updateJournalClass(QString id, Json group)
 {
     Json body = Json::object();
     const Json *name = json::find(group, "name");
@@ -165,7 +165,7 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::updateJournalClass(QStr
     co_return expectObject(std::move(reply), "/contents/:id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getJournalClasses()
+Task<ApiService::Json> ApiService::getJournalClasses()
 {
     const quint64 generation = m_cacheGeneration;
     Json list = expectList(co_await get(QStringLiteral("/contents/my/journal")), "/contents/my/journal");
@@ -204,14 +204,14 @@ void ApiService::clearLocalCaches()
     m_preferences.remove(kJournalCacheAt);
 }
 
-QCoro::Task<ApiService::Json> ApiService::getContentFolders(QString category, QString status)
+Task<ApiService::Json> ApiService::getContentFolders(QString category, QString status)
 {
     const QString path =
         QStringLiteral("/content-folders") + query({{"category", category}, {"status", status}});
     co_return expectList(co_await get(path), "/content-folders");
 }
 
-QCoro::Task<ApiService::Json> ApiService::createContentFolder(QString name, QString category, QString status)
+Task<ApiService::Json> ApiService::createContentFolder(QString name, QString category, QString status)
 {
     Json body = Json::object();
     body["name"] = json::utf8(name);
@@ -221,18 +221,18 @@ QCoro::Task<ApiService::Json> ApiService::createContentFolder(QString name, QStr
                            "/content-folders");
 }
 
-QCoro::Task<> ApiService::renameContentFolder(QString folderId, QString name)
+Task<> ApiService::renameContentFolder(QString folderId, QString name)
 {
     const Json body = json::object({{"name", json::utf8(name)}});
     co_await patch(QStringLiteral("/content-folders/") + segment(folderId), body);
 }
 
-QCoro::Task<> ApiService::deleteContentFolder(QString folderId)
+Task<> ApiService::deleteContentFolder(QString folderId)
 {
     co_await del(QStringLiteral("/content-folders/") + segment(folderId));
 }
 
-QCoro::Task<> ApiService::moveContentToFolder(QString contentId, std::optional<QString> folderId)
+Task<> ApiService::moveContentToFolder(QString contentId, std::optional<QString> folderId)
 {
     Json body = Json::object();
     body["contentId"] = json::utf8(contentId);
@@ -240,7 +240,7 @@ QCoro::Task<> ApiService::moveContentToFolder(QString contentId, std::optional<Q
     co_await post(QStringLiteral("/content-folders/move"), std::move(body));
 }
 
-QCoro::Task<> ApiService::reorderPublishedContents(QStringList orderedIds)
+Task<> ApiService::reorderPublishedContents(QStringList orderedIds)
 {
     Json ids = Json::array();
     for (const QString &id : orderedIds)
@@ -250,19 +250,19 @@ QCoro::Task<> ApiService::reorderPublishedContents(QStringList orderedIds)
     co_await patch(QStringLiteral("/contents/reorder/published"), std::move(body));
 }
 
-QCoro::Task<ApiService::Json> ApiService::shareTest(QString contentId, QString targetShortCode)
+Task<ApiService::Json> ApiService::shareTest(QString contentId, QString targetShortCode)
 {
     const Json body = json::object({{"targetShortCode", json::utf8(targetShortCode)}});
     co_return expectObject(co_await post(QStringLiteral("/teacher/test-share/") + segment(contentId), body),
                            "/teacher/test-share/:id");
 }
 
-QCoro::Task<> ApiService::unshareTest(QString shareId)
+Task<> ApiService::unshareTest(QString shareId)
 {
     co_await del(QStringLiteral("/teacher/test-share/") + segment(shareId));
 }
 
-QCoro::Task<ApiService::Json> ApiService::getSharedTests()
+Task<ApiService::Json> ApiService::getSharedTests()
 {
     co_return expectObjectList(co_await get(QStringLiteral("/teacher/test-share/shared-with-me")),
                                "/teacher/test-share/shared-with-me");

@@ -17,11 +17,10 @@ QString paymentsPath(const QString &groupId, const char *tail = "")
 
 } // namespace
 
-QCoro::Task<ApiService::Json> ApiService::createHomework(QString guruhId, QString guruhName,
-                                                         QString contentId, QString contentName,
-                                                         QString contentType, QDateTime deadline,
-                                                         QStringList studentIds, int studentCount,
-                                                         std::optional<QString> izoh)
+Task<ApiService::Json> ApiService::createHomework(QString guruhId, QString guruhName, QString contentId,
+                                                  QString contentName, QString contentType,
+                                                  QDateTime deadline, QStringList studentIds,
+                                                  int studentCount, std::optional<QString> izoh)
 {
     Json body = Json::object();
     body["guruhId"] = json::utf8(guruhId);
@@ -37,32 +36,32 @@ QCoro::Task<ApiService::Json> ApiService::createHomework(QString guruhId, QStrin
     co_return expectObject(co_await post(QStringLiteral("/homework"), std::move(body)), "/homework");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getHomeworks()
+Task<ApiService::Json> ApiService::getHomeworks()
 {
     co_return expectList(co_await get(QStringLiteral("/homework")), "/homework");
 }
 
-QCoro::Task<> ApiService::deleteHomework(QString id)
+Task<> ApiService::deleteHomework(QString id)
 {
     co_await del(QStringLiteral("/homework/") + segment(id));
 }
 
-QCoro::Task<ApiService::Json> ApiService::getHomeworkStats(QString id)
+Task<ApiService::Json> ApiService::getHomeworkStats(QString id)
 {
     co_return expectObject(
         co_await get(QStringLiteral("/homework/") + segment(id) + QStringLiteral("/stats")),
         "/homework/:id/stats");
 }
 
-QCoro::Task<ApiService::Json> ApiService::giveAssignmentStar(QString homeworkId, QString studentId)
+Task<ApiService::Json> ApiService::giveAssignmentStar(QString homeworkId, QString studentId)
 {
     const QString path = QStringLiteral("/teacher/assignments/") + segment(homeworkId) +
                          QStringLiteral("/students/") + segment(studentId) + QStringLiteral("/give-star");
     co_return expectObject(co_await post(path, Json::object()), "give-star");
 }
 
-QCoro::Task<ApiService::Json> ApiService::warnAssignmentStudent(QString homeworkId, QString studentId,
-                                                                QString message)
+Task<ApiService::Json> ApiService::warnAssignmentStudent(QString homeworkId, QString studentId,
+                                                         QString message)
 {
     const QString path = QStringLiteral("/teacher/assignments/") + segment(homeworkId) +
                          QStringLiteral("/students/") + segment(studentId) + QStringLiteral("/warn");
@@ -70,10 +69,9 @@ QCoro::Task<ApiService::Json> ApiService::warnAssignmentStudent(QString homework
     co_return expectObject(co_await post(path, body), "warn");
 }
 
-QCoro::Task<ApiService::Json> ApiService::createJournalPayment(QString groupId, QString guruhStudentId,
-                                                               QString subjectName, double amount,
-                                                               QString paidDate, QString validFrom,
-                                                               QString validUntil, QString note)
+Task<ApiService::Json> ApiService::createJournalPayment(QString groupId, QString guruhStudentId,
+                                                        QString subjectName, double amount, QString paidDate,
+                                                        QString validFrom, QString validUntil, QString note)
 {
     Json body = Json::object();
     body["groupId"] = json::utf8(groupId);
@@ -90,18 +88,18 @@ QCoro::Task<ApiService::Json> ApiService::createJournalPayment(QString groupId, 
                            "/journal-payments");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getJournalPayments(QString groupId)
+Task<ApiService::Json> ApiService::getJournalPayments(QString groupId)
 {
     co_return expectList(co_await get(paymentsPath(groupId)), "/journal-payments/group/:id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getJournalPaymentsDebtReport(QString groupId)
+Task<ApiService::Json> ApiService::getJournalPaymentsDebtReport(QString groupId)
 {
     co_return expectList(co_await get(paymentsPath(groupId, "/debt-report")), "debt-report");
 }
 
-QCoro::Task<ApiService::Json> ApiService::warnDebtors(QString groupId, QStringList guruhStudentIds,
-                                                      bool sendToGroup, bool sendToParent)
+Task<ApiService::Json> ApiService::warnDebtors(QString groupId, QStringList guruhStudentIds, bool sendToGroup,
+                                               bool sendToParent)
 {
     Json body = Json::object();
     body["guruhStudentIds"] = textList(guruhStudentIds);
@@ -111,44 +109,44 @@ QCoro::Task<ApiService::Json> ApiService::warnDebtors(QString groupId, QStringLi
                            "warn-debtors");
 }
 
-QCoro::Task<bool> ApiService::getAutoReminderEnabled(QString groupId)
+Task<bool> ApiService::getAutoReminderEnabled(QString groupId)
 {
     const Json reply = expectObject(co_await get(paymentsPath(groupId, "/auto-reminder")), "auto-reminder");
     co_return json::flag(reply, "enabled", false);
 }
 
-QCoro::Task<> ApiService::setAutoReminderEnabled(QString groupId, bool enabled)
+Task<> ApiService::setAutoReminderEnabled(QString groupId, bool enabled)
 {
     const Json body = json::object({{"enabled", enabled}});
     co_await patch(paymentsPath(groupId, "/auto-reminder"), body);
 }
 
-QCoro::Task<QString> ApiService::getWarningTemplate(QString groupId)
+Task<QString> ApiService::getWarningTemplate(QString groupId)
 {
     const Json reply =
         expectObject(co_await get(paymentsPath(groupId, "/warning-template")), "warning-template");
     co_return json::optionalText(reply, "subjectText");
 }
 
-QCoro::Task<> ApiService::setWarningTemplate(QString groupId, QString subjectText)
+Task<> ApiService::setWarningTemplate(QString groupId, QString subjectText)
 {
     const Json body = json::object({{"subjectText", json::utf8(subjectText)}});
     co_await patch(paymentsPath(groupId, "/warning-template"), body);
 }
 
-QCoro::Task<ApiService::Json> ApiService::getAttendanceArchives(QString groupId)
+Task<ApiService::Json> ApiService::getAttendanceArchives(QString groupId)
 {
     co_return expectList(co_await get(QStringLiteral("/attendance-archives/group/") + segment(groupId)),
                          "/attendance-archives/group/:id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getAttendanceArchiveDetail(QString archiveId)
+Task<ApiService::Json> ApiService::getAttendanceArchiveDetail(QString archiveId)
 {
     co_return expectObject(co_await get(QStringLiteral("/attendance-archives/") + segment(archiveId)),
                            "/attendance-archives/:id");
 }
 
-QCoro::Task<> ApiService::notifyAttendance(QString groupId, QStringList dates)
+Task<> ApiService::notifyAttendance(QString groupId, QStringList dates)
 {
     Json body = Json::object();
     body["guruhId"] = json::utf8(groupId);
@@ -156,14 +154,14 @@ QCoro::Task<> ApiService::notifyAttendance(QString groupId, QStringList dates)
     co_await post(QStringLiteral("/attendance-telegram/notify"), std::move(body));
 }
 
-QCoro::Task<ApiService::Json> ApiService::createParentLinkCode(QString guruhStudentId)
+Task<ApiService::Json> ApiService::createParentLinkCode(QString guruhStudentId)
 {
     const Json body = json::object({{"guruhStudentId", json::utf8(guruhStudentId)}});
     co_return expectObject(co_await post(QStringLiteral("/attendance-telegram/parent-link-code"), body),
                            "/attendance-telegram/parent-link-code");
 }
 
-QCoro::Task<> ApiService::setParentInfo(QString guruhStudentId, QString parentFullName, QString parentPhone)
+Task<> ApiService::setParentInfo(QString guruhStudentId, QString parentFullName, QString parentPhone)
 {
     Json body = Json::object();
     body["guruhStudentId"] = json::utf8(guruhStudentId);
@@ -172,22 +170,22 @@ QCoro::Task<> ApiService::setParentInfo(QString guruhStudentId, QString parentFu
     co_await post(QStringLiteral("/attendance-telegram/parent-info"), std::move(body));
 }
 
-QCoro::Task<ApiService::Json> ApiService::getParentTelegramStatus(QString guruhStudentId)
+Task<ApiService::Json> ApiService::getParentTelegramStatus(QString guruhStudentId)
 {
     co_return expectObject(
         co_await get(QStringLiteral("/attendance-telegram/parent-status/") + segment(guruhStudentId)),
         "/attendance-telegram/parent-status/:id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getGroupTelegramStatus(QString groupId)
+Task<ApiService::Json> ApiService::getGroupTelegramStatus(QString groupId)
 {
     co_return expectObject(
         co_await get(QStringLiteral("/attendance-telegram/group-status/") + segment(groupId)),
         "/attendance-telegram/group-status/:id");
 }
 
-QCoro::Task<> ApiService::sendStudentMessage(QString studentId, QString studentName, QString guruhId,
-                                             QString message)
+Task<> ApiService::sendStudentMessage(QString studentId, QString studentName, QString guruhId,
+                                      QString message)
 {
     Json body = Json::object();
     body["studentId"] = json::utf8(studentId);
@@ -197,7 +195,7 @@ QCoro::Task<> ApiService::sendStudentMessage(QString studentId, QString studentN
     co_await post(QStringLiteral("/student-messages"), std::move(body));
 }
 
-QCoro::Task<> ApiService::sendTestResults(QString groupId, Json subjects, Json results)
+Task<> ApiService::sendTestResults(QString groupId, Json subjects, Json results)
 {
     Json body = Json::object();
     body["groupId"] = json::utf8(groupId);
@@ -206,7 +204,7 @@ QCoro::Task<> ApiService::sendTestResults(QString groupId, Json subjects, Json r
     co_await post(QStringLiteral("/test-results"), std::move(body));
 }
 
-QCoro::Task<ApiService::Json> ApiService::getGroupStatistics(QString groupId)
+Task<ApiService::Json> ApiService::getGroupStatistics(QString groupId)
 {
     co_return expectObject(
         co_await get(QStringLiteral("/teacher/groups/") + segment(groupId) + QStringLiteral("/statistics")),

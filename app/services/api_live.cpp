@@ -23,7 +23,7 @@ bool succeeded(int status)
 
 } // namespace
 
-QCoro::Task<ApiService::Json> ApiService::createLiveSession(QString contentId, QString mode)
+Task<ApiService::Json> ApiService::createLiveSession(QString contentId, QString mode)
 {
     Json body = Json::object();
     body["contentId"] = json::utf8(contentId);
@@ -31,7 +31,7 @@ QCoro::Task<ApiService::Json> ApiService::createLiveSession(QString contentId, Q
     co_return expectObject(co_await post(QStringLiteral("/live-session"), std::move(body)), "/live-session");
 }
 
-QCoro::Task<std::optional<ApiService::Json>> ApiService::getLiveSessionByContent(QString contentId)
+Task<std::optional<ApiService::Json>> ApiService::getLiveSessionByContent(QString contentId)
 {
     // No session yet is the usual answer here (a 404 or an empty body); the monitor then creates one.
     try {
@@ -44,7 +44,7 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::getLiveSessionByContent
     co_return std::nullopt;
 }
 
-QCoro::Task<ApiService::Json> ApiService::startLiveSession(QString sessionId)
+Task<ApiService::Json> ApiService::startLiveSession(QString sessionId)
 {
     co_return expectObject(
         co_await post(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/start"),
@@ -52,7 +52,7 @@ QCoro::Task<ApiService::Json> ApiService::startLiveSession(QString sessionId)
         "/live-session/:id/start");
 }
 
-QCoro::Task<ApiService::Json> ApiService::endLiveSession(QString sessionId)
+Task<ApiService::Json> ApiService::endLiveSession(QString sessionId)
 {
     co_return expectObject(
         co_await post(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/end"),
@@ -60,28 +60,28 @@ QCoro::Task<ApiService::Json> ApiService::endLiveSession(QString sessionId)
         "/live-session/:id/end");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getLiveMonitorData(QString sessionId)
+Task<ApiService::Json> ApiService::getLiveMonitorData(QString sessionId)
 {
     co_return expectObject(
         co_await get(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/monitor")),
         "/live-session/:id/monitor");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getLiveStudentDetail(QString sessionId, QString studentId)
+Task<ApiService::Json> ApiService::getLiveStudentDetail(QString sessionId, QString studentId)
 {
     const QString path = QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/student/") +
                          segment(studentId) + QStringLiteral("/detail");
     co_return expectObject(co_await get(path), "/live-session/:id/student/:id/detail");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getLiveResultsByContent(QString contentId)
+Task<ApiService::Json> ApiService::getLiveResultsByContent(QString contentId)
 {
     co_return expectObject(co_await get(QStringLiteral("/live-session/content/") + segment(contentId) +
                                         QStringLiteral("/results")),
                            "/live-session/content/:id/results");
 }
 
-QCoro::Task<ApiService::Json> ApiService::checkSimilarMasala(QString text)
+Task<ApiService::Json> ApiService::checkSimilarMasala(QString text)
 {
     const Json body = json::object({{"text", json::utf8(text)}});
     const Json reply = expectObject(co_await post(QStringLiteral("/teacher/masalalar-search/check"), body),
@@ -92,20 +92,20 @@ QCoro::Task<ApiService::Json> ApiService::checkSimilarMasala(QString text)
     co_return expectObjectList(*matches, "matches");
 }
 
-QCoro::Task<ApiService::Json> ApiService::getForeignMasalaContent(QString contentId)
+Task<ApiService::Json> ApiService::getForeignMasalaContent(QString contentId)
 {
     co_return expectObject(
         co_await get(QStringLiteral("/teacher/masalalar-search/content/") + segment(contentId)),
         "/teacher/masalalar-search/content/:id");
 }
 
-QCoro::Task<ApiService::Json> ApiService::validateYoutubeUrl(QString youtubeUrl)
+Task<ApiService::Json> ApiService::validateYoutubeUrl(QString youtubeUrl)
 {
     const Json body = json::object({{"youtubeUrl", json::utf8(youtubeUrl)}});
     co_return expectObject(co_await post(QStringLiteral("/youtube/validate"), body), "/youtube/validate");
 }
 
-QCoro::Task<ApiService::UploadedVideo> ApiService::uploadVideoFile(QString filePath, Progress progress)
+Task<ApiService::UploadedVideo> ApiService::uploadVideoFile(QString filePath, Progress progress)
 {
     const QString name = fileNameOf(filePath);
     auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -126,7 +126,7 @@ QCoro::Task<ApiService::UploadedVideo> ApiService::uploadVideoFile(QString fileP
     co_return video;
 }
 
-QCoro::Task<QString> ApiService::getCoverAtTime(QString videoKey, int seconds)
+Task<QString> ApiService::getCoverAtTime(QString videoKey, int seconds)
 {
     const QString path = QStringLiteral("/upload/video/cover-at/") + segment(videoKey) +
                          QStringLiteral("?seconds=") + QString::number(seconds);
@@ -134,7 +134,7 @@ QCoro::Task<QString> ApiService::getCoverAtTime(QString videoKey, int seconds)
     co_return json::requiredText(reply, "coverUrl");
 }
 
-QCoro::Task<ApiService::Json> ApiService::parseTestDocument(QString filePath, Progress progress)
+Task<ApiService::Json> ApiService::parseTestDocument(QString filePath, Progress progress)
 {
     const QString name = fileNameOf(filePath);
     const QString mediaType =
@@ -152,7 +152,7 @@ QCoro::Task<ApiService::Json> ApiService::parseTestDocument(QString filePath, Pr
     co_return json::requireObject(decodeJson(reply), "/upload/parse-test-document");
 }
 
-QCoro::Task<QString> ApiService::uploadBookImage(QByteArray bytes, std::optional<QString> fileName)
+Task<QString> ApiService::uploadBookImage(QByteArray bytes, std::optional<QString> fileName)
 {
     const QString name = fileName.value_or(QStringLiteral("cover.jpg"));
     auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -166,7 +166,7 @@ QCoro::Task<QString> ApiService::uploadBookImage(QByteArray bytes, std::optional
     co_return json::requiredText(json::requireObject(decodeJson(reply), "/book/upload-image"), "imageKey");
 }
 
-QCoro::Task<ApiService::Json> ApiService::uploadBookPdfBytes(QByteArray bytes)
+Task<ApiService::Json> ApiService::uploadBookPdfBytes(QByteArray bytes)
 {
     auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     QHttpPart part =

@@ -3,7 +3,7 @@
 #include "services/preferences.h"
 #include "services/token_vault.h"
 
-#include <QCoroNetworkReply>
+#include "async/awaiters.h"
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -97,18 +97,18 @@ ApiService::ApiService(Preferences &preferences, std::unique_ptr<TokenVault> vau
 
 ApiService::~ApiService() = default;
 
-QCoro::Task<> ApiService::loadToken()
+Task<> ApiService::loadToken()
 {
     m_token = co_await m_vault->read();
 }
 
-QCoro::Task<> ApiService::saveToken(QString token)
+Task<> ApiService::saveToken(QString token)
 {
     m_token = token;
     co_await m_vault->write(std::move(token));
 }
 
-QCoro::Task<> ApiService::clearToken()
+Task<> ApiService::clearToken()
 {
     m_token.reset();
     co_await m_vault->remove();
@@ -210,7 +210,7 @@ ApiService::Json ApiService::expectList(std::optional<Json> value, const char *w
     return std::move(*value);
 }
 
-QCoro::Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> body)
+Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> body)
 {
     QNetworkRequest request(QUrl::fromEncoded((m_baseUrl + path).toUtf8(), QUrl::TolerantMode));
     const auto fields = headers();
@@ -224,14 +224,14 @@ QCoro::Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, s
     QNetworkReply *raw = body ? m_network->sendCustomRequest(request, verb, *body)
                               : m_network->sendCustomRequest(request, verb);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
+    co_await async::finished(reply.get());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TransportError(reply->errorString());
     co_return Reply{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
 }
 
-QCoro::Task<ApiService::Reply> ApiService::sendMultipart(QString path, QHttpMultiPart *parts)
+Task<ApiService::Reply> ApiService::sendMultipart(QString path, QHttpMultiPart *parts)
 {
     QNetworkRequest request(QUrl::fromEncoded((m_baseUrl + path).toUtf8(), QUrl::TolerantMode));
     if (m_token)
@@ -239,7 +239,7 @@ QCoro::Task<ApiService::Reply> ApiService::sendMultipart(QString path, QHttpMult
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->post(request, parts),
                                                                     [](QNetworkReply *r) { r->deleteLater(); });
     parts->setParent(reply.get());
-    co_await qCoro(reply.get()).waitForFinished();
+    co_await async::finished(reply.get());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TransportError(reply->errorString());
@@ -273,8 +273,8 @@ QIODevice *ApiService::progressFile(const QString &path, Progress progress, QObj
     return file;
 }
 
-QCoro::Task<std::optional<ApiService::Json>> ApiService::request(QByteArray verb, QString path,
-                                                                 std::optional<Json> body)
+Task<std::optional<ApiService::Json>> ApiService::request(QByteArray verb, QString path,
+                                                          std::optional<Json> body)
 {
     std::optional<QByteArray> bytes;
     if (body)
@@ -283,28 +283,28 @@ QCoro::Task<std::optional<ApiService::Json>> ApiService::request(QByteArray verb
     co_return parse(reply);
 }
 
-QCoro::Task<std::optional<ApiService::Json>> ApiService::get(QString path)
+Task<std::optional<ApiService::Json>> ApiService::get(QString path)
 {
     return request("GET", std::move(path), std::nullopt);
 }
 
-QCoro::Task<std::optional<ApiService::Json>> ApiService::post(QString path, Json body)
+Task<std::optional<ApiService::Json>> ApiService::post(QString path, Json body)
 {
     return request("POST", std::move(path), std::move(body));
 }
 
-QCoro::Task<std::optional<ApiService::Json>> ApiService::patch(QString path, Json body)
+Task<std::optional<ApiService::Json>> ApiService::patch(QString path, Json body)
 {
     return request("PATCH", std::move(path), std::move(body));
 }
 
-QCoro::Task<> ApiService::del(QString path)
+Task<> ApiService::del(QString path)
 {
     co_await request("DELETE", std::move(path), std::nullopt);
 }
 
 // Sign-in and registration store the token before they hand back the teacher object.
-QCoro::Task<ApiService::Json> ApiService::signIn(QString path, Json body)
+Task<ApiService::Json> ApiService::signIn(QString path, Json body)
 {
     const Json reply = expectObject(co_await post(std::move(path), std::move(body)), "sign-in reply");
     const QString token = json::requiredText(reply, "token");
@@ -315,7 +315,7 @@ QCoro::Task<ApiService::Json> ApiService::signIn(QString path, Json body)
     co_return json::requireObject(*teacher, "teacher");
 }
 
-QCoro::Task<ApiService::Json> ApiService::login(QString phone, QString password)
+Task<ApiService::Json> ApiService::login(QString phone, QString password)
 {
     Json body = Json::object();
     body["phone"] = json::utf8(phone);
@@ -324,8 +324,8 @@ QCoro::Task<ApiService::Json> ApiService::login(QString phone, QString password)
     return signIn(QStringLiteral("/auth/login"), std::move(body));
 }
 
-QCoro::Task<ApiService::Json> ApiService::register_(QString firstName, QString lastName, QString password,
-                                                    QString phone, QString telegramCode)
+Task<ApiService::Json> ApiService::register_(QString firstName, QString lastName, QString password,
+                                             QString phone, QString telegramCode)
 {
     Json body = Json::object();
     body["firstName"] = json::utf8(firstName);
@@ -337,31 +337,31 @@ QCoro::Task<ApiService::Json> ApiService::register_(QString firstName, QString l
     return signIn(QStringLiteral("/auth/register"), std::move(body));
 }
 
-QCoro::Task<ApiService::Json> ApiService::getMe()
+Task<ApiService::Json> ApiService::getMe()
 {
     co_return expectObject(co_await get(QStringLiteral("/auth/me")), "/auth/me");
 }
 
-QCoro::Task<> ApiService::updateSubject(QString subjectKey)
+Task<> ApiService::updateSubject(QString subjectKey)
 {
     const Json body = json::object({{"subject", json::utf8(subjectKey)}});
     co_await patch(QStringLiteral("/auth/subject"), body);
 }
 
-QCoro::Task<ApiService::Json> ApiService::setSpecialization(QString key)
+Task<ApiService::Json> ApiService::setSpecialization(QString key)
 {
     const Json body = json::object({{"key", json::utf8(key)}});
     co_return expectObject(co_await patch(QStringLiteral("/auth/specialization"), body), "/auth/specialization");
 }
 
-QCoro::Task<ApiService::Json> ApiService::changeSpecialization(QString key)
+Task<ApiService::Json> ApiService::changeSpecialization(QString key)
 {
     const Json body = json::object({{"key", json::utf8(key)}});
     co_return expectObject(co_await post(QStringLiteral("/auth/specialization/change"), body),
                            "/auth/specialization/change");
 }
 
-QCoro::Task<> ApiService::registerPushToken(QString token)
+Task<> ApiService::registerPushToken(QString token)
 {
     Json body = Json::object();
     body["token"] = json::utf8(token);
@@ -369,7 +369,7 @@ QCoro::Task<> ApiService::registerPushToken(QString token)
     co_await post(QStringLiteral("/push/teacher/register-token"), std::move(body));
 }
 
-QCoro::Task<> ApiService::unregisterPushToken(QString token)
+Task<> ApiService::unregisterPushToken(QString token)
 {
     const Json body = json::object({{"token", json::utf8(token)}});
     co_await post(QStringLiteral("/push/teacher/unregister-token"), body);

@@ -3,7 +3,7 @@
 #include "services/errors.h"
 #include "services/json.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
@@ -41,15 +41,15 @@ public:
     ~ApiService() override;
 
     // Reads the stored token once, before the first request.
-    QCoro::Task<> loadToken();
+    Task<> loadToken();
 
     Preferences &preferences() const { return m_preferences; }
     const QString &baseUrl() const { return m_baseUrl; }
 
     std::optional<QString> token() const { return m_token; }
-    QCoro::Task<> saveToken(QString token);
+    Task<> saveToken(QString token);
     // The removal is visible at once; the task completes when it is written.
-    QCoro::Task<> clearToken();
+    Task<> clearToken();
 
     // Run after a 401 to a request made while a token was stored; set by the session store.
     std::function<void()> onUnauthorized;
@@ -57,15 +57,15 @@ public:
     static const QString currentPlatformName;
 
     // Sign-in and the signed-in teacher.
-    QCoro::Task<Json> login(QString phone, QString password);
-    QCoro::Task<Json> register_(QString firstName, QString lastName, QString password, QString phone,
-                                QString telegramCode);
-    QCoro::Task<Json> getMe();
-    QCoro::Task<> updateSubject(QString subjectKey);
-    QCoro::Task<Json> setSpecialization(QString key);
-    QCoro::Task<Json> changeSpecialization(QString key);
-    QCoro::Task<> registerPushToken(QString token);
-    QCoro::Task<> unregisterPushToken(QString token);
+    Task<Json> login(QString phone, QString password);
+    Task<Json> register_(QString firstName, QString lastName, QString password, QString phone,
+                         QString telegramCode);
+    Task<Json> getMe();
+    Task<> updateSubject(QString subjectKey);
+    Task<Json> setSpecialization(QString key);
+    Task<Json> changeSpecialization(QString key);
+    Task<> registerPushToken(QString token);
+    Task<> unregisterPushToken(QString token);
 
     // Profile fields; only the ones given are sent.
     struct ProfileFields {
@@ -100,170 +100,166 @@ public:
     };
 
     // Account: profile, warnings, sessions, devices, Telegram.
-    QCoro::Task<Json> updateProfile(ProfileFields fields);
-    QCoro::Task<Json> updatePhoto(QString photoBase64);
-    QCoro::Task<Json> updateContact(QString phone, QString telegram, QString channel, QString instagram,
-                                    bool phoneVisible, bool telegramVisible);
-    QCoro::Task<Json> getMyWarnings();
-    QCoro::Task<Json> getSessions();
-    QCoro::Task<> revokeSession(QString platform);
-    QCoro::Task<Json> getMyDevices();
-    QCoro::Task<> revokeDevice(QString deviceId);
-    QCoro::Task<Json> initTelegramRegisterCode(QString phone);
-    QCoro::Task<Json> getTelegramRegisterStatus(QString code);
-    QCoro::Task<bool> verifyTelegramRegisterOtp(QString code, QString otp);
-    QCoro::Task<Json> getTelegramResetLink();
-    QCoro::Task<Json> telegramStatus();
-    QCoro::Task<Json> telegramLink();
-    QCoro::Task<> telegramUnlink();
+    Task<Json> updateProfile(ProfileFields fields);
+    Task<Json> updatePhoto(QString photoBase64);
+    Task<Json> updateContact(QString phone, QString telegram, QString channel, QString instagram,
+                             bool phoneVisible, bool telegramVisible);
+    Task<Json> getMyWarnings();
+    Task<Json> getSessions();
+    Task<> revokeSession(QString platform);
+    Task<Json> getMyDevices();
+    Task<> revokeDevice(QString deviceId);
+    Task<Json> initTelegramRegisterCode(QString phone);
+    Task<Json> getTelegramRegisterStatus(QString code);
+    Task<bool> verifyTelegramRegisterOtp(QString code, QString otp);
+    Task<Json> getTelegramResetLink();
+    Task<Json> telegramStatus();
+    Task<Json> telegramLink();
+    Task<> telegramUnlink();
 
     // Contents collection, journal groups, folders, order and sharing.
-    QCoro::Task<Json> createContent(QString title, QString type, QString status, Json data,
-                                    std::optional<QString> description = std::nullopt,
-                                    std::optional<Json> price = std::nullopt);
-    QCoro::Task<Json> updateContent(QString id, Json fields);
-    QCoro::Task<> deleteContent(QString id);
+    Task<Json> createContent(QString title, QString type, QString status, Json data,
+                             std::optional<QString> description = std::nullopt,
+                             std::optional<Json> price = std::nullopt);
+    Task<Json> updateContent(QString id, Json fields);
+    Task<> deleteContent(QString id);
     // One request for every caller that asks while it is in flight.
-    QCoro::Task<Json> getMyContents();
+    Task<Json> getMyContents();
     std::optional<Json> getContentsFromCache() const;
-    QCoro::Task<Json> createJournalClass(QString name, QString subjectKey);
-    QCoro::Task<std::optional<Json>> updateJournalClass(QString id, Json group);
-    QCoro::Task<Json> getJournalClasses();
+    Task<Json> createJournalClass(QString name, QString subjectKey);
+    Task<std::optional<Json>> updateJournalClass(QString id, Json group);
+    Task<Json> getJournalClasses();
     std::optional<Json> getJournalFromCache() const;
     std::optional<QDateTime> getJournalCacheAt() const;
-    QCoro::Task<Json> getContentFolders(QString category, QString status);
-    QCoro::Task<Json> createContentFolder(QString name, QString category, QString status);
-    QCoro::Task<> renameContentFolder(QString folderId, QString name);
-    QCoro::Task<> deleteContentFolder(QString folderId);
-    QCoro::Task<> moveContentToFolder(QString contentId, std::optional<QString> folderId);
-    QCoro::Task<> reorderPublishedContents(QStringList orderedIds);
-    QCoro::Task<Json> shareTest(QString contentId, QString targetShortCode);
-    QCoro::Task<> unshareTest(QString shareId);
-    QCoro::Task<Json> getSharedTests();
+    Task<Json> getContentFolders(QString category, QString status);
+    Task<Json> createContentFolder(QString name, QString category, QString status);
+    Task<> renameContentFolder(QString folderId, QString name);
+    Task<> deleteContentFolder(QString folderId);
+    Task<> moveContentToFolder(QString contentId, std::optional<QString> folderId);
+    Task<> reorderPublishedContents(QStringList orderedIds);
+    Task<Json> shareTest(QString contentId, QString targetShortCode);
+    Task<> unshareTest(QString shareId);
+    Task<Json> getSharedTests();
     // Drops the contents and journal caches (pupils' and parents' phones among them) at sign-out,
     // and detaches a contents request still in flight so the next teacher never joins it.
     void clearLocalCaches();
 
     // Audience: subscribers, announcements, notifications, income, promo codes, sales, assistant.
-    QCoro::Task<Json> getSubscribers();
-    QCoro::Task<Json> getSubscriberDetail(QString id);
-    QCoro::Task<Json> createOfflineSubscriber(OfflineSubscriberFields fields);
-    QCoro::Task<Json> updateOfflineSubscriber(QString id, OfflineSubscriberFields fields);
-    QCoro::Task<Json> getAnnouncements();
-    QCoro::Task<Json> getNotifications();
-    QCoro::Task<> markNotificationRead(QString id);
-    QCoro::Task<> markAllNotificationsRead();
-    QCoro::Task<> deleteNotification(QString id);
-    QCoro::Task<Json> getFinanceStatistics(QString period);
-    QCoro::Task<Json> getFinanceWithdrawals();
-    QCoro::Task<Json> getBalance();
-    QCoro::Task<Json> getSalesHistory();
-    QCoro::Task<qint64> getMyTotalViews();
-    QCoro::Task<Json> getStoryViewers(QString id);
-    QCoro::Task<Json> getVideoWatchers(QString contentId);
-    QCoro::Task<Json> getPromoCodes();
-    QCoro::Task<Json> updatePromoCode(QString id, Json fields);
-    QCoro::Task<> deletePromoCode(QString id);
-    QCoro::Task<Json> sellContent(QString contentId, QString studentShortCode);
-    QCoro::Task<Json> getContentBuyers(QString contentId);
-    QCoro::Task<QStringList> getSoldContentIds();
-    QCoro::Task<Json> getAdPricing();
-    QCoro::Task<Json> sendAssistantMessage(QString message, std::optional<QString> sessionId = std::nullopt);
+    Task<Json> getSubscribers();
+    Task<Json> getSubscriberDetail(QString id);
+    Task<Json> createOfflineSubscriber(OfflineSubscriberFields fields);
+    Task<Json> updateOfflineSubscriber(QString id, OfflineSubscriberFields fields);
+    Task<Json> getAnnouncements();
+    Task<Json> getNotifications();
+    Task<> markNotificationRead(QString id);
+    Task<> markAllNotificationsRead();
+    Task<> deleteNotification(QString id);
+    Task<Json> getFinanceStatistics(QString period);
+    Task<Json> getFinanceWithdrawals();
+    Task<Json> getBalance();
+    Task<Json> getSalesHistory();
+    Task<qint64> getMyTotalViews();
+    Task<Json> getStoryViewers(QString id);
+    Task<Json> getVideoWatchers(QString contentId);
+    Task<Json> getPromoCodes();
+    Task<Json> updatePromoCode(QString id, Json fields);
+    Task<> deletePromoCode(QString id);
+    Task<Json> sellContent(QString contentId, QString studentShortCode);
+    Task<Json> getContentBuyers(QString contentId);
+    Task<QStringList> getSoldContentIds();
+    Task<Json> getAdPricing();
+    Task<Json> sendAssistantMessage(QString message, std::optional<QString> sessionId = std::nullopt);
 
     // Journal: homework, payments, reminders, attendance, parents, messages, results.
-    QCoro::Task<Json> createHomework(QString guruhId, QString guruhName, QString contentId,
-                                     QString contentName, QString contentType, QDateTime deadline,
-                                     QStringList studentIds, int studentCount,
-                                     std::optional<QString> izoh = std::nullopt);
-    QCoro::Task<Json> getHomeworks();
-    QCoro::Task<> deleteHomework(QString id);
-    QCoro::Task<Json> getHomeworkStats(QString id);
-    QCoro::Task<Json> giveAssignmentStar(QString homeworkId, QString studentId);
-    QCoro::Task<Json> warnAssignmentStudent(QString homeworkId, QString studentId, QString message);
+    Task<Json> createHomework(QString guruhId, QString guruhName, QString contentId, QString contentName,
+                              QString contentType, QDateTime deadline, QStringList studentIds,
+                              int studentCount, std::optional<QString> izoh = std::nullopt);
+    Task<Json> getHomeworks();
+    Task<> deleteHomework(QString id);
+    Task<Json> getHomeworkStats(QString id);
+    Task<Json> giveAssignmentStar(QString homeworkId, QString studentId);
+    Task<Json> warnAssignmentStudent(QString homeworkId, QString studentId, QString message);
     // Dates are the caller's year-month-day texts; empty subject name and note are left out.
-    QCoro::Task<Json> createJournalPayment(QString groupId, QString guruhStudentId, QString subjectName,
-                                           double amount, QString paidDate, QString validFrom,
-                                           QString validUntil, QString note);
-    QCoro::Task<Json> getJournalPayments(QString groupId);
-    QCoro::Task<Json> getJournalPaymentsDebtReport(QString groupId);
-    QCoro::Task<Json> warnDebtors(QString groupId, QStringList guruhStudentIds, bool sendToGroup,
-                                  bool sendToParent);
-    QCoro::Task<bool> getAutoReminderEnabled(QString groupId);
-    QCoro::Task<> setAutoReminderEnabled(QString groupId, bool enabled);
-    QCoro::Task<QString> getWarningTemplate(QString groupId);
-    QCoro::Task<> setWarningTemplate(QString groupId, QString subjectText);
-    QCoro::Task<Json> getAttendanceArchives(QString groupId);
-    QCoro::Task<Json> getAttendanceArchiveDetail(QString archiveId);
-    QCoro::Task<> notifyAttendance(QString groupId, QStringList dates);
-    QCoro::Task<Json> createParentLinkCode(QString guruhStudentId);
-    QCoro::Task<> setParentInfo(QString guruhStudentId, QString parentFullName, QString parentPhone);
-    QCoro::Task<Json> getParentTelegramStatus(QString guruhStudentId);
-    QCoro::Task<Json> getGroupTelegramStatus(QString groupId);
-    QCoro::Task<> sendStudentMessage(QString studentId, QString studentName, QString guruhId,
-                                     QString message);
-    QCoro::Task<> sendTestResults(QString groupId, Json subjects, Json results);
-    QCoro::Task<Json> getGroupStatistics(QString groupId);
+    Task<Json> createJournalPayment(QString groupId, QString guruhStudentId, QString subjectName,
+                                    double amount, QString paidDate, QString validFrom, QString validUntil,
+                                    QString note);
+    Task<Json> getJournalPayments(QString groupId);
+    Task<Json> getJournalPaymentsDebtReport(QString groupId);
+    Task<Json> warnDebtors(QString groupId, QStringList guruhStudentIds, bool sendToGroup, bool sendToParent);
+    Task<bool> getAutoReminderEnabled(QString groupId);
+    Task<> setAutoReminderEnabled(QString groupId, bool enabled);
+    Task<QString> getWarningTemplate(QString groupId);
+    Task<> setWarningTemplate(QString groupId, QString subjectText);
+    Task<Json> getAttendanceArchives(QString groupId);
+    Task<Json> getAttendanceArchiveDetail(QString archiveId);
+    Task<> notifyAttendance(QString groupId, QStringList dates);
+    Task<Json> createParentLinkCode(QString guruhStudentId);
+    Task<> setParentInfo(QString guruhStudentId, QString parentFullName, QString parentPhone);
+    Task<Json> getParentTelegramStatus(QString guruhStudentId);
+    Task<Json> getGroupTelegramStatus(QString groupId);
+    Task<> sendStudentMessage(QString studentId, QString studentName, QString guruhId, QString message);
+    Task<> sendTestResults(QString groupId, Json subjects, Json results);
+    Task<Json> getGroupStatistics(QString groupId);
 
     // Live sessions, problem search, YouTube check and media uploads.
-    QCoro::Task<Json> createLiveSession(QString contentId, QString mode);
+    Task<Json> createLiveSession(QString contentId, QString mode);
     // None when there is no session, and on any failure.
-    QCoro::Task<std::optional<Json>> getLiveSessionByContent(QString contentId);
-    QCoro::Task<Json> startLiveSession(QString sessionId);
-    QCoro::Task<Json> endLiveSession(QString sessionId);
-    QCoro::Task<Json> getLiveMonitorData(QString sessionId);
-    QCoro::Task<Json> getLiveStudentDetail(QString sessionId, QString studentId);
-    QCoro::Task<Json> getLiveResultsByContent(QString contentId);
-    QCoro::Task<Json> checkSimilarMasala(QString text);
-    QCoro::Task<Json> getForeignMasalaContent(QString contentId);
-    QCoro::Task<Json> validateYoutubeUrl(QString youtubeUrl);
-    QCoro::Task<UploadedVideo> uploadVideoFile(QString filePath, Progress progress = {});
-    QCoro::Task<QString> getCoverAtTime(QString videoKey, int seconds);
-    QCoro::Task<Json> parseTestDocument(QString filePath, Progress progress = {});
-    QCoro::Task<QString> uploadBookImage(QByteArray bytes, std::optional<QString> fileName = std::nullopt);
-    QCoro::Task<Json> uploadBookPdfBytes(QByteArray bytes);
+    Task<std::optional<Json>> getLiveSessionByContent(QString contentId);
+    Task<Json> startLiveSession(QString sessionId);
+    Task<Json> endLiveSession(QString sessionId);
+    Task<Json> getLiveMonitorData(QString sessionId);
+    Task<Json> getLiveStudentDetail(QString sessionId, QString studentId);
+    Task<Json> getLiveResultsByContent(QString contentId);
+    Task<Json> checkSimilarMasala(QString text);
+    Task<Json> getForeignMasalaContent(QString contentId);
+    Task<Json> validateYoutubeUrl(QString youtubeUrl);
+    Task<UploadedVideo> uploadVideoFile(QString filePath, Progress progress = {});
+    Task<QString> getCoverAtTime(QString videoKey, int seconds);
+    Task<Json> parseTestDocument(QString filePath, Progress progress = {});
+    Task<QString> uploadBookImage(QByteArray bytes, std::optional<QString> fileName = std::nullopt);
+    Task<Json> uploadBookPdfBytes(QByteArray bytes);
 
     // Mental arithmetic: exercise sets, assignments and olympiads, the workbook.
-    QCoro::Task<Json> createArifmetikaSet(QString title, Json formulaUnits, QString operationType, Json xona,
-                                          int qator, int chainCount, double tezlik, bool showAnswerAtEnd,
-                                          std::optional<QString> numberPattern, QString difficulty,
-                                          std::optional<int> pdfColumns = std::nullopt,
-                                          std::optional<int> pdfFontSize = std::nullopt);
-    QCoro::Task<QByteArray> downloadArifmetikaSetPdf(QString setId, bool withAnswers = false,
-                                                     bool showNumbers = true, bool combined = false);
-    QCoro::Task<Json> createArifmetikaAssignment(QStringList setIds, QString title, QString outputType,
-                                                 bool isOlympiad,
-                                                 std::optional<QString> groupId = std::nullopt,
-                                                 std::optional<QStringList> studentIds = std::nullopt,
-                                                 std::optional<QDateTime> dueAt = std::nullopt);
-    QCoro::Task<Json> getArifmetikaAssignments();
-    QCoro::Task<> deleteArifmetikaAssignment(QString id);
-    QCoro::Task<Json> startArifmetikaOlympiad(QString id);
-    QCoro::Task<Json> finishArifmetikaOlympiad(QString id);
-    QCoro::Task<Json> getArifmetikaMonitor(QString id);
-    QCoro::Task<QByteArray> downloadArifmetikaResultsPdf(QString id);
-    QCoro::Task<qint64> estimateArifmetikaBookPages(std::optional<double> bindingCm, bool combinedAnswers,
-                                                    QString title, Json topics);
-    QCoro::Task<QByteArray> downloadArifmetikaBookPdf(std::optional<double> bindingCm, bool combinedAnswers,
-                                                      QString title, Json topics);
-    QCoro::Task<QByteArray> downloadArifmetikaBookAnswersPdf(std::optional<double> bindingCm, QString title,
-                                                             Json topics);
-    QCoro::Task<Json> getArifmetikaBookTemplates();
-    QCoro::Task<Json> getArifmetikaBookTemplate(QString id);
-    QCoro::Task<Json> saveArifmetikaBookTemplate(QString name, Json payload);
-    QCoro::Task<> deleteArifmetikaBookTemplate(QString id);
+    Task<Json> createArifmetikaSet(QString title, Json formulaUnits, QString operationType, Json xona,
+                                   int qator, int chainCount, double tezlik, bool showAnswerAtEnd,
+                                   std::optional<QString> numberPattern, QString difficulty,
+                                   std::optional<int> pdfColumns = std::nullopt,
+                                   std::optional<int> pdfFontSize = std::nullopt);
+    Task<QByteArray> downloadArifmetikaSetPdf(QString setId, bool withAnswers = false,
+                                              bool showNumbers = true, bool combined = false);
+    Task<Json> createArifmetikaAssignment(QStringList setIds, QString title, QString outputType,
+                                          bool isOlympiad, std::optional<QString> groupId = std::nullopt,
+                                          std::optional<QStringList> studentIds = std::nullopt,
+                                          std::optional<QDateTime> dueAt = std::nullopt);
+    Task<Json> getArifmetikaAssignments();
+    Task<> deleteArifmetikaAssignment(QString id);
+    Task<Json> startArifmetikaOlympiad(QString id);
+    Task<Json> finishArifmetikaOlympiad(QString id);
+    Task<Json> getArifmetikaMonitor(QString id);
+    Task<QByteArray> downloadArifmetikaResultsPdf(QString id);
+    Task<qint64> estimateArifmetikaBookPages(std::optional<double> bindingCm, bool combinedAnswers,
+                                             QString title, Json topics);
+    Task<QByteArray> downloadArifmetikaBookPdf(std::optional<double> bindingCm, bool combinedAnswers,
+                                               QString title, Json topics);
+    Task<QByteArray> downloadArifmetikaBookAnswersPdf(std::optional<double> bindingCm, QString title,
+                                                      Json topics);
+    Task<Json> getArifmetikaBookTemplates();
+    Task<Json> getArifmetikaBookTemplate(QString id);
+    Task<Json> saveArifmetikaBookTemplate(QString name, Json payload);
+    Task<> deleteArifmetikaBookTemplate(QString id);
 
     // Answer keys of paper tests and sheet scanning.
-    QCoro::Task<QString> uploadAnswerKey(QString name, int questionCount, int optionCount, Json variants,
-                                         std::optional<QString> guruhId = std::nullopt,
-                                         std::optional<QStringList> studentIds = std::nullopt);
-    QCoro::Task<Json> fetchAnswerKeys();
-    QCoro::Task<> deleteAnswerKey(QString keyId);
-    QCoro::Task<Json> scanAnswerSheet(QString keyId, QString imagePath,
-                                      std::optional<QString> guruhId = std::nullopt,
-                                      std::optional<QString> studentId = std::nullopt,
-                                      std::optional<QString> studentName = std::nullopt);
-    QCoro::Task<Json> getScanResults(QString keyId);
-    QCoro::Task<> deleteScanResult(QString keyId, QString resultId);
+    Task<QString> uploadAnswerKey(QString name, int questionCount, int optionCount, Json variants,
+                                  std::optional<QString> guruhId = std::nullopt,
+                                  std::optional<QStringList> studentIds = std::nullopt);
+    Task<Json> fetchAnswerKeys();
+    Task<> deleteAnswerKey(QString keyId);
+    Task<Json> scanAnswerSheet(QString keyId, QString imagePath,
+                               std::optional<QString> guruhId = std::nullopt,
+                               std::optional<QString> studentId = std::nullopt,
+                               std::optional<QString> studentName = std::nullopt);
+    Task<Json> getScanResults(QString keyId);
+    Task<> deleteScanResult(QString keyId, QString resultId);
 
     // The ISO-8601 text of a date and time: local without a zone designator, UTC with "Z".
     static QString isoDateTime(const QDateTime &value);
@@ -283,10 +279,10 @@ public:
 
 protected:
     QHash<QString, QString> headers() const;
-    QCoro::Task<std::optional<Json>> get(QString path);
-    QCoro::Task<std::optional<Json>> post(QString path, Json body);
-    QCoro::Task<std::optional<Json>> patch(QString path, Json body);
-    QCoro::Task<> del(QString path);
+    Task<std::optional<Json>> get(QString path);
+    Task<std::optional<Json>> post(QString path, Json body);
+    Task<std::optional<Json>> patch(QString path, Json body);
+    Task<> del(QString path);
     std::optional<Json> parse(const Reply &reply);
 
     // Shape checks of what parse gave.
@@ -294,9 +290,9 @@ protected:
     static Json expectList(std::optional<Json> value, const char *what);
 
     // Sends one request and reads the whole reply; transport failures throw TransportError.
-    QCoro::Task<Reply> send(QByteArray verb, QString path, std::optional<QByteArray> body);
+    Task<Reply> send(QByteArray verb, QString path, std::optional<QByteArray> body);
     // A multipart POST carrying only the Authorization header.
-    QCoro::Task<Reply> sendMultipart(QString path, QHttpMultiPart *parts);
+    Task<Reply> sendMultipart(QString path, QHttpMultiPart *parts);
 
     // An empty reply counts as an empty list; every item must be an object.
     static Json expectObjectList(std::optional<Json> value, const char *what);
@@ -310,13 +306,13 @@ protected:
     static QIODevice *progressFile(const QString &path, Progress progress, QObject *parent);
 
 private:
-    QCoro::Task<std::optional<Json>> request(QByteArray verb, QString path, std::optional<Json> body);
-    QCoro::Task<Json> signIn(QString path, Json body);
+    Task<std::optional<Json>> request(QByteArray verb, QString path, std::optional<Json> body);
+    Task<Json> signIn(QString path, Json body);
 
     struct SharedContents;
-    QCoro::Task<> runContentsFetch(std::shared_ptr<SharedContents> shared);
-    QCoro::Task<QByteArray> downloadPdf(QString path, QString failure);
-    QCoro::Task<QByteArray> postForPdf(QString path, Json body, QString failure);
+    Task<> runContentsFetch(std::shared_ptr<SharedContents> shared);
+    Task<QByteArray> downloadPdf(QString path, QString failure);
+    Task<QByteArray> postForPdf(QString path, Json body, QString failure);
 
     Preferences &m_preferences;
     std::unique_ptr<TokenVault> m_vault;

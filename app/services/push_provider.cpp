@@ -11,19 +11,19 @@ namespace {
 
 } // namespace
 
-QCoro::Task<> UnavailablePushProvider::initialize()
+Task<> UnavailablePushProvider::initialize()
 {
     unavailable();
     co_return;
 }
 
-QCoro::Task<> UnavailablePushProvider::setBackgroundHandler(std::function<QCoro::Task<>(PushMessage)>)
+Task<> UnavailablePushProvider::setBackgroundHandler(std::function<Task<>(PushMessage)>)
 {
     unavailable();
     co_return;
 }
 
-QCoro::Task<> UnavailablePushProvider::requestPermission()
+Task<> UnavailablePushProvider::requestPermission()
 {
     unavailable();
     co_return;
@@ -39,7 +39,7 @@ void UnavailablePushProvider::onMessageOpenedApp(MessageHandler)
     unavailable();
 }
 
-QCoro::Task<std::optional<PushMessage>> UnavailablePushProvider::initialMessage()
+Task<std::optional<PushMessage>> UnavailablePushProvider::initialMessage()
 {
     unavailable();
     co_return std::nullopt;
@@ -50,7 +50,7 @@ void UnavailablePushProvider::onTokenRefresh(std::function<void(const QString &)
     unavailable();
 }
 
-QCoro::Task<std::optional<QString>> UnavailablePushProvider::getToken()
+Task<std::optional<QString>> UnavailablePushProvider::getToken()
 {
     co_return std::nullopt;
 }

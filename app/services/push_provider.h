@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QString>
 #include <QVariantMap>
 
@@ -25,18 +25,18 @@ public:
 
     virtual ~PushProvider() = default;
 
-    virtual QCoro::Task<> initialize() = 0;
+    virtual Task<> initialize() = 0;
     // For messages received while the application is in the background.
-    virtual QCoro::Task<> setBackgroundHandler(std::function<QCoro::Task<>(PushMessage)> handler) = 0;
-    virtual QCoro::Task<> requestPermission() = 0;
+    virtual Task<> setBackgroundHandler(std::function<Task<>(PushMessage)> handler) = 0;
+    virtual Task<> requestPermission() = 0;
     virtual void onForegroundMessage(MessageHandler handler) = 0;
     // Messages whose notification the user opened while the application was in the background.
     virtual void onMessageOpenedApp(MessageHandler handler) = 0;
     // The message that launched the application, if any.
-    virtual QCoro::Task<std::optional<PushMessage>> initialMessage() = 0;
+    virtual Task<std::optional<PushMessage>> initialMessage() = 0;
     virtual void onTokenRefresh(std::function<void(const QString &)> handler) = 0;
     // The device's current token; none when there is none yet.
-    virtual QCoro::Task<std::optional<QString>> getToken() = 0;
+    virtual Task<std::optional<QString>> getToken() = 0;
 };
 
 // The system's local notifications. The UI layer supplies the real one (the tray), so the core
@@ -48,7 +48,7 @@ public:
     virtual ~LocalNotifier() = default;
 
     // Throws when the system offers no notifications.
-    virtual QCoro::Task<> initialize(TapHandler onTap) = 0;
+    virtual Task<> initialize(TapHandler onTap) = 0;
     virtual void show(int id, const QString &title, const QString &body, const QString &payload) = 0;
 };
 
@@ -56,12 +56,12 @@ public:
 // without push.
 class UnavailablePushProvider : public PushProvider {
 public:
-    QCoro::Task<> initialize() override;
-    QCoro::Task<> setBackgroundHandler(std::function<QCoro::Task<>(PushMessage)> handler) override;
-    QCoro::Task<> requestPermission() override;
+    Task<> initialize() override;
+    Task<> setBackgroundHandler(std::function<Task<>(PushMessage)> handler) override;
+    Task<> requestPermission() override;
     void onForegroundMessage(MessageHandler handler) override;
     void onMessageOpenedApp(MessageHandler handler) override;
-    QCoro::Task<std::optional<PushMessage>> initialMessage() override;
+    Task<std::optional<PushMessage>> initialMessage() override;
     void onTokenRefresh(std::function<void(const QString &)> handler) override;
-    QCoro::Task<std::optional<QString>> getToken() override;
+    Task<std::optional<QString>> getToken() override;
 };

@@ -1,6 +1,6 @@
 #include "services/push_service.h"
 
-#include <QCoroTimer>
+#include "async/awaiters.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -23,16 +23,16 @@ void PushTapData::reset()
 
 namespace {
 
-QCoro::Task<> realSleep(std::chrono::milliseconds span)
+Task<> realSleep(std::chrono::milliseconds span)
 {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(span);
-    co_await timer;
+    co_await async::timeout(timer);
 }
 
 // Nothing to do in the background: the notification itself is shown by the system.
-QCoro::Task<> backgroundHandler(PushMessage)
+Task<> backgroundHandler(PushMessage)
 {
     co_return;
 }
@@ -57,7 +57,7 @@ void PushService::setLocalNotifier(std::unique_ptr<LocalNotifier> notifier)
     m_notifier = std::move(notifier);
 }
 
-QCoro::Task<> PushService::init()
+Task<> PushService::init()
 {
     // Set before the first step, so a failed start is never tried again.
     if (m_initialized)
@@ -70,7 +70,7 @@ QCoro::Task<> PushService::init()
     }
 }
 
-QCoro::Task<> PushService::runSteps()
+Task<> PushService::runSteps()
 {
     co_await m_provider->initialize();
     co_await m_provider->setBackgroundHandler(backgroundHandler);
@@ -119,7 +119,7 @@ void PushService::onTokenRenewed(const QString &token)
     lastToken = token;
     if (!onToken)
         return;
-    [](std::function<QCoro::Task<>(QString)> deliver, QString value) -> QCoro::Task<> {
+    [](std::function<Task<>(QString)> deliver, QString value) -> Task<> {
         try {
             co_await deliver(std::move(value));
         } catch (...) {
@@ -128,7 +128,7 @@ void PushService::onTokenRenewed(const QString &token)
     }(onToken, token);
 }
 
-QCoro::Task<> PushService::registerToken()
+Task<> PushService::registerToken()
 {
     for (int attempt = 1; attempt <= 5; ++attempt) {
         bool delivered = false;
@@ -138,7 +138,7 @@ QCoro::Task<> PushService::registerToken()
                 lastToken = *token;
                 if (onToken) {
                     // A copy: the root may set another callback while this one runs.
-                    const std::function<QCoro::Task<>(QString)> deliver = onToken;
+                    const std::function<Task<>(QString)> deliver = onToken;
                     co_await deliver(*token);
                 }
                 delivered = true;

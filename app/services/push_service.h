@@ -2,7 +2,7 @@
 
 #include "services/push_provider.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -32,7 +32,7 @@ private:
 // fails outwards: on a platform without push the application simply runs without it.
 class PushService {
 public:
-    using Sleep = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+    using Sleep = std::function<Task<>(std::chrono::milliseconds)>;
 
     // Tests make their own with a scripted provider; `sleep` replaces the real waits.
     explicit PushService(std::unique_ptr<PushProvider> provider, Sleep sleep = {});
@@ -47,19 +47,19 @@ public:
     LocalNotifier *localNotifier() const { return m_notifier.get(); }
 
     // Sends a device token to the backend; set by the root.
-    std::function<QCoro::Task<>(QString)> onToken;
+    std::function<Task<>(QString)> onToken;
     std::optional<QString> lastToken;
     PushTapData pushTapData;
 
     // Once per process; ends at the first step that fails.
-    QCoro::Task<> init();
+    Task<> init();
     // Up to five attempts, waiting 3 × n seconds after the n-th failed one.
-    QCoro::Task<> registerToken();
+    Task<> registerToken();
 
     bool isInitialized() const { return m_initialized; }
 
 private:
-    QCoro::Task<> runSteps();
+    Task<> runSteps();
     void showForeground(const PushMessage &message);
     void onNotificationTapped(const std::optional<QString> &payload);
     void onTokenRenewed(const QString &token);

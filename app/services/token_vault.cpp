@@ -1,6 +1,6 @@
 #include "services/token_vault.h"
 
-#include <QCoroSignal>
+#include "async/awaiters.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -20,35 +20,35 @@ template <typename Job> void prepare(Job *job)
 
 KeychainTokenVault::KeychainTokenVault(QString service) : m_service(std::move(service)) {}
 
-QCoro::Task<std::optional<QString>> KeychainTokenVault::read()
+Task<std::optional<QString>> KeychainTokenVault::read()
 {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     prepare(job);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await async::signal(job, &QKeychain::Job::finished);
     job->deleteLater();
     if (job->error() != QKeychain::NoError || job->textData().isEmpty())
         co_return std::nullopt;
     co_return job->textData();
 }
 
-QCoro::Task<bool> KeychainTokenVault::write(QString token)
+Task<bool> KeychainTokenVault::write(QString token)
 {
     auto *job = new QKeychain::WritePasswordJob(m_service);
     prepare(job);
     job->setTextData(token);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await async::signal(job, &QKeychain::Job::finished);
     job->deleteLater();
     co_return job->error() == QKeychain::NoError;
 }
 
-QCoro::Task<bool> KeychainTokenVault::remove()
+Task<bool> KeychainTokenVault::remove()
 {
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     prepare(job);
     job->start();
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await async::signal(job, &QKeychain::Job::finished);
     job->deleteLater();
     co_return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
 }

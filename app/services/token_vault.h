@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QString>
 
 #include <memory>
@@ -10,19 +10,19 @@
 class TokenVault {
 public:
     virtual ~TokenVault() = default;
-    virtual QCoro::Task<std::optional<QString>> read() = 0;
+    virtual Task<std::optional<QString>> read() = 0;
     // True when the secret was written.
-    virtual QCoro::Task<bool> write(QString token) = 0;
-    virtual QCoro::Task<bool> remove() = 0;
+    virtual Task<bool> write(QString token) = 0;
+    virtual Task<bool> remove() = 0;
 };
 
 // The secret under the account "auth_token" of the service `service` in the OS keychain.
 class KeychainTokenVault : public TokenVault {
 public:
     explicit KeychainTokenVault(QString service = QStringLiteral("tovrel_teacher"));
-    QCoro::Task<std::optional<QString>> read() override;
-    QCoro::Task<bool> write(QString token) override;
-    QCoro::Task<bool> remove() override;
+    Task<std::optional<QString>> read() override;
+    Task<bool> write(QString token) override;
+    Task<bool> remove() override;
 
 private:
     QString m_service;
@@ -31,13 +31,13 @@ private:
 class MemoryTokenVault : public TokenVault {
 public:
     explicit MemoryTokenVault(std::optional<QString> token = std::nullopt) : m_token(std::move(token)) {}
-    QCoro::Task<std::optional<QString>> read() override { co_return m_token; }
-    QCoro::Task<bool> write(QString token) override
+    Task<std::optional<QString>> read() override { co_return m_token; }
+    Task<bool> write(QString token) override
     {
         m_token = std::move(token);
         co_return true;
     }
-    QCoro::Task<bool> remove() override
+    Task<bool> remove() override
     {
         m_token.reset();
         co_return true;

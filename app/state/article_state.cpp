@@ -20,10 +20,10 @@ void ArticleState::applyContents(const Json &rows)
     });
 }
 
-QCoro::Task<std::optional<QString>> ArticleState::addArticle(Article article)
+Task<std::optional<QString>> ArticleState::addArticle(Article article)
 {
     const QString subject = m_subjectKey;
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         createEntry(article.title, QStringLiteral("article"), article.status, withSubject(article.toJson()),
                     std::nullopt, std::nullopt, [article, subject](const QString &id) {
                         return article.copyWith({.id = id, .subject = subject});
@@ -31,32 +31,32 @@ QCoro::Task<std::optional<QString>> ArticleState::addArticle(Article article)
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> ArticleState::updateArticle(Article article)
+Task<std::optional<QString>> ArticleState::updateArticle(Article article)
 {
     Json fields = Json::object();
     fields["title"] = json::utf8(article.title);
     fields["status"] = json::utf8(article.status);
     fields["data"] = withSubject(article.toJson());
     Article entry = article.copyWith({.subject = m_subjectKey});
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         saveEntry(article.id, std::move(fields), std::move(entry), replaceOrPrepend());
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> ArticleState::updateArticleStatus(QString id, QString status,
-                                                                      std::optional<DateTime> scheduledAt)
+Task<std::optional<QString>> ArticleState::updateArticleStatus(QString id, QString status,
+                                                               std::optional<DateTime> scheduledAt)
 {
     const Article *found = find(id);
     if (!found)
         co_return std::nullopt;
     const bool clear = !scheduledAt && status != QLatin1String("scheduled");
     Article copy = found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
-    QCoro::Task<std::optional<QString>> task = updateArticle(std::move(copy));
+    Task<std::optional<QString>> task = updateArticle(std::move(copy));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> ArticleState::deleteArticle(QString id)
+Task<std::optional<QString>> ArticleState::deleteArticle(QString id)
 {
-    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    Task<std::optional<QString>> task = deleteEntry(std::move(id));
     co_return co_await std::move(task);
 }

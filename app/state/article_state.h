@@ -11,11 +11,11 @@ public:
 
     QList<Article> items() const { return m_items; }
 
-    QCoro::Task<std::optional<QString>> addArticle(Article article);
-    QCoro::Task<std::optional<QString>> updateArticle(Article article);
-    QCoro::Task<std::optional<QString>>
-    updateArticleStatus(QString id, QString status, std::optional<DateTime> scheduledAt = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteArticle(QString id);
+    Task<std::optional<QString>> addArticle(Article article);
+    Task<std::optional<QString>> updateArticle(Article article);
+    Task<std::optional<QString>> updateArticleStatus(QString id, QString status,
+                                                     std::optional<DateTime> scheduledAt = std::nullopt);
+    Task<std::optional<QString>> deleteArticle(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

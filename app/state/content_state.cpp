@@ -7,7 +7,7 @@ ContentState::ContentState(ApiService &api, QString subjectKey, LoadStyle style,
 {
 }
 
-QCoro::Task<> ContentState::load()
+Task<> ContentState::load()
 {
     if (!m_api.token())
         co_return;

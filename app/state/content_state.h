@@ -1,9 +1,10 @@
 #pragma once
 
 #include "services/api_service.h"
+#include "services/errors.h"
 #include "services/json.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
     const QString &subjectKey() const { return m_subjectKey; }
 
     // Cache first, then the network; without a stored token nothing happens.
-    QCoro::Task<> load();
+    Task<> load();
 
 signals:
     void changed();
@@ -76,8 +77,11 @@ protected:
             return std::nullopt;
         const Record read = Record::fromJson(data);
         const RowValues values = rowValues(row);
-        return read.copyWith(
-            {.id = values.id, .status = values.status, .likes = values.likes, .rating = values.rating, .views = values.views});
+        return read.copyWith({.id = values.id,
+                              .status = values.status,
+                              .likes = values.likes,
+                              .rating = values.rating,
+                              .views = values.views});
     }
     // A copy of `data` with "subject" set to the store's key.
     Json withSubject(Json data) const;
@@ -132,22 +136,33 @@ protected:
 
     // Creates the content; once the backend accepted it, the record that `entry` makes from the
     // new id goes to the head of the list as it is at that moment.
-    QCoro::Task<std::optional<QString>> createEntry(QString title, QString type, QString status, Json data,
-                                                    std::optional<QString> description,
-                                                    std::optional<Json> price,
-                                                    std::function<Record(const QString &)> entry,
-                                                    std::function<void(const QString &)> created = {})
+    Task<std::optional<QString>> createEntry(QString title, QString type, QString status, Json data,
+                                             std::optional<QString> description, std::optional<Json> price,
+                                             std::function<Record(const QString &)> entry,
+                                             std::function<void(const QString &)> created = {})
     {
         QPointer<ContentState> self(this);
         ApiService &api = m_api;
         QString id;
+        std::exception_ptr unreadable;
         try {
             const Json row =
                 co_await api.createContent(std::move(title), std::move(type), std::move(status),
                                            std::move(data), std::move(description), std::move(price));
             id = json::requiredText(row, "id");
+        } catch (const TypeError &) {
+            unreadable = std::current_exception();
+        } catch (const FormatError &) {
+            unreadable = std::current_exception();
         } catch (...) {
             co_return errorText(std::current_exception());
+        }
+        if (unreadable) {
+            // The backend took the content but its reply names no id: a load shows the new row,
+            // so that the teacher does not create it twice.
+            if (self)
+                self->load();
+            co_return errorText(unreadable);
         }
         if (!self)
             co_return std::nullopt;
@@ -166,7 +181,7 @@ protected:
     // the answer arrives (a load may have rebuilt the list meanwhile). `list` picks the list to
     // change; none leaves every list alone.
     using Place = std::function<QList<Record> *(const QString &id)>;
-    QCoro::Task<std::optional<QString>> saveEntry(QString id, Json fields, Record entry, Place place)
+    Task<std::optional<QString>> saveEntry(QString id, Json fields, Record entry, Place place)
     {
         QPointer<ContentState> self(this);
         ApiService &api = m_api;
@@ -202,7 +217,7 @@ protected:
 
     // Removes the entries at once; when the backend refuses, they return to their former places
     // (unless a load brought the row back meanwhile) and the result is the error text.
-    QCoro::Task<std::optional<QString>> deleteEntry(QString id)
+    Task<std::optional<QString>> deleteEntry(QString id)
     {
         QPointer<ContentState> self(this);
         ApiService &api = m_api;

@@ -27,7 +27,7 @@ std::optional<Course> CourseState::getCourse(const QString &id) const
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> CourseState::addCourse(Course course)
+Task<std::optional<QString>> CourseState::addCourse(Course course)
 {
     Json data = withSubject(course.toJson());
     std::optional<QString> description;
@@ -38,7 +38,7 @@ QCoro::Task<std::optional<QString>> CourseState::addCourse(Course course)
         price = Json(course.price);
     const QString subject = m_subjectKey;
     QPointer<CourseState> self(this);
-    QCoro::Task<std::optional<QString>> task = createEntry(
+    Task<std::optional<QString>> task = createEntry(
         course.name, QStringLiteral("course"), courseStatusName(course.status), std::move(data),
         std::move(description), std::move(price),
         [course, subject](const QString &id) { return course.copyWith({.id = id, .subject = subject}); },
@@ -49,7 +49,7 @@ QCoro::Task<std::optional<QString>> CourseState::addCourse(Course course)
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> CourseState::updateCourse(Course course)
+Task<std::optional<QString>> CourseState::updateCourse(Course course)
 {
     if (!find(course.id))
         co_return QStringLiteral("Kurs topilmadi");
@@ -60,25 +60,25 @@ QCoro::Task<std::optional<QString>> CourseState::updateCourse(Course course)
         fields["price"] = course.price;
     fields["data"] = withSubject(course.toJson());
     Course entry = course.copyWith({.subject = m_subjectKey});
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         saveEntry(course.id, std::move(fields), std::move(entry), replaceOnly());
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> CourseState::updateCourseStatus(QString id, CourseStatus status,
-                                                                    std::optional<DateTime> scheduledAt)
+Task<std::optional<QString>> CourseState::updateCourseStatus(QString id, CourseStatus status,
+                                                             std::optional<DateTime> scheduledAt)
 {
     const std::optional<Course> found = getCourse(id);
     if (!found)
         co_return std::nullopt;
     const bool clear = !scheduledAt && status != CourseStatus::scheduled;
     Course copy = found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
-    QCoro::Task<std::optional<QString>> task = updateCourse(std::move(copy));
+    Task<std::optional<QString>> task = updateCourse(std::move(copy));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> CourseState::deleteCourse(QString id)
+Task<std::optional<QString>> CourseState::deleteCourse(QString id)
 {
-    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    Task<std::optional<QString>> task = deleteEntry(std::move(id));
     co_return co_await std::move(task);
 }

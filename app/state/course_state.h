@@ -14,11 +14,11 @@ public:
     const std::optional<QString> &lastAddedId() const { return m_lastAddedId; }
     std::optional<Course> getCourse(const QString &id) const;
 
-    QCoro::Task<std::optional<QString>> addCourse(Course course);
-    QCoro::Task<std::optional<QString>> updateCourse(Course course);
-    QCoro::Task<std::optional<QString>>
-    updateCourseStatus(QString id, CourseStatus status, std::optional<DateTime> scheduledAt = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteCourse(QString id);
+    Task<std::optional<QString>> addCourse(Course course);
+    Task<std::optional<QString>> updateCourse(Course course);
+    Task<std::optional<QString>> updateCourseStatus(QString id, CourseStatus status,
+                                                    std::optional<DateTime> scheduledAt = std::nullopt);
+    Task<std::optional<QString>> deleteCourse(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

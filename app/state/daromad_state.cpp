@@ -6,7 +6,7 @@
 
 DaromadState::DaromadState(ApiService &api, QObject *parent) : QObject(parent), api(api) {}
 
-QCoro::Task<> DaromadState::reload()
+Task<> DaromadState::reload()
 {
     QPointer<DaromadState> self(this);
     ApiService &client = api;
@@ -46,7 +46,7 @@ QCoro::Task<> DaromadState::reload()
     emit changed();
 }
 
-QCoro::Task<> DaromadState::loadStats(QString period)
+Task<> DaromadState::loadStats(QString period)
 {
     QPointer<DaromadState> self(this);
     ApiService &client = api;

@@ -2,7 +2,7 @@
 
 #include "models/daromad.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,9 +21,9 @@ public:
     const QString &period() const { return m_period; }
 
     // Never fail: a failed request keeps what was there.
-    QCoro::Task<> reload();
+    Task<> reload();
     // "today", "week", "month" or "year".
-    QCoro::Task<> loadStats(QString period);
+    Task<> loadStats(QString period);
 
 signals:
     void changed();

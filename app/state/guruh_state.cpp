@@ -5,8 +5,43 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <coroutine>
+#include <vector>
 
 using json::Json;
+
+// One save of a group and the callers that wait for its result.
+struct GuruhState::SaveRound {
+    bool done = false;
+    Saved result;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    struct Wait {
+        std::shared_ptr<SaveRound> round;
+        bool await_ready() const noexcept { return round->done; }
+        void await_suspend(std::coroutine_handle<> waiter) { round->waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    void finish(Saved value)
+    {
+        result = std::move(value);
+        done = true;
+        const std::vector<std::coroutine_handle<>> woken = std::move(waiters);
+        waiters.clear();
+        for (const std::coroutine_handle<> waiter : woken)
+            waiter.resume();
+    }
+};
+
+// A group whose save is in flight; `next` gathers the callers of the changes made meanwhile.
+struct GuruhState::SaveLine {
+    std::shared_ptr<SaveRound> next;
+};
+
+namespace {
+const char *const kStoreClosed = "Exception: the journal was closed before the save";
+}
 
 GuruhState::GuruhState(ApiService &api, QString subjectKey, QObject *parent)
     : QObject(parent), api(api), m_subjectKey(std::move(subjectKey))
@@ -40,9 +75,10 @@ void GuruhState::applyContents(const Json &rows)
         const Json *data = json::find(row, "data");
         Json group = data && data->is_object() ? *data : Json::object();
         group["id"] = *id;
-        if (const Json *title = json::find(row, "title"))
-            group["name"] = *title;
-        else if (!group.contains("name"))
+        // A null title or name counts as none.
+        if (json::isPresent(row, "title"))
+            group["name"] = row.at("title");
+        else if (!json::isPresent(group, "name"))
             group["name"] = "";
         try {
             groups.append(Guruh::fromJson(group));
@@ -67,7 +103,7 @@ std::optional<Guruh> GuruhState::find(const QString &guruhId) const
     return index < 0 ? std::nullopt : std::optional<Guruh>(m_items[index]);
 }
 
-QCoro::Task<> GuruhState::load()
+Task<> GuruhState::load()
 {
     QPointer<GuruhState> self(this);
     ApiService &client = api;
@@ -91,20 +127,67 @@ QCoro::Task<> GuruhState::load()
     emit changed();
 }
 
-QCoro::Task<> GuruhState::change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit)
+Task<GuruhState::Saved> GuruhState::change(QString guruhId,
+                                                  std::function<std::optional<Guruh>(const Guruh &)> edit)
 {
+    QPointer<GuruhState> self(this);
     const int index = indexOf(guruhId);
     if (index < 0)
-        co_return;
+        co_return std::nullopt;
     const std::optional<Guruh> changedGroup = edit(m_items[index]);
     if (!changedGroup)
-        co_return;
+        co_return std::nullopt;
     m_items[index] = *changedGroup;
     emit changed();
-    co_await patchGuruh(*changedGroup);
+    if (!self)
+        co_return std::nullopt;
+    co_return co_await save(guruhId);
 }
 
-QCoro::Task<> GuruhState::patchGuruh(Guruh guruh)
+Task<GuruhState::Saved> GuruhState::save(QString guruhId)
+{
+    std::shared_ptr<SaveRound> round;
+    if (const std::shared_ptr<SaveLine> line = m_saves.value(guruhId)) {
+        if (!line->next)
+            line->next = std::make_shared<SaveRound>();
+        round = line->next;
+    } else {
+        auto started = std::make_shared<SaveLine>();
+        m_saves.insert(guruhId, started);
+        round = std::make_shared<SaveRound>();
+        runSaves(guruhId, started, round);
+    }
+    // A named awaiter: this compiler destroys a temporary one twice across the suspension.
+    SaveRound::Wait wait{round};
+    co_await wait;
+    // A copy for each caller: co_return moves from a non-const lvalue.
+    Saved result = round->result;
+    co_return result;
+}
+
+Task<> GuruhState::runSaves(QString guruhId, std::shared_ptr<SaveLine> line,
+                                   std::shared_ptr<SaveRound> round)
+{
+    QPointer<GuruhState> self(this);
+    while (round) {
+        Saved result;
+        // The group as it stands now, with every change made while the previous save ran.
+        const int index = indexOf(guruhId);
+        if (index >= 0)
+            result = co_await patchGuruh(m_items[index]);
+        // Its callers may change the group again (joining the next round) or drop the store.
+        round->finish(result);
+        if (!self) {
+            if (line->next)
+                line->next->finish(QString::fromLatin1(kStoreClosed));
+            co_return;
+        }
+        round = std::move(line->next);
+    }
+    m_saves.remove(guruhId);
+}
+
+Task<GuruhState::Saved> GuruhState::patchGuruh(Guruh guruh)
 {
     QPointer<GuruhState> self(this);
     ApiService &client = api;
@@ -112,10 +195,11 @@ QCoro::Task<> GuruhState::patchGuruh(Guruh guruh)
     try {
         reply = co_await client.updateJournalClass(guruh.id, guruh.toJson());
     } catch (...) {
-        co_return; // the local change stays until the next load
+        co_return errorText(std::current_exception()); // the local change stays until the next load
     }
+    // From here on the backend has the group; a reply that cannot be read changes nothing here.
     if (!self || !reply)
-        co_return;
+        co_return std::nullopt;
     const Json *data = json::find(*reply, "data");
     Json group = data && data->is_object() ? *data : Json::object();
     const Json *id = json::find(*reply, "id");
@@ -123,23 +207,24 @@ QCoro::Task<> GuruhState::patchGuruh(Guruh guruh)
     const Json *title = json::find(*reply, "title");
     if (title && title->is_string())
         group["name"] = *title;
-    else if (!json::find(group, "name"))
+    else if (!json::isPresent(group, "name"))
         group["name"] = json::utf8(guruh.name);
     Guruh saved;
     try {
         saved = Guruh::fromJson(group);
     } catch (...) {
-        co_return;
+        co_return std::nullopt;
     }
     const int index = indexOf(guruh.id);
     // A newer local change of the group wins over this older reply; its own save follows.
     if (index < 0 || !(m_items[index] == guruh))
-        co_return;
+        co_return std::nullopt;
     m_items[index] = saved;
     emit changed();
+    co_return std::nullopt;
 }
 
-QCoro::Task<> GuruhState::renameGuruh(QString guruhId, QString name)
+Task<GuruhState::Saved> GuruhState::renameGuruh(QString guruhId, QString name)
 {
     return change(guruhId, [name](const Guruh &g) -> std::optional<Guruh> {
         Guruh::Changes changes;
@@ -148,7 +233,7 @@ QCoro::Task<> GuruhState::renameGuruh(QString guruhId, QString name)
     });
 }
 
-QCoro::Task<> GuruhState::setGuruhColor(QString guruhId, QString color)
+Task<GuruhState::Saved> GuruhState::setGuruhColor(QString guruhId, QString color)
 {
     return change(guruhId, [color](const Guruh &g) -> std::optional<Guruh> {
         Guruh::Changes changes;
@@ -157,7 +242,7 @@ QCoro::Task<> GuruhState::setGuruhColor(QString guruhId, QString color)
     });
 }
 
-QCoro::Task<> GuruhState::addStudents(QString guruhId, QList<Subscriber> students)
+Task<GuruhState::Saved> GuruhState::addStudents(QString guruhId, QList<Subscriber> students)
 {
     return change(guruhId, [students](const Guruh &g) -> std::optional<Guruh> {
         Guruh copy = g;
@@ -168,7 +253,7 @@ QCoro::Task<> GuruhState::addStudents(QString guruhId, QList<Subscriber> student
     });
 }
 
-QCoro::Task<> GuruhState::removeStudentFromGuruh(QString guruhId, QString studentId)
+Task<GuruhState::Saved> GuruhState::removeStudentFromGuruh(QString guruhId, QString studentId)
 {
     return change(guruhId, [studentId](const Guruh &g) -> std::optional<Guruh> {
         Guruh copy = g;
@@ -177,8 +262,8 @@ QCoro::Task<> GuruhState::removeStudentFromGuruh(QString guruhId, QString studen
     });
 }
 
-QCoro::Task<> GuruhState::renameStudent(QString guruhId, QString studentId, QString firstName,
-                                        QString lastName)
+Task<GuruhState::Saved> GuruhState::renameStudent(QString guruhId, QString studentId,
+                                                         QString firstName, QString lastName)
 {
     return change(guruhId, [studentId, firstName, lastName](const Guruh &g) -> std::optional<Guruh> {
         Guruh copy = g;
@@ -192,7 +277,7 @@ QCoro::Task<> GuruhState::renameStudent(QString guruhId, QString studentId, QStr
     });
 }
 
-QCoro::Task<> GuruhState::addAttendanceDate(QString guruhId, QString date)
+Task<GuruhState::Saved> GuruhState::addAttendanceDate(QString guruhId, QString date)
 {
     return change(guruhId, [date](const Guruh &g) -> std::optional<Guruh> {
         if (g.attendanceDates.contains(date))
@@ -211,7 +296,7 @@ void GuruhState::setAttendanceMark(const QString &guruhId, const QString &date, 
     if (index < 0)
         return;
     Guruh::Attendance attendance = m_items[index].attendance;
-    QMap<QString, QString> &marks = attendance[date];
+    Guruh::Marks &marks = attendance[date];
     if (mark && !mark->isEmpty())
         marks.insert(studentId, *mark);
     else
@@ -222,46 +307,81 @@ void GuruhState::setAttendanceMark(const QString &guruhId, const QString &date, 
     emit changed();
 }
 
-QCoro::Task<> GuruhState::saveAttendance(QString guruhId)
+Task<GuruhState::Saved> GuruhState::saveAttendance(QString guruhId)
 {
-    const int index = indexOf(guruhId);
-    if (index < 0)
-        co_return;
-    co_await patchGuruh(m_items[index]);
+    if (indexOf(guruhId) < 0)
+        co_return std::nullopt;
+    co_return co_await save(guruhId);
 }
 
-QCoro::Task<> GuruhState::moveStudentToGuruh(QString fromGuruhId, QString toGuruhId, Subscriber student)
+Task<GuruhState::Saved> GuruhState::moveStudentToGuruh(QString fromGuruhId, QString toGuruhId,
+                                                              Subscriber student)
 {
     QPointer<GuruhState> self(this);
+    const auto samePupil = [id = student.id](const Subscriber &s) { return s.id == id; };
     bool moved = false;
+    // Where the pupil was in the source, to put it back there when the move fails.
+    qsizetype place = -1;
+    Subscriber original = student;
     int index = indexOf(fromGuruhId);
     if (index >= 0) {
         Guruh source = m_items[index];
-        source.students.removeIf([&student](const Subscriber &s) { return s.id == student.id; });
+        place = std::find_if(source.students.cbegin(), source.students.cend(), samePupil) -
+                source.students.cbegin();
+        if (place == source.students.size())
+            place = -1;
+        else
+            original = source.students[place];
+        source.students.removeIf(samePupil);
         m_items[index] = source;
         moved = true;
-        co_await patchGuruh(source);
+    }
+    const auto putBack = [this, &fromGuruhId, &place, &original] {
+        const int at = indexOf(fromGuruhId);
+        if (place < 0 || at < 0 || m_items[at].hasStudent(original.id))
+            return;
+        m_items[at].students.insert(std::min(place, m_items[at].students.size()), original);
+    };
+    if (index >= 0) {
+        const Saved failed = co_await save(fromGuruhId);
         if (!self)
-            co_return;
+            co_return failed;
+        if (failed) {
+            // The backend still holds the pupil in the source.
+            putBack();
+            emit changed();
+            co_return failed;
+        }
     }
     index = indexOf(toGuruhId);
     if (index >= 0 && !m_items[index].hasStudent(student.id)) {
-        Guruh target = m_items[index];
-        target.students.append(student);
-        m_items[index] = target;
+        m_items[index].students.append(student);
         moved = true;
-        co_await patchGuruh(target);
+        const Saved failed = co_await save(toGuruhId);
         if (!self)
-            co_return;
+            co_return failed;
+        if (failed) {
+            // The backend has the pupil in neither group now: the source takes it back.
+            const int target = indexOf(toGuruhId);
+            if (target >= 0)
+                m_items[target].students.removeIf(samePupil);
+            putBack();
+            emit changed();
+            if (place >= 0 && indexOf(fromGuruhId) >= 0)
+                co_await save(fromGuruhId);
+            co_return failed;
+        }
     }
     if (moved)
         emit changed();
+    co_return std::nullopt;
 }
 
-QCoro::Task<> GuruhState::removeStudentFromAll(QString studentId)
+Task<GuruhState::Saved> GuruhState::removeStudentFromAll(QString studentId)
 {
     QPointer<GuruhState> self(this);
     bool removed = false;
+    Saved firstError;
     // The list may change while a save is awaited, so it is read afresh at every step.
     for (int i = 0; i < m_items.size(); ++i) {
         if (!m_items[i].hasStudent(studentId))
@@ -270,15 +390,18 @@ QCoro::Task<> GuruhState::removeStudentFromAll(QString studentId)
         group.students.removeIf([&studentId](const Subscriber &s) { return s.id == studentId; });
         m_items[i] = group;
         removed = true;
-        co_await patchGuruh(group);
+        const Saved failed = co_await save(group.id);
         if (!self)
-            co_return;
+            co_return firstError ? firstError : failed;
+        if (failed && !firstError)
+            firstError = failed;
     }
     if (removed)
         emit changed();
+    co_return firstError;
 }
 
-QCoro::Task<Outcome<Guruh>> GuruhState::addGuruh(QString name)
+Task<Outcome<Guruh>> GuruhState::addGuruh(QString name)
 {
     QPointer<GuruhState> self(this);
     ApiService &client = api;
@@ -303,7 +426,7 @@ QCoro::Task<Outcome<Guruh>> GuruhState::addGuruh(QString name)
     co_return outcome;
 }
 
-QCoro::Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
+Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
 {
     QPointer<GuruhState> self(this);
     ApiService &client = api;
@@ -329,7 +452,7 @@ QCoro::Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
     co_return errorText(failure);
 }
 
-QCoro::Task<std::optional<QString>> GuruhState::sendNotification(QString guruhId, QString message,
+Task<std::optional<QString>> GuruhState::sendNotification(QString guruhId, QString message,
                                                                  QString studentId, QString studentName)
 {
     ApiService &client = api;

@@ -3,12 +3,14 @@
 #include "models/guruh.h"
 #include "state/outcome.h"
 
-#include <QCoroTask>
+#include "async/task.h"
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ApiService;
@@ -30,39 +32,51 @@ public:
     bool isConfirmedEmpty() const { return m_loadedOnce && m_items.isEmpty(); }
     std::optional<Guruh> find(const QString &guruhId) const;
 
-    QCoro::Task<> load();
+    Task<> load();
 
-    // Saves run in the background; a failed save keeps the local change.
-    QCoro::Task<> renameGuruh(QString guruhId, QString name);
-    QCoro::Task<> setGuruhColor(QString guruhId, QString color);
-    QCoro::Task<> addStudents(QString guruhId, QList<Subscriber> students);
-    QCoro::Task<> removeStudentFromGuruh(QString guruhId, QString studentId);
-    QCoro::Task<> renameStudent(QString guruhId, QString studentId, QString firstName, QString lastName);
-    QCoro::Task<> addAttendanceDate(QString guruhId, QString date);
+    // Each change is shown at once; the result is the error text of the save that carried it, or
+    // none. A failed save keeps the local change. Saves of one group go out one after another.
+    using Saved = std::optional<QString>;
+    Task<Saved> renameGuruh(QString guruhId, QString name);
+    Task<Saved> setGuruhColor(QString guruhId, QString color);
+    Task<Saved> addStudents(QString guruhId, QList<Subscriber> students);
+    Task<Saved> removeStudentFromGuruh(QString guruhId, QString studentId);
+    Task<Saved> renameStudent(QString guruhId, QString studentId, QString firstName, QString lastName);
+    Task<Saved> addAttendanceDate(QString guruhId, QString date);
     // Local only; saveAttendance sends the marks.
     void setAttendanceMark(const QString &guruhId, const QString &date, const QString &studentId,
                            const std::optional<QString> &mark);
-    QCoro::Task<> saveAttendance(QString guruhId);
-    QCoro::Task<> moveStudentToGuruh(QString fromGuruhId, QString toGuruhId, Subscriber student);
-    QCoro::Task<> removeStudentFromAll(QString studentId);
+    Task<Saved> saveAttendance(QString guruhId);
+    // When the target's save fails the pupil goes back into the source, which is saved again.
+    Task<Saved> moveStudentToGuruh(QString fromGuruhId, QString toGuruhId, Subscriber student);
+    // The first error of the groups' saves; the other groups are still saved.
+    Task<Saved> removeStudentFromAll(QString studentId);
 
-    QCoro::Task<Outcome<Guruh>> addGuruh(QString name);
+    Task<Outcome<Guruh>> addGuruh(QString name);
     // Put back at its place when the backend refuses the deletion.
-    QCoro::Task<std::optional<QString>> deleteGuruh(QString guruhId);
-    QCoro::Task<std::optional<QString>> sendNotification(QString guruhId, QString message,
-                                                         QString studentId, QString studentName);
+    Task<std::optional<QString>> deleteGuruh(QString guruhId);
+    Task<std::optional<QString>> sendNotification(QString guruhId, QString message, QString studentId,
+                                                         QString studentName);
 
 signals:
     void changed();
 
 private:
+    struct SaveRound;
+    struct SaveLine;
+
     void loadFromCache();
     void applyContents(const json::Json &rows);
     int indexOf(const QString &guruhId) const;
     // Replaces the group in place, notifies and saves it.
-    QCoro::Task<> change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit);
-    QCoro::Task<> patchGuruh(Guruh guruh);
+    Task<Saved> change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit);
+    // Saves the group as it stands when its turn comes: after the save in flight, if any, with
+    // every change made meanwhile.
+    Task<Saved> save(QString guruhId);
+    Task<> runSaves(QString guruhId, std::shared_ptr<SaveLine> line, std::shared_ptr<SaveRound> round);
+    Task<Saved> patchGuruh(Guruh guruh);
 
+    QHash<QString, std::shared_ptr<SaveLine>> m_saves; // groups with a save in flight
     QString m_subjectKey;
     QList<Guruh> m_items;
     bool m_loadedOnce = false;

@@ -16,13 +16,13 @@ void JonliTestState::applyContents(const Json &rows)
     });
 }
 
-QCoro::Task<std::optional<QString>> JonliTestState::addJonliTest(JonliTest test)
+Task<std::optional<QString>> JonliTestState::addJonliTest(JonliTest test)
 {
     const Json data = withSubject(test.toJson());
     std::optional<Json> price;
     if (test.price > 0)
         price = Json(test.price);
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         createEntry(test.title, QStringLiteral("live_test"), test.status, data, std::nullopt,
                     std::move(price), [data](const QString &id) {
                         Json stored = data;
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<QString>> JonliTestState::addJonliTest(JonliTest test)
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> JonliTestState::updateJonliTest(JonliTest test)
+Task<std::optional<QString>> JonliTestState::updateJonliTest(JonliTest test)
 {
     const Json data = withSubject(test.toJson());
     Json fields = Json::object();
@@ -47,13 +47,13 @@ QCoro::Task<std::optional<QString>> JonliTestState::updateJonliTest(JonliTest te
     } catch (...) {
         co_return errorText(std::current_exception());
     }
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         saveEntry(test.id, std::move(fields), std::move(entry), replaceOrPrepend());
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> JonliTestState::updateJonliTestStatus(QString id, QString status,
-                                                                          std::optional<DateTime> scheduledAt)
+Task<std::optional<QString>> JonliTestState::updateJonliTestStatus(QString id, QString status,
+                                                                   std::optional<DateTime> scheduledAt)
 {
     const JonliTest *found = find(id);
     if (!found)
@@ -61,12 +61,12 @@ QCoro::Task<std::optional<QString>> JonliTestState::updateJonliTestStatus(QStrin
     const bool clear = !scheduledAt && status != QLatin1String("scheduled");
     JonliTest copy =
         found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
-    QCoro::Task<std::optional<QString>> task = updateJonliTest(std::move(copy));
+    Task<std::optional<QString>> task = updateJonliTest(std::move(copy));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> JonliTestState::deleteJonliTest(QString id)
+Task<std::optional<QString>> JonliTestState::deleteJonliTest(QString id)
 {
-    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    Task<std::optional<QString>> task = deleteEntry(std::move(id));
     co_return co_await std::move(task);
 }

@@ -11,11 +11,11 @@ public:
 
     QList<JonliTest> items() const { return m_items; }
 
-    QCoro::Task<std::optional<QString>> addJonliTest(JonliTest test);
-    QCoro::Task<std::optional<QString>> updateJonliTest(JonliTest test);
-    QCoro::Task<std::optional<QString>>
-    updateJonliTestStatus(QString id, QString status, std::optional<DateTime> scheduledAt = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteJonliTest(QString id);
+    Task<std::optional<QString>> addJonliTest(JonliTest test);
+    Task<std::optional<QString>> updateJonliTest(JonliTest test);
+    Task<std::optional<QString>> updateJonliTestStatus(QString id, QString status,
+                                                       std::optional<DateTime> scheduledAt = std::nullopt);
+    Task<std::optional<QString>> deleteJonliTest(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

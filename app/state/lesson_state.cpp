@@ -20,20 +20,20 @@ void LessonState::applyContents(const Json &rows)
     });
 }
 
-QCoro::Task<std::optional<QString>> LessonState::addLesson(Lesson lesson)
+Task<std::optional<QString>> LessonState::addLesson(Lesson lesson)
 {
     Json data = withSubject(lesson.toJson());
     std::optional<Json> price;
     if (lesson.price > 0)
         price = Json(lesson.price);
     const QString subject = m_subjectKey;
-    QCoro::Task<std::optional<QString>> task = createEntry(
+    Task<std::optional<QString>> task = createEntry(
         lesson.name, QStringLiteral("lesson"), lesson.status, std::move(data), std::nullopt, std::move(price),
         [lesson, subject](const QString &id) { return lesson.copyWith({.id = id, .subject = subject}); });
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> LessonState::updateLesson(Lesson lesson)
+Task<std::optional<QString>> LessonState::updateLesson(Lesson lesson)
 {
     Json fields = Json::object();
     fields["title"] = json::utf8(lesson.name);
@@ -42,25 +42,25 @@ QCoro::Task<std::optional<QString>> LessonState::updateLesson(Lesson lesson)
         fields["price"] = lesson.price;
     fields["data"] = withSubject(lesson.toJson());
     Lesson entry = lesson.copyWith({.subject = m_subjectKey});
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         saveEntry(lesson.id, std::move(fields), std::move(entry), replaceOrPrepend());
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> LessonState::updateLessonStatus(QString id, QString status,
-                                                                    std::optional<DateTime> scheduledAt)
+Task<std::optional<QString>> LessonState::updateLessonStatus(QString id, QString status,
+                                                             std::optional<DateTime> scheduledAt)
 {
     const Lesson *found = find(id);
     if (!found)
         co_return std::nullopt;
     const bool clear = !scheduledAt && status != QLatin1String("scheduled");
     Lesson copy = found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
-    QCoro::Task<std::optional<QString>> task = updateLesson(std::move(copy));
+    Task<std::optional<QString>> task = updateLesson(std::move(copy));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> LessonState::deleteLesson(QString id)
+Task<std::optional<QString>> LessonState::deleteLesson(QString id)
 {
-    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    Task<std::optional<QString>> task = deleteEntry(std::move(id));
     co_return co_await std::move(task);
 }

@@ -11,11 +11,11 @@ public:
 
     QList<Lesson> lessons() const { return m_items; }
 
-    QCoro::Task<std::optional<QString>> addLesson(Lesson lesson);
-    QCoro::Task<std::optional<QString>> updateLesson(Lesson lesson);
-    QCoro::Task<std::optional<QString>>
-    updateLessonStatus(QString id, QString status, std::optional<DateTime> scheduledAt = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteLesson(QString id);
+    Task<std::optional<QString>> addLesson(Lesson lesson);
+    Task<std::optional<QString>> updateLesson(Lesson lesson);
+    Task<std::optional<QString>> updateLessonStatus(QString id, QString status,
+                                                    std::optional<DateTime> scheduledAt = std::nullopt);
+    Task<std::optional<QString>> deleteLesson(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

@@ -20,7 +20,7 @@ int NotificationState::unreadCount() const
     return count;
 }
 
-QCoro::Task<> NotificationState::reload()
+Task<> NotificationState::reload()
 {
     QPointer<NotificationState> self(this);
     ApiService &client = api;
@@ -48,7 +48,7 @@ QCoro::Task<> NotificationState::reload()
     emit changed();
 }
 
-QCoro::Task<> NotificationState::markRead(QString id)
+Task<> NotificationState::markRead(QString id)
 {
     ApiService &client = api;
     auto it = std::find_if(m_items.begin(), m_items.end(), [&id](const AppNotification &n) { return n.id == id; });
@@ -63,7 +63,7 @@ QCoro::Task<> NotificationState::markRead(QString id)
     }
 }
 
-QCoro::Task<> NotificationState::markAllRead(QString category)
+Task<> NotificationState::markAllRead(QString category)
 {
     ApiService &client = api;
     const bool all = category == QLatin1String("all");
@@ -92,7 +92,7 @@ QCoro::Task<> NotificationState::markAllRead(QString category)
     }
 }
 
-QCoro::Task<std::optional<QString>> NotificationState::delete_(QString id)
+Task<std::optional<QString>> NotificationState::delete_(QString id)
 {
     QPointer<NotificationState> self(this);
     ApiService &client = api;

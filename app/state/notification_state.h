@@ -2,7 +2,7 @@
 
 #include "models/app_notification.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,13 +23,13 @@ public:
     int unreadCount() const;
 
     // Never fails.
-    QCoro::Task<> reload();
+    Task<> reload();
     // Read at once; a refused request is ignored.
-    QCoro::Task<> markRead(QString id);
+    Task<> markRead(QString id);
     // A category, or "all".
-    QCoro::Task<> markAllRead(QString category);
+    Task<> markAllRead(QString category);
     // Put back at its place when the backend refuses the deletion.
-    QCoro::Task<std::optional<QString>> delete_(QString id);
+    Task<std::optional<QString>> delete_(QString id);
 
 signals:
     void changed();

@@ -14,12 +14,12 @@ void PdfBookState::applyContents(const Json &rows)
     });
 }
 
-QCoro::Task<std::optional<QString>> PdfBookState::addBook(PdfBook book, QString description, QString title)
+Task<std::optional<QString>> PdfBookState::addBook(PdfBook book, QString description, QString title)
 {
     std::optional<Json> price;
     if (!book.isFree())
         price = Json(*book.price);
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         createEntry(title, QStringLiteral("book"), book.status, book.toJson(), description, std::move(price),
                     [book, title, description](const QString &id) {
                         return book.copyWith({.id = id, .title = title, .description = description});
@@ -27,7 +27,7 @@ QCoro::Task<std::optional<QString>> PdfBookState::addBook(PdfBook book, QString 
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> PdfBookState::updateBook(PdfBook book)
+Task<std::optional<QString>> PdfBookState::updateBook(PdfBook book)
 {
     Json fields = Json::object();
     fields["title"] = json::utf8(book.title);
@@ -36,25 +36,24 @@ QCoro::Task<std::optional<QString>> PdfBookState::updateBook(PdfBook book)
     fields["price"] = book.isFree() ? Json() : Json(*book.price);
     fields["data"] = book.toJson();
     const QString id = book.id;
-    QCoro::Task<std::optional<QString>> task =
-        saveEntry(id, std::move(fields), std::move(book), replaceOrPrepend());
+    Task<std::optional<QString>> task = saveEntry(id, std::move(fields), std::move(book), replaceOrPrepend());
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> PdfBookState::updateBookStatus(QString id, QString status,
-                                                                   std::optional<DateTime> scheduledAt)
+Task<std::optional<QString>> PdfBookState::updateBookStatus(QString id, QString status,
+                                                            std::optional<DateTime> scheduledAt)
 {
     const PdfBook *found = find(id);
     if (!found)
         co_return std::nullopt;
     const bool clear = !scheduledAt && status != QLatin1String("scheduled");
     PdfBook copy = found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
-    QCoro::Task<std::optional<QString>> task = updateBook(std::move(copy));
+    Task<std::optional<QString>> task = updateBook(std::move(copy));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> PdfBookState::deleteBook(QString id)
+Task<std::optional<QString>> PdfBookState::deleteBook(QString id)
 {
-    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    Task<std::optional<QString>> task = deleteEntry(std::move(id));
     co_return co_await std::move(task);
 }

@@ -12,11 +12,11 @@ public:
     QList<PdfBook> items() const { return m_items; }
 
     // The book screen passes its trimmed description and title.
-    QCoro::Task<std::optional<QString>> addBook(PdfBook book, QString description, QString title);
-    QCoro::Task<std::optional<QString>> updateBook(PdfBook book);
-    QCoro::Task<std::optional<QString>> updateBookStatus(QString id, QString status,
-                                                         std::optional<DateTime> scheduledAt = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteBook(QString id);
+    Task<std::optional<QString>> addBook(PdfBook book, QString description, QString title);
+    Task<std::optional<QString>> updateBook(PdfBook book);
+    Task<std::optional<QString>> updateBookStatus(QString id, QString status,
+                                                  std::optional<DateTime> scheduledAt = std::nullopt);
+    Task<std::optional<QString>> deleteBook(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

@@ -128,7 +128,7 @@ void ProfilState::applyFromJson(const Json &teacher)
     m_telegramVisible = json::flag(teacher, "telegramVisible", true);
 }
 
-QCoro::Task<> ProfilState::reload()
+Task<> ProfilState::reload()
 {
     QPointer<ProfilState> self(this);
     ApiService &client = m_api;
@@ -148,7 +148,7 @@ QCoro::Task<> ProfilState::reload()
         loadTotalViews();
 }
 
-QCoro::Task<> ProfilState::loadTotalViews()
+Task<> ProfilState::loadTotalViews()
 {
     QPointer<ProfilState> self(this);
     ApiService &client = m_api;
@@ -163,7 +163,7 @@ QCoro::Task<> ProfilState::loadTotalViews()
         emit self->changed();
 }
 
-QCoro::Task<> ProfilState::sendNames(QString firstName, QString lastName)
+Task<> ProfilState::sendNames(QString firstName, QString lastName)
 {
     ApiService &client = m_api;
     ApiService::ProfileFields fields;
@@ -175,7 +175,7 @@ QCoro::Task<> ProfilState::sendNames(QString firstName, QString lastName)
     }
 }
 
-QCoro::Task<> ProfilState::sendPhoto(QString photo)
+Task<> ProfilState::sendPhoto(QString photo)
 {
     ApiService &client = m_api;
     try {
@@ -216,7 +216,7 @@ void ProfilState::updateProfile(bool removePhoto, const QString &firstName, cons
     }
 }
 
-QCoro::Task<> ProfilState::convertAndSave(QString path)
+Task<> ProfilState::convertAndSave(QString path)
 {
     QPointer<ProfilState> self(this);
     ApiService &client = m_api;
@@ -241,7 +241,7 @@ QCoro::Task<> ProfilState::convertAndSave(QString path)
     emit changed();
 }
 
-QCoro::Task<> ProfilState::updateContact(Contact contact)
+Task<> ProfilState::updateContact(Contact contact)
 {
     ApiService &client = m_api;
     m_phone = contact.phone;
@@ -260,7 +260,7 @@ QCoro::Task<> ProfilState::updateContact(Contact contact)
     }
 }
 
-QCoro::Task<> ProfilState::updateBio(Bio bio)
+Task<> ProfilState::updateBio(Bio bio)
 {
     ApiService &client = m_api;
     m_profession = bio.profession;
@@ -282,7 +282,7 @@ QCoro::Task<> ProfilState::updateBio(Bio bio)
     }
 }
 
-QCoro::Task<> ProfilState::refreshTelegramStatus()
+Task<> ProfilState::refreshTelegramStatus()
 {
     QPointer<ProfilState> self(this);
     ApiService &client = m_api;
@@ -296,7 +296,7 @@ QCoro::Task<> ProfilState::refreshTelegramStatus()
     }
 }
 
-QCoro::Task<Outcome<Json>> ProfilState::requestTelegramLink()
+Task<Outcome<Json>> ProfilState::requestTelegramLink()
 {
     ApiService &client = m_api;
     Outcome<Json> outcome;
@@ -308,7 +308,7 @@ QCoro::Task<Outcome<Json>> ProfilState::requestTelegramLink()
     co_return outcome;
 }
 
-QCoro::Task<std::optional<QString>> ProfilState::unlinkTelegram()
+Task<std::optional<QString>> ProfilState::unlinkTelegram()
 {
     QPointer<ProfilState> self(this);
     ApiService &client = m_api;

@@ -3,7 +3,7 @@
 #include "services/json.h"
 #include "state/outcome.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QObject>
 #include <QString>
 
@@ -44,7 +44,7 @@ public:
     QString fullName() const;
 
     // Never fails.
-    QCoro::Task<> reload();
+    Task<> reload();
     // Applied at once; the requests it starts run on and their failures are ignored.
     void updateProfile(bool removePhoto, const QString &firstName, const QString &lastName,
                        const std::optional<QString> &photo = std::nullopt);
@@ -57,7 +57,7 @@ public:
         QString telegram;
         bool telegramVisible = true;
     };
-    QCoro::Task<> updateContact(Contact contact);
+    Task<> updateContact(Contact contact);
 
     struct Bio {
         QString achievements;
@@ -66,12 +66,12 @@ public:
         QString profession;
         QString workplace;
     };
-    QCoro::Task<> updateBio(Bio bio);
+    Task<> updateBio(Bio bio);
 
-    QCoro::Task<> refreshTelegramStatus();
+    Task<> refreshTelegramStatus();
     // The backend's reply with the bot link, or the error text.
-    QCoro::Task<Outcome<json::Json>> requestTelegramLink();
-    QCoro::Task<std::optional<QString>> unlinkTelegram();
+    Task<Outcome<json::Json>> requestTelegramLink();
+    Task<std::optional<QString>> unlinkTelegram();
 
 signals:
     void changed();
@@ -81,10 +81,10 @@ private:
     void loadFromPrefs();
     void saveToPrefs();
     void applyFromJson(const json::Json &teacher);
-    QCoro::Task<> loadTotalViews();
-    QCoro::Task<> convertAndSave(QString path);
-    QCoro::Task<> sendPhoto(QString photo);
-    QCoro::Task<> sendNames(QString firstName, QString lastName);
+    Task<> loadTotalViews();
+    Task<> convertAndSave(QString path);
+    Task<> sendPhoto(QString photo);
+    Task<> sendNames(QString firstName, QString lastName);
 
     Preferences &m_preferences;
     ApiService &m_api;

@@ -5,7 +5,9 @@
 
 #include <QPointer>
 
-PromoState::PromoState(ApiService &api, QObject *parent) : QObject(parent), api(api) {}
+PromoState::PromoState(ApiService &api, QObject *parent) : QObject(parent), api(api)
+{
+}
 
 namespace {
 QList<PromoCode> withStatus(const QList<PromoCode> &items, const char *status)
@@ -20,7 +22,8 @@ QList<PromoCode> withStatus(const QList<PromoCode> &items, const char *status)
 
 bool PromoState::contains(const QString &id) const
 {
-    return std::any_of(m_items.begin(), m_items.end(), [&id](const PromoCode &code) { return code.id == id; });
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&id](const PromoCode &code) { return code.id == id; });
 }
 
 QList<PromoCode> PromoState::activeItems() const
@@ -38,7 +41,7 @@ QList<PromoCode> PromoState::expiredItems() const
     return withStatus(m_items, "expired");
 }
 
-QCoro::Task<> PromoState::reload()
+Task<> PromoState::reload()
 {
     QPointer<PromoState> self(this);
     ApiService &client = api;
@@ -52,17 +55,19 @@ QCoro::Task<> PromoState::reload()
     }
     if (!self)
         co_return;
-    m_items.clear();
-    try {
-        for (const json::Json &row : rows)
-            m_items.append(PromoCode::fromJson(row));
-    } catch (...) {
-        co_return; // the rows before the unreadable one stay, unannounced
+    QList<PromoCode> codes;
+    for (const json::Json &row : rows) {
+        try {
+            codes.append(PromoCode::fromJson(row));
+        } catch (...) {
+            // One unreadable row never hides the others.
+        }
     }
+    m_items = std::move(codes);
     emit changed();
 }
 
-QCoro::Task<> PromoState::cancel(QString id)
+Task<> PromoState::cancel(QString id)
 {
     ApiService &client = api;
     for (PromoCode &code : m_items) {
@@ -81,7 +86,7 @@ QCoro::Task<> PromoState::cancel(QString id)
     }
 }
 
-QCoro::Task<std::optional<QString>> PromoState::delete_(QString id)
+Task<std::optional<QString>> PromoState::delete_(QString id)
 {
     QPointer<PromoState> self(this);
     ApiService &client = api;

@@ -2,7 +2,7 @@
 
 #include "models/promo_code.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,12 +23,12 @@ public:
     QList<PromoCode> usedItems() const;
     QList<PromoCode> expiredItems() const;
 
-    // Never fails.
-    QCoro::Task<> reload();
+    // Never fails; an unreadable row is left out.
+    Task<> reload();
     // Marked cancelled at once; a refused request is ignored.
-    QCoro::Task<> cancel(QString id);
+    Task<> cancel(QString id);
     // Put back at its place when the backend refuses the deletion.
-    QCoro::Task<std::optional<QString>> delete_(QString id);
+    Task<std::optional<QString>> delete_(QString id);
 
 signals:
     void changed();

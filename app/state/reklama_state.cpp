@@ -18,13 +18,13 @@ void ReklamaState::applyContents(const Json &rows)
     });
 }
 
-QCoro::Task<std::optional<QString>> ReklamaState::addItem(Reklama item, std::optional<double> price)
+Task<std::optional<QString>> ReklamaState::addItem(Reklama item, std::optional<double> price)
 {
     std::optional<Json> sentPrice;
     if (price && *price > 0)
         sentPrice = Json(*price);
     const QString subject = m_subjectKey;
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         createEntry(item.name, QStringLiteral("advertisement"), item.status, withSubject(item.toJson()),
                     item.subtitle, std::move(sentPrice), [item, subject](const QString &id) {
                         return item.copyWith({.id = id, .subject = subject});
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<QString>> ReklamaState::addItem(Reklama item, std::opt
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> ReklamaState::updateItem(QString id, Reklama item)
+Task<std::optional<QString>> ReklamaState::updateItem(QString id, Reklama item)
 {
     if (!find(id))
         co_return std::nullopt;
@@ -42,13 +42,12 @@ QCoro::Task<std::optional<QString>> ReklamaState::updateItem(QString id, Reklama
     fields["status"] = json::utf8(item.status);
     fields["data"] = withSubject(item.toJson());
     Reklama entry = item.copyWith({.id = id, .subject = m_subjectKey});
-    QCoro::Task<std::optional<QString>> task =
-        saveEntry(id, std::move(fields), std::move(entry), replaceOnly());
+    Task<std::optional<QString>> task = saveEntry(id, std::move(fields), std::move(entry), replaceOnly());
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> ReklamaState::updateItemStatus(QString id, QString status,
-                                                                   std::optional<DateTime> scheduledAt)
+Task<std::optional<QString>> ReklamaState::updateItemStatus(QString id, QString status,
+                                                            std::optional<DateTime> scheduledAt)
 {
     const Reklama *found = find(id);
     if (!found)
@@ -58,13 +57,12 @@ QCoro::Task<std::optional<QString>> ReklamaState::updateItemStatus(QString id, Q
     Json fields = Json::object();
     fields["status"] = json::utf8(status);
     fields["data"] = withSubject(copy.toJson());
-    QCoro::Task<std::optional<QString>> task =
-        saveEntry(id, std::move(fields), std::move(copy), replaceOnly());
+    Task<std::optional<QString>> task = saveEntry(id, std::move(fields), std::move(copy), replaceOnly());
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> ReklamaState::deleteItem(QString id)
+Task<std::optional<QString>> ReklamaState::deleteItem(QString id)
 {
-    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    Task<std::optional<QString>> task = deleteEntry(std::move(id));
     co_return co_await std::move(task);
 }

@@ -12,12 +12,12 @@ public:
     QList<Reklama> items() const { return m_items; }
 
     // The price is sent only when given and above 0.
-    QCoro::Task<std::optional<QString>> addItem(Reklama item, std::optional<double> price = std::nullopt);
+    Task<std::optional<QString>> addItem(Reklama item, std::optional<double> price = std::nullopt);
     // An id that is not in the list sends nothing and gives none.
-    QCoro::Task<std::optional<QString>> updateItem(QString id, Reklama item);
-    QCoro::Task<std::optional<QString>> updateItemStatus(QString id, QString status,
-                                                         std::optional<DateTime> scheduledAt = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteItem(QString id);
+    Task<std::optional<QString>> updateItem(QString id, Reklama item);
+    Task<std::optional<QString>> updateItemStatus(QString id, QString status,
+                                                  std::optional<DateTime> scheduledAt = std::nullopt);
+    Task<std::optional<QString>> deleteItem(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

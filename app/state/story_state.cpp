@@ -18,17 +18,17 @@ void StoryState::applyContents(const Json &rows)
     });
 }
 
-QCoro::Task<std::optional<QString>> StoryState::addStory(Story story)
+Task<std::optional<QString>> StoryState::addStory(Story story)
 {
     const QString subject = m_subjectKey;
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         createEntry(story.title, QStringLiteral("story"), QStringLiteral("published"),
                     withSubject(story.toJson()), std::nullopt, std::nullopt,
                     [story, subject](const QString &id) { return story.copyWith(id, subject); });
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> StoryState::deleteStory(QString id)
+Task<std::optional<QString>> StoryState::deleteStory(QString id)
 {
     QPointer<StoryState> self(this);
     ApiService &api = m_api;

@@ -12,9 +12,9 @@ public:
     QList<Story> stories() const { return m_items; }
 
     // Always published.
-    QCoro::Task<std::optional<QString>> addStory(Story story);
+    Task<std::optional<QString>> addStory(Story story);
     // Removed only once the backend accepted the deletion.
-    QCoro::Task<std::optional<QString>> deleteStory(QString id);
+    Task<std::optional<QString>> deleteStory(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

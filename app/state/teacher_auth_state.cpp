@@ -15,7 +15,7 @@ TeacherAuthState::TeacherAuthState(ApiService &api, QObject *parent) : QObject(p
     restoreSession();
 }
 
-QCoro::Task<> TeacherAuthState::restoreSession()
+Task<> TeacherAuthState::restoreSession()
 {
     QPointer<TeacherAuthState> self(this);
     if (api.token()) {
@@ -64,7 +64,7 @@ void TeacherAuthState::setTeacher(std::optional<TeacherUser> teacher)
     emit changed();
 }
 
-QCoro::Task<std::optional<QString>> TeacherAuthState::login(QString phone, QString password)
+Task<std::optional<QString>> TeacherAuthState::login(QString phone, QString password)
 {
     QPointer<TeacherAuthState> self(this);
     std::exception_ptr failure;
@@ -80,9 +80,9 @@ QCoro::Task<std::optional<QString>> TeacherAuthState::login(QString phone, QStri
     co_return self ? self->errorText(failure, Failure::Login) : QString();
 }
 
-QCoro::Task<std::optional<QString>> TeacherAuthState::register_(QString firstName, QString lastName,
-                                                                QString password, QString phone,
-                                                                QString telegramCode)
+Task<std::optional<QString>> TeacherAuthState::register_(QString firstName, QString lastName,
+                                                         QString password, QString phone,
+                                                         QString telegramCode)
 {
     QPointer<TeacherAuthState> self(this);
     std::exception_ptr failure;
@@ -98,7 +98,7 @@ QCoro::Task<std::optional<QString>> TeacherAuthState::register_(QString firstNam
     co_return self ? self->errorText(failure, Failure::Register) : QString();
 }
 
-QCoro::Task<std::optional<QString>> TeacherAuthState::setSpecialization(QString key)
+Task<std::optional<QString>> TeacherAuthState::setSpecialization(QString key)
 {
     QPointer<TeacherAuthState> self(this);
     std::exception_ptr failure;
@@ -113,7 +113,7 @@ QCoro::Task<std::optional<QString>> TeacherAuthState::setSpecialization(QString 
     co_return self ? self->errorText(failure, Failure::Other) : QString();
 }
 
-QCoro::Task<std::optional<QString>> TeacherAuthState::changeSpecialization(QString key)
+Task<std::optional<QString>> TeacherAuthState::changeSpecialization(QString key)
 {
     QPointer<TeacherAuthState> self(this);
     std::exception_ptr failure;
@@ -128,7 +128,7 @@ QCoro::Task<std::optional<QString>> TeacherAuthState::changeSpecialization(QStri
     co_return self ? self->errorText(failure, Failure::Other) : QString();
 }
 
-QCoro::Task<> TeacherAuthState::logout()
+Task<> TeacherAuthState::logout()
 {
     QPointer<TeacherAuthState> self(this);
     if (const auto pushToken = PushService::instance().lastToken) {

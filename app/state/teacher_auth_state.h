@@ -2,7 +2,7 @@
 
 #include "models/teacher_user.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QObject>
 
 #include <optional>
@@ -19,12 +19,12 @@ public:
     const std::optional<TeacherUser> &teacher() const { return m_teacher; }
     bool isLoading() const { return m_isLoading; }
 
-    QCoro::Task<std::optional<QString>> login(QString phone, QString password);
-    QCoro::Task<std::optional<QString>> register_(QString firstName, QString lastName, QString password,
-                                                  QString phone, QString telegramCode);
-    QCoro::Task<> logout();
-    QCoro::Task<std::optional<QString>> setSpecialization(QString key);
-    QCoro::Task<std::optional<QString>> changeSpecialization(QString key);
+    Task<std::optional<QString>> login(QString phone, QString password);
+    Task<std::optional<QString>> register_(QString firstName, QString lastName, QString password,
+                                           QString phone, QString telegramCode);
+    Task<> logout();
+    Task<std::optional<QString>> setSpecialization(QString key);
+    Task<std::optional<QString>> changeSpecialization(QString key);
     void updateLocalName(const QString &firstName, const QString &lastName);
 
 signals:
@@ -36,7 +36,7 @@ signals:
 private:
     enum class Failure { Login, Register, Other };
 
-    QCoro::Task<> restoreSession();
+    Task<> restoreSession();
     void forceLogout();
     QString errorText(const std::exception_ptr &error, Failure kind) const;
     void setTeacher(std::optional<TeacherUser> teacher);

@@ -38,7 +38,7 @@ int TeacherState::newSubscribersToday() const
     return count;
 }
 
-QCoro::Task<> TeacherState::loadSubscribers(ApiService &api)
+Task<> TeacherState::loadSubscribers(ApiService &api)
 {
     QPointer<TeacherState> self(this);
     QList<Subscriber> list;
@@ -53,7 +53,7 @@ QCoro::Task<> TeacherState::loadSubscribers(ApiService &api)
         self->setBackendSubscribers(std::move(list));
 }
 
-QCoro::Task<> TeacherState::loadAnnouncements(ApiService &api)
+Task<> TeacherState::loadAnnouncements(ApiService &api)
 {
     QPointer<TeacherState> self(this);
     QList<PlatformAnnouncement> list;

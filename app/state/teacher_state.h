@@ -2,7 +2,7 @@
 
 #include "models/subscriber.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -26,8 +26,8 @@ public:
     int newSubscribersToday() const;
 
     // Never fail: a failed load keeps the lists.
-    QCoro::Task<> loadSubscribers(ApiService &api);
-    QCoro::Task<> loadAnnouncements(ApiService &api);
+    Task<> loadSubscribers(ApiService &api);
+    Task<> loadAnnouncements(ApiService &api);
 
     void setBackendSubscribers(QList<Subscriber> subscribers);
     // "newest", "most_active", "most_purchases", "last_purchase"; anything else keeps the order.

@@ -47,19 +47,19 @@ ContentState::Json TestState::testData(const TestItem &test) const
     return data;
 }
 
-QCoro::Task<std::optional<QString>> TestState::addTest(TestItem test)
+Task<std::optional<QString>> TestState::addTest(TestItem test)
 {
     std::optional<Json> price;
     if (test.price > 0)
         price = Json(test.price);
     const QString subject = m_subjectKey;
-    QCoro::Task<std::optional<QString>> task = createEntry(
+    Task<std::optional<QString>> task = createEntry(
         test.title, QStringLiteral("test"), test.status, testData(test), std::nullopt, std::move(price),
         [test, subject](const QString &id) { return test.copyWith({.id = id, .subject = subject}); });
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> TestState::updateTest(TestItem test)
+Task<std::optional<QString>> TestState::updateTest(TestItem test)
 {
     Json fields = Json::object();
     fields["title"] = json::utf8(test.title);
@@ -74,13 +74,13 @@ QCoro::Task<std::optional<QString>> TestState::updateTest(TestItem test)
             return &m_shared;
         return &m_items;
     };
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         saveEntry(test.id, std::move(fields), std::move(entry), std::move(place));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> TestState::updateTestStatus(QString id, QString status,
-                                                                std::optional<DateTime> scheduledAt)
+Task<std::optional<QString>> TestState::updateTestStatus(QString id, QString status,
+                                                         std::optional<DateTime> scheduledAt)
 {
     const std::optional<TestItem> found = findById(id);
     if (!found)
@@ -88,12 +88,12 @@ QCoro::Task<std::optional<QString>> TestState::updateTestStatus(QString id, QStr
     const bool clear = !scheduledAt && status != QLatin1String("scheduled");
     TestItem copy =
         found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
-    QCoro::Task<std::optional<QString>> task = updateTest(std::move(copy));
+    Task<std::optional<QString>> task = updateTest(std::move(copy));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> TestState::deleteTest(QString id)
+Task<std::optional<QString>> TestState::deleteTest(QString id)
 {
-    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    Task<std::optional<QString>> task = deleteEntry(std::move(id));
     co_return co_await std::move(task);
 }

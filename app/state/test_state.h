@@ -16,11 +16,11 @@ public:
     // Fills the shared tests from the rows of getSharedTests, whatever their type.
     void setSharedTests(const Json &rows);
 
-    QCoro::Task<std::optional<QString>> addTest(TestItem test);
-    QCoro::Task<std::optional<QString>> updateTest(TestItem test);
-    QCoro::Task<std::optional<QString>> updateTestStatus(QString id, QString status,
-                                                         std::optional<DateTime> scheduledAt = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteTest(QString id);
+    Task<std::optional<QString>> addTest(TestItem test);
+    Task<std::optional<QString>> updateTest(TestItem test);
+    Task<std::optional<QString>> updateTestStatus(QString id, QString status,
+                                                  std::optional<DateTime> scheduledAt = std::nullopt);
+    Task<std::optional<QString>> deleteTest(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

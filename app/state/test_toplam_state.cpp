@@ -17,19 +17,19 @@ ContentState::Json TestToplamState::itemData(const TestToplam &item) const
     return data;
 }
 
-QCoro::Task<std::optional<QString>> TestToplamState::addItem(TestToplam item)
+Task<std::optional<QString>> TestToplamState::addItem(TestToplam item)
 {
     std::optional<QString> description;
     if (!item.description.isEmpty())
         description = item.description;
     const QString subject = m_subjectKey;
-    QCoro::Task<std::optional<QString>> task = createEntry(
+    Task<std::optional<QString>> task = createEntry(
         item.name, QStringLiteral("test"), item.status, itemData(item), std::move(description), priceOf(item),
         [item, subject](const QString &id) { return item.copyWith({.id = id, .subject = subject}); });
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> TestToplamState::updateItem(TestToplam item)
+Task<std::optional<QString>> TestToplamState::updateItem(TestToplam item)
 {
     Json fields = Json::object();
     fields["title"] = json::utf8(item.name);
@@ -37,13 +37,13 @@ QCoro::Task<std::optional<QString>> TestToplamState::updateItem(TestToplam item)
     fields["price"] = priceOf(item);
     fields["data"] = itemData(item);
     TestToplam entry = item.copyWith({.subject = m_subjectKey});
-    QCoro::Task<std::optional<QString>> task =
+    Task<std::optional<QString>> task =
         saveEntry(item.id, std::move(fields), std::move(entry), replaceOrPrepend());
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> TestToplamState::updateItemStatus(QString id, QString status,
-                                                                      std::optional<DateTime> scheduledAt)
+Task<std::optional<QString>> TestToplamState::updateItemStatus(QString id, QString status,
+                                                               std::optional<DateTime> scheduledAt)
 {
     const TestToplam *found = find(id);
     if (!found)
@@ -51,12 +51,12 @@ QCoro::Task<std::optional<QString>> TestToplamState::updateItemStatus(QString id
     const bool clear = !scheduledAt && status != QLatin1String("scheduled");
     TestToplam copy =
         found->copyWith({.status = status, .scheduledAt = scheduledAt, .clearScheduledAt = clear});
-    QCoro::Task<std::optional<QString>> task = updateItem(std::move(copy));
+    Task<std::optional<QString>> task = updateItem(std::move(copy));
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<QString>> TestToplamState::deleteItem(QString id)
+Task<std::optional<QString>> TestToplamState::deleteItem(QString id)
 {
-    QCoro::Task<std::optional<QString>> task = deleteEntry(std::move(id));
+    Task<std::optional<QString>> task = deleteEntry(std::move(id));
     co_return co_await std::move(task);
 }

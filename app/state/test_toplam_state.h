@@ -11,11 +11,11 @@ public:
 
     QList<TestToplam> items() const { return m_items; }
 
-    QCoro::Task<std::optional<QString>> addItem(TestToplam item);
-    QCoro::Task<std::optional<QString>> updateItem(TestToplam item);
-    QCoro::Task<std::optional<QString>> updateItemStatus(QString id, QString status,
-                                                         std::optional<DateTime> scheduledAt = std::nullopt);
-    QCoro::Task<std::optional<QString>> deleteItem(QString id);
+    Task<std::optional<QString>> addItem(TestToplam item);
+    Task<std::optional<QString>> updateItem(TestToplam item);
+    Task<std::optional<QString>> updateItemStatus(QString id, QString status,
+                                                  std::optional<DateTime> scheduledAt = std::nullopt);
+    Task<std::optional<QString>> deleteItem(QString id);
 
 protected:
     void applyContents(const Json &rows) override;

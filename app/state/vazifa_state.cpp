@@ -21,7 +21,7 @@ QList<Vazifa> VazifaState::forGuruh(const QString &guruhId) const
     return result;
 }
 
-QCoro::Task<> VazifaState::load()
+Task<> VazifaState::load()
 {
     QPointer<VazifaState> self(this);
     ApiService &client = api;
@@ -56,7 +56,7 @@ QCoro::Task<> VazifaState::load()
     emit changed();
 }
 
-QCoro::Task<std::optional<QString>> VazifaState::addVazifa(Vazifa vazifa, QString guruhName)
+Task<std::optional<QString>> VazifaState::addVazifa(Vazifa vazifa, QString guruhName)
 {
     QPointer<VazifaState> self(this);
     ApiService &client = api;
@@ -94,7 +94,7 @@ QCoro::Task<std::optional<QString>> VazifaState::addVazifa(Vazifa vazifa, QStrin
     co_return errorText(failure);
 }
 
-QCoro::Task<std::optional<QString>> VazifaState::deleteVazifa(QString id)
+Task<std::optional<QString>> VazifaState::deleteVazifa(QString id)
 {
     QPointer<VazifaState> self(this);
     ApiService &client = api;

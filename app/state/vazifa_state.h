@@ -2,7 +2,7 @@
 
 #include "models/vazifa.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,15 +23,15 @@ public:
     QList<Vazifa> forGuruh(const QString &guruhId) const;
 
     // Shown at once; taken out again when the backend refuses it.
-    QCoro::Task<std::optional<QString>> addVazifa(Vazifa vazifa, QString guruhName);
+    Task<std::optional<QString>> addVazifa(Vazifa vazifa, QString guruhName);
     // Put back at its place when the backend refuses the deletion.
-    QCoro::Task<std::optional<QString>> deleteVazifa(QString id);
+    Task<std::optional<QString>> deleteVazifa(QString id);
 
 signals:
     void changed();
 
 private:
-    QCoro::Task<> load();
+    Task<> load();
 
     QString m_subjectKey;
     QList<Vazifa> m_items;

@@ -1,6 +1,6 @@
 #include "utils/platform_channel.h"
 
-#include <QCoroSignal>
+#include "async/awaiters.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -60,7 +60,7 @@ TovrelEngineRef engine()
     return g_engine;
 }
 
-QCoro::Task<QVariant> invoke(QString channel, QString method, QVariant arguments)
+Task<QVariant> invoke(QString channel, QString method, QVariant arguments)
 {
     if (!g_engine)
         throw PlatformChannelError(QStringLiteral("no engine for channel ") + channel);
@@ -70,13 +70,13 @@ QCoro::Task<QVariant> invoke(QString channel, QString method, QVariant arguments
     TovrelEngineInvokeMethod(g_engine, channel.toUtf8().constData(), method.toUtf8().constData(),
                              encode(arguments).constData(), onResult, call.get());
     if (!answered)
-        co_await qCoro(call.get(), &PendingCall::finished);
+        co_await async::signal(call.get(), &PendingCall::finished);
     if (!call->ok)
         throw PlatformChannelError(call->payload);
     co_return decode(call->payload);
 }
 
-QCoro::Task<bool> launchUrl(QString url, QStringList allowedSchemes)
+Task<bool> launchUrl(QString url, QStringList allowedSchemes)
 {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();

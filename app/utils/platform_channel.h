@@ -2,7 +2,7 @@
 
 #include "services/errors.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QString>
 #include <QVariant>
 
@@ -21,10 +21,10 @@ void setEngine(TovrelEngineRef engine);
 TovrelEngineRef engine();
 
 // Arguments and result travel as JSON; a handler's error throws PlatformChannelError.
-QCoro::Task<QVariant> invoke(QString channel, QString method, QVariant arguments = {});
+Task<QVariant> invoke(QString channel, QString method, QVariant arguments = {});
 
 // Opens a link in an external application, only for the schemes the caller allows. Answers
 // whether the system could open it.
-QCoro::Task<bool> launchUrl(QString url, QStringList allowedSchemes);
+Task<bool> launchUrl(QString url, QStringList allowedSchemes);
 
 } // namespace platform

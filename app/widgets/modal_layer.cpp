@@ -2,7 +2,7 @@
 
 #include "theme/app_theme.h"
 
-#include <QCoroSignal>
+#include "async/awaiters.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,7 +62,7 @@ ModalLayer::~ModalLayer()
     }
 }
 
-QCoro::Task<> ModalLayer::exec()
+Task<> ModalLayer::exec()
 {
     QPointer<ModalLayer> self(this);
     place();
@@ -70,7 +70,7 @@ QCoro::Task<> ModalLayer::exec()
     raise();
     setFocus();
     if (!m_closed)
-        co_await qCoro(this, &ModalLayer::closed);
+        co_await async::signal(this, &ModalLayer::closed);
     (void)self;
 }
 
@@ -131,8 +131,8 @@ bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
-                                    QString confirmLabel, bool destructive)
+Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
+                             QString confirmLabel, bool destructive)
 {
     auto *layer = new ModalLayer(anchor, ModalLayer::Placement::Centre);
     layer->setCardRadius(kDialogRadius);

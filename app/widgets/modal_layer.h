@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QPointer>
 #include <QWidget>
 
@@ -23,7 +23,7 @@ public:
     void setCardMargin(int margin) { m_margin = margin; place(); }
 
     // Shows the layer and completes when it closed.
-    QCoro::Task<> exec();
+    Task<> exec();
     void close();
     bool isClosed() const { return m_closed; }
 
@@ -53,5 +53,5 @@ private:
 };
 
 // A dialog with a title, a text and two actions; completes with true when confirmed.
-QCoro::Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
-                                    QString confirmLabel, bool destructive);
+Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
+                             QString confirmLabel, bool destructive);

@@ -1,6 +1,6 @@
 #include "widgets/navigator.h"
 
-#include <QCoroSignal>
+#include "async/awaiters.h"
 #include <QTimer>
 
 namespace {
@@ -70,12 +70,12 @@ void Navigator::push(QWidget *screen)
     emit routesChanged();
 }
 
-QCoro::Task<QVariant> Navigator::pushForResult(QWidget *screen)
+Task<QVariant> Navigator::pushForResult(QWidget *screen)
 {
     push(screen);
     std::shared_ptr<ResultSlot> slot = m_routes.back()->slot;
     if (!slot->done)
-        co_await qCoro(slot.get(), &ResultSlot::finished);
+        co_await async::signal(slot.get(), &ResultSlot::finished);
     const QVariant result = slot->result;
     co_return result;
 }

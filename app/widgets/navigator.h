@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
@@ -24,7 +24,7 @@ public:
 
     void push(QWidget *screen);
     // Completes with what the screen's pop handed back, or an invalid value when it was removed.
-    QCoro::Task<QVariant> pushForResult(QWidget *screen);
+    Task<QVariant> pushForResult(QWidget *screen);
     void pop(const QVariant &result = {});
     // Pops `screen` if it is the top; a no-op for a screen that is already gone.
     void popScreen(QWidget *screen, const QVariant &result = {});

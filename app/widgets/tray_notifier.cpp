@@ -12,7 +12,7 @@ TrayNotifier::~TrayNotifier()
     delete m_icon.data();
 }
 
-QCoro::Task<> TrayNotifier::initialize(TapHandler onTap)
+Task<> TrayNotifier::initialize(TapHandler onTap)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages())
         throw std::runtime_error("the system offers no tray notifications");

@@ -13,7 +13,7 @@ public:
     TrayNotifier();
     ~TrayNotifier() override;
 
-    QCoro::Task<> initialize(TapHandler onTap) override;
+    Task<> initialize(TapHandler onTap) override;
     void show(int id, const QString &title, const QString &body, const QString &payload) override;
 
 private:

@@ -27,7 +27,7 @@ const std::vector<OpCase> &accountCases()
         {"changeSpecialization", OP(changeSpecialization("olymp")), "POST", "/auth/specialization/change",
          R"({"key":"olymp"})", 200, R"({"id":"t1"})", R"({"id":"t1"})"},
         {"updateProfile first name only",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              ApiService::ProfileFields fields;
              fields.firstName = QStringLiteral("Ali");
              co_return ops::render(co_await api.updateProfile(fields));
@@ -36,7 +36,7 @@ const std::vector<OpCase> &accountCases()
         {"updateProfile nothing", OP(updateProfile(ApiService::ProfileFields())), "PATCH", "/auth/profile",
          "{}", 200, R"({"ok":1})", R"({"ok":1})"},
         {"updateProfile every field",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              ApiService::ProfileFields fields;
              fields.additionalInfo = QStringLiteral("g");
              fields.workplace = QStringLiteral("f");
@@ -138,7 +138,7 @@ const std::vector<OpCase> &audienceCases()
          R"({"firstName":"Vali","lastName":"Karimov","phone":"p","telegramUsername":"t","fatherPhone":"fp","fatherTelegramUsername":"ft","motherPhone":"mp","motherTelegramUsername":"mt","joinedAt":"2024-09-01"})",
          201, R"({"id":"s2"})", R"({"id":"s2"})"},
         {"updateOfflineSubscriber emptied fields",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              ApiService::OfflineSubscriberFields fields = everyField();
              fields.motherPhone.clear();
              fields.joinedAt.clear();
@@ -184,7 +184,7 @@ const std::vector<OpCase> &audienceCases()
         {"getPromoCodes", OP(getPromoCodes()), "GET", "/promo/codes", "", 200, R"([{"id":"p"}])",
          R"([{"id":"p"}])"},
         {"updatePromoCode",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json fields = json::object({{"status", "cancelled"}, {"uses", 3}});
              co_return ops::render(co_await api.updatePromoCode(QStringLiteral("p1"), fields));
          },
@@ -262,7 +262,7 @@ private slots:
         QFETCH(bool, stored);
         ApiFixture f;
         f.backend.onText("POST", "/auth/login", 200, reply, "application/json");
-        (void)ops::outcome([](ApiService &api) -> QCoro::Task<QString> {
+        (void)ops::outcome([](ApiService &api) -> Task<QString> {
             co_return ops::render(co_await api.login(QStringLiteral("1"), QStringLiteral("2")));
         }(*f.api));
         QCOMPARE(f.vault->stored().has_value(), stored);

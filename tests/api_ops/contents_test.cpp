@@ -21,7 +21,7 @@ const std::vector<OpCase> &contentCases()
 {
     static const std::vector<OpCase> cases = {
         {"createContent without description and price",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json data = Json::parse(R"({"name":"Kurs","sections":[]})");
              co_return ops::render(co_await api.createContent(
                  QStringLiteral("Kurs"), QStringLiteral("course"), QStringLiteral("draft"), data));
@@ -30,7 +30,7 @@ const std::vector<OpCase> &contentCases()
          R"({"title":"Kurs","type":"course","status":"draft","data":{"name":"Kurs","sections":[]}})", 201,
          R"({"id":"r1"})", R"({"id":"r1"})"},
         {"createContent with description and price 0",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json data = Json::object();
              co_return ops::render(co_await api.createContent(QStringLiteral("T"), QStringLiteral("test"),
                                                               QStringLiteral("published"), data,
@@ -40,7 +40,7 @@ const std::vector<OpCase> &contentCases()
          R"({"title":"T","type":"test","status":"published","description":"izoh","price":0,"data":{}})", 201,
          R"({"id":"r2"})", R"({"id":"r2"})"},
         {"createContent with a real price",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json data = Json::object();
              co_return ops::render(co_await api.createContent(QStringLiteral("L"), QStringLiteral("lesson"),
                                                               QStringLiteral("draft"), data, std::nullopt,
@@ -49,7 +49,7 @@ const std::vector<OpCase> &contentCases()
          "POST", "/contents", R"({"title":"L","type":"lesson","status":"draft","price":15000.0,"data":{}})",
          201, R"({"id":"r3"})", R"({"id":"r3"})"},
         {"createContent empty reply",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json data = Json::object();
              co_return ops::render(co_await api.createContent(QStringLiteral("L"), QStringLiteral("lesson"),
                                                               QStringLiteral("draft"), data));
@@ -57,7 +57,7 @@ const std::vector<OpCase> &contentCases()
          "POST", "/contents", R"({"title":"L","type":"lesson","status":"draft","data":{}})", 204, "",
          "TypeError"},
         {"updateContent sends the map unchanged",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json fields = Json::parse(R"({"title":"Yangi","status":"archived","price":0.0})");
              co_return ops::render(co_await api.updateContent(QStringLiteral("r1"), fields));
          },
@@ -71,20 +71,20 @@ const std::vector<OpCase> &contentCases()
          R"({"title":"7-A","type":"journal_class","status":"published","data":{"name":"7-A","subject":"math","students":[]}})",
          201, R"({"id":"g1"})", R"({"id":"g1"})"},
         {"updateJournalClass without name",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json group = Json::parse(R"({"students":[{"id":"p1"}]})");
              co_return ops::render(co_await api.updateJournalClass(QStringLiteral("g1"), group));
          },
          "PATCH", "/contents/g1", R"({"title":"","data":{"students":[{"id":"p1"}]}})", 200, R"({"id":"g1"})",
          R"({"id":"g1"})"},
         {"updateJournalClass empty reply",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json group = Json::parse(R"({"name":"7-B","students":[]})");
              co_return ops::render(co_await api.updateJournalClass(QStringLiteral("g1"), group));
          },
          "PATCH", "/contents/g1", R"({"title":"7-B","data":{"name":"7-B","students":[]}})", 200, "", "none"},
         {"updateJournalClass list reply",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json group = Json::parse(R"({"name":"7-B"})");
              co_return ops::render(co_await api.updateJournalClass(QStringLiteral("g1"), group));
          },
@@ -106,7 +106,7 @@ const std::vector<OpCase> &contentCases()
         {"moveContentToFolder into a folder", OP_VOID(moveContentToFolder("c1", QStringLiteral("f1"))),
          "POST", "/content-folders/move", R"({"contentId":"c1","folderId":"f1"})", 200, "", "done"},
         {"reorderPublishedContents",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              QStringList ids;
              ids << QStringLiteral("c2") << QStringLiteral("c1");
              co_await api.reorderPublishedContents(ids);
@@ -163,7 +163,7 @@ private slots:
             response.delayMs = 50;
             return response;
         });
-        std::vector<QCoro::Task<Json>> calls;
+        std::vector<Task<Json>> calls;
         for (int i = 0; i < 9; ++i)
             calls.push_back(f.api->getMyContents());
         for (auto &call : calls)
@@ -197,7 +197,7 @@ private slots:
         f.backend.on("GET", "/contents/my", [status, body](const FakeBackend::Request &) {
             return FakeBackend::Response{status, body, "application/json", 50};
         });
-        std::vector<QCoro::Task<Json>> calls;
+        std::vector<Task<Json>> calls;
         for (int i = 0; i < 9; ++i)
             calls.push_back(f.api->getMyContents());
         for (auto &call : calls) {
@@ -223,7 +223,7 @@ private slots:
         f.backend.on("GET", "/contents/my", [](const FakeBackend::Request &) {
             return FakeBackend::Response{401, R"({"message":"expired"})", "application/json", 20};
         });
-        std::vector<QCoro::Task<Json>> tasks;
+        std::vector<Task<Json>> tasks;
         for (int i = 0; i < 9; ++i)
             tasks.push_back(f.api->getMyContents());
         for (auto &task : tasks)
@@ -385,7 +385,7 @@ private slots:
             response.delayMs = first ? 150 : 0;
             return response;
         });
-        QCoro::Task<Json> inFlight = f.api->getMyContents();
+        Task<Json> inFlight = f.api->getMyContents();
         QVERIFY(f.backend.waitForRequests(1));
         f.api->clearLocalCaches();
         await(f.api->clearToken());

@@ -21,7 +21,7 @@ const std::vector<OpCase> &journalCases()
 {
     static const std::vector<OpCase> cases = {
         {"createHomework without note",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const QDateTime deadline(QDate(2024, 5, 20), QTime(18, 30, 0, 250));
              const QStringList pupils = texts({"p1", "p2"});
              co_return ops::render(co_await api.createHomework(
@@ -32,7 +32,7 @@ const std::vector<OpCase> &journalCases()
          R"({"guruhId":"g1","guruhName":"7-A","contentId":"c1","contentName":"Kasrlar","contentType":"test","deadline":"2024-05-20T18:30:00.250","studentIds":["p1","p2"],"studentCount":2})",
          201, R"({"id":"h1"})", R"({"id":"h1"})"},
         {"createHomework with note, UTC deadline",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const QDateTime deadline(QDate(2024, 5, 20), QTime(13, 0), Qt::UTC);
              const QStringList pupils = texts({"p1"});
              co_return ops::render(co_await api.createHomework(
@@ -68,7 +68,7 @@ const std::vector<OpCase> &journalCases()
         {"getJournalPaymentsDebtReport", OP(getJournalPaymentsDebtReport("g1")), "GET",
          "/journal-payments/group/g1/debt-report", "", 200, R"([{"debt":1}])", R"([{"debt":1}])"},
         {"warnDebtors both flags false",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const QStringList ids = texts({"gs1", "gs2"});
              co_return ops::render(co_await api.warnDebtors(QStringLiteral("g1"), ids, false, false));
          },
@@ -76,7 +76,7 @@ const std::vector<OpCase> &journalCases()
          R"({"guruhStudentIds":["gs1","gs2"],"sendToParent":false,"sendToGroup":false})", 200,
          R"({"groupSent":0,"parentSent":0})", R"({"groupSent":0,"parentSent":0})"},
         {"warnDebtors to group only",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const QStringList ids = texts({"gs1"});
              co_return ops::render(co_await api.warnDebtors(QStringLiteral("g1"), ids, true, false));
          },
@@ -105,7 +105,7 @@ const std::vector<OpCase> &journalCases()
         {"getAttendanceArchiveDetail", OP(getAttendanceArchiveDetail("a1")), "GET", "/attendance-archives/a1",
          "", 200, R"({"id":"a1"})", R"({"id":"a1"})"},
         {"notifyAttendance",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const QStringList dates = texts({"2024-05-01", "2024-05-03"});
              co_await api.notifyAttendance(QStringLiteral("g1"), dates);
              co_return QStringLiteral("done");
@@ -128,7 +128,7 @@ const std::vector<OpCase> &journalCases()
          R"({"studentId":"p1","studentName":"Vali","guruhId":"g1","message":"Ertaga dars bor"})", 201, "{}",
          "done"},
         {"sendTestResults",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json subjects = Json::parse(R"(["Matematika"])");
              const Json results = Json::parse(R"([{"studentId":"p1","score":8.5}])");
              co_await api.sendTestResults(QStringLiteral("g1"), subjects, results);
@@ -198,7 +198,7 @@ const std::vector<OpCase> &arithmeticCases()
 {
     static const std::vector<OpCase> cases = {
         {"createArifmetikaSet default layout",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json units = Json::parse(R"({"kichik_plus":[1,2,3,4]})");
              const Json xona = Json::parse("[1]");
              co_return ops::render(co_await api.createArifmetikaSet(
@@ -209,7 +209,7 @@ const std::vector<OpCase> &arithmeticCases()
          R"({"title":"Toplam","formulaUnits":{"kichik_plus":[1,2,3,4]},"operationType":"mixed","xona":[1],"qator":5,"chainCount":3,"tezlik":1.0,"timeLimitSeconds":0,"numberFontSize":72,"showAnswerAtEnd":true,"pdfColumns":10,"pdfFontSize":12,"numberPattern":null,"difficulty":"medium"})",
          201, R"({"id":"set1"})", R"({"id":"set1"})"},
         {"createArifmetikaSet own layout",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json units = Json::object();
              const Json xona = Json::parse("[2]");
              co_return ops::render(co_await api.createArifmetikaSet(
@@ -220,7 +220,7 @@ const std::vector<OpCase> &arithmeticCases()
          R"({"title":"Kopaytirish","formulaUnits":{},"operationType":"multiplication","xona":[2],"qator":2,"chainCount":1,"tezlik":0.5,"timeLimitSeconds":0,"numberFontSize":72,"showAnswerAtEnd":false,"pdfColumns":6,"pdfFontSize":16,"numberPattern":"1x2","difficulty":"hard"})",
          201, R"({"id":"set2"})", R"({"id":"set2"})"},
         {"createArifmetikaAssignment group only",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const QStringList sets = texts({"set1", "set2"});
              co_return ops::render(co_await api.createArifmetikaAssignment(sets, QStringLiteral("Uy ishi"),
                                                                            QStringLiteral("single_number"),
@@ -230,7 +230,7 @@ const std::vector<OpCase> &arithmeticCases()
          R"({"groupId":"g1","setIds":["set1","set2"],"title":"Uy ishi","outputType":"single_number","isOlympiad":false})",
          201, R"({"id":"as1"})", R"({"id":"as1"})"},
         {"createArifmetikaAssignment pupils and due date",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const QStringList sets = texts({"set1"});
              const QStringList pupils = texts({"p1", "p2"});
              const QDateTime due(QDate(2024, 6, 1), QTime(9, 0));
@@ -263,7 +263,7 @@ const std::vector<OpCase> &arithmeticCases()
          "/mental-arifmetika/book-templates/bt1", "", 200, R"({"payload":{"a":1}})",
          R"({"payload":{"a":1}})"},
         {"saveArifmetikaBookTemplate",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json payload = Json::parse(R"({"bindingCm":1.5,"topics":[]})");
              co_return ops::render(co_await api.saveArifmetikaBookTemplate(QStringLiteral("Kitob"), payload));
          },
@@ -280,7 +280,7 @@ const std::vector<OpCase> &answerKeyCases()
 {
     static const std::vector<OpCase> cases = {
         {"uploadAnswerKey without group or pupils",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json variants = Json::parse(R"([{"title":1,"answers":["A","C"]}])");
              co_return ops::render(co_await api.uploadAnswerKey(QStringLiteral("Nazorat"), 2, 4, variants));
          },
@@ -288,7 +288,7 @@ const std::vector<OpCase> &answerKeyCases()
          R"({"name":"Nazorat","questionCount":2,"optionCount":4,"variants":[{"title":1,"answers":["A","C"]}]})",
          201, R"({"id":"k1"})", "text:k1"},
         {"uploadAnswerKey for pupils of a group",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json variants = Json::array();
              const QStringList pupils = texts({"p1"});
              co_return ops::render(co_await api.uploadAnswerKey(QStringLiteral("N"), 10, 5, variants,
@@ -298,7 +298,7 @@ const std::vector<OpCase> &answerKeyCases()
          R"({"name":"N","questionCount":10,"optionCount":5,"variants":[],"guruhId":"g1","studentIds":["p1"]})",
          201, R"({"id":"k2"})", "text:k2"},
         {"uploadAnswerKey id not a text",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json variants = Json::array();
              co_return ops::render(co_await api.uploadAnswerKey(QStringLiteral("N"), 1, 4, variants));
          },
@@ -353,7 +353,7 @@ private slots:
         int calls = 0;
         f.api->onUnauthorized = [&calls] { ++calls; };
         f.backend.onJson("GET", "/live-session/content/jt_1", 401, {{"message", "expired"}});
-        QCOMPARE(ops::outcome([](ApiService &api) -> QCoro::Task<QString> {
+        QCOMPARE(ops::outcome([](ApiService &api) -> Task<QString> {
                      co_return ops::render(co_await api.getLiveSessionByContent(QStringLiteral("jt_1")));
                  }(*f.api)),
                  QStringLiteral("none"));

@@ -35,7 +35,7 @@ struct Part {
 // A multipart operation, given the folder its files are in.
 struct UploadCase {
     const char *name;
-    std::function<QCoro::Task<QString>(ApiService &, QString folder)> call;
+    std::function<Task<QString>(ApiService &, QString folder)> call;
     QString path;
     QList<Part> parts;
     QByteArray reply;
@@ -52,7 +52,7 @@ const std::vector<UploadCase> &uploadCases()
 {
     static const std::vector<UploadCase> cases = {
         {"uploadVideoFile name after the last backslash",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("Darslar\\Dars 1.MOV"), kVideo);
              co_return renderVideo(co_await api.uploadVideoFile(path));
          },
@@ -62,7 +62,7 @@ const std::vector<UploadCase> &uploadCases()
          "https://cdn/v.mov|none|12|vk1",
          "Exception: Video yuklashda xatolik (413)"},
         {"uploadVideoFile without extension",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("klip"), kVideo);
              co_return renderVideo(co_await api.uploadVideoFile(path));
          },
@@ -72,7 +72,7 @@ const std::vector<UploadCase> &uploadCases()
          "u|c|none|none",
          "Exception: Video yuklashda xatolik (413)"},
         {"uploadVideoFile reply without url",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("a.mp4"), kVideo);
              co_return renderVideo(co_await api.uploadVideoFile(path));
          },
@@ -82,7 +82,7 @@ const std::vector<UploadCase> &uploadCases()
          "TypeError",
          "Exception: Video yuklashda xatolik (413)"},
         {"parseTestDocument word",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("Savollar.DOCX"), kPdf);
              co_return ops::render(co_await api.parseTestDocument(path));
          },
@@ -93,7 +93,7 @@ const std::vector<UploadCase> &uploadCases()
          R"({"questions":[]})",
          "Exception: Hujjatni tahlil qilishda xatolik (413)"},
         {"parseTestDocument pdf",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("test.pdf"), kPdf);
              co_return ops::render(co_await api.parseTestDocument(path));
          },
@@ -103,7 +103,7 @@ const std::vector<UploadCase> &uploadCases()
          R"({"questions":[{"questionText":"1+1"}]})",
          "Exception: Hujjatni tahlil qilishda xatolik (413)"},
         {"parseTestDocument without extension",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("hujjat"), kPdf);
              co_return ops::render(co_await api.parseTestDocument(path));
          },
@@ -113,7 +113,7 @@ const std::vector<UploadCase> &uploadCases()
          "TypeError",
          "Exception: Hujjatni tahlil qilishda xatolik (413)"},
         {"uploadBookImage default name",
-         [](ApiService &api, QString) -> QCoro::Task<QString> {
+         [](ApiService &api, QString) -> Task<QString> {
              co_return ops::render(co_await api.uploadBookImage(kImage));
          },
          "/book/upload-image",
@@ -122,7 +122,7 @@ const std::vector<UploadCase> &uploadCases()
          "text:img1",
          "Exception: Rasm yuklashda xatolik (413)"},
         {"uploadBookImage own name",
-         [](ApiService &api, QString) -> QCoro::Task<QString> {
+         [](ApiService &api, QString) -> Task<QString> {
              co_return ops::render(co_await api.uploadBookImage(kImage, QStringLiteral("Muqova.PNG")));
          },
          "/book/upload-image",
@@ -131,7 +131,7 @@ const std::vector<UploadCase> &uploadCases()
          "text:img2",
          "Exception: Rasm yuklashda xatolik (413)"},
         {"uploadBookImage name without extension",
-         [](ApiService &api, QString) -> QCoro::Task<QString> {
+         [](ApiService &api, QString) -> Task<QString> {
              co_return ops::render(co_await api.uploadBookImage(kImage, QStringLiteral("rasm")));
          },
          "/book/upload-image",
@@ -140,7 +140,7 @@ const std::vector<UploadCase> &uploadCases()
          "TypeError",
          "Exception: Rasm yuklashda xatolik (413)"},
         {"uploadBookPdfBytes",
-         [](ApiService &api, QString) -> QCoro::Task<QString> {
+         [](ApiService &api, QString) -> Task<QString> {
              co_return ops::render(co_await api.uploadBookPdfBytes(kPdf));
          },
          "/book/upload-pdf",
@@ -149,7 +149,7 @@ const std::vector<UploadCase> &uploadCases()
          R"({"pdfKey":"pk","pageCount":3})",
          "Exception: PDF yuklashda xatolik (413)"},
         {"uploadBookPdfBytes empty reply",
-         [](ApiService &api, QString) -> QCoro::Task<QString> {
+         [](ApiService &api, QString) -> Task<QString> {
              co_return ops::render(co_await api.uploadBookPdfBytes(kPdf));
          },
          "/book/upload-pdf",
@@ -158,7 +158,7 @@ const std::vector<UploadCase> &uploadCases()
          "FormatException",
          "Exception: PDF yuklashda xatolik (413)"},
         {"scanAnswerSheet image alone",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("varaq.jpg"), kImage);
              co_return ops::render(co_await api.scanAnswerSheet(QStringLiteral("k1"), path));
          },
@@ -168,7 +168,7 @@ const std::vector<UploadCase> &uploadCases()
          R"({"correct":8})",
          "ApiException(413): rad etildi"},
         {"scanAnswerSheet for a pupil of a group",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("IMG_1.jpeg"), kImage);
              co_return ops::render(co_await api.scanAnswerSheet(QStringLiteral("k1"), path,
                                                                 QStringLiteral("g1"), QStringLiteral("p1"),
@@ -183,7 +183,7 @@ const std::vector<UploadCase> &uploadCases()
          R"({"correct":9})",
          "ApiException(413): rad etildi"},
         {"scanAnswerSheet empty reply",
-         [](ApiService &api, QString folder) -> QCoro::Task<QString> {
+         [](ApiService &api, QString folder) -> Task<QString> {
              const QString path = writeFile(folder, QStringLiteral("v.jpg"), kImage);
              co_return ops::render(co_await api.scanAnswerSheet(QStringLiteral("k1"), path));
          },
@@ -227,7 +227,7 @@ const std::vector<OpCase> &pdfCases()
          "/mental-arifmetika/assignments/as1/results-pdf", "", 204, "",
          "ApiException(204): PDF yuklab olinmadi"},
         {"downloadArifmetikaBookPdf 201 gives the bytes",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = topics();
              co_return ops::render(
                  co_await api.downloadArifmetikaBookPdf(1.5, true, QStringLiteral("Kitob"), t));
@@ -236,7 +236,7 @@ const std::vector<OpCase> &pdfCases()
          R"({"title":"Kitob","topics":[{"name":"Mavzu 1","qator":5}],"bindingCm":1.5,"combinedAnswers":true})",
          201, "%PDF k", "bytes:%PDF k", "application/pdf"},
         {"downloadArifmetikaBookPdf whole margin as a real",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = topics();
              co_return ops::render(co_await api.downloadArifmetikaBookPdf(2, false, QStringLiteral("K"), t));
          },
@@ -244,7 +244,7 @@ const std::vector<OpCase> &pdfCases()
          R"({"title":"K","topics":[{"name":"Mavzu 1","qator":5}],"bindingCm":2.0,"combinedAnswers":false})",
          200, "%PDF", "bytes:%PDF", "application/pdf"},
         {"downloadArifmetikaBookPdf server message",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = Json::array();
              co_return ops::render(
                  co_await api.downloadArifmetikaBookPdf(std::nullopt, false, QStringLiteral("K"), t));
@@ -252,7 +252,7 @@ const std::vector<OpCase> &pdfCases()
          "POST", "/mental-arifmetika/book/pdf", R"({"title":"K","topics":[],"combinedAnswers":false})", 422,
          R"({"message":"Mavzu topilmadi"})", "ApiException(422): Mavzu topilmadi"},
         {"downloadArifmetikaBookPdf null message",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = Json::array();
              co_return ops::render(
                  co_await api.downloadArifmetikaBookPdf(std::nullopt, false, QStringLiteral("K"), t));
@@ -260,7 +260,7 @@ const std::vector<OpCase> &pdfCases()
          "POST", "/mental-arifmetika/book/pdf", R"({"title":"K","topics":[],"combinedAnswers":false})", 500,
          R"({"message":null})", "ApiException(500): Kitob yaratilmadi"},
         {"downloadArifmetikaBookPdf html page",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = Json::array();
              co_return ops::render(
                  co_await api.downloadArifmetikaBookPdf(std::nullopt, false, QStringLiteral("K"), t));
@@ -268,7 +268,7 @@ const std::vector<OpCase> &pdfCases()
          "POST", "/mental-arifmetika/book/pdf", R"({"title":"K","topics":[],"combinedAnswers":false})", 502,
          "<html>bad gateway</html>", "ApiException(502): Kitob yaratilmadi", "text/html"},
         {"downloadArifmetikaBookAnswersPdf",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = topics();
              co_return ops::render(
                  co_await api.downloadArifmetikaBookAnswersPdf(0.5, QStringLiteral("Kitob"), t));
@@ -277,7 +277,7 @@ const std::vector<OpCase> &pdfCases()
          R"({"title":"Kitob","topics":[{"name":"Mavzu 1","qator":5}],"bindingCm":0.5})", 200, "%PDF j",
          "bytes:%PDF j", "application/pdf"},
         {"downloadArifmetikaBookAnswersPdf null message",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = Json::array();
              co_return ops::render(
                  co_await api.downloadArifmetikaBookAnswersPdf(std::nullopt, QStringLiteral("K"), t));
@@ -285,7 +285,7 @@ const std::vector<OpCase> &pdfCases()
          "POST", "/mental-arifmetika/book/answers-pdf", R"({"title":"K","topics":[]})", 500,
          R"({"message":null})", "ApiException(500): Javoblar PDF yaratilmadi"},
         {"estimateArifmetikaBookPages",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = topics();
              co_return ops::render(
                  co_await api.estimateArifmetikaBookPages(1.0, true, QStringLiteral("Kitob"), t));
@@ -294,7 +294,7 @@ const std::vector<OpCase> &pdfCases()
          R"({"title":"Kitob","topics":[{"name":"Mavzu 1","qator":5}],"bindingCm":1.0,"combinedAnswers":true})",
          200, R"({"pages":12})", "12"},
         {"estimateArifmetikaBookPages without margin, real pages",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = Json::array();
              co_return ops::render(
                  co_await api.estimateArifmetikaBookPages(std::nullopt, false, QStringLiteral("K"), t));
@@ -302,7 +302,7 @@ const std::vector<OpCase> &pdfCases()
          "POST", "/mental-arifmetika/book/estimate-pages",
          R"({"title":"K","topics":[],"combinedAnswers":false})", 200, R"({"pages":12.0})", "TypeError"},
         {"estimateArifmetikaBookPages refused",
-         [](ApiService &api) -> QCoro::Task<QString> {
+         [](ApiService &api) -> Task<QString> {
              const Json t = Json::array();
              co_return ops::render(
                  co_await api.estimateArifmetikaBookPages(std::nullopt, false, QStringLiteral("K"), t));
@@ -497,13 +497,13 @@ private slots:
         ApiFixture f(QStringLiteral("tok"));
         f.backend.onText("GET", "/telegram/reset-link/teacher", status, body, contentType);
         f.backend.onText("POST", "/teacher/answer-keys/k1/scan", status, body, contentType);
-        QCOMPARE(ops::outcome([](ApiService &api) -> QCoro::Task<QString> {
+        QCOMPARE(ops::outcome([](ApiService &api) -> Task<QString> {
                      co_return ops::render(co_await api.getTelegramResetLink());
                  }(*f.api)),
                  result);
         // The sheet scan reads its reply itself, with the same rule.
         const QString image = writeFile(f.folder.path(), QStringLiteral("v.jpg"), kImage);
-        QCOMPARE(ops::outcome([](ApiService &api, QString path) -> QCoro::Task<QString> {
+        QCOMPARE(ops::outcome([](ApiService &api, QString path) -> Task<QString> {
                      co_return ops::render(co_await api.scanAnswerSheet(QStringLiteral("k1"), path));
                  }(*f.api, image)),
                  result);

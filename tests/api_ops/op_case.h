@@ -41,7 +41,7 @@ inline QString render(const QByteArray &value)
     return QStringLiteral("bytes:") + QString::fromLatin1(value);
 }
 
-using Call = std::function<QCoro::Task<QString>(ApiService &)>;
+using Call = std::function<Task<QString>(ApiService &)>;
 
 // One backend operation: how to call it, the request it must send, a reply and what the call
 // makes of it.
@@ -66,7 +66,7 @@ inline QString routeOf(const QString &path)
     return path.section(QLatin1Char('?'), 0, 0);
 }
 
-inline QString outcome(QCoro::Task<QString> &&task)
+inline QString outcome(Task<QString> &&task)
 {
     try {
         return await(std::move(task));
@@ -121,9 +121,9 @@ inline void checkRefusal(const OpCase &c, const QString &expected = kRefusalText
 } // namespace ops
 
 // A call whose result is rendered; the expression must not hold braced lists (build them first).
-#define OP(expr) [](ApiService &api) -> QCoro::Task<QString> { co_return ops::render(co_await api.expr); }
+#define OP(expr) [](ApiService &api) -> Task<QString> { co_return ops::render(co_await api.expr); }
 #define OP_VOID(expr)                                                                                        \
-    [](ApiService &api) -> QCoro::Task<QString> {                                                            \
+    [](ApiService &api) -> Task<QString> {                                                                   \
         co_await api.expr;                                                                                   \
         co_return QStringLiteral("done");                                                                    \
     }

@@ -5,7 +5,7 @@
 #include "tovrel_plugins.h"
 #include "utils/platform_channel.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QTest>
 
 namespace {

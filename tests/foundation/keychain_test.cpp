@@ -2,7 +2,7 @@
 
 #include "services/token_vault.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QTest>
 
 // Run twice by run_with_keyring.sh, as two processes: the second must read what the first wrote.
@@ -12,8 +12,8 @@ private slots:
     void write()
     {
         KeychainTokenVault vault(QStringLiteral("tovrel_teacher_test"));
-        QVERIFY(QCoro::waitFor(vault.write(QStringLiteral("secret-token-1"))));
-        QCOMPARE(QCoro::waitFor(vault.read()), std::optional<QString>("secret-token-1"));
+        QVERIFY(async::waitFor(vault.write(QStringLiteral("secret-token-1"))));
+        QCOMPARE(async::waitFor(vault.read()), std::optional<QString>("secret-token-1"));
     }
 
     void readAfterRestart()
@@ -21,10 +21,10 @@ private slots:
         if (qEnvironmentVariable("TOVREL_KEYCHAIN_PHASE") != QLatin1String("read"))
             QSKIP("runs in the second process");
         KeychainTokenVault vault(QStringLiteral("tovrel_teacher_test"));
-        QCOMPARE(QCoro::waitFor(vault.read()), std::optional<QString>("secret-token-1"));
-        QVERIFY(QCoro::waitFor(vault.remove()));
-        QCOMPARE(QCoro::waitFor(vault.read()), std::nullopt);
-        QVERIFY(QCoro::waitFor(vault.remove())); // removing nothing is fine
+        QCOMPARE(async::waitFor(vault.read()), std::optional<QString>("secret-token-1"));
+        QVERIFY(async::waitFor(vault.remove()));
+        QCOMPARE(async::waitFor(vault.read()), std::nullopt);
+        QVERIFY(async::waitFor(vault.remove())); // removing nothing is fine
     }
 };
 

@@ -56,7 +56,7 @@ struct ShellApp {
             // A backend that cannot be reached.
             fixture.api = std::make_unique<ApiService>(fixture.preferences,
                                                        std::make_unique<MemoryTokenVault>(token), *baseUrl);
-            QCoro::waitFor(fixture.api->loadToken());
+            async::waitFor(fixture.api->loadToken());
         }
         fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/auth/me"), 200, sampleTeacher());
         fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/sales"), 200, nlohmann::ordered_json::array());

@@ -3,6 +3,10 @@
 #include "state/guruh_state.h"
 #include "support/test_main.h"
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 using namespace stores;
 
 namespace {
@@ -21,7 +25,8 @@ Json groupRow(const char *id, const char *title, Json data = Json::object())
 
 Json twoGroups()
 {
-    Json first = J(R"({"attendanceDates":["2024-05-02","2024-05-09"],"attendance":{"2024-05-02":{"s1":"B/G"}}})");
+    Json first =
+        J(R"({"attendanceDates":["2024-05-02","2024-05-09"],"attendance":{"2024-05-02":{"s1":"B/G"}}})");
     first["students"] = Json::array({J(kPupil)});
     return Json::array({groupRow("g1", "7-A", first), groupRow("g2", "8-B")});
 }
@@ -38,6 +43,37 @@ void echoPatches(FakeBackend &backend, int delayMs = 0)
         response.delayMs = delayMs;
         return response;
     });
+}
+
+// Answers the PATCHes of the groups in `refused` with 500, the others with their data echoed back.
+void refusePatchesOf(FakeBackend &backend, QStringList refused)
+{
+    backend.onPrefix("PATCH", "/contents/", [refused](const FakeBackend::Request &request) {
+        const QString id = request.route.mid(int(strlen("/contents/")));
+        if (refused.contains(id))
+            return FakeBackend::json(500, J(R"({"message":"down"})"));
+        Json reply = J(R"({"type":"journal_class"})");
+        reply["id"] = id.toStdString();
+        reply["title"] = request.json()["title"];
+        reply["data"] = request.json()["data"];
+        return FakeBackend::json(200, reply);
+    });
+}
+
+QStringList pupilIds(const Json &group)
+{
+    QStringList ids;
+    for (const Json &pupil : group["students"])
+        ids << QString::fromStdString(pupil["id"].get<std::string>());
+    return ids;
+}
+
+QStringList pupilIds(const Guruh &group)
+{
+    QStringList ids;
+    for (const Subscriber &pupil : group.students)
+        ids << pupil.id;
+    return ids;
 }
 
 QStringList names(const GuruhState &state)
@@ -73,6 +109,41 @@ private slots:
         QCOMPARE(names(state), (QStringList{"a:Kimyo", "b:From data", "c:", "f:Last"}));
         QVERIFY(state.items()[0].students.isEmpty() && state.items()[0].attendance.isEmpty());
         QVERIFY(state.loadedOnce() && !state.hasError());
+    }
+
+    void rowNames_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("null title takes the data's name")
+            << R"({"id":"a","type":"journal_class","title":null,"data":{"name":"Data","students":[P]}})"
+            << "Data";
+        QTest::newRow("null title, null name")
+            << R"({"id":"a","type":"journal_class","title":null,"data":{"name":null,"students":[P]}})"
+            << "";
+        QTest::newRow("no title, null name")
+            << R"({"id":"a","type":"journal_class","data":{"name":null,"students":[P]}})"
+            << "";
+        QTest::newRow("null title, no name")
+            << R"({"id":"a","type":"journal_class","title":null,"data":{"students":[P]}})"
+            << "";
+        QTest::newRow("title wins over the name")
+            << R"({"id":"a","type":"journal_class","title":"T","data":{"name":"D","students":[P]}})"
+            << "T";
+    }
+
+    // A missing name is an empty one: the group and its pupils stay in the list.
+    void rowNames()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, name);
+        ApiFixture f(kToken);
+        row.replace(QStringLiteral("P"), QString::fromUtf8(kPupil));
+        f.backend.onJson("GET", "/contents/my/journal", 200, Json::array({Json::parse(row.toStdString())}));
+        GuruhState state(*f.api, QStringLiteral("default"));
+        await(state.load());
+        QCOMPARE(names(state), QStringList{"a:" + name});
+        QCOMPARE(pupilIds(state.items()[0]), QStringList{"s1"});
     }
 
     void cacheAndFlags()
@@ -121,8 +192,8 @@ private slots:
         QStringList keys;
         for (auto it = written.begin(); it != written.end(); ++it)
             keys << QString::fromStdString(it.key());
-        QCOMPARE(keys, (QStringList{"id", "name", "createdAt", "subject", "color", "students", "attendanceDates",
-                                    "attendance"}));
+        QCOMPARE(keys, (QStringList{"id", "name", "createdAt", "subject", "color", "students",
+                                    "attendanceDates", "attendance"}));
         QCOMPARE(written["students"][0].size(), 12u);
         JCOMPARE(written["createdAt"], Json("2024-01-02T03:04:05.000Z"));
         QCOMPARE(Guruh::fromJson(written).attendance, g.attendance);
@@ -145,7 +216,8 @@ private slots:
         GuruhState state(*f.api, QStringLiteral("default"));
         await(state.load());
         f.backend.clearRequests();
-        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-05-02"), QStringLiteral("s1"), QString());
+        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-05-02"), QStringLiteral("s1"),
+                                QString());
         state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-05-16"), QStringLiteral("s1"),
                                 QStringLiteral("Y/"));
         QCOMPARE(f.backend.requestCount(), 0);
@@ -156,6 +228,27 @@ private slots:
         QCOMPARE(f.backend.requests()[0].route, QStringLiteral("/contents/g1"));
         JCOMPARE(body["title"], Json("7-A"));
         JCOMPARE(body["data"]["attendance"], J(R"({"2024-05-02":{},"2024-05-16":{"s1":"Y/"}})"));
+    }
+
+    // Marks go back in the order they came, new ones after them, not sorted by date or pupil.
+    void attendanceKeepsItsOrder()
+    {
+        ApiFixture f(kToken);
+        Json data = J(R"({"attendance":{"2024-05-09":{"s2":"B/","s1":"Y/"},"2024-05-02":{"s1":"K/G"}}})");
+        f.backend.onJson("GET", "/contents/my/journal", 200, Json::array({groupRow("g1", "7-A", data)}));
+        echoPatches(f.backend);
+        GuruhState state(*f.api, QStringLiteral("default"));
+        await(state.load());
+        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-05-09"), QStringLiteral("s0"),
+                                QStringLiteral("B/G"));
+        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-04-01"), QStringLiteral("s1"),
+                                QStringLiteral("Y/"));
+        QCOMPARE(await(state.saveAttendance(QStringLiteral("g1"))), std::nullopt);
+        const Json body = f.backend.requests().last().json();
+        QCOMPARE(QString::fromStdString(body["data"]["attendance"].dump()),
+                 QStringLiteral(R"({"2024-05-09":{"s2":"B/","s1":"Y/","s0":"B/G"},"2024-05-02":{"s1":"K/G"},)"
+                                R"("2024-04-01":{"s1":"Y/"}})"));
+        QCOMPARE(state.items()[0].attendance.keys(), (QStringList{"2024-05-09", "2024-05-02", "2024-04-01"}));
     }
 
     void attendanceDates()
@@ -172,8 +265,7 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QCOMPARE(f.backend.requestCount(), 0);
         await(state.addAttendanceDate(QStringLiteral("g1"), QStringLiteral("2024-04-25")));
-        QCOMPARE(state.items()[0].attendanceDates,
-                 (QStringList{"2024-04-25", "2024-05-02", "2024-05-09"}));
+        QCOMPARE(state.items()[0].attendanceDates, (QStringList{"2024-04-25", "2024-05-02", "2024-05-09"}));
         QCOMPARE(f.backend.requestCount(), 1);
     }
 
@@ -185,8 +277,8 @@ private slots:
         GuruhState state(*f.api, QStringLiteral("default"));
         await(state.load());
         const Subscriber before = state.items()[0].students[0];
-        auto renaming = state.renameStudent(QStringLiteral("g1"), QStringLiteral("s1"), QStringLiteral("Vali"),
-                                            QStringLiteral("Aliyev"));
+        auto renaming = state.renameStudent(QStringLiteral("g1"), QStringLiteral("s1"),
+                                            QStringLiteral("Vali"), QStringLiteral("Aliyev"));
         Subscriber expected = before;
         expected.firstName = QStringLiteral("Vali");
         expected.lastName = QStringLiteral("Aliyev");
@@ -215,12 +307,11 @@ private slots:
     {
         ApiFixture f(kToken);
         f.backend.onJson("GET", "/contents/my/journal", 200, twoGroups());
-        f.backend.onPrefix("PATCH", "/contents/", [](const FakeBackend::Request &) {
-            return FakeBackend::json(500, J("{}"));
-        });
+        refusePatchesOf(f.backend, {"g2"});
         GuruhState state(*f.api, QStringLiteral("default"));
         await(state.load());
-        await(state.setGuruhColor(QStringLiteral("g2"), QStringLiteral("#EF4444")));
+        QCOMPARE(await(state.setGuruhColor(QStringLiteral("g2"), QStringLiteral("#EF4444"))),
+                 std::optional<QString>(QStringLiteral("ApiException(500): down")));
         QCOMPARE(state.items()[1].color, std::optional<QString>(QStringLiteral("#EF4444")));
     }
 
@@ -240,6 +331,161 @@ private slots:
         QCOMPARE(state.items()[1].name, QStringLiteral("Two"));
     }
 
+    void everySaveReturnsItsError_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *name :
+             {"renameGuruh", "setGuruhColor", "addStudents", "removeStudentFromGuruh", "removeStudentFromAll",
+              "renameStudent", "addAttendanceDate", "saveAttendance", "moveStudentToGuruh"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    // The attendance screen and the others tell the teacher when a change did not reach the backend.
+    void everySaveReturnsItsError()
+    {
+        QFETCH(QString, operation);
+        ApiFixture f(kToken);
+        f.backend.onJson("GET", "/contents/my/journal", 200, twoGroups());
+        refusePatchesOf(f.backend, {"g1", "g2"});
+        GuruhState state(*f.api, QStringLiteral("default"));
+        await(state.load());
+        const QString g1 = QStringLiteral("g1");
+        const QString s1 = QStringLiteral("s1");
+        const Subscriber pupil = state.items()[0].students[0];
+        Subscriber other = pupil;
+        other.id = QStringLiteral("s9");
+        std::optional<QString> result;
+        if (operation == "renameGuruh")
+            result = await(state.renameGuruh(g1, QStringLiteral("X")));
+        else if (operation == "setGuruhColor")
+            result = await(state.setGuruhColor(g1, QStringLiteral("#EF4444")));
+        else if (operation == "addStudents")
+            result = await(state.addStudents(g1, {other}));
+        else if (operation == "removeStudentFromGuruh")
+            result = await(state.removeStudentFromGuruh(g1, s1));
+        else if (operation == "removeStudentFromAll")
+            result = await(state.removeStudentFromAll(s1));
+        else if (operation == "renameStudent")
+            result = await(state.renameStudent(g1, s1, QStringLiteral("Vali"), QStringLiteral("Aliyev")));
+        else if (operation == "addAttendanceDate")
+            result = await(state.addAttendanceDate(g1, QStringLiteral("2024-06-01")));
+        else if (operation == "saveAttendance")
+            result = await(state.saveAttendance(g1));
+        else if (operation == "moveStudentToGuruh")
+            result = await(state.moveStudentToGuruh(g1, QStringLiteral("g2"), pupil));
+        QCOMPARE(result, std::optional<QString>(QStringLiteral("ApiException(500): down")));
+        QVERIFY(f.backend.requestCount() > 1); // the load and at least one save
+    }
+
+    // Changes made while a save runs go out together, in one later save of the group's latest
+    // state; no two saves of one group are ever in flight at once.
+    void savesOfOneGroupGoOneAfterAnother()
+    {
+        ApiFixture f(kToken);
+        f.backend.onJson("GET", "/contents/my/journal", 200, twoGroups());
+        auto inFlight = std::make_shared<std::atomic<int>>(0);
+        auto most = std::make_shared<std::atomic<int>>(0);
+        auto count = std::make_shared<std::atomic<int>>(0);
+        f.backend.onPrefix("PATCH", "/contents/",
+                           [inFlight, most, count](const FakeBackend::Request &request) {
+                               const int now = ++*inFlight;
+                               int seen = most->load();
+                               while (now > seen && !most->compare_exchange_weak(seen, now)) {
+                               }
+                               std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                               --*inFlight;
+                               if (++*count > 1) // the first save is taken, the later ones refused
+                                   return FakeBackend::json(500, J(R"({"message":"busy"})"));
+                               Json reply = J(R"({"type":"journal_class","id":"g2"})");
+                               reply["title"] = request.json()["title"];
+                               reply["data"] = request.json()["data"];
+                               return FakeBackend::json(200, reply);
+                           });
+        GuruhState state(*f.api, QStringLiteral("default"));
+        await(state.load());
+        f.backend.clearRequests();
+        const QString g2 = QStringLiteral("g2");
+        auto first = state.renameGuruh(g2, QStringLiteral("One"));
+        auto second = state.setGuruhColor(g2, QStringLiteral("#EF4444"));
+        auto third = state.renameGuruh(g2, QStringLiteral("Two"));
+        auto marks = state.saveAttendance(g2);
+        const std::optional<QString> refused(QStringLiteral("ApiException(500): busy"));
+        QCOMPARE(await(std::move(first)), std::nullopt);
+        QCOMPARE(await(std::move(second)), refused);
+        QCOMPARE(await(std::move(third)), refused);
+        QCOMPARE(await(std::move(marks)), refused);
+        QCOMPARE(most->load(), 1);
+        const QList<FakeBackend::Request> patches = requestsTo(f.backend, "PATCH", "/contents/g2");
+        QCOMPARE(patches.size(), 2);
+        JCOMPARE(patches[0].json()["data"]["name"], Json("One"));
+        QVERIFY(!patches[0].json()["data"].contains("color"));
+        JCOMPARE(patches[1].json()["data"]["name"], Json("Two"));
+        JCOMPARE(patches[1].json()["data"]["color"], Json("#EF4444"));
+        // The reply to "One" came after the newer changes and did not undo them.
+        QCOMPARE(state.items()[1].name, QStringLiteral("Two"));
+        QCOMPARE(state.items()[1].color, std::optional<QString>(QStringLiteral("#EF4444")));
+    }
+
+    // A store dropped with its set while a save runs still ends the saves waiting behind it.
+    void droppedStoreEndsWaitingSaves()
+    {
+        ApiFixture f(kToken);
+        f.backend.onJson("GET", "/contents/my/journal", 200, twoGroups());
+        echoPatches(f.backend, 300);
+        auto *state = new GuruhState(*f.api, QStringLiteral("default"));
+        await(state->load());
+        auto first = state->renameGuruh(QStringLiteral("g2"), QStringLiteral("One"));
+        auto second = state->renameGuruh(QStringLiteral("g2"), QStringLiteral("Two"));
+        delete state;
+        QCOMPARE(await(std::move(first)), std::nullopt);
+        QVERIFY(await(std::move(second)).has_value()); // never sent
+        QCOMPARE(requestsTo(f.backend, "PATCH", "/contents/g2").size(), 1);
+    }
+
+    void moveWhenASaveFails_data()
+    {
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QStringList>("routes");
+        QTest::newRow("target refused: the source takes the pupil back")
+            << "g2" << QStringList{"/contents/g1", "/contents/g2", "/contents/g1"};
+        QTest::newRow("source refused: nothing moves") << "g1" << QStringList{"/contents/g1"};
+    }
+
+    // A failed move never leaves the backend with the pupil in neither group.
+    void moveWhenASaveFails()
+    {
+        QFETCH(QString, refused);
+        QFETCH(QStringList, routes);
+        ApiFixture f(kToken);
+        Json source = J(R"({})");
+        Json second = J(kPupil);
+        second["id"] = "s2";
+        source["students"] = Json::array({J(kPupil), second});
+        f.backend.onJson("GET", "/contents/my/journal", 200,
+                         Json::array({groupRow("g1", "7-A", source), groupRow("g2", "8-B")}));
+        refusePatchesOf(f.backend, {refused});
+        GuruhState state(*f.api, QStringLiteral("default"));
+        await(state.load());
+        f.backend.clearRequests();
+        QSignalSpy spy(&state, &GuruhState::changed);
+        const Subscriber pupil = state.items()[0].students[0];
+        const std::optional<QString> moved =
+            await(state.moveStudentToGuruh(QStringLiteral("g1"), QStringLiteral("g2"), pupil));
+        QCOMPARE(moved, std::optional<QString>(QStringLiteral("ApiException(500): down")));
+        QStringList sent;
+        for (const FakeBackend::Request &request : f.backend.requests())
+            sent << request.route;
+        QCOMPARE(sent, routes);
+        // What the backend ended with: the source's last accepted save, if any, holds the pupil.
+        const QList<FakeBackend::Request> sourceSaves = requestsTo(f.backend, "PATCH", "/contents/g1");
+        if (refused == "g2")
+            QCOMPARE(pupilIds(sourceSaves.last().json()["data"]), (QStringList{"s1", "s2"}));
+        // And here: back at its place in the source, not in the target.
+        QCOMPARE(pupilIds(state.items()[0]), (QStringList{"s1", "s2"}));
+        QVERIFY(state.items()[1].students.isEmpty());
+        QVERIFY(spy.count() > 0);
+    }
+
     void addGuruh()
     {
         ApiFixture f(kToken);
@@ -250,7 +496,9 @@ private slots:
         QCOMPARE(made.value->id, QStringLiteral("new1"));
         QCOMPARE(made.value->subject, QStringLiteral("matematika"));
         QCOMPARE(names(state), QStringList{"new1:9-V"});
-        JCOMPARE(f.backend.requests()[0].json(), J(R"({"title":"9-V","type":"journal_class","status":"published","data":{"name":"9-V","subject":"matematika","students":[]}})"));
+        JCOMPARE(
+            f.backend.requests()[0].json(),
+            J(R"({"title":"9-V","type":"journal_class","status":"published","data":{"name":"9-V","subject":"matematika","students":[]}})"));
 
         f.backend.onJson("POST", "/contents", 201, J(R"({"id":7})"));
         const Outcome<Guruh> noId = await(state.addGuruh(QStringLiteral("x")));
@@ -284,10 +532,11 @@ private slots:
         ApiFixture f(kToken);
         f.backend.onJson("POST", "/student-messages", 200, J("{}"));
         GuruhState state(*f.api, QStringLiteral("default"));
-        QCOMPARE(await(state.sendNotification(QStringLiteral("g1"), QStringLiteral("Salom"), QStringLiteral("s1"),
-                                              QStringLiteral("Ali Valiyev"))),
+        QCOMPARE(await(state.sendNotification(QStringLiteral("g1"), QStringLiteral("Salom"),
+                                              QStringLiteral("s1"), QStringLiteral("Ali Valiyev"))),
                  std::nullopt);
-        JCOMPARE(f.backend.requests()[0].json(), J(R"({"studentId":"s1","studentName":"Ali Valiyev","guruhId":"g1","message":"Salom"})"));
+        JCOMPARE(f.backend.requests()[0].json(),
+                 J(R"({"studentId":"s1","studentName":"Ali Valiyev","guruhId":"g1","message":"Salom"})"));
         f.backend.onJson("POST", "/student-messages", 502, J(R"({"message":"bot"})"));
         QCOMPARE(await(state.sendNotification(QStringLiteral("g1"), QStringLiteral("x"), QStringLiteral("s1"),
                                               QStringLiteral("A"))),

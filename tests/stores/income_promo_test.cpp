@@ -36,7 +36,9 @@ private slots:
         const FinanceStats stats = FinanceStats::fromJson(J(R"({"data":{"kurslar":150000},"total":150000})"));
         QCOMPARE(stats.kurslar, 150000.0);
         QCOMPARE(stats.total, 150000.0);
-        QCOMPARE(stats.darslar + stats.testlarIshlanishi + stats.jonliTestlar + stats.masalalar + stats.kitoblar, 0.0);
+        QCOMPARE(stats.darslar + stats.testlarIshlanishi + stats.jonliTestlar + stats.masalalar +
+                     stats.kitoblar,
+                 0.0);
         QCOMPARE(FinanceStats::fromJson(J(R"({"total":12.5})")).total, 12.5);
         QVERIFY_THROWS_EXCEPTION(AppError, FinanceStats::fromJson(J(R"({"data":[1]})")));
         QVERIFY_THROWS_EXCEPTION(AppError, FinanceStats::fromJson(J(R"({"data":{"kurslar":"5"}})")));
@@ -91,7 +93,8 @@ private slots:
         DaromadState state(*f.api);
         Json bad = J(kWithdrawal);
         bad.erase("createdAt");
-        f.backend.onJson("GET", "/finance/withdrawals", 200, Json::array({J(kWithdrawal), bad, J(kWithdrawal)}));
+        f.backend.onJson("GET", "/finance/withdrawals", 200,
+                         Json::array({J(kWithdrawal), bad, J(kWithdrawal)}));
         await(state.reload());
         QCOMPARE(state.withdrawals().size(), 1);
         QCOMPARE(state.stats(), FinanceStats());
@@ -128,10 +131,14 @@ private slots:
         QVERIFY(code.isActive());
         QVERIFY(code.usages.isEmpty());
         QCOMPARE(code.contentTypesLabel(), QStringLiteral("Kurslar, Jonli testlar, olimpiada"));
-        QVERIFY_THROWS_EXCEPTION(AppError, PromoCode::fromJson(J(
-            R"({"id":"p1","code":"ABC","discountPercent":15,"createdAt":"2024-05-01T10:00:00Z"})")));
-        QVERIFY_THROWS_EXCEPTION(AppError, PromoCode::fromJson(J(
-            R"({"id":"p1","code":"ABC","discountPercent":15,"contentTypes":[],"createdAt":"2024-05-01T10:00:00Z","usages":[{"userId":5,"usedAt":"2024-05-01T10:00:00Z"}]})")));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError,
+            PromoCode::fromJson(
+                J(R"({"id":"p1","code":"ABC","discountPercent":15,"createdAt":"2024-05-01T10:00:00Z"})")));
+        QVERIFY_THROWS_EXCEPTION(
+            AppError,
+            PromoCode::fromJson(J(
+                R"({"id":"p1","code":"ABC","discountPercent":15,"contentTypes":[],"createdAt":"2024-05-01T10:00:00Z","usages":[{"userId":5,"usedAt":"2024-05-01T10:00:00Z"}]})")));
     }
 
     void promoStore()
@@ -141,9 +148,8 @@ private slots:
           {"id":"a","code":"A","discountPercent":10,"contentTypes":["kurs"],"createdAt":"2024-05-01T10:00:00Z"},
           {"id":"b","code":"B","discountPercent":10,"contentTypes":["kurs"],"createdAt":"2024-05-01T10:00:00Z","status":"used","usages":[{"userName":"Ali","usedAt":"2024-05-02T10:00:00Z"}]},
           {"id":"c","code":"C","discountPercent":10,"contentTypes":["kurs"],"createdAt":"2024-05-01T10:00:00Z","status":"expired"}])"));
-        f.backend.onPrefix("PATCH", "/promo/codes/", [](const FakeBackend::Request &) {
-            return FakeBackend::json(500, J("{}"));
-        });
+        f.backend.onPrefix("PATCH", "/promo/codes/",
+                           [](const FakeBackend::Request &) { return FakeBackend::json(500, J("{}")); });
         f.backend.onPrefix("DELETE", "/promo/codes/", [](const FakeBackend::Request &request) {
             return FakeBackend::json(request.path.endsWith("/b") ? 403 : 200, J(R"({"message":"used"})"));
         });
@@ -161,23 +167,34 @@ private slots:
         QCOMPARE(patches.size(), 1);
         JCOMPARE(patches[0].json(), J(R"({"status":"cancelled"})"));
 
-        QCOMPARE(await(state.delete_(QStringLiteral("b"))), std::optional<QString>(QStringLiteral("ApiException(403): used")));
+        QCOMPARE(await(state.delete_(QStringLiteral("b"))),
+                 std::optional<QString>(QStringLiteral("ApiException(403): used")));
         QCOMPARE(state.items()[1].id, QStringLiteral("b")); // back at its place
         QCOMPARE(await(state.delete_(QStringLiteral("c"))), std::nullopt);
         QCOMPARE(state.items().size(), 2);
     }
 
-    void promoBadRowStopsWithoutNotifying()
+    // An unreadable row is left out like in the content stores; the rows after it still show.
+    void promoBadRowIsSkipped()
     {
         ApiFixture f(kToken);
         f.backend.onJson("GET", "/promo/codes", 200, J(R"([
           {"id":"a","code":"A","discountPercent":10,"contentTypes":["kurs"],"createdAt":"2024-05-01T10:00:00Z"},
-          {"id":"b","code":"B","discountPercent":"10","contentTypes":["kurs"],"createdAt":"2024-05-01T10:00:00Z"}])"));
+          {"id":"b","code":"B","discountPercent":"10","contentTypes":["kurs"],"createdAt":"2024-05-01T10:00:00Z"},
+          {"id":"c","code":"C","discountPercent":20,"contentTypes":["kurs"],"createdAt":"2024-05-01T10:00:00Z"}])"));
         PromoState state(*f.api);
         QSignalSpy spy(&state, &PromoState::changed);
         await(state.reload());
-        QCOMPARE(state.items().size(), 1);
-        QCOMPARE(spy.count(), 0);
+        QStringList ids;
+        for (const PromoCode &code : state.items())
+            ids << code.id;
+        QCOMPARE(ids, (QStringList{"a", "c"}));
+        QCOMPARE(spy.count(), 1);
+
+        f.backend.onJson("GET", "/promo/codes", 200, J(R"([{"id":"x"}])"));
+        await(state.reload());
+        QVERIFY(state.items().isEmpty());
+        QCOMPARE(spy.count(), 2);
     }
 };
 

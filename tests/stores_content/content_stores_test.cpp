@@ -180,11 +180,11 @@ private slots:
         ArticleState articles(*f.api, "math");
         PdfBookState books(*f.api);
         StoryState stories(*f.api, "math");
-        std::vector<QCoro::Task<>> loads;
+        std::vector<Task<>> loads;
         for (ContentState *store : std::initializer_list<ContentState *>{
                  &courses, &lessons, &tests, &toplam, &jonli, &reklama, &articles, &books, &stories})
             loads.push_back(store->load());
-        for (QCoro::Task<> &load : loads)
+        for (Task<> &load : loads)
             await(std::move(load));
         QCOMPARE(countOf(f.backend, "GET", "/contents/my"), 1);
 
@@ -376,26 +376,43 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("startsWith");
+        QTest::addColumn<bool>("reloads");
         QTest::newRow("refused") << 400 << QByteArray("{\"message\":\"title bo'sh\"}")
-                                 << "ApiException(400): title bo'sh";
-        QTest::newRow("no text id") << 201 << QByteArray("{\"id\":17}") << "TypeError";
-        QTest::newRow("not an object") << 201 << QByteArray("[1]") << "TypeError";
+                                 << "ApiException(400): title bo'sh" << false;
+        QTest::newRow("no text id") << 201 << QByteArray("{\"id\":17}") << "TypeError" << true;
+        QTest::newRow("not an object") << 201 << QByteArray("[1]") << "TypeError" << true;
+        QTest::newRow("not JSON") << 201 << QByteArray("created") << "FormatException" << true;
     }
 
+    // A reply that names no id still means the backend took the content: the store loads, so the
+    // new row shows at once and the teacher does not create it again.
     void createFailures()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
         QFETCH(QString, startsWith);
+        QFETCH(bool, reloads);
         ApiFixture f(QStringLiteral("tok"));
         f.backend.onText("POST", "/contents", status, reply, "application/json");
+        f.backend.onJson("GET", "/contents/my", 200, Json::array({lessonRow("srv1")}));
         LessonState store(*f.api, "math");
         QSignalSpy spy(&store, &ContentState::changed);
         const std::optional<QString> result = await(store.addLesson(lesson("lesson_1")));
         QVERIFY(result);
         QVERIFY2(result->startsWith(startsWith), qPrintable(*result));
-        QVERIFY(store.lessons().isEmpty());
-        QCOMPARE(spy.count(), 0);
+        if (!reloads) {
+            QTest::qWait(150);
+            QVERIFY(store.lessons().isEmpty());
+            QCOMPARE(spy.count(), 0);
+            QCOMPARE(f.backend.requestCount(), 1);
+            return;
+        }
+        QVERIFY(f.backend.waitForRequests(2));
+        const QList<FakeBackend::Request> sent = f.backend.requests();
+        QCOMPARE(sent[0].method + ' ' + sent[0].route, QStringLiteral("POST /contents"));
+        QCOMPARE(sent[1].method + ' ' + sent[1].route, QStringLiteral("GET /contents/my"));
+        QTRY_COMPARE(store.lessons().size(), 1);
+        QCOMPARE(store.lessons()[0].id, QStringLiteral("srv1"));
     }
 
     void updateLessonReplacesByIdOrInsertsAtHead()
@@ -433,7 +450,7 @@ private slots:
         });
         Lesson changed = store.lessons()[1];
         changed.name = "Saqlangan";
-        QCoro::Task<std::optional<QString>> save = store.updateLesson(changed);
+        Task<std::optional<QString>> save = store.updateLesson(changed);
         // A load rebuilds the list in another order while the save is under way.
         f.backend.onJson("GET", "/contents/my", 200,
                          Json::array({lessonRow("b"), lessonRow("x"), lessonRow("a")}));
@@ -613,7 +630,7 @@ private slots:
         LessonState store(*f.api, "math");
         await(store.load());
         QSignalSpy spy(&store, &ContentState::changed);
-        QCoro::Task<std::optional<QString>> removal = store.deleteLesson("b");
+        Task<std::optional<QString>> removal = store.deleteLesson("b");
         QCOMPARE(spy.count(), 1);
         QCOMPARE(store.lessons().size(), 2);
         const std::optional<QString> result = await(std::move(removal));
@@ -642,7 +659,7 @@ private slots:
         });
         LessonState store(*f.api, "math");
         await(store.load());
-        QCoro::Task<std::optional<QString>> removal = store.deleteLesson("a");
+        Task<std::optional<QString>> removal = store.deleteLesson("a");
         await(store.load());
         QVERIFY(await(std::move(removal)));
         QCOMPARE(store.lessons().size(), 2);

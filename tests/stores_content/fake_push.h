@@ -23,17 +23,17 @@ public:
     MessageHandler opened;
     std::function<void(const QString &)> refreshed;
 
-    QCoro::Task<> initialize() override
+    Task<> initialize() override
     {
         step("initialize");
         co_return;
     }
-    QCoro::Task<> setBackgroundHandler(std::function<QCoro::Task<>(PushMessage)>) override
+    Task<> setBackgroundHandler(std::function<Task<>(PushMessage)>) override
     {
         step("background");
         co_return;
     }
-    QCoro::Task<> requestPermission() override
+    Task<> requestPermission() override
     {
         step("permission");
         co_return;
@@ -48,7 +48,7 @@ public:
         step("opened");
         opened = std::move(handler);
     }
-    QCoro::Task<std::optional<PushMessage>> initialMessage() override
+    Task<std::optional<PushMessage>> initialMessage() override
     {
         step("initial");
         co_return launchMessage;
@@ -58,7 +58,7 @@ public:
         step("refresh");
         refreshed = std::move(handler);
     }
-    QCoro::Task<std::optional<QString>> getToken() override
+    Task<std::optional<QString>> getToken() override
     {
         const int call = tokenCalls++;
         const std::optional<QString> answer = call < tokens.size() ? tokens[call] : std::nullopt;
@@ -90,7 +90,7 @@ public:
     TapHandler tap;
     QStringList *steps = nullptr;
 
-    QCoro::Task<> initialize(TapHandler onTap) override
+    Task<> initialize(TapHandler onTap) override
     {
         if (steps)
             *steps << QStringLiteral("notifications");

@@ -26,7 +26,7 @@ struct PushRig {
         service =
             std::make_unique<PushService>(std::move(fakeProvider), [this](std::chrono::milliseconds span) {
                 waits.append(span.count());
-                return []() -> QCoro::Task<> { co_return; }();
+                return []() -> Task<> { co_return; }();
             });
         service->setLocalNotifier(std::move(fakeNotifier));
     }
@@ -168,7 +168,7 @@ private slots:
         PushRig rig;
         QStringList delivered;
         bool failing = true;
-        rig.service->onToken = [&delivered, &failing](QString token) -> QCoro::Task<> {
+        rig.service->onToken = [&delivered, &failing](QString token) -> Task<> {
             delivered << token;
             if (failing)
                 throw std::runtime_error("backend down");
@@ -212,7 +212,7 @@ private slots:
         PushRig rig;
         rig.provider->tokens = tokens;
         int calls = 0;
-        rig.service->onToken = [&calls, failingDeliveries](QString) -> QCoro::Task<> {
+        rig.service->onToken = [&calls, failingDeliveries](QString) -> Task<> {
             if (++calls <= failingDeliveries)
                 throw ApiException(500, "down");
             co_return;
@@ -230,9 +230,7 @@ private slots:
         PushRig rig;
         rig.provider->tokens = {QString("device-7")};
         ApiService *api = f.api.get();
-        rig.service->onToken = [api](QString token) -> QCoro::Task<> {
-            co_await api->registerPushToken(token);
-        };
+        rig.service->onToken = [api](QString token) -> Task<> { co_await api->registerPushToken(token); };
         await(rig.service->registerToken());
         const auto request = lastOf(f.backend, "POST", "/push/teacher/register-token");
         QVERIFY(request);

@@ -204,9 +204,9 @@ private slots:
         auto *store = new LessonState(*f.api, "math");
         Lesson lesson;
         lesson.id = "lesson_1";
-        QCoro::Task<std::optional<QString>> create = store->addLesson(lesson);
-        QCoro::Task<std::optional<QString>> removal = store->deleteLesson("a");
-        QCoro::Task<std::optional<QString>> save = store->updateLesson(lesson);
+        Task<std::optional<QString>> create = store->addLesson(lesson);
+        Task<std::optional<QString>> removal = store->deleteLesson("a");
+        Task<std::optional<QString>> save = store->updateLesson(lesson);
         delete store;
         QCOMPARE(await(std::move(create)), std::nullopt);
         QCOMPARE(await(std::move(removal)), std::optional<QString>("ApiException(500): no"));

@@ -6,9 +6,8 @@
 #include "services/preferences.h"
 #include "services/token_vault.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -16,40 +15,13 @@
 #include <optional>
 
 // Runs a task to its end in a local event loop and returns its value or rethrows its error.
-// (QCoro::waitFor of this version never returns when the task throws.)
-template <typename T> T await(QCoro::Task<T> &&task)
+template <typename T> T await(Task<T> &&task)
 {
-    QEventLoop loop;
-    std::optional<T> value;
-    std::exception_ptr error;
-    bool done = false;
-    [](QCoro::Task<T> inner, std::optional<T> &out, std::exception_ptr &failure, bool &finished,
-       QEventLoop &loop) -> QCoro::Task<> {
-        try {
-            out.emplace(co_await std::move(inner));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-        loop.quit();
-    }(std::move(task), value, error, done, loop);
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*value);
-}
-
-inline void await(QCoro::Task<> &&task)
-{
-    await([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    }(std::move(task)));
+    return async::waitFor(std::move(task));
 }
 
 // Runs the task and returns the text of the AppError it threw, or nothing.
-template <typename T> std::optional<QString> failureOf(QCoro::Task<T> &&task)
+template <typename T> std::optional<QString> failureOf(Task<T> &&task)
 {
     try {
         await(std::move(task));

@@ -12,7 +12,7 @@
 #include "widgets/navigator.h"
 #include "widgets/state_providers.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -269,7 +269,7 @@ void LoginScreen::login()
     m_signingIn = true;
     m_error.reset();
     refresh();
-    [](QPointer<LoginScreen> self, QString phone, QString password) -> QCoro::Task<> {
+    [](QPointer<LoginScreen> self, QString phone, QString password) -> Task<> {
         const std::optional<QString> error = co_await TeacherAuthStateProvider::of(self).login(phone, password);
         if (!self)
             co_return;
@@ -289,7 +289,7 @@ void LoginScreen::openForgotPassword()
         return;
     m_resetting = true;
     refresh();
-    [](QPointer<LoginScreen> self, ApiService *api) -> QCoro::Task<> {
+    [](QPointer<LoginScreen> self, ApiService *api) -> Task<> {
         std::optional<QString> error;
         try {
             const json::Json reply = co_await api->getTelegramResetLink();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QWidget>
 
 #include <functional>

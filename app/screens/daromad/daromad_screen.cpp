@@ -8,7 +8,7 @@
 #include "widgets/navigator.h"
 #include "widgets/state_providers.h"
 
-#include <QCoroTask>
+#include "async/task.h"
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -40,7 +40,7 @@ void DaromadScreen::loadSales()
     auto *auth = TeacherAuthStateProvider::maybeOf(this);
     if (!auth)
         return;
-    [](QPointer<DaromadScreen> self, ApiService *api) -> QCoro::Task<> {
+    [](QPointer<DaromadScreen> self, ApiService *api) -> Task<> {
         try {
             json::Json list = co_await api->getSalesHistory();
             if (!self)

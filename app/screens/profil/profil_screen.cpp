@@ -11,8 +11,8 @@
 #include "widgets/modal_layer.h"
 #include "widgets/state_providers.h"
 
+#include "async/task.h"
 #include <QAbstractButton>
-#include <QCoroTask>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -200,7 +200,7 @@ void ProfilScreen::refresh()
 
 void ProfilScreen::confirmLogout()
 {
-    [](QPointer<ProfilScreen> self) -> QCoro::Task<> {
+    [](QPointer<ProfilScreen> self) -> Task<> {
         const bool confirmed = co_await showConfirmDialog(
             self, tr2(self, QStringLiteral("Chiqish"), QStringLiteral("Log out")),
             QStringLiteral("Hisobdan chiqishni xohlaysizmi?"),

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "async/task.h"
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+// What a coroutine of ours waits on besides another task: a Qt signal, a network reply, a delay.
+// Each resumes its coroutine directly from the signal that ends the wait, once.
+namespace async {
+
+// Thrown at the co_await of a signal whose sender was destroyed before emitting it.
+class SenderDestroyed : public std::runtime_error {
+public:
+    SenderDestroyed() : std::runtime_error("the sender of an awaited signal was destroyed") {}
+};
+
+namespace detail {
+
+// The first argument of a signal, or nothing. (A private signal, as QTimer::timeout, gives its
+// private tag; callers ignore it.)
+template <typename... Args> struct SignalValue {
+    using type = void;
+};
+template <typename First, typename... Rest> struct SignalValue<First, Rest...> {
+    using type = std::decay_t<First>;
+};
+
+template <typename Value> struct SignalWait {
+    std::coroutine_handle<> waiter;
+    QMetaObject::Connection emitted;
+    QMetaObject::Connection destroyed;
+    std::optional<std::conditional_t<std::is_void_v<Value>, bool, Value>> value;
+    bool senderGone = false;
+
+    void disconnect()
+    {
+        QObject::disconnect(emitted);
+        QObject::disconnect(destroyed);
+    }
+
+    // Whichever comes first wins; the other connection is cut before the coroutine goes on.
+    static void resume(const std::shared_ptr<SignalWait> &wait)
+    {
+        const std::shared_ptr<SignalWait> keep = wait;
+        keep->disconnect();
+        const std::coroutine_handle<> waiter = std::exchange(keep->waiter, nullptr);
+        if (waiter)
+            waiter.resume();
+    }
+};
+
+template <typename Class, typename... Args> class SignalAwaiter {
+public:
+    using Value = typename SignalValue<Args...>::type;
+    using Signal = void (Class::*)(Args...);
+
+    SignalAwaiter(Class *sender, Signal signal)
+        : m_sender(sender), m_signal(signal), m_wait(std::make_shared<SignalWait<Value>>())
+    {
+    }
+    SignalAwaiter(SignalAwaiter &&) noexcept = default;
+    SignalAwaiter(const SignalAwaiter &) = delete;
+    SignalAwaiter &operator=(const SignalAwaiter &) = delete;
+    ~SignalAwaiter()
+    {
+        if (m_wait)
+            m_wait->disconnect();
+    }
+
+    // A sender already gone ends the wait at once, with the error.
+    bool await_ready() const noexcept { return !m_sender; }
+
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        std::shared_ptr<SignalWait<Value>> wait = m_wait;
+        wait->waiter = waiter;
+        wait->emitted = QObject::connect(m_sender.data(), m_signal, [wait](Args... args) {
+            if (!wait->waiter)
+                return;
+            if constexpr (std::is_void_v<Value>)
+                wait->value.emplace(true);
+            else
+                wait->value.emplace(firstOf(args...));
+            SignalWait<Value>::resume(wait);
+        });
+        wait->destroyed = QObject::connect(m_sender.data(), &QObject::destroyed, [wait] {
+            if (!wait->waiter)
+                return;
+            wait->senderGone = true;
+            SignalWait<Value>::resume(wait);
+        });
+    }
+
+    Value await_resume()
+    {
+        if (!m_wait->value)
+            throw SenderDestroyed();
+        if constexpr (!std::is_void_v<Value>)
+            return std::move(*m_wait->value);
+    }
+
+private:
+    template <typename First, typename... Rest>
+    static const First &firstOf(const First &first, const Rest &...)
+    {
+        return first;
+    }
+
+    QPointer<Class> m_sender;
+    Signal m_signal;
+    std::shared_ptr<SignalWait<Value>> m_wait;
+};
+
+// Waits for a reply to finish, by any path (success, error, abort). A reply deleted before it
+// finished (its manager went away) never resumes its waiters: their owner is being torn down then,
+// and code after the wait would run into it.
+class ReplyAwaiter {
+public:
+    explicit ReplyAwaiter(QNetworkReply *reply) : m_reply(reply) {}
+    ReplyAwaiter(ReplyAwaiter &&other) noexcept
+        : m_reply(other.m_reply), m_connection(std::exchange(other.m_connection, {}))
+    {
+    }
+    ReplyAwaiter(const ReplyAwaiter &) = delete;
+    ReplyAwaiter &operator=(const ReplyAwaiter &) = delete;
+    ~ReplyAwaiter() { QObject::disconnect(m_connection); }
+
+    bool await_ready() const noexcept { return !m_reply || m_reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        m_connection = QObject::connect(m_reply, &QNetworkReply::finished, [this, waiter] {
+            QObject::disconnect(m_connection);
+            waiter.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    QNetworkReply *m_reply;
+    QMetaObject::Connection m_connection;
+};
+
+} // namespace detail
+
+// co_await async::signal(sender, &Class::signal): the signal's first argument, or nothing for a
+// signal without one. Throws SenderDestroyed when the sender dies first.
+template <typename Sender, typename Class, typename... Args>
+requires std::is_base_of_v<Class, Sender> detail::SignalAwaiter<Class, Args...>
+signal(Sender *sender, void (Class::*signal)(Args...))
+{
+    return detail::SignalAwaiter<Class, Args...>(sender, signal);
+}
+
+template <typename Reply>
+requires std::is_base_of_v<QNetworkReply, Reply> detail::ReplyAwaiter finished(Reply *reply)
+{
+    return detail::ReplyAwaiter(reply);
+}
+
+template <typename Reply, typename Deleter>
+requires std::is_base_of_v<QNetworkReply, Reply> detail::ReplyAwaiter
+finished(const std::unique_ptr<Reply, Deleter> &reply)
+{
+    return detail::ReplyAwaiter(reply.get());
+}
+
+template <typename Reply>
+requires std::is_base_of_v<QNetworkReply, Reply> detail::ReplyAwaiter finished(const QPointer<Reply> &reply)
+{
+    return detail::ReplyAwaiter(reply.data());
+}
+
+// The next timeout of a running timer; a timer that is not running does not hold the caller.
+inline Task<> timeout(QTimer &timer)
+{
+    if (timer.isActive())
+        co_await signal(&timer, &QTimer::timeout);
+}
+
+// Resumes after the span, from the event loop.
+inline Task<> delay(std::chrono::milliseconds span)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(span);
+    co_await signal(&timer, &QTimer::timeout);
+}
+
+} // namespace async

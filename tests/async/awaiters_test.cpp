@@ -1,0 +1,232 @@
+#include "async_test_util.h"
+
+#include "support/test_main.h"
+
+#include "fake_backend.h"
+
+#include "async/awaiters.h"
+#include "async/task.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+class AwaitersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void signalGivesItsFirstArgument()
+    {
+        HangGuard guard;
+        Emitter emitter;
+        Task<int> number = [](Emitter *from) -> Task<int> {
+            co_return co_await async::signal(from, &Emitter::number);
+        }(&emitter);
+        Task<QString> text = [](Emitter *from) -> Task<QString> {
+            co_return co_await async::signal(from, &Emitter::text);
+        }(&emitter);
+        Task<> ping = [](Emitter *from) -> Task<> { co_await async::signal(from, &Emitter::ping); }(&emitter);
+        QVERIFY(!number.isDone() && !text.isDone() && !ping.isDone());
+        emitter.sendNumber(42);
+        {
+            QString sent = QStringLiteral("salom");
+            emitter.sendText(sent);
+        } // the value was copied out of the signal
+        emitter.sendPing();
+        QCOMPARE(async::waitFor(number), 42);
+        QCOMPARE(async::waitFor(text), QStringLiteral("salom"));
+        QVERIFY(ping.isDone());
+    }
+
+    // A sender given as a subclass pointer, and several waiters on one signal.
+    void everyWaiterOfOneSignalResumes()
+    {
+        HangGuard guard;
+        DerivedEmitter emitter;
+        std::vector<int> got;
+        std::vector<Task<>> waiters;
+        for (int i = 0; i < 3; ++i)
+            waiters.push_back([](DerivedEmitter *from, std::vector<int> &out) -> Task<> {
+                out.push_back(co_await async::signal(from, &Emitter::number));
+            }(&emitter, got));
+        emitter.sendNumber(3);
+        QCOMPARE(got, std::vector<int>(3, 3));
+    }
+
+    // A second emission while the coroutine waits on something else must not resume it again.
+    void signalResumesOnlyOnce()
+    {
+        HangGuard guard;
+        Emitter emitter;
+        Emitter later;
+        int resumed = 0;
+        Task<> task = [](Emitter *first, Emitter *second, int &count) -> Task<> {
+            co_await async::signal(first, &Emitter::ping);
+            ++count;
+            co_await async::signal(second, &Emitter::ping);
+            ++count;
+        }(&emitter, &later, resumed);
+        emitter.sendPing();
+        QCOMPARE(resumed, 1);
+        emitter.sendPing();
+        emitter.sendPing();
+        QCOMPARE(resumed, 1);
+        later.sendPing();
+        QCOMPARE(resumed, 2);
+        QVERIFY(task.isDone());
+    }
+
+    // A sender destroyed before it emits ends the wait with SenderDestroyed; so does one already gone.
+    void senderDestroyedThrows_data()
+    {
+        QTest::addColumn<bool>("goneBeforeAwait");
+        QTest::newRow("destroyed during the wait") << false;
+        QTest::newRow("gone before the wait") << true;
+    }
+    void senderDestroyedThrows()
+    {
+        QFETCH(bool, goneBeforeAwait);
+        HangGuard guard;
+        QPointer<Emitter> emitter = new Emitter;
+        if (goneBeforeAwait)
+            delete emitter.data();
+        Task<int> task = [](QPointer<Emitter> from) -> Task<int> {
+            co_return co_await async::signal(from.data(), &Emitter::number);
+        }(emitter);
+        QCOMPARE(task.isDone(), goneBeforeAwait);
+        delete emitter.data();
+        QVERIFY(task.isDone());
+        QVERIFY_THROWS_EXCEPTION(async::SenderDestroyed, async::waitFor(task));
+    }
+
+    // Every coroutine waiting on one reply resumes once it finished, whichever pointer it holds;
+    // a reply that already finished does not hold anyone.
+    void everyWaiterOfOneReplyResumes()
+    {
+        HangGuard guard;
+        FakeBackend backend;
+        backend.on("GET", "/slow", [](const FakeBackend::Request &) {
+            FakeBackend::Response response = FakeBackend::json(200, {{"ok", true}});
+            response.delayMs = 100;
+            return response;
+        });
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            network.get(QNetworkRequest(QUrl(backend.baseUrl() + QStringLiteral("/slow")))),
+            [](QNetworkReply *r) { r->deleteLater(); });
+        const QPointer<QNetworkReply> guarded(reply.get());
+        std::vector<int> statuses;
+        std::vector<Task<>> waiters;
+        for (int i = 0; i < 6; ++i) {
+            waiters.push_back([](int pointerKind, const auto &owned, QPointer<QNetworkReply> weak,
+                                 std::vector<int> &out) -> Task<> {
+                if (pointerKind == 0)
+                    co_await async::finished(owned.get());
+                else if (pointerKind == 1)
+                    co_await async::finished(owned);
+                else
+                    co_await async::finished(weak);
+                out.push_back(weak->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+            }(i % 3, reply, guarded, statuses));
+        }
+        QVERIFY(statuses.empty());
+        for (Task<> &waiter : waiters)
+            async::waitFor(waiter);
+        QCOMPARE(statuses, std::vector<int>(6, 200));
+        QCOMPARE(reply->readAll(), QByteArray(R"({"ok":true})"));
+
+        const Task<> late = [](QNetworkReply *done) -> Task<> {
+            co_await async::finished(done);
+        }(reply.get());
+        QVERIFY(late.isDone());
+    }
+
+    // An aborted reply has finished too.
+    void abortedReplyResumes()
+    {
+        HangGuard guard;
+        FakeBackend backend;
+        backend.on("GET", "/slow", [](const FakeBackend::Request &) {
+            FakeBackend::Response response = FakeBackend::json(200, {{"ok", true}});
+            response.delayMs = 500;
+            return response;
+        });
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(
+            network.get(QNetworkRequest(QUrl(backend.baseUrl() + QStringLiteral("/slow")))));
+        Task<QNetworkReply::NetworkError> task = [](QNetworkReply *r) -> Task<QNetworkReply::NetworkError> {
+            co_await async::finished(r);
+            co_return r->error();
+        }(reply.get());
+        QVERIFY(backend.waitForRequests(1));
+        reply->abort();
+        QVERIFY(task.isDone());
+        QCOMPARE(async::waitFor(task), QNetworkReply::OperationCanceledError);
+    }
+
+    void delayWaitsItsSpan_data()
+    {
+        QTest::addColumn<int>("spanMs");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("short") << 30;
+        QTest::newRow("longer") << 120;
+    }
+    void delayWaitsItsSpan()
+    {
+        QFETCH(int, spanMs);
+        HangGuard guard;
+        QElapsedTimer clock;
+        clock.start();
+        Task<> task = async::delay(std::chrono::milliseconds(spanMs));
+        QVERIFY(!task.isDone()); // even a zero delay resumes from the event loop
+        async::waitFor(task);
+        QVERIFY2(clock.elapsed() >= spanMs - 2, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Delays end in the order of their spans, not of their starts.
+    void delaysEndInOrder()
+    {
+        HangGuard guard;
+        std::vector<int> order;
+        auto after = [](int span, std::vector<int> &out) -> Task<> {
+            co_await async::delay(std::chrono::milliseconds(span));
+            out.push_back(span);
+        };
+        Task<> slow = after(60, order);
+        Task<> fast = after(10, order);
+        async::waitFor(slow);
+        async::waitFor(fast);
+        QCOMPARE(order, (std::vector<int>{10, 60}));
+    }
+
+    // The next timeout of a running timer; a stopped timer does not hold the caller.
+    void timerTimeout()
+    {
+        HangGuard guard;
+        QTimer timer;
+        timer.setInterval(20);
+        const Task<> idle = async::timeout(timer);
+        QVERIFY(idle.isDone());
+
+        timer.start();
+        int ticks = 0;
+        Task<> task = [](QTimer &source, int &count) -> Task<> {
+            co_await async::timeout(source);
+            ++count;
+            co_await async::timeout(source);
+            ++count;
+        }(timer, ticks);
+        QCOMPARE(ticks, 0);
+        async::waitFor(task);
+        QCOMPARE(ticks, 2);
+    }
+};
+
+TOVREL_REGISTER_TEST(AwaitersTest);
+#include "awaiters_test.moc"
