@@ -44,8 +44,11 @@ LRESULT HostWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
 {
     if (m_viewController) {
         intptr_t result = 0;
+        // The window's destruction always runs the base handling, or the engine would outlive its
+        // window and the quit message would never be posted.
         if (TovrelViewControllerHandleTopLevelWindowProc(m_viewController, window, message, wparam, lparam,
-                                                         &result))
+                                                         &result) &&
+            message != WM_DESTROY)
             return result;
     }
 

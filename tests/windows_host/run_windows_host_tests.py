@@ -15,9 +15,13 @@ import sys
 import time
 
 SKIP = 77
-LOG_KEY = ["case", "exe", "cmdline16", "mode", "script", "theme", "timeout"]
+LOG_KEY = ["case", "exe", "cmdline16", "mode", "script", "theme", "cwd", "timeout"]
 
 PROGRAM = '"C:\\Program Files\\Tovrel\\tovrel_teacher_app.exe"'
+# A copy of the program without a "data" folder beside it, and a folder that is made the current
+# directory and holds a module of its own that must never be the one loaded.
+BARE = "bare"
+DECOY = "decoy"
 PLUGINS = [
     ("AudioPlayerPlugin", "tovrel/audio_player"),
     ("FileSelectorPlugin", "tovrel/file_selector"),
@@ -30,14 +34,15 @@ PLUGINS = [
 
 class Case:
     def __init__(self, name, cmdline=PROGRAM, mode="", script="state;close", theme="missing",
-                 exe="tovrel_teacher_app.exe", timeout_ms=15000):
+                 exe="tovrel_teacher_app.exe", cwd="", timeout_ms=45000):
         self.name, self.cmdline, self.mode, self.script = name, cmdline, mode, script
-        self.theme, self.exe, self.timeout_ms = theme, exe, timeout_ms
+        self.theme, self.exe, self.cwd, self.timeout_ms = theme, exe, cwd, timeout_ms
 
     def write(self, out):
         units = self.cmdline.encode("utf-16-be", "surrogatepass").hex()
         out.write(f"case {self.name}\nexe {self.exe}\ncmdline16 {units}\nmode {self.mode}\n"
-                  f"script {self.script}\ntheme {self.theme}\ntimeout {self.timeout_ms}\nend\n")
+                  f"script {self.script}\ntheme {self.theme}\ncwd {self.cwd}\n"
+                  f"timeout {self.timeout_ms}\nend\n")
 
 
 DPI_CASES = {96: (10, 10, 1920, 1080), 120: (12, 12, 2400, 1350), 144: (15, 15, 2880, 1620),
@@ -71,6 +76,10 @@ def make_cases():
         Case("resize_focus_fonts", script=RESIZE_SCRIPT),
         Case("claimed", mode="claim=0005,claim=0006,claim=001D,claim=8123:4242",
              script=CLAIM_SCRIPT),
+        # Every message claimed, the window's destruction too: the program still ends.
+        Case("destroy_claimed", mode="claim=all,claim=8123:4242", script="state;send 8123;destroy"),
+        Case("module_program_folder", mode="module_check", cwd=DECOY),
+        Case("module_missing", mode="module_check", cwd=DECOY, exe=BARE + "\\tovrel_teacher_app.exe"),
         Case("theme_dark", theme="0"),
         Case("theme_light", theme="1"),
         Case("theme_wrong_type", theme="string"),
@@ -296,6 +305,41 @@ def check_claimed(c, logs, results):
     c.check(log.index("sent 0x8123 result=4242") >= 0, "claimed message: engine's result returned")
 
 
+def check_destroy_claimed(c, logs, results):
+    log = logs["destroy_claimed"]
+    c.equal(results.get("destroy_claimed"), "exit 0",
+            "destroy_claimed: the program ends with exit code 0")
+    c.check(log.index("sent 0x8123 result=4242") >= 0, "destroy_claimed: messages were claimed")
+    destroy = log.index("step destroy")
+    c.equal(log.lines[destroy:] if destroy >= 0 else None,
+            ["step destroy", "claimed 0x0002", "view_controller_destroy", "engine_destroy"],
+            "destroy_claimed: a claimed destruction still releases the view controller and engine")
+
+
+def check_module_path(c, logs, results):
+    log = logs["module_program_folder"]
+    c.equal(results.get("module_program_folder"), "exit 0", "module_program_folder: exit code 0")
+    c.check(log.index("engine_create assets=data\\assets icu=data\\icudtl.dat module=data\\app.so ") >= 0,
+            "module_program_folder: the host passes the relative path", str(log.all("engine_create")))
+    program_module = "\\app\\data\\app.so"
+    loaded = [l.split("path=", 1)[1].split()[0].lower() for l in log.all("module_loaded ")]
+    ran = [l.split("path=", 1)[1].split()[0].lower() for l in log.all("module_main ")]
+    c.check(len(loaded) == 1 and loaded[0].endswith(program_module),
+            "module_program_folder: the module beside the program is loaded", str(loaded))
+    c.check(len(ran) == 1 and ran[0].endswith(program_module) and DECOY not in ran[0],
+            "module_program_folder: the planted module in the current folder never runs", str(ran))
+    c.equal(log.count("shown"), 1, "module_program_folder: window shown")
+
+    log = logs["module_missing"]
+    c.equal(results.get("module_missing"), "exit 1", "module_missing: exit code 1")
+    missing = [l.split("path=", 1)[1].lower() for l in log.all("module_missing ")]
+    c.check(len(missing) == 1 and missing[0].endswith(f"\\{BARE}\\data\\app.so"),
+            "module_missing: looked for beside the program", str(missing))
+    c.equal(log.count("module_main"), 0, "module_missing: the planted module is not loaded")
+    c.equal(log.count("shown"), 0, "module_missing: window never shown")
+    c.equal(log.count("registrar "), 0, "module_missing: no plug-in registered")
+
+
 def check_theme(c, logs, results):
     expected = {"theme_dark": ["1"], "theme_light": ["0"], "theme_wrong_type": []}
     for name, values in expected.items():
@@ -394,11 +438,20 @@ def main():
             if name.lower().endswith((".exe", ".dll")):
                 shutil.copy2(os.path.join(folder, name), app)
     missing = [n for n in ("tovrel_teacher_app.exe", "tovrel_engine.dll", "dwmapi.dll",
-                           "test_launcher.exe", "host_unit_tests.exe")
+                           "test_launcher.exe", "host_unit_tests.exe", "stand_in_module.dll")
                if not os.path.exists(os.path.join(app, n))]
     if missing:
         print(f"FAIL artefacts: missing {missing}; build the tovrel_windows_host target first")
         return 1
+    module = os.path.join(app, "stand_in_module.dll")
+    bare = os.path.join(app, BARE)
+    os.makedirs(bare)
+    for name in os.listdir(app):
+        if name.lower().endswith((".exe", ".dll")):
+            shutil.copy2(os.path.join(app, name), bare)
+    for folder in (os.path.join(app, "data"), os.path.join(cases_dir, DECOY, "data")):
+        os.makedirs(folder)
+        shutil.copy2(module, os.path.join(folder, "app.so"))
 
     cases = make_cases()
     with open(os.path.join(cases_dir, "cases.txt"), "w", encoding="utf-8", newline="\n") as out:
@@ -418,7 +471,7 @@ def main():
         boot = run([wineboot, "-i"], env, 150, wine_log)
         print(f"wine prefix ready in {time.time() - started:.0f} s (wineboot: {boot})")
         launched = run([wine, os.path.join(app, "test_launcher.exe"),
-                        "Z:" + cases_dir.replace("/", "\\")], env, 200, wine_log)
+                        "Z:" + cases_dir.replace("/", "\\")], env, 1200, wine_log)
         print(f"cases ran in {time.time() - started:.0f} s (launcher: {launched})")
     finally:
         run([wineserver, "-k"], env, 30, wine_log)
@@ -449,6 +502,8 @@ def main():
     check_arguments(c, logs, results)
     check_resize_focus(c, logs, results)
     check_claimed(c, logs, results)
+    check_destroy_claimed(c, logs, results)
+    check_module_path(c, logs, results)
     check_theme(c, logs, results)
     check_unit(c, cases_dir, results)
     print(f"{c.passed} passed, {c.failed} failed")

@@ -3,7 +3,10 @@
 //
 // TOVREL_STANDIN_LOG     the log file
 // TOVREL_STANDIN_MODE    comma-separated: fail_engine, fail_view, delay_frame=MS, dpi=N,
-//                        claim=MSG[:RESULT] (hex message, decimal result; may repeat)
+//                        claim=MSG[:RESULT] (hex message, decimal result; may repeat),
+//                        claim=all (every top-level message, result 0 unless named),
+//                        module_check (load the module as the engine does: relative to the
+//                        program's folder; a missing module fails the view)
 // TOVREL_STANDIN_SCRIPT  actions run after the first frame, separated by ';' (see RunAction)
 #include "tovrel_engine.h"
 
@@ -67,12 +70,16 @@ struct Mode {
     unsigned int delayFrameMs = 0;
     unsigned int dpi = 96;
     std::map<UINT, intptr_t> claims;
+    bool claimAll = false;
+    bool moduleCheck = false;
 };
 
 struct State {
     bool started = false;
     Mode mode;
     std::vector<std::string> script;
+    std::wstring modulePath;
+    std::vector<std::string> arguments;
     size_t nextAction = 0;
     TovrelViewControllerRef controller = nullptr;
     int frames = 0;
@@ -199,6 +206,10 @@ void EnsureStarted()
             g_state.mode.delayFrameMs = static_cast<unsigned int>(std::atoi(token.c_str() + 12));
         else if (token.rfind("dpi=", 0) == 0)
             g_state.mode.dpi = static_cast<unsigned int>(std::atoi(token.c_str() + 4));
+        else if (token == "module_check")
+            g_state.mode.moduleCheck = true;
+        else if (token == "claim=all")
+            g_state.mode.claimAll = true;
         else if (token.rfind("claim=", 0) == 0) {
             char *end = nullptr;
             const UINT message = static_cast<UINT>(std::strtoul(token.c_str() + 6, &end, 16));
@@ -284,6 +295,8 @@ void RunAction(const std::string &action)
                                  const_cast<char *>(channels.back()->c_str()));
     } else if (verb == "close") {
         PostMessageW(root, WM_CLOSE, 0, 0);
+    } else if (verb == "destroy") {
+        DestroyWindow(root);
     }
 }
 
@@ -389,6 +402,43 @@ std::string Hex(const char *text)
     return hex;
 }
 
+// The real engine's rule: a relative module path belongs to the program's folder, not to the
+// current directory.
+std::wstring ResolveModulePath(const std::wstring &path)
+{
+    const bool absolute = (path.size() > 2 && path[1] == L':') || path.rfind(L"\\\\", 0) == 0;
+    if (path.empty() || absolute)
+        return path;
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring folder(program);
+    folder.resize(folder.find_last_of(L'\\'));
+    return folder + L"\\" + path;
+}
+
+bool LoadModule(TovrelEngineRef engine)
+{
+    const std::wstring path = ResolveModulePath(g_state.modulePath);
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        test_log::Write("module_missing path=%s", test_log::Utf8(path.c_str()).c_str());
+        return false;
+    }
+    HMODULE module = LoadLibraryW(path.c_str());
+    auto entry = module ? reinterpret_cast<TovrelModuleEntry>(
+                              reinterpret_cast<void *>(GetProcAddress(module, TOVREL_MODULE_DEFAULT_ENTRY)))
+                        : nullptr;
+    if (!entry) {
+        test_log::Write("module_unloadable path=%s error=%lu", test_log::Utf8(path.c_str()).c_str(),
+                        GetLastError());
+        return false;
+    }
+    test_log::Write("module_loaded path=%s", test_log::Utf8(path.c_str()).c_str());
+    std::vector<const char *> argv;
+    for (const std::string &argument : g_state.arguments)
+        argv.push_back(argument.c_str());
+    return entry(engine, static_cast<int>(argv.size()), argv.data()) == 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -403,8 +453,12 @@ TovrelEngineRef TovrelEngineCreate(const TovrelEngineProperties *properties)
         properties->dart_entrypoint ? (*properties->dart_entrypoint ? properties->dart_entrypoint : "<empty>")
                                     : "<null>",
         properties->dart_entrypoint_argc);
-    for (int i = 0; i < properties->dart_entrypoint_argc; ++i)
+    g_state.modulePath = properties->aot_library_path ? properties->aot_library_path : L"";
+    g_state.arguments.clear();
+    for (int i = 0; i < properties->dart_entrypoint_argc; ++i) {
         test_log::Write("arg %d %s", i, Hex(properties->dart_entrypoint_argv[i]).c_str());
+        g_state.arguments.emplace_back(properties->dart_entrypoint_argv[i]);
+    }
     if (g_state.mode.failEngine) {
         test_log::Write("engine_create failed");
         return nullptr;
@@ -467,6 +521,10 @@ TovrelViewControllerRef TovrelViewControllerCreate(int width, int height, Tovrel
         TovrelEngineDestroy(engine);
         return nullptr;
     }
+    if (g_state.mode.moduleCheck && !LoadModule(engine)) {
+        TovrelEngineDestroy(engine);
+        return nullptr;
+    }
     RegisterClasses();
     auto *controller = new TovrelViewControllerOpaque;
     controller->engine = engine;
@@ -510,14 +568,23 @@ void TovrelViewControllerForceRedraw(TovrelViewControllerRef controller)
     PostMessageW(controller->view.window, kFrameMessage, 0, 0);
 }
 
-bool TovrelViewControllerHandleTopLevelWindowProc(TovrelViewControllerRef, void *, unsigned int message,
+bool TovrelViewControllerHandleTopLevelWindowProc(TovrelViewControllerRef, void *hwnd, unsigned int message,
                                                   uintptr_t, intptr_t, intptr_t *result)
 {
     const auto claim = g_state.mode.claims.find(message);
-    if (claim == g_state.mode.claims.end())
+    if (claim != g_state.mode.claims.end()) {
+        test_log::Write("claimed 0x%04x", message);
+        *result = claim->second;
+        return true;
+    }
+    if (!g_state.mode.claimAll)
         return false;
-    test_log::Write("claimed 0x%04x", message);
-    *result = claim->second;
+    if (message == WM_DESTROY)
+        test_log::Write("claimed 0x%04x", message);
+    // An engine that takes the paint message paints; an unvalidated window would starve the timers.
+    if (message == WM_PAINT)
+        ValidateRect(static_cast<HWND>(hwnd), nullptr);
+    *result = 0;
     return true;
 }
 

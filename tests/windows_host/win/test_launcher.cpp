@@ -2,7 +2,8 @@
 // the stand-in's environment and the theme value, starts the program with the exact UTF-16
 // command line asked for, waits (bounded) and writes the exit code.
 //
-// test_launcher.exe <work folder>   reads cases.txt there, writes results.txt, NAME.log, NAME.out
+// test_launcher.exe <work folder>   reads cases.txt there, writes results.txt, NAME.log, NAME.out;
+// a case's exe is relative to the launcher's folder, its cwd to the work folder
 #include "theme_registry.h"
 
 #include <windows.h>
@@ -22,6 +23,7 @@ struct Case {
     std::string mode;
     std::string script;
     std::string theme = "missing";
+    std::string cwd; // relative to the work folder; empty: the program's folder
     DWORD timeoutMs = 15000;
 };
 
@@ -61,6 +63,7 @@ std::string Run(const Case &job, const std::wstring &folder)
     std::wstring appFolder(self);
     appFolder.resize(appFolder.find_last_of(L'\\'));
     const std::wstring program = appFolder + L"\\" + Wide(job.exe);
+    const std::wstring currentFolder = job.cwd.empty() ? appFolder : folder + L"\\" + Wide(job.cwd);
 
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     const std::wstring outPath = folder + L"\\" + Wide(job.name) + L".out";
@@ -75,7 +78,7 @@ std::string Run(const Case &job, const std::wstring &folder)
     PROCESS_INFORMATION process = {};
     std::wstring commandLine = job.commandLine;
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, appFolder.c_str(), &startup, &process);
+                                        nullptr, currentFolder.c_str(), &startup, &process);
     CloseHandle(out);
     if (!started)
         return "start-failed " + std::to_string(GetLastError());
@@ -128,6 +131,8 @@ int wmain(int argc, wchar_t **argv)
             job.script = value;
         } else if (key == "theme") {
             job.theme = value;
+        } else if (key == "cwd") {
+            job.cwd = value;
         } else if (key == "timeout") {
             job.timeoutMs = static_cast<DWORD>(std::strtoul(value.c_str(), nullptr, 10));
         } else if (key == "end") {
