@@ -58,34 +58,11 @@ QStyle *fieldStyle()
 
 // ---- ProgressRing
 
-namespace {
-
-std::function<QString()> &loadingText()
-{
-    static std::function<QString()> text;
-    return text;
-}
-
-} // namespace
-
-void ProgressRing::setLoadingText(std::function<QString()> text)
-{
-    loadingText() = std::move(text);
-}
-
 ProgressRing::ProgressRing(int size, const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (loadingText())
-        setAccessibleName(loadingText()());
-}
-
-bool ProgressRing::event(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange && loadingText())
-        setAccessibleName(loadingText()());
-    return QWidget::event(event);
+    setAccessibleName(QStringLiteral("…"));
 }
 
 void ProgressRing::setColor(const QColor &color)

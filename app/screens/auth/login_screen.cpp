@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/language_picker.h"
 #include "models/reset_link.h"
+#include "screens/main_screen.h"
 #include "services/api_service.h"
 #include "state/teacher_auth_state.h"
 #include "utils/platform_channel.h"
@@ -228,8 +229,10 @@ void LoginScreen::login()
         self->m_signingIn = false;
         self->m_error = error;
         self->refresh();
-        if (!error)
-            emit self->signedIn();
+        if (error)
+            co_return;
+        if (Navigator *navigator = Navigator::of(self))
+            navigator->replaceAll(new MainScreen);
     }(this, auth, phone, password);
 }
 
