@@ -27,13 +27,17 @@
 #include "state/vazifa_natija_state.h"
 #include "state/vazifa_state.h"
 #include "theme/app_theme.h"
+#include "widgets/form_controls.h"
+#include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 #include "widgets/providers.h"
 #include "widgets/snack_bar.h"
 #include "widgets/tray_notifier.h"
 
 #include "async/task.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -73,6 +77,13 @@ private:
 
 namespace {
 
+// The spec's loading text, for screen readers.
+QString loadingText()
+{
+    return LocaleController::instance().isUzbek() ? QStringLiteral("Yuklanmoqda...")
+                                                  : QStringLiteral("Loading...");
+}
+
 QWidget *progressPage()
 {
     auto *page = new QWidget;
@@ -82,7 +93,7 @@ QWidget *progressPage()
     spinner->setRange(0, 0);
     spinner->setTextVisible(false);
     spinner->setFixedWidth(160);
-    spinner->setAccessibleName(QStringLiteral("Yuklanmoqda"));
+    spinner->setAccessibleName(loadingText());
     layout->addStretch();
     layout->addWidget(spinner, 0, Qt::AlignCenter);
     layout->addStretch();
@@ -96,6 +107,7 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
 {
     setObjectName(QStringLiteral("TovrelTeacherApp"));
     setWindowTitle(kTitle);
+    ProgressRing::setLoadingText(loadingText);
     // Theme level: the whole tree follows isDarkMode, blended over 200 ms; every run starts light.
     m_theme = new ThemeScope(this, isDarkMode().value() ? AppTheme::darkTheme() : AppTheme::lightTheme());
     connect(&isDarkMode(), &BoolNotifier::changed, this, [this](bool dark) {
@@ -227,8 +239,11 @@ void TovrelTeacherApp::rebuild()
         switch (home) {
         case Home::Progress:
             return progressPage();
-        case Home::Login:
-            return new LoginScreen;
+        case Home::Login: {
+            auto *login = new LoginScreen;
+            connect(login, &LoginScreen::signedIn, this, &TovrelTeacherApp::showHomeAlone);
+            return login;
+        }
         case Home::Pin:
             return new PinScreen(m_preferences, PinScreenMode::enter, [this] {
                 m_appLockPassed = true;
@@ -246,12 +261,17 @@ void TovrelTeacherApp::onAuthChanged()
     if (m_authState->isLoading())
         return;
     if (!m_authState->teacher()) {
+        m_signedOutShown = true;
         m_setForTeacher = false;
         m_subjectState->clear();
         initStatesForSubject(QString());
         rebuild();
         return;
     }
+    // A teacher who just signed in here is past the app lock for this run.
+    if (m_signedOutShown)
+        m_appLockPassed = true;
+    m_signedOutShown = false;
     PushService::instance().registerToken();
     if (!m_setForTeacher) {
         m_setForTeacher = true;
@@ -260,13 +280,41 @@ void TovrelTeacherApp::onAuthChanged()
     rebuild();
 }
 
+void TovrelTeacherApp::showHomeAlone()
+{
+    if (m_homePage && m_navigator->depth() == 1 && m_navigator->top() == m_homePage) {
+        rebuild();
+        return;
+    }
+    auto *home = new HomePage;
+    m_homePage = home;
+    m_navigator->replaceAll(home);
+    rebuild();
+}
+
+void TovrelTeacherApp::closeOverlays()
+{
+    for (ModalLayer *layer : findChildren<ModalLayer *>()) {
+        if (!layer->isClosed())
+            layer->close();
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+}
+
 void TovrelTeacherApp::onSignedOut(bool forced)
 {
-    Navigator::afterFrame(this, [forced] {
-        Navigator *navigator = Navigator::app();
-        if (!navigator)
+    // Nothing opened for the signed-out teacher may stay above the sign-in screen.
+    closeOverlays();
+    QPointer<TovrelTeacherApp> self(this);
+    Navigator::afterFrame(this, [self, forced] {
+        if (!self)
             return;
-        navigator->replaceAll(new LoginScreen);
+        self->closeOverlays();
+        self->showHomeAlone();
+        Navigator *navigator = self->m_navigator;
         if (forced)
             showSnackBar(navigator,
                          QStringLiteral("Hisobingiz administrator tomonidan bloklangan yoki o'chirilgan."),

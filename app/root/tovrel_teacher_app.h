@@ -55,6 +55,10 @@ private:
     void provideStores();
     void onAuthChanged();
     void onSignedOut(bool forced);
+    // Puts the first-screen page alone on the stack, unless it already is.
+    void showHomeAlone();
+    // Closes sheets, dialogs and pickers above the screens.
+    void closeOverlays();
     Home homeRule() const;
     void rebuild();
     void startPush();
@@ -76,5 +80,7 @@ private:
     QString m_setKey;
     bool m_setForTeacher = false;
     bool m_appLockPassed = false;
+    // The last notification of the session store showed no teacher (after the restore).
+    bool m_signedOutShown = false;
     bool m_firstFrameSeen = false;
 };

@@ -58,11 +58,34 @@ QStyle *fieldStyle()
 
 // ---- ProgressRing
 
+namespace {
+
+std::function<QString()> &loadingText()
+{
+    static std::function<QString()> text;
+    return text;
+}
+
+} // namespace
+
+void ProgressRing::setLoadingText(std::function<QString()> text)
+{
+    loadingText() = std::move(text);
+}
+
 ProgressRing::ProgressRing(int size, const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(QStringLiteral("…"));
+    if (loadingText())
+        setAccessibleName(loadingText()());
+}
+
+bool ProgressRing::event(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && loadingText())
+        setAccessibleName(loadingText()());
+    return QWidget::event(event);
 }
 
 void ProgressRing::setColor(const QColor &color)

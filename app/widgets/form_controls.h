@@ -21,6 +21,10 @@ class ProgressRing : public QWidget {
 public:
     ProgressRing(int size, const QColor &color, QWidget *parent = nullptr);
     void setColor(const QColor &color);
+    // What a screen reader hears for every ring; the texts above the kit install the loading text.
+    static void setLoadingText(std::function<QString()> text);
+
+    bool event(QEvent *event) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

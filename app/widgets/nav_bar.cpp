@@ -44,6 +44,9 @@ QStringList wordLines(const QString &text, const QFontMetricsF &metrics, double 
 NavButton::NavButton(AppIcon icon, QWidget *parent) : QAbstractButton(parent), m_icon(icon)
 {
     setFocusPolicy(Qt::TabFocus);
+    // Checkable so that a screen reader hears which tab is current; the bar sets the state.
+    setCheckable(true);
+    setAutoExclusive(false);
 }
 
 void NavButton::setLabel(const QString &label)
@@ -73,6 +76,7 @@ SidebarItem::SidebarItem(AppIcon icon, QWidget *parent) : NavButton(icon, parent
 void SidebarItem::setSelected(bool selected)
 {
     m_selected = selected;
+    setChecked(selected);
     follow();
 }
 
@@ -182,6 +186,7 @@ BottomNavItem::BottomNavItem(AppIcon icon, QWidget *parent) : NavButton(icon, pa
 void BottomNavItem::setSelected(bool selected)
 {
     m_selected = selected;
+    setChecked(selected);
     m_tint->animateTo(selected ? kSelectedTint : 0.0);
     update();
 }

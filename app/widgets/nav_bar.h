@@ -30,6 +30,9 @@ public:
     static QFont labelFont(bool highlighted);
 
 protected:
+    // Only the bar changes the checked state, never a click on its own.
+    void nextCheckState() override {}
+
     AppIcon m_icon;
     bool m_selected = false;
 };

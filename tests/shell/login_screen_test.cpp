@@ -3,6 +3,7 @@
 #include "shell_support.h"
 
 #include "screens/auth/login_screen.h"
+#include "screens/auth/pin_screen.h"
 #include "utils/platform_channel.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
@@ -150,10 +151,36 @@ private slots:
         }
         Navigator *navigator = app.root->navigator();
         QCOMPARE(navigator->depth(), 1);
-        QVERIFY(qobject_cast<MainScreen *>(navigator->top()));
+        QCOMPARE(app.root->findChildren<MainScreen *>().size(), 1);
         navigator->pop();
-        QVERIFY(qobject_cast<MainScreen *>(navigator->top()));
+        QCOMPARE(app.root->findChildren<MainScreen *>().size(), 1);
+
+        // One main screen loads once: the journal groups from the new store set and from the
+        // journal tab's first frame, the recent sales once.
+        int seen = -1;
+        while (seen != app.fixture.backend.requestCount()) {
+            seen = app.fixture.backend.requestCount();
+            QTest::qWait(500);
+        }
+        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/contents/my/journal")), 2);
+        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/sales")), 1);
     }
+
+    // A teacher who signs in on the sign-in screen is not asked for the app-lock code.
+    void signInSkipsTheAppLock()
+    {
+        shell::ShellApp app(std::nullopt);
+        PinScreen::setPin(app.fixture.preferences, QStringLiteral("4821"));
+        app.fixture.backend.onJson(QStringLiteral("POST"), QStringLiteral("/auth/login"), 200,
+                                   {{"token", "new-token"}, {"teacher", shell::sampleTeacher()}});
+        auto *login = app.find<LoginScreen>();
+        QTest::keyClicks(login->phoneField()->edit(), QStringLiteral("+998901234567"));
+        QTest::keyClicks(login->passwordField()->edit(), QStringLiteral("secret"));
+        QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(app.find<MainScreen>() && app.find<MainScreen>()->isVisible());
+        QVERIFY(!app.find<PinScreen>());
+    }
+
 
     void signInFails_data()
     {

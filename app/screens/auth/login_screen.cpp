@@ -3,7 +3,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/language_picker.h"
 #include "models/reset_link.h"
-#include "screens/main_screen.h"
 #include "services/api_service.h"
 #include "state/teacher_auth_state.h"
 #include "utils/platform_channel.h"
@@ -229,10 +228,8 @@ void LoginScreen::login()
         self->m_signingIn = false;
         self->m_error = error;
         self->refresh();
-        if (error)
-            co_return;
-        if (Navigator *navigator = Navigator::of(self))
-            navigator->replaceAll(new MainScreen);
+        if (!error)
+            emit self->signedIn();
     }(this, auth, phone, password);
 }
 

@@ -22,6 +22,12 @@ class LoginScreen : public Page {
 public:
     explicit LoginScreen(QWidget *parent = nullptr);
 
+signals:
+    // The sign-in succeeded; the root decides what is shown next.
+    void signedIn();
+
+public:
+
     AppTextField *phoneField() const { return m_phone; }
     AppTextField *passwordField() const { return m_password; }
     GradientButton *signInButton() const { return m_signIn; }
