@@ -131,6 +131,8 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
     initStatesForSubject(m_subjectState->selected());
     connect(m_authState, &TeacherAuthState::changed, this, &TovrelTeacherApp::onAuthChanged);
     connect(m_authState, &TeacherAuthState::signedOut, this, &TovrelTeacherApp::onSignedOut);
+    // Without a saved token the session store settles at once, before anyone listens.
+    m_signedOutShown = !m_authState->isLoading() && !m_authState->teacher();
     connect(m_subjectState, &SubjectState::changed, this, &TovrelTeacherApp::rebuild);
     connect(&LocaleController::instance(), &LocaleController::changed, this, [this] {
         // Language level: every screen below rebuilds its texts; the stores are not touched.

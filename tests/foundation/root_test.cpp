@@ -1,13 +1,17 @@
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 
+#include "l10n/language_picker.h"
 #include "root/tovrel_teacher_app.h"
 #include "screens/auth/login_screen.h"
 #include "screens/auth/pin_screen.h"
 #include "screens/main_screen.h"
 #include "state/teacher_auth_state.h"
+#include "widgets/dialogs.h"
+#include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -106,9 +110,54 @@ private slots:
         f.backend.onJson("GET", "/auth/me", 401, {{"message", "blocked"}});
         failureOf(f.api->getMe());
         QTRY_COMPARE(app.navigator()->depth(), 1);
-        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
-        QCOMPARE(snackText(&app), QStringLiteral("Hisobingiz administrator tomonidan bloklangan yoki o'chirilgan."));
+        QTRY_VERIFY(shows<LoginScreen>(app));
+        QCOMPARE(snackText(&app),
+                 QStringLiteral("Hisobingiz administrator tomonidan bloklangan yoki o'chirilgan."));
         QVERIFY(!f.vault->stored());
+    }
+
+    // Whatever was open above the main screen when the account was blocked closes with it.
+    void forcedSignOutClosesWhatWasOpen_data()
+    {
+        QTest::addColumn<QString>("open");
+        QTest::newRow("language sheet") << "sheet";
+        QTest::newRow("confirm dialog") << "dialog";
+        QTest::newRow("picker window") << "picker";
+    }
+    void forcedSignOutClosesWhatWasOpen()
+    {
+        QFETCH(QString, open);
+        ApiFixture f(QStringLiteral("tok"));
+        f.backend.onJson("GET", "/auth/me", 200, teacherJson());
+        TovrelTeacherApp app(f.preferences, *f.api);
+        app.resize(900, 700);
+        app.show();
+        QTRY_VERIFY(shows<MainScreen>(app));
+        QWidget *screen = shown(app);
+        QPointer<QDialog> picker;
+        if (open == QLatin1String("sheet")) {
+            showLanguagePicker(screen);
+        } else if (open == QLatin1String("dialog")) {
+            showConfirmDialog(screen, "Chiqish", "Chiqmoqchimisiz?", "Bekor qilish", "Chiqish", true);
+        } else {
+            picker = new QDialog(&app);
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            picker->open();
+        }
+        const auto openLayers = [&app] {
+            int count = 0;
+            for (ModalLayer *layer : app.findChildren<ModalLayer *>())
+                count += !layer->isClosed() && layer->isVisible();
+            return count;
+        };
+        QCOMPARE(openLayers() + (picker && picker->isVisible() ? 1 : 0), 1);
+
+        f.backend.onJson("GET", "/auth/me", 401, {{"message", "blocked"}});
+        failureOf(f.api->getMe());
+        QTRY_VERIFY(shows<LoginScreen>(app));
+        QTRY_COMPARE(openLayers(), 0);
+        QVERIFY(!picker || !picker->isVisible());
+        QCOMPARE(app.navigator()->depth(), 1);
     }
 
     void signOutLeavesOnlySignInWithoutNotice()
@@ -124,11 +173,11 @@ private slots:
         QTest::keyClicks(fields[0], "901112233");
         QTest::keyClicks(fields[1], "secret");
         QTest::keyClick(fields[1], Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<MainScreen *>(app.navigator()->top()));
+        QTRY_VERIFY(shows<MainScreen>(app));
         QCOMPARE(app.navigator()->depth(), 1);
 
         await(app.authState().logout());
-        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+        QTRY_VERIFY(shows<LoginScreen>(app));
         QCOMPARE(app.navigator()->depth(), 1);
         QVERIFY(snackText(&app).isEmpty());
     }
@@ -152,7 +201,7 @@ private slots:
 
         // Signing out and in again in the same run does not ask again.
         await(app.authState().logout());
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(app.navigator()->top()), kSlowWait);
+        QTRY_VERIFY_WITH_TIMEOUT(shows<LoginScreen>(app), kSlowWait);
         QCOMPARE(await(app.authState().login("p", "w")), std::nullopt);
         QVERIFY(!app.findChild<PinScreen *>());
     }

@@ -60,12 +60,24 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("uz");
         QTest::addColumn<QString>("en");
-        QTest::newRow("home") << "home" << "Bosh sahifa" << "Home";
-        QTest::newRow("journal") << "journal" << "Jurnal" << "Journal";
-        QTest::newRow("income") << "income" << "Daromad" << "Income";
-        QTest::newRow("notifications") << "notifications" << "Bildirishnomalar" << "Notifications";
-        QTest::newRow("assistant") << "assistant" << "Assistent" << "Assistent";
-        QTest::newRow("profile") << "profile" << "Profil" << "Profile";
+        QTest::newRow("home") << "home"
+                              << "Bosh sahifa"
+                              << "Home";
+        QTest::newRow("journal") << "journal"
+                                 << "Jurnal"
+                                 << "Journal";
+        QTest::newRow("income") << "income"
+                                << "Daromad"
+                                << "Income";
+        QTest::newRow("notifications") << "notifications"
+                                       << "Bildirishnomalar"
+                                       << "Notifications";
+        QTest::newRow("assistant") << "assistant"
+                                   << "Assistent"
+                                   << "Assistent";
+        QTest::newRow("profile") << "profile"
+                                 << "Profil"
+                                 << "Profile";
     }
     void navLabel()
     {
@@ -143,6 +155,37 @@ private slots:
         // Selecting the current tab changes nothing.
         QTest::mouseClick(navButton(sidebar(main), QStringLiteral("assistant")), Qt::LeftButton);
         QCOMPARE(main->currentIndex(), int(MainScreen::Assistant));
+    }
+
+    // A screen reader hears which tab is current, in both bars, and what a spinner means.
+    void tabsAndSpinnersSpeak()
+    {
+        shell::ShellApp app(QStringLiteral("token-1"), QSize(1280, 800));
+        MainScreen *main = app.waitForMain();
+        QVERIFY(main);
+        const QStringList keys{QStringLiteral("home"), QStringLiteral("journal"),
+                               QStringLiteral("assistant")};
+        const auto checkedIn = [&keys](QWidget *bar) {
+            QStringList checked;
+            for (const QString &key : keys) {
+                QAbstractButton *button = navButton(bar, key);
+                if (button && button->isCheckable() && button->isChecked())
+                    checked << key;
+            }
+            return checked;
+        };
+        QCOMPARE(checkedIn(sidebar(main)), QStringList{QStringLiteral("home")});
+        QTest::mouseClick(navButton(sidebar(main), QStringLiteral("journal")), Qt::LeftButton);
+        QCOMPARE(checkedIn(sidebar(main)), QStringList{QStringLiteral("journal")});
+        QCOMPARE(checkedIn(bottomBar(main)), QStringList{QStringLiteral("journal")});
+        // A second click on the current tab keeps it checked.
+        QTest::mouseClick(navButton(sidebar(main), QStringLiteral("journal")), Qt::LeftButton);
+        QCOMPARE(checkedIn(sidebar(main)), QStringList{QStringLiteral("journal")});
+
+        ProgressRing ring(24, Qt::black, main);
+        QCOMPARE(ring.accessibleName(), QStringLiteral("Yuklanmoqda..."));
+        LocaleController::instance().setLocale(QStringLiteral("en"));
+        QTRY_COMPARE(ring.accessibleName(), QStringLiteral("Loading..."));
     }
 
     void pushRouting_data()
@@ -244,7 +287,8 @@ private slots:
         QStringList labels;
         for (int i = 0; i < tabs->count(); ++i)
             labels << tabs->tabText(i);
-        QCOMPARE(labels, (QStringList{"Barchasi", "Sotuvlar", "O'quvchilar", "Vazifalar", "Reytinglar", "Tizim"}));
+        QCOMPARE(labels,
+                 (QStringList{"Barchasi", "Sotuvlar", "O'quvchilar", "Vazifalar", "Reytinglar", "Tizim"}));
         QCOMPARE(BildirishnomalarScreen::categoryKeys().first(), QStringLiteral("all"));
     }
 
