@@ -121,7 +121,8 @@ TovrelEngineRef TovrelEngineCreate(const TovrelEngineProperties *properties)
     engine->modulePath = resolvePath(fromPathChars(properties->aot_library_path));
     engine->entryName = QString::fromUtf8(properties->dart_entrypoint ? properties->dart_entrypoint : "");
     for (int i = 0; i < properties->dart_entrypoint_argc; ++i) {
-        const char *argument = properties->dart_entrypoint_argv ? properties->dart_entrypoint_argv[i] : nullptr;
+        const char *argument =
+            properties->dart_entrypoint_argv ? properties->dart_entrypoint_argv[i] : nullptr;
         engine->arguments.emplace_back(argument ? argument : "");
     }
     return engine.release();
@@ -203,8 +204,8 @@ TovrelViewControllerRef TovrelViewControllerCreate(int width, int height, Tovrel
     controller->view->installEventFilter(engine->frameWatcher.get());
 
     auto module = std::make_unique<QLibrary>(engine->modulePath);
-    const QByteArray entryName = engine->entryName.isEmpty() ? QByteArray(TOVREL_MODULE_DEFAULT_ENTRY)
-                                                             : engine->entryName.toUtf8();
+    const QByteArray entryName =
+        engine->entryName.isEmpty() ? QByteArray(TOVREL_MODULE_DEFAULT_ENTRY) : engine->entryName.toUtf8();
     auto entry = module->load() ? reinterpret_cast<TovrelModuleEntry>(module->resolve(entryName.constData()))
                                 : nullptr;
     if (!entry) {

@@ -27,7 +27,6 @@ signals:
     void signedIn();
 
 public:
-
     AppTextField *phoneField() const { return m_phone; }
     AppTextField *passwordField() const { return m_password; }
     GradientButton *signInButton() const { return m_signIn; }
