@@ -77,11 +77,17 @@ Task<QVariant> invoke(QString channel, QString method, QVariant arguments)
     co_return decode(call->payload);
 }
 
-Task<bool> launchUrl(QString url, QStringList allowedSchemes)
+const QStringList &linkSchemes()
+{
+    static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("tg")};
+    return schemes;
+}
+
+Task<bool> launchUrl(QString url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || scheme.isEmpty() || !allowedSchemes.contains(scheme, Qt::CaseInsensitive))
+    if (!parsed.isValid() || scheme.isEmpty() || !linkSchemes().contains(scheme))
         co_return false;
     try {
         QVariantMap arguments;

@@ -23,8 +23,11 @@ TovrelEngineRef engine();
 // Arguments and result travel as JSON; a handler's error throws PlatformChannelError.
 Task<QVariant> invoke(QString channel, QString method, QVariant arguments = {});
 
-// Opens a link in an external application, only for the schemes the caller allows. Answers
-// whether the system could open it.
-Task<bool> launchUrl(QString url, QStringList allowedSchemes);
+// The schemes a link from the backend may have; every screen opens links through this one list.
+const QStringList &linkSchemes();
+
+// Opens a link in an external application when its scheme is in `linkSchemes()`. Answers whether
+// the system could open it; a link of another scheme, or one that does not parse, opens nothing.
+Task<bool> launchUrl(QString url);
 
 } // namespace platform

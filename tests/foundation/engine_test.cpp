@@ -72,7 +72,9 @@ private slots:
         QTest::newRow("telegram https") << "https://t.me/tovrel_bot?start=abc" << true << true << true;
         QTest::newRow("tg scheme") << "tg://resolve?domain=tovrel_bot" << true << true << true;
         QTest::newRow("launcher refuses") << "https://t.me/x" << false << false << true;
-        QTest::newRow("plain http refused") << "http://t.me/x" << true << false << false;
+        QTest::newRow("plain http") << "http://t.me/x" << true << true << true;
+        QTest::newRow("scheme in capitals") << "HTTPS://t.me/x" << true << true << true;
+        QTest::newRow("mailto refused") << "mailto:a@b.uz" << true << false << false;
         QTest::newRow("file refused") << "file:///etc/passwd" << true << false << false;
         QTest::newRow("javascript refused") << "javascript:alert(1)" << true << false << false;
         QTest::newRow("no scheme") << "t.me/x" << true << false << false;
@@ -88,7 +90,7 @@ private slots:
         TovrelPluginRegistrarSetMethodHandler(TovrelEngineGetPluginRegistrar(engine.ref, "UrlLauncherPlugin"),
                                               "tovrel/url_launcher", fakeLauncher, &canOpen);
         g_opened.clear();
-        QCOMPARE(await(platform::launchUrl(url, {"https", "tg"})), expected);
+        QCOMPARE(await(platform::launchUrl(url)), expected);
         QCOMPARE(g_opened.size(), reachesLauncher ? 1 : 0);
     }
 

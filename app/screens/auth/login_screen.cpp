@@ -252,9 +252,7 @@ void LoginScreen::openForgotPassword()
                     throw FormatError(QStringLiteral("the reset link does not parse"));
                 if (!self)
                     co_return;
-                QStringList schemes;
-                schemes << QStringLiteral("https") << QStringLiteral("tg");
-                if (!co_await platform::launchUrl(link, schemes))
+                if (!co_await platform::launchUrl(link))
                     error = kTelegramMissing;
             }
         } catch (const std::exception &) {
