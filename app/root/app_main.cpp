@@ -4,6 +4,7 @@
 #include "root/tovrel_teacher_app.h"
 #include "services/api_service.h"
 #include "services/app_config.h"
+#include "services/marked_token_vault.h"
 #include "services/preferences.h"
 #include "services/token_vault.h"
 #include "utils/platform_channel.h"
@@ -33,7 +34,8 @@ int runApplication(TovrelEngineRef engine, QWidget *view)
     // Owned by the view for the life of the process.
     Preferences *preferences = Preferences::open().release();
     LocaleController::instance().load(*preferences);
-    auto *api = new ApiService(*preferences, std::make_unique<KeychainTokenVault>(), config.baseUrl, view);
+    auto vault = std::make_unique<MarkedTokenVault>(*preferences, std::make_unique<KeychainTokenVault>());
+    auto *api = new ApiService(*preferences, std::move(vault), config.baseUrl, view);
     QObject::connect(view, &QObject::destroyed, [preferences] { delete preferences; });
     // The token must be known before the first frame decides between sign-in and restore.
     async::waitFor(api->loadToken());

@@ -132,7 +132,9 @@ bool AppFonts::load()
                 poppins = true;
         }
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/icons/MaterialIcons-Regular.ttf"));
-        if (QFile::exists(QLatin1String(kEmojiFile)))
+        // Where the system already lists the face, adding the 10 MB file again would only scan it
+        // at every start; it is loaded when a glyph first needs it either way.
+        if (!QFontDatabase::hasFamily(kEmojiFamily) && QFile::exists(QLatin1String(kEmojiFile)))
             QFontDatabase::addApplicationFont(QLatin1String(kEmojiFile));
         QFont::insertSubstitution(kPoppins, kEmojiFamily);
         return poppins;

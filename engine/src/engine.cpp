@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
+#include <QLayout>
 #include <QLibrary>
 #include <QPointer>
 #include <QScreen>
@@ -95,16 +96,26 @@ struct TovrelViewControllerOpaque {
     std::unique_ptr<QWidget> view;
 };
 
+namespace {
+
+// Runs the next-frame callback once, after the frame, not inside its paint.
+void frameDone(TovrelEngineRef engine)
+{
+    const TovrelVoidCallback callback = engine->nextFrame;
+    if (!callback)
+        return;
+    void *data = engine->nextFrameData;
+    engine->nextFrame = nullptr;
+    engine->nextFrameData = nullptr;
+    QTimer::singleShot(0, [callback, data] { callback(data); });
+}
+
+} // namespace
+
 bool FrameWatcher::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && m_engine->nextFrame) {
-        const TovrelVoidCallback callback = m_engine->nextFrame;
-        void *data = m_engine->nextFrameData;
-        m_engine->nextFrame = nullptr;
-        m_engine->nextFrameData = nullptr;
-        // After the frame, not inside its paint.
-        QTimer::singleShot(0, [callback, data] { callback(data); });
-    }
+    if (event->type() == QEvent::Paint)
+        frameDone(m_engine);
     return QObject::eventFilter(watched, event);
 }
 
@@ -250,11 +261,17 @@ void TovrelViewControllerForceRedraw(TovrelViewControllerRef controller)
 {
     if (!controller || !controller->view)
         return;
-    // A hidden view still renders a frame, so a host can show its window on that frame.
-    if (controller->view->isVisible())
+    if (controller->view->isVisible()) {
         controller->view->update();
-    else
-        (void)controller->view->grab();
+        return;
+    }
+    // A hidden view paints nothing until its host shows it, and the host shows it on this frame:
+    // the frame is done once the view is laid out. Rendering it into a pixmap nobody sees would
+    // paint the first frame twice.
+    controller->view->ensurePolished();
+    if (QLayout *layout = controller->view->layout())
+        layout->activate();
+    frameDone(controller->engine);
 }
 
 bool TovrelViewControllerHandleTopLevelWindowProc(TovrelViewControllerRef, void *, unsigned int, uintptr_t,

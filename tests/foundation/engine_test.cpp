@@ -6,7 +6,11 @@
 #include "utils/platform_channel.h"
 
 #include "async/task.h"
+#include <QApplication>
 #include <QTest>
+#include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -37,6 +41,34 @@ void fakeLauncher(const char *method, const char *arguments, TovrelMethodReplyRe
     TovrelMethodReplySuccess(reply, canOpen ? "true" : "false");
 }
 
+// Counts the paints of the test module's label: into a pixmap while hidden, or on screen.
+class PaintCounter : public QObject {
+public:
+    int hidden = 0;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("frameTestLabel"))
+            ++(static_cast<QWidget *>(watched)->isVisible() ? shown : hidden);
+        return false;
+    }
+};
+
+// What a host does on the next frame: show its window.
+struct Host {
+    TovrelViewControllerRef controller = nullptr;
+    int frames = 0;
+};
+
+void showOnFrame(void *data)
+{
+    auto *host = static_cast<Host *>(data);
+    ++host->frames;
+    TovrelViewShow(TovrelViewControllerGetView(host->controller));
+}
+
 } // namespace
 
 class EngineTest : public QObject {
@@ -48,6 +80,45 @@ private slots:
         const TovrelEngineRef ref = engine.ref;
         engine.ref = nullptr; // the failed controller took the engine over and destroyed it
         QVERIFY(TovrelViewControllerCreate(100, 100, ref) == nullptr);
+    }
+
+    // A host shows its window on the next frame after a forced redraw.
+    void forcedFrameIsPaintedOnce_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("hidden view, shown on the frame") << false;
+        QTest::newRow("view already shown") << true;
+    }
+
+    void forcedFrameIsPaintedOnce()
+    {
+        QFETCH(bool, shownBefore);
+        TovrelEngineProperties properties{};
+        properties.aot_library_path = TOVREL_FRAME_TEST_MODULE;
+        Host host;
+        host.controller = TovrelViewControllerCreate(320, 200, TovrelEngineCreate(&properties));
+        QVERIFY(host.controller);
+        const std::unique_ptr<TovrelViewControllerOpaque, void (*)(TovrelViewControllerRef)> owner(
+            host.controller, TovrelViewControllerDestroy);
+        auto *view =
+            static_cast<QWidget *>(TovrelViewGetNativeWindow(TovrelViewControllerGetView(host.controller)));
+        if (shownBefore) {
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+            QTest::qWait(50);
+        }
+        PaintCounter counter;
+        qApp->installEventFilter(&counter);
+        TovrelEngineSetNextFrameCallback(TovrelViewControllerGetEngine(host.controller), showOnFrame, &host);
+        TovrelViewControllerForceRedraw(host.controller);
+        QTRY_COMPARE(host.frames, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QTRY_VERIFY(counter.shown > 0);
+        QTest::qWait(50);
+        qApp->removeEventFilter(&counter);
+        // The frame is painted where it is seen, and not into a pixmap before.
+        QCOMPARE(counter.hidden, 0);
+        QCOMPARE(host.frames, 1);
     }
 
     void channelsCarryResultsAndErrors()

@@ -10,6 +10,7 @@
 #include "widgets/navigator.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 class ThemeTest : public QObject {
@@ -61,6 +62,26 @@ private slots:
         bare.extension.reset();
         new ThemeScope(&host, bare);
         QCOMPARE(appColors(child), AppColorScheme::light());
+    }
+
+    // Emoji in the app's text (store names, notices) come from the colour emoji face.
+    void emojiDrawInColour()
+    {
+        QWidget host;
+        new ThemeScope(&host, AppTheme::lightTheme());
+        auto *label = new QLabel(QStringLiteral("\U0001F514"), &host);
+        label->setFont(AppFonts::poppins(40, QFont::Normal));
+        label->adjustSize();
+        const QImage image = label->grab().toImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.hsvSaturation() > 120 && pixel.value() > 120)
+                    ++coloured;
+            }
+        }
+        QVERIFY2(coloured > 50, qPrintable(QString::number(coloured)));
     }
 
     void everyRunStartsLight()
