@@ -5,10 +5,11 @@
 
 #include <QWidget>
 
-extern "C" TOVREL_EXPORT int tovrel_module_main(TovrelEngineRef engine, int argc, const char **argv)
+extern "C" TOVREL_MODULE_EXPORT int tovrel_module_main(TovrelEngineRef engine, int argc, const char **argv)
 {
     (void)argc;
     (void)argv; // the module takes no arguments of its own
-    auto *view = reinterpret_cast<QWidget *>(TovrelViewGetNativeWindow(TovrelEngineGetView(engine)));
+    // The view itself, not its native window (an HWND on Windows).
+    auto *view = reinterpret_cast<QWidget *>(TovrelEngineGetView(engine));
     return view ? runApplication(engine, view) : 1;
 }

@@ -35,12 +35,12 @@ typedef struct TovrelMethodReplyOpaque *TovrelMethodReplyRef;
 
 /* What the engine needs to start: relative paths are resolved against the program's own folder. */
 typedef struct {
-    const TovrelPathChar *assets_path;     /* "data\\assets" */
-    const TovrelPathChar *icu_data_path;   /* "data\\icudtl.dat" */
+    const TovrelPathChar *assets_path;      /* "data\\assets" */
+    const TovrelPathChar *icu_data_path;    /* "data\\icudtl.dat" */
     const TovrelPathChar *aot_library_path; /* "data\\app.so": the application module */
-    const char *dart_entrypoint;           /* NULL or empty: the module's default entry */
+    const char *dart_entrypoint;            /* NULL or empty: the module's default entry */
     int dart_entrypoint_argc;
-    const char **dart_entrypoint_argv;     /* UTF-8, without the program name */
+    const char **dart_entrypoint_argv; /* UTF-8, without the program name */
 } TovrelEngineProperties;
 
 typedef void (*TovrelVoidCallback)(void *user_data);
@@ -71,7 +71,8 @@ TOVREL_EXPORT bool TovrelViewControllerHandleTopLevelWindowProc(TovrelViewContro
                                                                 void *hwnd, unsigned int message,
                                                                 uintptr_t wparam, intptr_t lparam,
                                                                 intptr_t *result);
-/* The view's native window: an HWND on Windows, the toolkit's top-level widget elsewhere. */
+/* The view's native window: on Windows a child window (HWND) that the host parents and moves,
+ * elsewhere the toolkit's top-level widget. */
 TOVREL_EXPORT void *TovrelViewGetNativeWindow(TovrelViewRef view);
 TOVREL_EXPORT unsigned int TovrelGetDpiForMonitor(void *monitor);
 /* Shows the view as a top-level window (hosts without a window of their own). */
@@ -81,26 +82,30 @@ TOVREL_EXPORT void TovrelViewShow(TovrelViewRef view);
  * handler answers exactly once through the reply handle, with a JSON result or an error text. */
 typedef void (*TovrelMethodHandler)(const char *method, const char *arguments_json,
                                     TovrelMethodReplyRef reply, void *user_data);
-typedef void (*TovrelMethodResultCallback)(bool ok, const char *result_json_or_error,
-                                           void *user_data);
+typedef void (*TovrelMethodResultCallback)(bool ok, const char *result_json_or_error, void *user_data);
 
 TOVREL_EXPORT TovrelEngineRef TovrelPluginRegistrarGetEngine(TovrelPluginRegistrarRef registrar);
 TOVREL_EXPORT void TovrelPluginRegistrarSetMethodHandler(TovrelPluginRegistrarRef registrar,
-                                                         const char *channel,
-                                                         TovrelMethodHandler handler,
+                                                         const char *channel, TovrelMethodHandler handler,
                                                          void *user_data);
 TOVREL_EXPORT void TovrelMethodReplySuccess(TovrelMethodReplyRef reply, const char *result_json);
 TOVREL_EXPORT void TovrelMethodReplyError(TovrelMethodReplyRef reply, const char *error);
-TOVREL_EXPORT void TovrelEngineInvokeMethod(TovrelEngineRef engine, const char *channel,
-                                            const char *method, const char *arguments_json,
-                                            TovrelMethodResultCallback callback, void *user_data);
+TOVREL_EXPORT void TovrelEngineInvokeMethod(TovrelEngineRef engine, const char *channel, const char *method,
+                                            const char *arguments_json, TovrelMethodResultCallback callback,
+                                            void *user_data);
 
-/* For the module: the engine's view, into which it puts its root. */
+/* For the module: the engine's view (the root QWidget), into which it puts its root. */
 TOVREL_EXPORT TovrelViewRef TovrelEngineGetView(TovrelEngineRef engine);
 
 /* The module's entry point, looked up by name in the module. */
 typedef int (*TovrelModuleEntry)(TovrelEngineRef engine, int argc, const char **argv);
 #define TOVREL_MODULE_DEFAULT_ENTRY "tovrel_module_main"
+/* How a module exports its entry point. */
+#if defined(_WIN32)
+#define TOVREL_MODULE_EXPORT __declspec(dllexport)
+#else
+#define TOVREL_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
 
 #ifdef __cplusplus
 }
