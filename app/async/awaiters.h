@@ -192,6 +192,8 @@ inline Task<> delay(std::chrono::milliseconds span)
 {
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; a delay never ends before its span.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.start(span);
     co_await signal(&timer, &QTimer::timeout);
 }

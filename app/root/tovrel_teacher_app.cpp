@@ -30,7 +30,6 @@
 #include "widgets/navigator.h"
 #include "widgets/providers.h"
 #include "widgets/snack_bar.h"
-#include "widgets/state_providers.h"
 #include "widgets/tray_notifier.h"
 
 #include "async/task.h"
@@ -178,10 +177,12 @@ void TovrelTeacherApp::initStatesForSubject(const QString &subject)
     m_storeSet->start(subject, {m_teacherState, m_daromadState, m_promoState, m_notificationState});
 }
 
-// In the order of the nest, outermost first; a lookup finds a store by its type.
+// The one list of what screens can bind to, in the order of the nest, outermost first; a page
+// finds an object by its type. A new store is one line here.
 void TovrelTeacherApp::provideStores()
 {
     const StoreSet &set = *m_storeSet;
+    m_nest->provide(&m_api);
     m_nest->provide(m_subjectState);
     m_nest->provide(m_authState);
     m_nest->provide(m_teacherState);
@@ -224,14 +225,17 @@ void TovrelTeacherApp::rebuild()
     const Home home = homeRule();
     m_homePage->show(home, [this, home]() -> QWidget * {
         switch (home) {
-        case Home::Progress: return progressPage();
-        case Home::Login: return new LoginScreen;
+        case Home::Progress:
+            return progressPage();
+        case Home::Login:
+            return new LoginScreen;
         case Home::Pin:
             return new PinScreen(m_preferences, PinScreenMode::enter, [this] {
                 m_appLockPassed = true;
                 rebuild();
             });
-        case Home::Main: return new MainScreen;
+        case Home::Main:
+            return new MainScreen;
         }
         return nullptr;
     });
@@ -264,7 +268,8 @@ void TovrelTeacherApp::onSignedOut(bool forced)
             return;
         navigator->replaceAll(new LoginScreen);
         if (forced)
-            showSnackBar(navigator, QStringLiteral("Hisobingiz administrator tomonidan bloklangan yoki o'chirilgan."),
+            showSnackBar(navigator,
+                         QStringLiteral("Hisobingiz administrator tomonidan bloklangan yoki o'chirilgan."),
                          SnackKind::Error, 4000);
     });
 }

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "widgets/page.h"
 #include <QList>
 #include <QStringList>
 #include <QVariantMap>
-#include <QWidget>
 
+class BottomBar;
+class NavButton;
 class QStackedWidget;
+class Sidebar;
+class VerticalDivider;
 
 // The signed-in teacher's frame: six tabs made once and kept alive, a sidebar on wide windows
-// and a floating bar at the bottom of narrow ones.
-class MainScreen : public QWidget {
+// and a floating bar at the bottom of narrow ones. A page without a column of its own: it places
+// the bars and the tab stack itself.
+class MainScreen : public Page {
     Q_OBJECT
 public:
     enum Tab { Home = 0, Journal = 1, Income = 2, Notifications = 3, Assistant = 4, Profile = 5 };
@@ -36,24 +41,17 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void retranslate() override;
 
 private:
-    class NavButton;
-    class SidebarItem;
-    class NavItem;
-    class Sidebar;
-    class BottomBar;
-    class Divider;
-
     void placeChildren();
-    void retranslate();
     void refresh();
 
     QStackedWidget *m_stack = nullptr;
     Sidebar *m_sidebar = nullptr;
-    Divider *m_divider = nullptr;
+    VerticalDivider *m_divider = nullptr;
     BottomBar *m_bottomBar = nullptr;
+    // Sidebar entries first, then the bottom bar's, each in tab order.
     QList<NavButton *> m_buttons;
     int m_current = 0;
     bool m_wide = false;

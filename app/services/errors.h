@@ -63,3 +63,18 @@ public:
     using AppError::AppError;
     QString text() const override { return QStringLiteral("Invalid argument(s): ") + message(); }
 };
+
+// The text a caller shows for a caught failure: an AppError's own text, "Exception: " and the
+// message for any other exception, and "Exception" for anything else.
+inline QString errorText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppError &error) {
+        return error.text();
+    } catch (const std::exception &error) {
+        return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Exception");
+    }
+}

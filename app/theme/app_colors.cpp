@@ -1,5 +1,7 @@
 #include "theme/app_colors.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,10 +34,14 @@ AppColorScheme AppColorScheme::lerp(const AppColorScheme *other, double t) const
 {
     if (!other)
         return *this;
-    return {lerpColor(background, other->background, t),   lerpColor(surface, other->surface, t),
-            lerpColor(card, other->card, t),               lerpColor(textPrimary, other->textPrimary, t),
-            lerpColor(textSecondary, other->textSecondary, t), lerpColor(textHint, other->textHint, t),
-            lerpColor(divider, other->divider, t),         lerpColor(accentSoft, other->accentSoft, t)};
+    return {lerpColor(background, other->background, t),
+            lerpColor(surface, other->surface, t),
+            lerpColor(card, other->card, t),
+            lerpColor(textPrimary, other->textPrimary, t),
+            lerpColor(textSecondary, other->textSecondary, t),
+            lerpColor(textHint, other->textHint, t),
+            lerpColor(divider, other->divider, t),
+            lerpColor(accentSoft, other->accentSoft, t)};
 }
 
 QColor AppAccent::withOpacity(const QColor &color, double opacity)
@@ -43,4 +49,23 @@ QColor AppAccent::withOpacity(const QColor &color, double opacity)
     QColor result = color;
     result.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
     return result;
+}
+
+QString AppAccent::css(const QColor &color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF(), 0, 'f', 3);
+}
+
+QLinearGradient AppAccent::brandGradient(const QRectF &box)
+{
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, violet);
+    gradient.setColorAt(1, violetLight);
+    return gradient;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QLinearGradient>
+#include <QRectF>
 
 // The eight named colours every screen reads beside the fixed accents.
 struct AppColorScheme {
@@ -29,8 +31,15 @@ inline const QColor violetLight{0x9C, 0x8F, 0xFF};
 inline const QColor green{0x10, 0xB9, 0x81};
 inline const QColor red{0xEF, 0x44, 0x44};
 inline const QColor amber{0xF5, 0x9E, 0x0B};
+inline const QColor cyan{0x06, 0xB6, 0xD4};
 inline const QColor white{0xFF, 0xFF, 0xFF};
+inline const QColor black{0x00, 0x00, 0x00};
 
 // `color` at the given opacity.
 QColor withOpacity(const QColor &color, double opacity);
+// The same colour as a style-sheet value.
+QString css(const QColor &color);
+
+// The brand fill: violet at the top left to the light violet at the bottom right of `box`.
+QLinearGradient brandGradient(const QRectF &box);
 } // namespace AppAccent

@@ -1,52 +1,44 @@
 #include "theme/app_theme.h"
 
-#include "widgets/animation.h"
+#include "theme/animation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QStyle>
 #include <QWidget>
 
 namespace {
 
 const QString kPoppins = QStringLiteral("Poppins");
+const QString kIconFamily = QStringLiteral("Material Icons");
 const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 // Debian's fonts-noto-color-emoji; loaded at run time so that no copy ships with the module.
 const char *const kEmojiFile = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 
-QString css(const QColor &color)
-{
-    if (color.alpha() == 255)
-        return color.name(QColor::HexRgb);
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 3);
-}
+// Palette roles that carry the scheme's second and third text colours.
+constexpr QPalette::ColorRole kSecondaryRole = QPalette::Dark;
+constexpr QPalette::ColorRole kHintRole = QPalette::PlaceholderText;
 
-// Style-sheet sizes are points; the design's sizes are logical pixels at 96 per inch.
-QString points(double pixels)
-{
-    return QString::number(pixels * 0.75, 'f', 3) + QStringLiteral("pt");
-}
+struct TextStyleSpec {
+    double size;
+    int weight;
+    TextTone tone;
+};
 
-QString textRule(const char *name, double size, int weight, const QColor &color)
+// The one table of the text styles.
+const TextStyleSpec &spec(TextStyleName name)
 {
-    return QStringLiteral("QLabel[textStyle=\"%1\"] { font-size: %2; font-weight: %3; color: %4; }\n")
-        .arg(QLatin1String(name), points(size))
-        .arg(weight)
-        .arg(css(color));
-}
-
-void repolish(QWidget *widget)
-{
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-    widget->update();
+    static const TextStyleSpec table[] = {
+        {20, 700, TextTone::Primary},   // Heading2
+        {16, 600, TextTone::Primary},   // Heading3
+        {14, 400, TextTone::Primary},   // Body1
+        {12, 400, TextTone::Secondary}, // Body2
+        {11, 400, TextTone::Hint},      // Caption
+        {14, 600, TextTone::White},     // Button
+    };
+    return table[static_cast<int>(name)];
 }
 
 } // namespace
@@ -67,72 +59,47 @@ BoolNotifier &isDarkMode()
 
 ThemeData AppTheme::lightTheme()
 {
+    const AppColorScheme colors = AppColorScheme::light();
     ThemeData theme;
     theme.dark = false;
     theme.seed = AppAccent::violet;
-    theme.pageBackground = QColor(0xF5F5FF);
-    theme.textColor = QColor(0x1A1A2E);
-    theme.appBarBackground = QColor(0xFFFFFF);
-    theme.appBarIcons = QColor(0x1A1A2E);
-    theme.cardColor = QColor(0xFFFFFF);
-    theme.bottomNavBackground = QColor(0xFFFFFF);
+    theme.pageBackground = colors.background;
+    theme.textColor = colors.textPrimary;
+    theme.appBarBackground = AppAccent::white;
+    theme.appBarIcons = colors.textPrimary;
+    theme.cardColor = colors.card;
+    theme.bottomNavBackground = colors.surface;
     theme.bottomNavSelected = AppAccent::violet;
-    theme.bottomNavUnselected = QColor(0x94A3B8);
-    theme.dividerColor = QColor(0xEEEEF5);
-    theme.extension = AppColorScheme::light();
+    theme.bottomNavUnselected = colors.textHint;
+    theme.dividerColor = colors.divider;
+    theme.extension = colors;
     return theme;
 }
 
 ThemeData AppTheme::darkTheme()
 {
+    const AppColorScheme colors = AppColorScheme::dark();
     ThemeData theme;
     theme.dark = true;
     theme.seed = AppAccent::violet;
-    theme.pageBackground = QColor(0x0F172A);
-    theme.textColor = QColor(0xE2E8F0);
-    theme.appBarBackground = QColor(0x1E293B);
-    theme.appBarIcons = QColor(0xE2E8F0);
-    theme.cardColor = QColor(0x1E293B);
-    theme.bottomNavBackground = QColor(0x1E293B);
+    theme.pageBackground = colors.background;
+    theme.textColor = colors.textPrimary;
+    theme.appBarBackground = colors.surface;
+    theme.appBarIcons = colors.textPrimary;
+    theme.cardColor = colors.card;
+    theme.bottomNavBackground = colors.surface;
     theme.bottomNavSelected = AppAccent::violet;
-    theme.bottomNavUnselected = QColor(0x64748B);
-    theme.dividerColor = QColor(0x334155);
-    theme.extension = AppColorScheme::dark();
+    theme.bottomNavUnselected = colors.textHint;
+    theme.dividerColor = colors.divider;
+    theme.extension = colors;
     return theme;
 }
 
-QString AppTheme::styleSheet(const AppColorScheme &c)
+QFont AppTheme::baseFont()
 {
-    QString sheet;
-    sheet += QStringLiteral("QWidget { font-family: \"%1\"; }\n").arg(AppFonts::family());
-    sheet += QStringLiteral("QWidget[themeRole=\"page\"] { background: %1; }\n").arg(css(c.background));
-    sheet += QStringLiteral("QWidget[themeRole=\"surface\"] { background: %1; }\n").arg(css(c.surface));
-    sheet += QStringLiteral("QWidget[themeRole=\"card\"] { background: %1; border-radius: 16px; }\n").arg(css(c.card));
-    sheet += QStringLiteral("QWidget[themeRole=\"transparent\"] { background: transparent; }\n");
-    sheet += QStringLiteral("QLabel { color: %1; background: transparent; }\n").arg(css(c.textPrimary));
-    sheet += textRule("heading2", 20, 700, c.textPrimary);
-    sheet += textRule("heading3", 16, 600, c.textPrimary);
-    sheet += textRule("body1", 14, 400, c.textPrimary);
-    sheet += textRule("body2", 12, 400, c.textSecondary);
-    sheet += textRule("caption", 11, 400, c.textHint);
-    sheet += textRule("button", 14, 600, AppAccent::white);
-    const std::pair<const char *, QColor> tones[] = {
-        {"primary", c.textPrimary}, {"secondary", c.textSecondary}, {"hint", c.textHint},
-        {"accent", AppAccent::violet}, {"white", AppAccent::white},   {"red", AppAccent::red}};
-    for (const auto &[tone, color] : tones)
-        sheet += QStringLiteral("QLabel[textTone=\"%1\"] { color: %2; }\n").arg(QLatin1String(tone), css(color));
-    sheet += QStringLiteral("QScrollArea { background: transparent; border: none; }\n"
-                            "QScrollArea > QWidget > QWidget { background: transparent; }\n");
-    sheet += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }\n"
-                            "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }\n"
-                            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }\n"
-                            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }\n")
-                 .arg(css(c.divider));
-    sheet += QStringLiteral("QLineEdit[fieldRole=\"input\"] { background: transparent; border: none; padding: 0;"
-                            " color: %1; font-size: %2; selection-background-color: %3;"
-                            " lineedit-password-character: 8226; }\n")
-                 .arg(css(c.textPrimary), points(14), css(AppAccent::violet));
-    return sheet;
+    QFont font = QApplication::font();
+    font.setFamilies({kPoppins, kEmojiFamily});
+    return font;
 }
 
 QPalette AppTheme::palette(const AppColorScheme &c)
@@ -143,7 +110,8 @@ QPalette AppTheme::palette(const AppColorScheme &c)
     palette.setColor(QPalette::Base, c.card);
     palette.setColor(QPalette::AlternateBase, c.accentSoft);
     palette.setColor(QPalette::Text, c.textPrimary);
-    palette.setColor(QPalette::PlaceholderText, c.textHint);
+    palette.setColor(kHintRole, c.textHint);
+    palette.setColor(kSecondaryRole, c.textSecondary);
     palette.setColor(QPalette::Button, c.surface);
     palette.setColor(QPalette::ButtonText, c.textPrimary);
     palette.setColor(QPalette::Highlight, AppAccent::violet);
@@ -163,6 +131,7 @@ bool AppFonts::load()
             if (QFontDatabase::addApplicationFont(folder.filePath(name)) >= 0)
                 poppins = true;
         }
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/icons/MaterialIcons-Regular.ttf"));
         if (QFile::exists(QLatin1String(kEmojiFile)))
             QFontDatabase::addApplicationFont(QLatin1String(kEmojiFile));
         QFont::insertSubstitution(kPoppins, kEmojiFamily);
@@ -176,6 +145,11 @@ const QString &AppFonts::family()
     return kPoppins;
 }
 
+const QString &AppFonts::iconFamily()
+{
+    return kIconFamily;
+}
+
 QFont AppFonts::poppins(double pixels, int weight)
 {
     QFont font(kPoppins);
@@ -185,57 +159,117 @@ QFont AppFonts::poppins(double pixels, int weight)
     return font;
 }
 
+QColor toneColor(TextTone tone, const AppColorScheme &colors)
+{
+    switch (tone) {
+    case TextTone::Primary:
+        return colors.textPrimary;
+    case TextTone::Secondary:
+        return colors.textSecondary;
+    case TextTone::Hint:
+        return colors.textHint;
+    case TextTone::Accent:
+        return AppAccent::violet;
+    case TextTone::White:
+        return AppAccent::white;
+    case TextTone::Red:
+        return AppAccent::red;
+    }
+    return colors.textPrimary;
+}
+
+TextStyle AppTextStyles::style(TextStyleName name, const QWidget *context)
+{
+    const TextStyleSpec &s = spec(name);
+    return {s.size, s.weight, toneColor(s.tone, appColors(context))};
+}
+
+TextTone AppTextStyles::tone(TextStyleName name)
+{
+    return spec(name).tone;
+}
+
 TextStyle AppTextStyles::heading2(const QWidget *context)
 {
-    return {20, 700, appColors(context).textPrimary};
+    return style(TextStyleName::Heading2, context);
 }
 
 TextStyle AppTextStyles::heading3(const QWidget *context)
 {
-    return {16, 600, appColors(context).textPrimary};
+    return style(TextStyleName::Heading3, context);
 }
 
 TextStyle AppTextStyles::body1(const QWidget *context)
 {
-    return {14, 400, appColors(context).textPrimary};
+    return style(TextStyleName::Body1, context);
 }
 
 TextStyle AppTextStyles::body2(const QWidget *context)
 {
-    return {12, 400, appColors(context).textSecondary};
+    return style(TextStyleName::Body2, context);
 }
 
 TextStyle AppTextStyles::caption(const QWidget *context)
 {
-    return {11, 400, appColors(context).textHint};
+    return style(TextStyleName::Caption, context);
 }
 
 TextStyle AppTextStyles::button()
 {
-    return {14, 600, AppAccent::white};
+    return style(TextStyleName::Button, nullptr);
 }
 
-void AppTextStyles::apply(QLabel *label, const char *style)
+void AppTextStyles::apply(QLabel *label, TextStyleName name)
 {
-    label->setProperty("textStyle", QString::fromLatin1(style));
-    repolish(label);
+    const TextStyleSpec &s = spec(name);
+    label->setFont(AppFonts::poppins(s.size, s.weight));
+    setTextTone(label, s.tone);
 }
 
-void setThemeRole(QWidget *widget, const char *role)
+void setThemeRole(QWidget *widget, ThemeRole role)
 {
-    widget->setAttribute(Qt::WA_StyledBackground, true);
-    widget->setProperty("themeRole", QString::fromLatin1(role));
-    repolish(widget);
+    switch (role) {
+    case ThemeRole::Page:
+        widget->setBackgroundRole(QPalette::Window);
+        break;
+    case ThemeRole::Surface:
+        widget->setBackgroundRole(QPalette::Button);
+        break;
+    case ThemeRole::Card:
+        widget->setBackgroundRole(QPalette::Base);
+        break;
+    case ThemeRole::Transparent:
+        widget->setAutoFillBackground(false);
+        return;
+    }
+    widget->setAutoFillBackground(true);
 }
 
-void setTextTone(QLabel *label, const char *tone)
+void setTextTone(QLabel *label, TextTone tone)
 {
-    label->setProperty("textTone", QString::fromLatin1(tone));
-    repolish(label);
+    switch (tone) {
+    case TextTone::Primary:
+    case TextTone::Secondary:
+    case TextTone::Hint:
+        label->setPalette(QPalette());
+        label->setForegroundRole(tone == TextTone::Primary     ? QPalette::WindowText
+                                 : tone == TextTone::Secondary ? kSecondaryRole
+                                                               : kHintRole);
+        return;
+    case TextTone::Accent:
+    case TextTone::White:
+    case TextTone::Red: {
+        // Fixed accents: the label keeps this colour whatever palette comes down the tree.
+        QPalette fixed;
+        fixed.setColor(QPalette::WindowText, toneColor(tone, AppColorScheme::light()));
+        label->setPalette(fixed);
+        label->setForegroundRole(QPalette::WindowText);
+        return;
+    }
+    }
 }
 
-ThemeScope::ThemeScope(QWidget *host, const ThemeData &theme)
-    : QObject(host), m_host(host), m_theme(theme)
+ThemeScope::ThemeScope(QWidget *host, const ThemeData &theme) : QObject(host), m_host(host), m_theme(theme)
 {
     setObjectName(QStringLiteral("ThemeScope"));
     AppFonts::load();
@@ -246,6 +280,7 @@ ThemeScope::ThemeScope(QWidget *host, const ThemeData &theme)
         m_colors = m_from.lerp(&m_to, m_blend->value());
         apply();
     });
+    host->setFont(AppTheme::baseFont());
     apply();
 }
 
@@ -267,13 +302,19 @@ bool ThemeScope::isAnimating() const
     return m_blend->isRunning();
 }
 
+void ThemeScope::showBlend(const AppColorScheme &colors)
+{
+    m_colors = colors;
+    apply();
+}
+
 void ThemeScope::apply()
 {
     if (!m_host)
         return;
     m_host->setPalette(AppTheme::palette(m_colors));
-    m_host->setStyleSheet(AppTheme::styleSheet(m_colors));
-    // Painted widgets read the palette in paintEvent; the style sheet alone does not repaint them.
+    // Painted widgets read the scheme in paintEvent; those that set a palette of their own get no
+    // palette change, so every one is asked to repaint.
     for (QWidget *child : m_host->findChildren<QWidget *>())
         child->update();
     emit changed();

@@ -56,21 +56,36 @@ public:
     static ThemeData lightTheme();
     static ThemeData darkTheme();
 
-    // The style sheet and palette the root hangs over the whole tree for a palette, possibly a
-    // blend between the two themes.
-    static QString styleSheet(const AppColorScheme &colors);
+    // The font the root hangs over the whole tree: the application's default size in Poppins.
+    static QFont baseFont();
+    // The palette of a colour scheme, possibly a blend between the two themes. Labels and filled
+    // backgrounds take their colours from it through the roles below.
     static QPalette palette(const AppColorScheme &colors);
 };
 
-// The typeface: Poppins from the bundled resources, with the colour emoji font as fallback.
+// The typeface: Poppins from the bundled resources, with the colour emoji font as fallback; and
+// the icon font.
 class AppFonts {
 public:
     // Registers the fonts once; later calls do nothing. Returns whether Poppins is available.
     static bool load();
     static const QString &family();
+    static const QString &iconFamily();
     // Sizes are logical pixels and may be fractional.
     static QFont poppins(double pixels, int weight = 400);
 };
+
+// The background a widget takes from the theme.
+enum class ThemeRole { Page, Surface, Card, Transparent };
+
+// The colour of a text or icon: one of the palette's text colours or a fixed accent.
+enum class TextTone { Primary, Secondary, Hint, Accent, White, Red };
+
+// The named text styles; each is defined once, in the table behind AppTextStyles.
+enum class TextStyleName { Heading2, Heading3, Body1, Body2, Caption, Button };
+
+// The colour of a tone in a palette.
+QColor toneColor(TextTone tone, const AppColorScheme &colors);
 
 struct TextStyle {
     double size = 14;
@@ -88,17 +103,22 @@ public:
     static TextStyle caption(const QWidget *context);
     static TextStyle button();
 
-    // Lets the style sheet of the theme in force give `label` one of the styles above by name
-    // ("heading2", …), so it follows theme changes without code of its own.
-    static void apply(QLabel *label, const char *style);
+    static TextStyle style(TextStyleName name, const QWidget *context);
+    // The tone a style's text takes unless a label asks for another.
+    static TextTone tone(TextStyleName name);
+
+    // Gives `label` the style's font and tone; the colour follows theme changes.
+    static void apply(QLabel *label, TextStyleName name);
 };
 
-// Marks a widget with a background role of the theme: "page", "surface" or "card".
-void setThemeRole(QWidget *widget, const char *role);
-// A label's colour role: "primary", "secondary", "hint", "accent", "white", "red".
-void setTextTone(QLabel *label, const char *tone);
+// Fills the widget's background from the theme.
+void setThemeRole(QWidget *widget, ThemeRole role);
+// A label's text colour; it follows theme changes.
+void setTextTone(QLabel *label, TextTone tone);
 
-// Hangs a theme over a widget tree and blends from one theme to the next.
+// Hangs a theme over a widget tree and blends from one theme to the next. A blend step sets the
+// blended palette on the host: the palette travels down the tree, and no style sheet is involved
+// (a style sheet over the tree would take the palette's place and re-polish every widget per step).
 class ThemeScope : public QObject {
     Q_OBJECT
 public:
@@ -112,6 +132,8 @@ public:
     const AppColorScheme &colors() const { return m_colors; }
     bool isAnimating() const;
     QWidget *host() const { return m_host; }
+    // One step of a blend: puts `colors` in force over the tree.
+    void showBlend(const AppColorScheme &colors);
 
     static ThemeScope *nearest(const QWidget *widget);
 

@@ -1,5 +1,6 @@
-# The Poppins typeface, taken from the pinned npm package in tools/npm and compiled into app_ui
-# as the resource folder :/fonts/poppins. Included once after app_ui is defined.
+# The typefaces, compiled into app_ui as resources: Poppins from the pinned npm package in
+# tools/npm (:/fonts/poppins) and the Material Icons font from Debian's
+# fonts-material-design-icons-iconfont (:/fonts/icons). Included once after app_ui is defined.
 if(NOT TARGET tovrel_fonts)
   set(tovrel_poppins_dir ${PROJECT_SOURCE_DIR}/tools/npm/node_modules/@expo-google-fonts/poppins)
   set(tovrel_poppins_weights 100Thin 200ExtraLight 300Light 400Regular 500Medium 600SemiBold 700Bold
@@ -13,6 +14,11 @@ if(NOT TARGET tovrel_fonts)
     endif()
     string(APPEND TOVREL_POPPINS_FILES "    <file alias=\"Poppins-${weight}.ttf\">${file}</file>\n")
   endforeach()
+  set(TOVREL_ICON_FONT /usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf)
+  if(NOT EXISTS ${TOVREL_ICON_FONT})
+    message(FATAL_ERROR "The icon font ${TOVREL_ICON_FONT} is missing. Run scripts/setup (it installs "
+      "fonts-material-design-icons-iconfont), then configure again.")
+  endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/poppins.qrc.in ${CMAKE_BINARY_DIR}/fonts/poppins.qrc @ONLY)
 
   # The compiled resource goes straight into every program and module that links app_ui, as an

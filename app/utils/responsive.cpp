@@ -41,6 +41,15 @@ ResponsiveCenter::ResponsiveCenter(QWidget *child, double maxWidth, std::optiona
     child->show();
 }
 
+void ResponsiveCenter::setPadding(const QMargins &padding)
+{
+    if (padding == m_padding)
+        return;
+    m_padding = padding;
+    updateGeometry();
+    place();
+}
+
 QRect ResponsiveCenter::childRect(int width) const
 {
     const int limited = std::min(width, static_cast<int>(std::floor(m_maxWidth)));
@@ -54,8 +63,8 @@ int ResponsiveCenter::childHeight(int childWidth) const
     if (!m_child)
         return 0;
     const int minimum = m_child->minimumSizeHint().height();
-    const int wanted = m_child->hasHeightForWidth() ? m_child->heightForWidth(childWidth)
-                                                    : m_child->sizeHint().height();
+    const int wanted =
+        m_child->hasHeightForWidth() ? m_child->heightForWidth(childWidth) : m_child->sizeHint().height();
     return std::max({wanted, minimum, m_child->minimumHeight()});
 }
 

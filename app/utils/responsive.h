@@ -26,6 +26,7 @@ public:
 
     QWidget *child() const { return m_child; }
     double maxWidth() const { return m_maxWidth; }
+    void setPadding(const QMargins &padding);
     // The child's rectangle for a given width of this widget.
     QRect childRect(int width) const;
 

@@ -1,35 +1,101 @@
 #pragma once
 
+#include "theme/app_theme.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QRectF>
+#include <QWidget>
 
 class QPainter;
 
-// The application's icons, drawn on a 24-unit grid. Most have an outline and a filled form.
-enum class AppIcon {
-    Home,
-    Book,
-    Coin,
-    Bell,
-    Sparkles,
-    Person,
-    Globe,
-    Phone,
-    Lock,
-    Eye,
-    EyeOff,
-    Error,
-    CheckCircle,
-    Sun,
-    Moon,
-    Logout,
-    Send,
-    ChevronRight,
-    Search,
+// An icon of the Material Icons font: the code point of its filled form and that of its outline
+// form (the same one for icons that are line drawings already). Where the font has no outline
+// form, `stroked` outlines the filled glyph by stroking its contour. A new icon is one line below.
+class AppIcon {
+public:
+    constexpr explicit AppIcon(char32_t glyph) : m_filled(glyph), m_outline(glyph) {}
+    constexpr AppIcon(char32_t filled, char32_t outline) : m_filled(filled), m_outline(outline) {}
+    static constexpr AppIcon stroked(char32_t filled) { return AppIcon(filled, 0); }
+
+    constexpr char32_t filled() const { return m_filled; }
+    // Zero for an icon outlined by stroking.
+    constexpr char32_t outline() const { return m_outline; }
+    constexpr bool operator==(const AppIcon &) const = default;
+
+    static const AppIcon Home;
+    static const AppIcon Book;
+    static const AppIcon Coin;
+    static const AppIcon Bell;
+    static const AppIcon Sparkles;
+    static const AppIcon Person;
+    static const AppIcon Globe;
+    static const AppIcon Phone;
+    static const AppIcon Lock;
+    static const AppIcon Eye;
+    static const AppIcon EyeOff;
+    static const AppIcon Error;
+    static const AppIcon CheckCircle;
+    static const AppIcon Sun;
+    static const AppIcon Moon;
+    static const AppIcon Logout;
+    static const AppIcon Send;
+    static const AppIcon ChevronRight;
+    static const AppIcon ArrowBack;
+    static const AppIcon Search;
+
+private:
+    char32_t m_filled;
+    char32_t m_outline;
 };
+
+inline constexpr AppIcon AppIcon::Home = AppIcon::stroked(0xe88a);
+inline constexpr AppIcon AppIcon::Book = AppIcon::stroked(0xea19);
+inline constexpr AppIcon AppIcon::Coin = AppIcon::stroked(0xe263);
+inline constexpr AppIcon AppIcon::Bell{0xe7f4, 0xe7f5};
+inline constexpr AppIcon AppIcon::Sparkles = AppIcon::stroked(0xe65f);
+inline constexpr AppIcon AppIcon::Person{0xe7fd, 0xe7ff};
+inline constexpr AppIcon AppIcon::Globe{0xe894};
+inline constexpr AppIcon AppIcon::Phone{0xe324};
+inline constexpr AppIcon AppIcon::Lock{0xe897, 0xe899};
+inline constexpr AppIcon AppIcon::Eye{0xe8f4};
+inline constexpr AppIcon AppIcon::EyeOff{0xe8f5};
+inline constexpr AppIcon AppIcon::Error{0xe000, 0xe001};
+inline constexpr AppIcon AppIcon::CheckCircle{0xe86c, 0xe92d};
+inline constexpr AppIcon AppIcon::Sun{0xe518};
+inline constexpr AppIcon AppIcon::Moon{0xe51c};
+inline constexpr AppIcon AppIcon::Logout{0xe9ba};
+inline constexpr AppIcon AppIcon::Send{0xe163};
+inline constexpr AppIcon AppIcon::ChevronRight{0xe5cc};
+inline constexpr AppIcon AppIcon::ArrowBack{0xe5c4};
+inline constexpr AppIcon AppIcon::Search{0xe8b6};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);
-// Paints the icon into `rect`.
+// Paints the icon into `rect`: the outline form, or the filled one.
 void paintIcon(QPainter &painter, AppIcon icon, const QRectF &rect, const QColor &color, bool filled = false);
+
+// One icon as a widget, in a tone of the theme, so it follows every theme change.
+class IconView : public QWidget {
+    Q_OBJECT
+public:
+    IconView(AppIcon icon, int size, TextTone tone, QWidget *parent = nullptr);
+    void setIcon(AppIcon icon);
+    void setTone(TextTone tone);
+    // A colour of its own instead of a tone, e.g. a category's accent.
+    void setColor(const QColor &color);
+    void setFilled(bool filled);
+    // The colour it paints in now.
+    QColor color() const;
+    QSize sizeHint() const override { return QSize(m_size, m_size); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    AppIcon m_icon;
+    int m_size;
+    TextTone m_tone;
+    QColor m_color;
+    bool m_filled = false;
+};

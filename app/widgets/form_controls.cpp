@@ -1,20 +1,27 @@
 #include "widgets/form_controls.h"
 
+#include "theme/animation.h"
 #include "theme/app_theme.h"
-#include "widgets/animation.h"
+#include "widgets/gradient_band.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr int kFieldIcon = 20;
-constexpr int kErrorRadius = 10;
+constexpr double kPressedShade = 0.094;
+constexpr int kEditMinHeight = 24;
+constexpr double kActionTextSize = 14;
+constexpr double kLinkTextSize = 13;
+constexpr double kChipTextSize = 12;
+constexpr int kChipIcon = 16;
 
 void drawCentredText(QPainter &painter, const QRect &rect, const QString &text, const QFont &font,
                      const QColor &color)
@@ -23,6 +30,28 @@ void drawCentredText(QPainter &painter, const QRect &rect, const QString &text, 
     painter.setPen(color);
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
     painter.drawText(rect, Qt::AlignCenter, shown);
+}
+
+// The input style of the fields: the platform's, with "•" for each hidden character.
+class FieldStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return 0x2022;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *fieldStyle()
+{
+    static FieldStyle *style = [] {
+        auto *made = new FieldStyle;
+        made->setParent(qApp);
+        return made;
+    }();
+    return style;
 }
 
 } // namespace
@@ -88,33 +117,36 @@ private:
     AppTextField *m_field;
 };
 
-AppTextField::AppTextField(AppIcon icon, QWidget *parent) : QWidget(parent), m_iconKind(icon)
+AppTextField::AppTextField(AppIcon icon, QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_StyledBackground, false);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 8, 8);
     row->setSpacing(12);
-    m_icon = new QLabel(this);
-    m_icon->setFixedSize(kFieldIcon, kFieldIcon);
-    m_icon->setPixmap(iconPixmap(icon, kFieldIcon, AppAccent::violet, false, devicePixelRatioF()));
+    m_icon = new IconView(icon, kIconSize, TextTone::Accent, this);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     m_label = new QLabel(this);
-    m_label->setProperty("textStyle", QStringLiteral("fieldLabel"));
-    m_label->setFont(AppFonts::poppins(13));
-    setTextTone(m_label, "secondary");
+    m_label->setFont(AppFonts::poppins(kLabelSize));
+    setTextTone(m_label, TextTone::Secondary);
     m_label->hide();
     m_edit = new Edit(this);
-    m_edit->setProperty("fieldRole", QStringLiteral("input"));
     m_edit->setFrame(false);
-    m_edit->setMinimumHeight(24);
+    m_edit->setFont(AppFonts::poppins(kTextSize));
+    m_edit->setStyle(fieldStyle());
+    // The field paints its own ground; the text and its colours come from the theme's palette.
+    QPalette ground;
+    ground.setBrush(QPalette::Base, Qt::transparent);
+    m_edit->setPalette(ground);
+    // Just the text's height: the field's own padding gives the room around it.
+    m_edit->setFixedHeight(std::max(kEditMinHeight, QFontMetrics(m_edit->font()).height()));
     m_edit->installEventFilter(this);
     column->addWidget(m_label);
     column->addWidget(m_edit);
     row->addLayout(column, 1);
-    setMinimumHeight(58);
+    setMinimumHeight(kMinHeight);
     setFocusProxy(m_edit);
     setCursor(Qt::IBeamCursor);
 }
@@ -160,7 +192,8 @@ void AppTextField::paintEvent(QPaintEvent *)
 
 // ---- IconButton
 
-IconButton::IconButton(AppIcon icon, int size, QWidget *parent) : QAbstractButton(parent), m_icon(icon), m_size(size)
+IconButton::IconButton(AppIcon icon, int size, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_size(size)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -175,7 +208,7 @@ void IconButton::paintEvent(QPaintEvent *)
         painter.setBrush(AppAccent::withOpacity(appColors(this).textHint, isDown() ? 0.18 : 0.10));
         painter.drawEllipse(rect());
     }
-    const QColor color = m_color.isValid() ? m_color : appColors(this).textHint;
+    const QColor color = toneColor(m_tone, appColors(this));
     const QRectF box((width() - m_size) / 2.0, (height() - m_size) / 2.0, m_size, m_size);
     paintIcon(painter, m_icon, box, color);
 }
@@ -187,7 +220,7 @@ GradientButton::GradientButton(QWidget *parent) : QAbstractButton(parent)
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_ring = new ProgressRing(22, AppAccent::white, this);
+    m_ring = new ProgressRing(kRingSize, AppAccent::white, this);
     m_ring->hide();
 }
 
@@ -209,14 +242,11 @@ void GradientButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-    gradient.setColorAt(0, AppAccent::violet);
-    gradient.setColorAt(1, AppAccent::violetLight);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
+    painter.setBrush(AppAccent::brandGradient(rect()));
     painter.drawRoundedRect(rect(), kRadius, kRadius);
     if (isDown()) {
-        painter.setBrush(QColor(0, 0, 0, 24));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::black, kPressedShade));
         painter.drawRoundedRect(rect(), kRadius, kRadius);
     }
     if (!m_busy) {
@@ -242,15 +272,15 @@ void OutlineButton::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_color, 1.5));
     painter.setBrush(isDown() ? AppAccent::withOpacity(m_color, 0.10) : QColor(Qt::transparent));
     painter.drawRoundedRect(box, GradientButton::kRadius, GradientButton::kRadius);
-    const QFont font = AppFonts::poppins(14, 600);
-    if (!m_hasIcon) {
+    const QFont font = AppFonts::poppins(kActionTextSize, 600);
+    if (!m_icon) {
         drawCentredText(painter, rect().adjusted(12, 0, -12, 0), text(), font, m_color);
         return;
     }
     const int textWidth = QFontMetrics(font).horizontalAdvance(text());
     const int total = 20 + 8 + textWidth;
     const int left = (width() - total) / 2;
-    paintIcon(painter, m_icon, QRectF(left, (height() - 20) / 2.0, 20, 20), m_color);
+    paintIcon(painter, *m_icon, QRectF(left, (height() - 20) / 2.0, 20, 20), m_color);
     painter.setFont(font);
     painter.setPen(m_color);
     painter.drawText(QRect(left + 28, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -265,7 +295,7 @@ LinkButton::LinkButton(QWidget *parent) : QAbstractButton(parent)
 
 QSize LinkButton::sizeHint() const
 {
-    const QFontMetrics metrics(AppFonts::poppins(13, 600));
+    const QFontMetrics metrics(AppFonts::poppins(kLinkTextSize, 600));
     return QSize(metrics.horizontalAdvance(text()) + 16, 32);
 }
 
@@ -278,7 +308,7 @@ void LinkButton::paintEvent(QPaintEvent *)
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, 0.10));
         painter.drawRoundedRect(rect(), 8, 8);
     }
-    drawCentredText(painter, rect(), text(), AppFonts::poppins(13, 600), AppAccent::violet);
+    drawCentredText(painter, rect(), text(), AppFonts::poppins(kLinkTextSize, 600), AppAccent::violet);
 }
 
 // ---- ChipButton
@@ -290,7 +320,7 @@ ChipButton::ChipButton(AppIcon icon, QWidget *parent) : QAbstractButton(parent),
 
 QSize ChipButton::sizeHint() const
 {
-    const QFontMetrics metrics(AppFonts::poppins(12, 600));
+    const QFontMetrics metrics(AppFonts::poppins(kChipTextSize, 600));
     return QSize(12 + 16 + 6 + metrics.horizontalAdvance(text()) + 14, 32);
 }
 
@@ -298,12 +328,14 @@ void ChipButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, 70), 1));
-    painter.setBrush(QColor(255, 255, 255, isDown() ? 80 : 51));
+    painter.setPen(QPen(AppAccent::withOpacity(AppAccent::white, BandWhite::kBorder), 1));
+    painter.setBrush(
+        AppAccent::withOpacity(AppAccent::white, isDown() ? BandWhite::kPressedFill : BandWhite::kFill));
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    paintIcon(painter, m_icon, QRectF(12, (height() - 16) / 2.0, 16, 16), AppAccent::white);
-    painter.setFont(AppFonts::poppins(12, 600));
+    paintIcon(painter, m_icon, QRectF(12, (height() - kChipIcon) / 2.0, kChipIcon, kChipIcon),
+              AppAccent::white);
+    painter.setFont(AppFonts::poppins(kChipTextSize, 600));
     painter.setPen(AppAccent::white);
     painter.drawText(QRect(34, 0, width() - 34 - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
@@ -315,13 +347,11 @@ ErrorBox::ErrorBox(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
-    auto *icon = new QLabel(this);
-    icon->setFixedSize(20, 20);
-    icon->setPixmap(iconPixmap(AppIcon::Error, 20, AppAccent::red, false, devicePixelRatioF()));
+    auto *icon = new IconView(AppIcon::Error, kIconSize, TextTone::Red, this);
     m_text = new QLabel(this);
     m_text->setWordWrap(true);
-    m_text->setFont(AppFonts::poppins(13, 500));
-    setTextTone(m_text, "red");
+    m_text->setFont(AppFonts::poppins(kTextSize, 500));
+    setTextTone(m_text, TextTone::Red);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addWidget(m_text, 1);
 }
@@ -343,7 +373,7 @@ void ErrorBox::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppAccent::withOpacity(AppAccent::red, 0.10));
-    painter.drawRoundedRect(rect(), kErrorRadius, kErrorRadius);
+    painter.drawRoundedRect(rect(), kRadius, kRadius);
 }
 
 // ---- AppSwitch
@@ -372,16 +402,15 @@ void AppSwitch::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const double t = m_position->value();
     const QColor off = appColors(this).divider;
-    const QColor track = off.isValid() ? QColor::fromRgbF(off.redF() + (AppAccent::violet.redF() - off.redF()) * t,
-                                                          off.greenF() + (AppAccent::violet.greenF() - off.greenF()) * t,
-                                                          off.blueF() + (AppAccent::violet.blueF() - off.blueF()) * t)
-                                       : AppAccent::violet;
+    const QColor track = QColor::fromRgbF(off.redF() + (AppAccent::violet.redF() - off.redF()) * t,
+                                          off.greenF() + (AppAccent::violet.greenF() - off.greenF()) * t,
+                                          off.blueF() + (AppAccent::violet.blueF() - off.blueF()) * t);
     painter.setPen(Qt::NoPen);
     painter.setBrush(track);
     const QRectF box(2, 2, width() - 4, height() - 4);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     const double diameter = box.height() - 6;
     const double x = box.left() + 3 + (box.width() - 6 - diameter) * t;
-    painter.setBrush(Qt::white);
+    painter.setBrush(AppAccent::white);
     painter.drawEllipse(QRectF(x, box.top() + 3, diameter, diameter));
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class AnimatedValue;
 class QLabel;
@@ -38,6 +39,10 @@ class AppTextField : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRadius = 14;
+    static constexpr int kIconSize = 20;
+    static constexpr double kLabelSize = 13;
+    static constexpr double kTextSize = 14;
+    static constexpr int kMinHeight = 58;
 
     explicit AppTextField(AppIcon icon, QWidget *parent = nullptr);
 
@@ -57,8 +62,7 @@ private:
     class Edit;
     QLineEdit *m_edit = nullptr;
     QLabel *m_label = nullptr;
-    QLabel *m_icon = nullptr;
-    AppIcon m_iconKind;
+    IconView *m_icon = nullptr;
 };
 
 // A round, flat button that shows one icon.
@@ -66,9 +70,18 @@ class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
     IconButton(AppIcon icon, int size, QWidget *parent = nullptr);
-    void setIcon(AppIcon icon) { m_icon = icon; update(); }
-    // The icon colour; unset means textHint of the theme.
-    void setColor(const QColor &color) { m_color = color; update(); }
+    void setIcon(AppIcon icon)
+    {
+        m_icon = icon;
+        update();
+    }
+    AppIcon icon() const { return m_icon; }
+    // The icon's tone; the hint tone unless set.
+    void setTone(TextTone tone)
+    {
+        m_tone = tone;
+        update();
+    }
     QSize sizeHint() const override { return QSize(m_size + 16, m_size + 16); }
 
 protected:
@@ -77,7 +90,7 @@ protected:
 private:
     AppIcon m_icon;
     int m_size;
-    QColor m_color;
+    TextTone m_tone = TextTone::Hint;
 };
 
 // The main action: full width, 52 high, corners 14, on the brand gradient; while busy it shows a
@@ -87,6 +100,7 @@ class GradientButton : public QAbstractButton {
 public:
     static constexpr int kHeight = 52;
     static constexpr int kRadius = 14;
+    static constexpr int kRingSize = 22;
 
     explicit GradientButton(QWidget *parent = nullptr);
     void setBusy(bool busy);
@@ -108,8 +122,12 @@ class OutlineButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit OutlineButton(QWidget *parent = nullptr);
-    void setColor(const QColor &color) { m_color = color; update(); }
-    void setIcon(AppIcon icon) { m_icon = icon; m_hasIcon = true; update(); }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
+    void setIcon(AppIcon icon) { m_icon = icon; }
     QSize sizeHint() const override { return QSize(200, GradientButton::kHeight); }
 
 protected:
@@ -117,8 +135,7 @@ protected:
 
 private:
     QColor m_color;
-    AppIcon m_icon = AppIcon::Logout;
-    bool m_hasIcon = false;
+    std::optional<AppIcon> m_icon;
 };
 
 // A text-only button in the brand colour.
@@ -150,6 +167,10 @@ private:
 class ErrorBox : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kRadius = 10;
+    static constexpr int kIconSize = 20;
+    static constexpr double kTextSize = 13;
+
     explicit ErrorBox(QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const;

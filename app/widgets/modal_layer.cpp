@@ -4,17 +4,12 @@
 
 #include "async/awaiters.h"
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr double kScrimOpacity = 0.54;
-constexpr int kDialogRadius = 24;
-constexpr int kDialogWidth = 400;
 } // namespace
 
 class ModalLayer::Card : public QWidget {
@@ -97,14 +92,15 @@ void ModalLayer::place()
         cardHeight = m_card->sizeHint().height();
     cardHeight = std::min(cardHeight, height() - 2 * m_margin);
     const int x = (width() - cardWidth) / 2;
-    const int y = m_placement == Placement::Bottom ? height() - m_margin - cardHeight : (height() - cardHeight) / 2;
+    const int y =
+        m_placement == Placement::Bottom ? height() - m_margin - cardHeight : (height() - cardHeight) / 2;
     m_card->setGeometry(x, y, cardWidth, cardHeight);
 }
 
 void ModalLayer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, kScrimOpacity));
+    painter.fillRect(rect(), AppAccent::withOpacity(AppAccent::black, kScrimOpacity));
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent *event)
@@ -129,53 +125,4 @@ bool ModalLayer::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_card && event->type() == QEvent::LayoutRequest)
         place();
     return QWidget::eventFilter(watched, event);
-}
-
-Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
-                             QString confirmLabel, bool destructive)
-{
-    auto *layer = new ModalLayer(anchor, ModalLayer::Placement::Centre);
-    layer->setCardRadius(kDialogRadius);
-    layer->setCardMaxWidth(kDialogWidth);
-    layer->setCardMargin(24);
-    QVBoxLayout *column = layer->cardLayout();
-    column->setContentsMargins(24, 22, 16, 14);
-    column->setSpacing(12);
-    auto *heading = new QLabel(title, layer->card());
-    heading->setObjectName(QStringLiteral("dialogTitle"));
-    AppTextStyles::apply(heading, "heading2");
-    auto *body = new QLabel(text, layer->card());
-    body->setWordWrap(true);
-    body->setObjectName(QStringLiteral("dialogText"));
-    AppTextStyles::apply(body, "body1");
-    setTextTone(body, "secondary");
-    column->addWidget(heading);
-    column->addWidget(body);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    const auto makeAction = [&](const QString &label, const char *tone) {
-        auto *button = new QPushButton(label, layer->card());
-        button->setAccessibleName(label);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFlat(true);
-        const QColor color = qstrcmp(tone, "red") == 0 ? AppAccent::red : AppAccent::violet;
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none;"
-                                             " padding: 10px 14px; font-weight: 600; font-size: 10.5pt; }"
-                                             "QPushButton:pressed { background: rgba(108, 99, 255, 0.12);"
-                                             " border-radius: 10px; }")
-                                  .arg(color.name()));
-        actions->addWidget(button);
-        return button;
-    };
-    QPushButton *cancel = makeAction(cancelLabel, "accent");
-    QPushButton *confirm = makeAction(confirmLabel, destructive ? "red" : "accent");
-    column->addLayout(actions);
-    bool confirmed = false;
-    QObject::connect(cancel, &QPushButton::clicked, layer, [layer] { layer->close(); });
-    QObject::connect(confirm, &QPushButton::clicked, layer, [layer, &confirmed] {
-        confirmed = true;
-        layer->close();
-    });
-    co_await layer->exec();
-    co_return confirmed;
 }

@@ -18,9 +18,21 @@ public:
 
     QWidget *card() const { return m_card; }
     QVBoxLayout *cardLayout() const { return m_cardLayout; }
-    void setCardRadius(int radius) { m_radius = radius; update(); }
-    void setCardMaxWidth(int width) { m_maxWidth = width; place(); }
-    void setCardMargin(int margin) { m_margin = margin; place(); }
+    void setCardRadius(int radius)
+    {
+        m_radius = radius;
+        update();
+    }
+    void setCardMaxWidth(int width)
+    {
+        m_maxWidth = width;
+        place();
+    }
+    void setCardMargin(int margin)
+    {
+        m_margin = margin;
+        place();
+    }
 
     // Shows the layer and completes when it closed.
     Task<> exec();
@@ -51,7 +63,3 @@ private:
     int m_margin = 0;
     bool m_closed = false;
 };
-
-// A dialog with a title, a text and two actions; completes with true when confirmed.
-Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
-                             QString confirmLabel, bool destructive);

@@ -7,8 +7,9 @@
 
 #include <typeindex>
 
-// The stores a subtree of screens can reach. The root hangs one nest on its top widget; a lookup
-// walks up from any widget to the nearest nest that holds a store of the asked type.
+// The stores a subtree of screens can reach. The root hangs one nest on its top widget and hands
+// it every store (and the REST client); a lookup walks up from any widget to the nearest nest that
+// holds an object of the asked type. Screens do not look up themselves: their page binds (page.h).
 class ProviderNest : public QObject {
     Q_OBJECT
 public:
@@ -17,9 +18,10 @@ public:
     template <typename Store> void provide(Store *store) { m_stores[std::type_index(typeid(Store))] = store; }
     // After the root handed the nest new store objects (a new per-subject set).
     void announceReplaced() { emit replaced(); }
-    template <typename Store> Store *find() const
+    template <typename Store> Store *find() const { return static_cast<Store *>(findObject(typeid(Store))); }
+    QObject *findObject(const std::type_info &type) const
     {
-        return static_cast<Store *>(m_stores.value(std::type_index(typeid(Store))).data());
+        return m_stores.value(std::type_index(type)).data();
     }
     void clear() { m_stores.clear(); }
 
@@ -32,6 +34,7 @@ private:
     QHash<std::type_index, QPointer<QObject>> m_stores;
 };
 
+// The object of type Store in the nearest nest above `widget` that holds one.
 template <typename Store> Store *findProvided(const QWidget *widget)
 {
     for (const QWidget *w = widget; w; w = w->parentWidget()) {
@@ -42,15 +45,3 @@ template <typename Store> Store *findProvided(const QWidget *widget)
     }
     return nullptr;
 }
-
-// XStateProvider::of(widget): the store of the nearest provider. Callers connect to changed().
-#define TOVREL_DECLARE_PROVIDER(Store)                                                            \
-    struct Store##Provider {                                                                      \
-        static Store &of(const QWidget *widget)                                                   \
-        {                                                                                         \
-            Store *store = findProvided<Store>(widget);                                           \
-            Q_ASSERT_X(store, #Store "Provider::of", "no provider above this widget");            \
-            return *store;                                                                        \
-        }                                                                                         \
-        static Store *maybeOf(const QWidget *widget) { return findProvided<Store>(widget); }      \
-    }

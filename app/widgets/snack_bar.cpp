@@ -1,6 +1,6 @@
 #include "widgets/snack_bar.h"
 
-#include "widgets/palette_constants.h"
+#include "theme/app_colors.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -13,6 +13,9 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kRadius = 12;
 constexpr int kMaxWidth = 560;
+constexpr double kTextSize = 14;
+// The neutral bar of plain notices; not a colour of either palette.
+const QColor kInfoBackground{0x32, 0x32, 0x32};
 
 // Keeps the bar at the bottom of its window while the window is resized.
 class SnackBar : public QLabel {
@@ -23,13 +26,14 @@ public:
         const QString prefix = kind == SnackKind::Success ? QStringLiteral("\u2713  ") : QString();
         setText(prefix + text);
         setWordWrap(true);
-        const char *background = kind == SnackKind::Success ? accent::kGreen
-                                 : kind == SnackKind::Error  ? accent::kRed
-                                                             : "#323232";
-        setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: white; border-radius: %2px;"
-                                     " padding: 12px 16px; font-size: 14px; }")
-                          .arg(QLatin1String(background))
-                          .arg(kRadius));
+        const QColor background = kind == SnackKind::Success ? AppAccent::green
+                                  : kind == SnackKind::Error ? AppAccent::red
+                                                             : kInfoBackground;
+        setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2; border-radius: %3px;"
+                                     " padding: 12px 16px; font-size: %4px; }")
+                          .arg(AppAccent::css(background), AppAccent::css(AppAccent::white))
+                          .arg(kRadius)
+                          .arg(kTextSize));
         setAccessibleName(text);
         window->installEventFilter(this);
         place();
@@ -64,7 +68,8 @@ void showSnackBar(QWidget *anchor, const QString &text, SnackKind kind, int mill
         return;
     QWidget *window = anchor->window();
     // One bar at a time, as the newest message replaces the last.
-    for (QWidget *old : window->findChildren<QWidget *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly))
+    for (QWidget *old :
+         window->findChildren<QWidget *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly))
         old->deleteLater();
     QPointer<SnackBar> bar = new SnackBar(window, text, kind);
     QTimer::singleShot(milliseconds, bar, [bar] {

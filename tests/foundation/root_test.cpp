@@ -16,6 +16,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// The code digest is slow on purpose; a loaded machine needs longer than the usual 5 s.
+constexpr int kSlowWait = 20000;
+
 Json teacherJson()
 {
     return Json{{"id", "t1"}, {"firstName", "Ali"}, {"lastName", "Valiyev"}, {"phone", "+998901112233"}};
@@ -139,17 +142,17 @@ private slots:
         f.backend.onJson("POST", "/auth/login", 200, {{"token", "t2"}, {"teacher", teacherJson()}});
         TovrelTeacherApp app(f.preferences, *f.api);
         app.show();
-        QTRY_VERIFY(shows<PinScreen>(app));
+        QTRY_VERIFY_WITH_TIMEOUT(shows<PinScreen>(app), kSlowWait);
         auto *entry = shown(app)->findChild<QLineEdit *>();
         QTest::keyClicks(entry, "1111");
         QTest::qWait(200);
         QVERIFY(shows<PinScreen>(app));
         QTest::keyClicks(entry, "4821");
-        QTRY_VERIFY(shows<MainScreen>(app));
+        QTRY_VERIFY_WITH_TIMEOUT(shows<MainScreen>(app), kSlowWait);
 
         // Signing out and in again in the same run does not ask again.
         await(app.authState().logout());
-        QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(app.navigator()->top()), kSlowWait);
         QCOMPARE(await(app.authState().login("p", "w")), std::nullopt);
         QVERIFY(!app.findChild<PinScreen *>());
     }

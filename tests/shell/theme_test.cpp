@@ -83,7 +83,7 @@ private slots:
         int requests = -1;
         while (requests != app.fixture.backend.requestCount()) {
             requests = app.fixture.backend.requestCount();
-            QTest::qWait(150);
+            QTest::qWait(500); // long enough for a chained reload on a loaded machine
         }
 
         QElapsedTimer clock;

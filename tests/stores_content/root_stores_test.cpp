@@ -4,9 +4,27 @@
 #include "root/store_set.h"
 #include "root/tovrel_teacher_app.h"
 #include "screens/main_screen.h"
+#include "services/api_service.h"
+#include "state/article_state.h"
+#include "state/course_state.h"
+#include "state/daromad_state.h"
+#include "state/guruh_state.h"
+#include "state/jonli_test_state.h"
+#include "state/lesson_state.h"
+#include "state/notification_state.h"
+#include "state/pdf_book_state.h"
+#include "state/profil_state.h"
+#include "state/promo_state.h"
+#include "state/reklama_state.h"
+#include "state/story_state.h"
 #include "state/teacher_auth_state.h"
+#include "state/teacher_state.h"
+#include "state/test_state.h"
+#include "state/test_toplam_state.h"
+#include "state/vazifa_natija_state.h"
+#include "state/vazifa_state.h"
 #include "widgets/navigator.h"
-#include "widgets/state_providers.h"
+#include "widgets/providers.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -69,18 +87,19 @@ private slots:
         QCOMPARE(app.setKey(), QStringLiteral("fizika"));
         // Every store is reachable all the same, the book store without a key.
         QWidget *screen = screenOf(app);
-        QCOMPARE(&CourseStateProvider::of(screen), app.storeSet().course());
-        QCOMPARE(CourseStateProvider::of(screen).subjectKey(), QStringLiteral("fizika"));
-        QCOMPARE(PdfBookStateProvider::of(screen).subjectKey(), QString());
-        QCOMPARE(&DaromadStateProvider::of(screen), &app.daromadState());
-        QCOMPARE(&TeacherStateProvider::of(screen), &app.teacherState());
-        QCOMPARE(&VazifaNatijaStateProvider::of(screen), &app.vazifaNatijaState());
-        QCOMPARE(&ProfilStateProvider::of(screen), app.storeSet().profil());
-        QCOMPARE(&GuruhStateProvider::of(screen), app.storeSet().guruh());
-        QCOMPARE(&VazifaStateProvider::of(screen), app.storeSet().vazifa());
-        QCOMPARE(&StoryStateProvider::of(screen), app.storeSet().story());
-        QCOMPARE(&PromoStateProvider::of(screen), &app.promoState());
-        QCOMPARE(&NotificationStateProvider::of(screen), &app.notificationState());
+        QCOMPARE(findProvided<CourseState>(screen), app.storeSet().course());
+        QCOMPARE(findProvided<CourseState>(screen)->subjectKey(), QStringLiteral("fizika"));
+        QCOMPARE(findProvided<PdfBookState>(screen)->subjectKey(), QString());
+        QCOMPARE(findProvided<DaromadState>(screen), &app.daromadState());
+        QCOMPARE(findProvided<TeacherState>(screen), &app.teacherState());
+        QCOMPARE(findProvided<VazifaNatijaState>(screen), &app.vazifaNatijaState());
+        QCOMPARE(findProvided<ProfilState>(screen), app.storeSet().profil());
+        QCOMPARE(findProvided<GuruhState>(screen), app.storeSet().guruh());
+        QCOMPARE(findProvided<VazifaState>(screen), app.storeSet().vazifa());
+        QCOMPARE(findProvided<StoryState>(screen), app.storeSet().story());
+        QCOMPARE(findProvided<PromoState>(screen), &app.promoState());
+        QCOMPARE(findProvided<NotificationState>(screen), &app.notificationState());
+        QCOMPARE(findProvided<ApiService>(screen), f.api.get());
     }
 
     void startWithStoredTokenLoadsEverything()
@@ -165,7 +184,7 @@ private slots:
         QVERIFY(app.storeSet().course() != before.data());
         QVERIFY(!app.storeSet().course()->loadedOnce());
         QTRY_VERIFY(!before); // dropped later, not kept
-        QCOMPARE(&CourseStateProvider::of(screenOf(app)), app.storeSet().course());
+        QCOMPARE(findProvided<CourseState>(screenOf(app)), app.storeSet().course());
         QTest::qWait(100);
         QCOMPARE(countOf(f.backend, "GET", "/contents/my"), 0);
     }

@@ -1,111 +1,56 @@
 #include "screens/assistant/assistant_screen.h"
 
-#include "theme/app_theme.h"
-#include "utils/responsive.h"
+#include "widgets/app_bar.h"
+#include "widgets/chat_bubble.h"
 #include "widgets/form_controls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
 constexpr int kMaxWidth = 800;
-constexpr int kBubbleRadius = 16;
-// Room for the floating tab bar of narrow windows.
-constexpr int kBottomRoom = 92;
-
-// The teacher's own message, at the right on the brand colour.
-class Bubble : public QLabel {
-public:
-    Bubble(const QString &text, QWidget *parent) : QLabel(text, parent)
-    {
-        setWordWrap(true);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        setContentsMargins(14, 10, 14, 10);
-        setTextTone(this, "white");
-        setFont(AppFonts::poppins(14));
-        setMaximumWidth(520);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::violet);
-        painter.drawRoundedRect(rect(), kBubbleRadius, kBubbleRadius);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
-
+constexpr int kMessageGap = 10;
+constexpr int kSendIcon = 22;
+constexpr int kInputGap = 8;
+const QMargins kInputPadding{20, 8, 20, 12};
 } // namespace
 
-AssistantScreen::AssistantScreen(QWidget *parent) : QWidget(parent)
+AssistantScreen::AssistantScreen(QWidget *parent)
+    : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .tabBarRoom = true, .appBar = true}, parent)
 {
     setObjectName(QStringLiteral("AssistantScreen"));
-    setThemeRole(this, "page");
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    appBar()->setTitle(QStringLiteral("Assistent"));
+    appBar()->title()->setObjectName(QStringLiteral("assistantTitle"));
+    scrollArea()->setObjectName(QStringLiteral("assistantMessages"));
 
-    auto *bar = new QWidget(this);
-    setThemeRole(bar, "surface");
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(20, 14, 20, 14);
-    auto *title = new QLabel(QStringLiteral("Assistent"), bar);
-    title->setObjectName(QStringLiteral("assistantTitle"));
-    AppTextStyles::apply(title, "heading3");
-    barRow->addWidget(title);
-    layout->addWidget(bar);
-
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("assistantMessages"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    auto *listHost = new QWidget;
-    m_list = new QVBoxLayout(listHost);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(10);
-    m_welcome = new QLabel(QStringLiteral("Sizga qanday yordam beray?"), listHost);
+    column()->setSpacing(kMessageGap);
+    m_welcome = new QLabel(QStringLiteral("Sizga qanday yordam beray?"), this);
     m_welcome->setAlignment(Qt::AlignCenter);
-    AppTextStyles::apply(m_welcome, "heading3");
-    m_list->addWidget(m_welcome);
-    m_list->addStretch();
-    m_scroll->setWidget(new ResponsiveCenter(listHost, kMaxWidth, QMargins(20, 20, 20, 20)));
-    layout->addWidget(m_scroll, 1);
+    AppTextStyles::apply(m_welcome, TextStyleName::Heading3);
+    column()->addWidget(m_welcome);
+    column()->addStretch();
 
     auto *inputHost = new QWidget;
     auto *inputRow = new QHBoxLayout(inputHost);
     inputRow->setContentsMargins(0, 0, 0, 0);
-    inputRow->setSpacing(8);
+    inputRow->setSpacing(kInputGap);
     m_input = new AppTextField(AppIcon::Sparkles, inputHost);
     m_input->setObjectName(QStringLiteral("assistantInput"));
     m_input->setHint(QStringLiteral("Assistentga vazifa bering..."));
-    m_send = new IconButton(AppIcon::Send, 22, inputHost);
+    m_send = new IconButton(AppIcon::Send, kSendIcon, inputHost);
     m_send->setObjectName(QStringLiteral("assistantSend"));
-    m_send->setColor(AppAccent::violet);
+    m_send->setTone(TextTone::Accent);
     m_send->setAccessibleName(QStringLiteral("Yuborish"));
     m_send->setToolTip(QStringLiteral("Yuborish"));
     inputRow->addWidget(m_input, 1);
     inputRow->addWidget(m_send);
-    auto *inputCenter = new ResponsiveCenter(inputHost, kMaxWidth, QMargins(20, 8, 20, 12));
-    layout->addWidget(inputCenter);
+    setFooter(inputHost, kInputPadding);
     connect(m_send, &QAbstractButton::clicked, this, &AssistantScreen::send);
     connect(m_input->edit(), &QLineEdit::returnPressed, this, &AssistantScreen::send);
-}
-
-void AssistantScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // Below the wide layout the tab bar floats over the page's foot; the input stays above it.
-    layout()->setContentsMargins(0, 0, 0, isDesktopWidth(this) ? 0 : kBottomRoom);
 }
 
 void AssistantScreen::send()
@@ -115,10 +60,10 @@ void AssistantScreen::send()
         return;
     m_messages << text;
     m_welcome->hide();
-    auto *bubble = new Bubble(text, m_list->parentWidget());
-    m_list->insertWidget(m_list->count() - 1, bubble, 0, Qt::AlignRight);
+    auto *bubble = new ChatBubble(text, columnWidget());
+    column()->insertWidget(column()->count() - 1, bubble, 0, Qt::AlignRight);
     m_input->edit()->clear();
     QTimer::singleShot(0, this, [this] {
-        m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+        scrollArea()->verticalScrollBar()->setValue(scrollArea()->verticalScrollBar()->maximum());
     });
 }

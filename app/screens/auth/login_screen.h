@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/page.h"
 
 #include <optional>
 
 class AppTextField;
 class ChipButton;
 class ErrorBox;
+class GradientBand;
 class GradientButton;
 class IconButton;
 class LinkButton;
@@ -16,7 +17,7 @@ class QLabel;
 
 // The front door: sign-in with a phone number and a password, the interface language, the
 // password reset through the Telegram bot and the way to registration.
-class LoginScreen : public QWidget {
+class LoginScreen : public Page {
     Q_OBJECT
 public:
     explicit LoginScreen(QWidget *parent = nullptr);
@@ -33,18 +34,15 @@ public:
     bool isResetting() const { return m_resetting; }
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void retranslate() override;
 
 private:
-    class HeaderBand;
-
     void login();
     void openForgotPassword();
     void setError(std::optional<QString> error);
-    void retranslate();
     void refresh();
 
-    HeaderBand *m_band = nullptr;
+    GradientBand *m_band = nullptr;
     ChipButton *m_languageChip = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_heading = nullptr;

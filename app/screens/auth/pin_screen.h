@@ -1,7 +1,7 @@
 #pragma once
 
+#include "widgets/page.h"
 #include "async/task.h"
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -12,8 +12,9 @@ class QLineEdit;
 
 enum class PinScreenMode { setup, confirm, enter, change };
 
-// The app-lock keypad. The code rests under "app_pin_code" as a salt and a slow digest.
-class PinScreen : public QWidget {
+// The app-lock keypad. The code itself is kept by the app-lock service (services/app_lock.h);
+// the static functions are the entry points the rest of the module calls.
+class PinScreen : public Page {
     Q_OBJECT
 public:
     PinScreen(Preferences &preferences, PinScreenMode mode, std::function<void()> onSuccess = {},

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/page.h"
 
+class EmptyState;
 class QLabel;
 class QTabBar;
 
 // The fourth tab: the teacher's notifications in six category tabs.
-class BildirishnomalarScreen : public QWidget {
+class BildirishnomalarScreen : public Page {
     Q_OBJECT
 public:
     explicit BildirishnomalarScreen(QWidget *parent = nullptr);
@@ -16,12 +17,11 @@ public:
     static const QStringList &categoryKeys();
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void retranslate() override;
 
 private:
-    void retranslate();
-
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QTabBar *m_tabs = nullptr;
+    EmptyState *m_empty = nullptr;
 };

@@ -1,31 +1,32 @@
 #pragma once
 
-#include "services/json.h"
+#include "models/sale.h"
+#include "widgets/page.h"
 
-#include <QWidget>
+#include <QList>
 
+class ApiService;
 class QLabel;
 
 // The third tab: income by source and the recent sales, which it asks for itself.
-class DaromadScreen : public QWidget {
+class DaromadScreen : public Page {
     Q_OBJECT
 public:
     explicit DaromadScreen(QWidget *parent = nullptr);
 
     bool salesLoaded() const { return m_salesLoaded; }
-    const json::Json &sales() const { return m_sales; }
+    const QList<Sale> &sales() const { return m_sales; }
 
 signals:
     void salesChanged();
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void retranslate() override;
 
 private:
-    void loadSales();
-    void retranslate();
+    void loadSales(ApiService &api);
 
     QLabel *m_title = nullptr;
-    json::Json m_sales = json::Json::array();
+    QList<Sale> m_sales;
     bool m_salesLoaded = false;
 };

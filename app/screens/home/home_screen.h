@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/page.h"
 
-class QLabel;
 class QAbstractButton;
+class QLabel;
+class ThemeToggleButton;
 
 // The first tab: the teacher's dashboard, with the light/dark toggle in its header.
-class HomeScreen : public QWidget {
+class HomeScreen : public Page {
     Q_OBJECT
 public:
     explicit HomeScreen(QWidget *parent = nullptr);
@@ -14,17 +15,12 @@ public:
     QAbstractButton *themeToggle() const;
 
 protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void retranslate() override;
 
 private:
-    class ThemeToggleButton;
-
-    void retranslate();
     void refresh();
 
     QLabel *m_title = nullptr;
     QLabel *m_name = nullptr;
     ThemeToggleButton *m_toggle = nullptr;
-    bool m_attached = false;
 };

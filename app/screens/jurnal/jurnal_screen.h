@@ -1,13 +1,14 @@
 #pragma once
 
+#include "widgets/page.h"
+
 #include <QString>
-#include <QWidget>
 
 class AppTextField;
 class QLabel;
 
 // The second tab: the teacher's journal groups, found by name.
-class JurnalScreen : public QWidget {
+class JurnalScreen : public Page {
     Q_OBJECT
 public:
     explicit JurnalScreen(QWidget *parent = nullptr);
@@ -17,11 +18,9 @@ public:
     const QString &query() const { return m_query; }
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void retranslate() override;
 
 private:
-    void retranslate();
-
     QLabel *m_title = nullptr;
     AppTextField *m_search = nullptr;
     QString m_query;

@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/page.h"
 
 class AppSwitch;
+class IconView;
+class MenuRow;
 class OutlineButton;
 class QAbstractButton;
 class QLabel;
 
 // The sixth tab: the teacher's profile, the interface language, dark mode and sign-out. It keeps
 // no state of its own; what it shows comes from the stores and the process-wide switches.
-class ProfilScreen : public QWidget {
+class ProfilScreen : public Page {
     Q_OBJECT
 public:
     explicit ProfilScreen(QWidget *parent = nullptr);
@@ -18,15 +20,12 @@ public:
     QAbstractButton *darkModeRow() const;
     AppSwitch *darkModeSwitch() const { return m_darkSwitch; }
     OutlineButton *logoutButton() const { return m_logout; }
+    IconView *languageChevron() const { return m_chevron; }
 
 protected:
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
+    void retranslate() override;
 
 private:
-    class MenuRow;
-
-    void retranslate();
     void refresh();
     void confirmLogout();
 
@@ -34,8 +33,8 @@ private:
     QLabel *m_name = nullptr;
     MenuRow *m_languageRow = nullptr;
     QLabel *m_languageValue = nullptr;
+    IconView *m_chevron = nullptr;
     MenuRow *m_darkRow = nullptr;
     AppSwitch *m_darkSwitch = nullptr;
     OutlineButton *m_logout = nullptr;
-    bool m_attached = false;
 };

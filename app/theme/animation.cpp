@@ -1,4 +1,4 @@
-#include "widgets/animation.h"
+#include "theme/animation.h"
 
 QVariantAnimation *animate(QObject *owner, const QVariant &from, const QVariant &to, int milliseconds,
                            const QEasingCurve &curve, std::function<void(const QVariant &)> update,

@@ -1,0 +1,68 @@
+#include "services/app_lock.h"
+
+#include "services/preferences.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace {
+
+const QString kPinKey = QStringLiteral("app_pin_code");
+const QString kScheme = QStringLiteral("pbkdf2-sha256");
+constexpr int kIterations = 120000;
+constexpr int kMaxIterations = 10'000'000;
+constexpr int kDigestLength = 32;
+constexpr int kSaltLength = 16;
+
+QByteArray digestOf(const QByteArray &salt, const QString &code, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, code.toUtf8(), salt, iterations,
+                                              kDigestLength);
+}
+
+} // namespace
+
+std::optional<QString> app_lock::stored(const Preferences &preferences)
+{
+    return preferences.getString(kPinKey);
+}
+
+void app_lock::store(Preferences &preferences, const QString &code)
+{
+    QByteArray salt(kSaltLength, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
+    const QByteArray digest = digestOf(salt, code, kIterations);
+    preferences.setString(
+        kPinKey, QStringLiteral("%1$%2$%3$%4")
+                     .arg(kScheme)
+                     .arg(kIterations)
+                     .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64())));
+}
+
+bool app_lock::matches(const Preferences &preferences, const QString &code)
+{
+    const QStringList parts = stored(preferences).value_or(QString()).split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kScheme)
+        return false;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < 1 || iterations > kMaxIterations)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
+    const QByteArray actual = digestOf(salt, code, iterations);
+    // Compare every byte, so the time taken tells nothing about the code.
+    if (expected.size() != actual.size() || expected.isEmpty())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < actual.size(); ++i)
+        difference |= static_cast<unsigned char>(actual[i] ^ expected[i]);
+    return difference == 0;
+}
+
+void app_lock::remove(Preferences &preferences)
+{
+    preferences.remove(kPinKey);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class Preferences;
+
+// The app-lock code. It rests under "app_pin_code" as "pbkdf2-sha256$iterations$salt$digest"
+// (salt and digest in Base64), never in the clear.
+namespace app_lock {
+
+// The stored digest text; none when no code is set.
+std::optional<QString> stored(const Preferences &preferences);
+// Stores a fresh salt and the slow digest of `code`.
+void store(Preferences &preferences, const QString &code);
+// Whether `code` gives the stored digest; compared in constant time.
+bool matches(const Preferences &preferences, const QString &code);
+void remove(Preferences &preferences);
+
+} // namespace app_lock

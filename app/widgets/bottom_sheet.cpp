@@ -1,0 +1,91 @@
+#include "widgets/bottom_sheet.h"
+
+#include "theme/app_theme.h"
+#include "widgets/app_icons.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+class DragHandle : public QWidget {
+public:
+    explicit DragHandle(QWidget *parent) : QWidget(parent) { setFixedSize(BottomSheet::kHandle); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(appColors(this).divider);
+        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+    }
+};
+
+} // namespace
+
+BottomSheet::BottomSheet(QWidget *anchor, const QString &title) : ModalLayer(anchor, Placement::Bottom)
+{
+    setCardMargin(kMargin);
+    setCardRadius(kRadius);
+    QVBoxLayout *column = cardLayout();
+    column->setContentsMargins(kPadding);
+    column->setSpacing(0);
+    column->addWidget(new DragHandle(card()), 0, Qt::AlignHCenter);
+    column->addSpacing(kHandleGap);
+    m_title = new QLabel(title, card());
+    m_title->setFont(AppFonts::poppins(kTitleSize, 800));
+    m_title->setContentsMargins(kTitleInset, 0, 0, 0);
+    column->addWidget(m_title);
+    column->addSpacing(kTitleGap);
+}
+
+void BottomSheet::addRow(QWidget *row)
+{
+    cardLayout()->addSpacing(kRowGap);
+    row->setParent(card());
+    cardLayout()->addWidget(row);
+}
+
+SheetOptionRow::SheetOptionRow(const QString &leading, const QString &label, std::function<bool()> isCurrent,
+                               QWidget *parent)
+    : QAbstractButton(parent), m_leading(leading), m_isCurrent(std::move(isCurrent))
+{
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(kPadding * 2 + 24);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SheetOptionRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppColorScheme &colors = appColors(this);
+    const bool current = isCurrent();
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    painter.setPen(current ? QPen(AppAccent::violet, kCurrentBorder) : Qt::NoPen);
+    painter.setBrush(current ? AppAccent::withOpacity(AppAccent::violet, kCurrentTint) : colors.accentSoft);
+    painter.drawRoundedRect(box, kRadius, kRadius);
+
+    const QFont leadingFont = AppFonts::poppins(kLeadingSize);
+    painter.setFont(leadingFont);
+    painter.setPen(colors.textPrimary);
+    painter.drawText(QRect(kPadding, 0, static_cast<int>(kLeadingSize) + 10, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, m_leading);
+    const int leadingWidth = QFontMetrics(leadingFont).horizontalAdvance(m_leading);
+
+    const int labelLeft = kPadding + leadingWidth + kLeadingGap;
+    painter.setFont(AppFonts::poppins(kLabelSize, current ? 700 : 500));
+    painter.setPen(current ? AppAccent::violet : colors.textPrimary);
+    painter.drawText(QRect(labelLeft, 0, width() - labelLeft - kPadding - kCheckSize - 8, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (current)
+        paintIcon(
+            painter, AppIcon::CheckCircle,
+            QRectF(width() - kPadding - kCheckSize, (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize),
+            AppAccent::violet, true);
+}

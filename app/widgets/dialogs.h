@@ -1,0 +1,27 @@
+#pragma once
+
+#include "async/task.h"
+#include <QPushButton>
+#include <QString>
+
+class QWidget;
+
+// A flat text action of a dialog, in the brand colour or red for a destructive one.
+class DialogAction : public QPushButton {
+    Q_OBJECT
+public:
+    DialogAction(const QString &label, bool destructive, QWidget *parent = nullptr);
+};
+
+// The shared dialog look: a centred card with a title, a text and actions at its foot.
+namespace DialogMetrics {
+constexpr int kRadius = 24;
+constexpr int kWidth = 400;
+constexpr int kMargin = 24;
+constexpr QMargins kPadding{24, 22, 16, 14};
+constexpr int kSpacing = 12;
+} // namespace DialogMetrics
+
+// A dialog with a title, a text and two actions; completes with true when confirmed.
+Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
+                                    QString confirmLabel, bool destructive);

@@ -1,0 +1,61 @@
+#include "widgets/empty_state.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+class EmptyState::Badge : public QWidget {
+public:
+    Badge(AppIcon icon, QWidget *parent) : QWidget(parent), m_icon(icon) { setFixedSize(kCircle, kCircle); }
+    void setColor(const QColor &color)
+    {
+        m_color = color;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::withOpacity(m_color, kTint));
+        painter.drawEllipse(rect());
+        const double inset = (kCircle - kIcon) / 2.0;
+        paintIcon(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_color);
+    }
+
+private:
+    AppIcon m_icon;
+    QColor m_color = AppAccent::violet;
+};
+
+EmptyState::EmptyState(AppIcon icon, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignCenter);
+    m_badge = new Badge(icon, this);
+    m_title = new QLabel(this);
+    AppTextStyles::apply(m_title, TextStyleName::Heading3);
+    m_line = new QLabel(this);
+    AppTextStyles::apply(m_line, TextStyleName::Body2);
+    column->addWidget(m_badge, 0, Qt::AlignHCenter);
+    column->addSpacing(kGap);
+    column->addWidget(m_title, 0, Qt::AlignHCenter);
+    column->addWidget(m_line, 0, Qt::AlignHCenter);
+}
+
+void EmptyState::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+void EmptyState::setLine(const QString &line)
+{
+    m_line->setText(line);
+}
+
+void EmptyState::setColor(const QColor &color)
+{
+    m_badge->setColor(color);
+}

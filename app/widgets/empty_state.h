@@ -1,0 +1,30 @@
+#pragma once
+
+#include "widgets/app_icons.h"
+
+#include <QWidget>
+
+class QLabel;
+
+// What a list shows with nothing in it: an icon in a tinted circle, a title and a line.
+class EmptyState : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCircle = 72;
+    static constexpr int kIcon = 28;
+    static constexpr double kTint = 0.12;
+    static constexpr int kGap = 12;
+
+    EmptyState(AppIcon icon, QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+    void setLine(const QString &line);
+    // The colour of the icon and its circle.
+    void setColor(const QColor &color);
+    QLabel *title() const { return m_title; }
+
+private:
+    class Badge;
+    Badge *m_badge = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_line = nullptr;
+};

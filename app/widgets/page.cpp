@@ -1,0 +1,213 @@
+#include "widgets/page.h"
+
+#include "utils/responsive.h"
+#include "widgets/app_bar.h"
+#include "widgets/nav_bar.h"
+#include "widgets/navigator.h"
+#include "widgets/scroll_bar.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QObject *lookUp(const QWidget *widget, const std::type_info &type)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *nest = w->findChild<ProviderNest *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (QObject *found = nest->findObject(type))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Page::Page(const Options &options, QWidget *parent) : QWidget(parent), m_options(options)
+{
+    setThemeRole(this, options.role);
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    if (options.appBar) {
+        m_appBar = new AppBar(options.backArrow, this);
+        m_outer->addWidget(m_appBar);
+        connect(m_appBar, &AppBar::backRequested, this, &Page::goBack);
+    }
+
+    m_columnWidget = new QWidget;
+    m_columnWidget->setObjectName(QStringLiteral("pageColumn"));
+    m_column = new QVBoxLayout(m_columnWidget);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    switch (options.body) {
+    case Body::Column:
+        m_center = new ResponsiveCenter(m_columnWidget, options.maxWidth, options.padding, this);
+        m_outer->addWidget(m_center);
+        m_outer->addStretch();
+        break;
+    case Body::Scroll:
+        m_scroll = new QScrollArea(this);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setVerticalScrollBar(new ThemedScrollBar(m_scroll));
+        m_scroll->viewport()->setAutoFillBackground(false);
+        m_center = new ResponsiveCenter(m_columnWidget, options.maxWidth, options.padding);
+        m_scroll->setWidget(m_center);
+        m_center->setAutoFillBackground(false);
+        m_outer->addWidget(m_scroll, 1);
+        break;
+    case Body::Fill: {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(options.padding);
+        row->addStretch(0);
+        m_columnWidget->setParent(this);
+        m_columnWidget->setMaximumWidth(
+            std::max(0, options.maxWidth - options.padding.left() - options.padding.right()));
+        row->addWidget(m_columnWidget, 1);
+        row->addStretch(0);
+        m_outer->addLayout(row, 1);
+        break;
+    }
+    }
+    watchAncestors();
+}
+
+Page::~Page()
+{
+    for (Binding &binding : m_bindings)
+        disconnect(binding.connection);
+}
+
+void Page::setHeader(QWidget *header)
+{
+    m_outer->insertWidget(m_appBar ? 1 : 0, header);
+}
+
+void Page::setFooter(QWidget *footer, const QMargins &padding)
+{
+    m_footer = new ResponsiveCenter(footer, m_options.maxWidth, padding, this);
+    m_outer->addWidget(m_footer);
+    placeTabBarRoom();
+}
+
+void Page::goBack()
+{
+    if (!mayLeave())
+        return;
+    if (Navigator *navigator = Navigator::of(this))
+        navigator->popScreen(this);
+}
+
+void Page::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+}
+
+void Page::keyPressEvent(QKeyEvent *event)
+{
+    const bool back = event->key() == Qt::Key_Escape ||
+                      (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier);
+    if (back && m_options.backArrow) {
+        goBack();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Page::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::BackButton && m_options.backArrow) {
+        goBack();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void Page::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTabBarRoom();
+}
+
+void Page::placeTabBarRoom()
+{
+    if (!m_options.tabBarRoom)
+        return;
+    // On wide windows the bar is a sidebar and takes no room at the foot.
+    const int room = isDesktopWidth(this) ? 0 : BottomBar::kRoom;
+    if (m_scroll && !m_footer) {
+        QMargins padding = m_options.padding;
+        padding.setBottom(padding.bottom() + room);
+        m_center->setPadding(padding);
+    } else {
+        m_outer->setContentsMargins(0, 0, 0, room);
+    }
+}
+
+void Page::addBinding(const std::type_info &type, std::function<QMetaObject::Connection(QObject *)> attach,
+                      std::function<void(QObject *)> once)
+{
+    m_bindings.push_back({&type, std::move(attach), std::move(once), {}, {}});
+    rebind();
+}
+
+bool Page::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        watchAncestors();
+        rebind();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A page is often made before it is put into the tree, and its ancestors later still; every
+// ancestor is watched, so the page learns when it comes to sit under the nest.
+void Page::watchAncestors()
+{
+    for (QWidget *w = this; w; w = w->parentWidget()) {
+        const bool known = std::any_of(m_watched.begin(), m_watched.end(),
+                                       [w](const QPointer<QWidget> &seen) { return seen == w; });
+        if (!known) {
+            w->installEventFilter(this);
+            m_watched.emplace_back(w);
+        }
+    }
+    findNest();
+}
+
+void Page::findNest()
+{
+    ProviderNest *nest = ProviderNest::nearest(this);
+    if (nest == m_nest)
+        return;
+    disconnect(m_nestConnection);
+    m_nest = nest;
+    if (nest)
+        m_nestConnection = connect(nest, &ProviderNest::replaced, this, &Page::rebind);
+}
+
+void Page::rebind()
+{
+    for (Binding &binding : m_bindings) {
+        QObject *store = lookUp(this, *binding.type);
+        if (store == binding.store.data())
+            continue;
+        disconnect(binding.connection);
+        binding.connection = {};
+        binding.store = store;
+        if (!store)
+            continue;
+        binding.connection = binding.attach(store);
+        if (binding.once) {
+            auto once = std::move(binding.once);
+            binding.once = nullptr;
+            once(store);
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "theme/app_theme.h"
+#include "widgets/providers.h"
+
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <typeinfo>
+#include <vector>
+
+class AppBar;
+class QScrollArea;
+class QVBoxLayout;
+class ResponsiveCenter;
+
+// What every screen is: a page of the kit. The page owns the skeleton (theme role, optional app
+// bar, optional scroll area, the centred column with its maximum width and padding, room for the
+// floating tab bar) and the binding to the stores; the screen fills `column()` and holds its own
+// state and behaviour.
+class Page : public QWidget {
+    Q_OBJECT
+public:
+    // The widest column of a tab page, and its padding.
+    static constexpr int kDefaultMaxWidth = 1100;
+    static constexpr int kDefaultPadding = 20;
+
+    enum class Body {
+        Column, // the column at the top, at its natural height
+        Scroll, // the column in a vertical scroll area
+        Fill,   // the column takes the whole height left
+    };
+
+    struct Options {
+        Body body = Body::Column;
+        int maxWidth = kDefaultMaxWidth;
+        QMargins padding{kDefaultPadding, kDefaultPadding, kDefaultPadding, kDefaultPadding};
+        // A tab under the floating tab bar of narrow windows: its foot stays clear of the bar.
+        bool tabBarRoom = false;
+        bool appBar = false;
+        // The app bar's back arrow; it asks `mayLeave` and then pops the page.
+        bool backArrow = false;
+        ThemeRole role = ThemeRole::Page;
+    };
+
+    explicit Page(const Options &options, QWidget *parent = nullptr);
+    ~Page() override;
+
+    QVBoxLayout *column() const { return m_column; }
+    QWidget *columnWidget() const { return m_columnWidget; }
+    AppBar *appBar() const { return m_appBar; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+
+    // A full-width part above the body, e.g. a gradient band.
+    void setHeader(QWidget *header);
+    // A part below the body, centred like the column, e.g. the input row of a chat.
+    void setFooter(QWidget *footer, const QMargins &padding);
+
+    // The object of type Store this page is bound to; null until the page sits under the nest.
+    template <typename Store> Store *bound() const
+    {
+        for (const Binding &binding : m_bindings) {
+            if (*binding.type == typeid(Store))
+                return static_cast<Store *>(binding.store.data());
+        }
+        return nullptr;
+    }
+
+    // Leaves the page as the back arrow does: asks `mayLeave`, then pops.
+    void goBack();
+
+protected:
+    // The page's texts in the language in force; run on every language change.
+    virtual void retranslate() {}
+    // Asked before the page is left by the back arrow, Esc, Alt+Left or the mouse back button.
+    virtual bool mayLeave() { return true; }
+
+    // Binds the page to the store of type Store: `refresh` runs when the store is found, whenever
+    // it notifies, and whenever the nest hands out a new one (a new per-subject set). A store that
+    // was replaced is disconnected and never touched again.
+    template <typename Store, typename Screen> void bindStore(void (Screen::*refresh)())
+    {
+        addBinding(typeid(Store), [this, refresh](QObject *store) {
+            QMetaObject::Connection connection;
+            if constexpr (requires { &Store::changed; })
+                connection = connect(static_cast<Store *>(store), &Store::changed, this,
+                                     [this, refresh] { (static_cast<Screen *>(this)->*refresh)(); });
+            (static_cast<Screen *>(this)->*refresh)();
+            return connection;
+        });
+    }
+    // Binds without a refresh: the page only reaches the object through `bound`.
+    template <typename Store> void bindStore()
+    {
+        addBinding(typeid(Store), [](QObject *) { return QMetaObject::Connection(); });
+    }
+    // Runs `action` once, with the first object of type Store the page is bound to.
+    template <typename Store> void whenBound(std::function<void(Store &)> action)
+    {
+        addBinding(
+            typeid(Store), [](QObject *) { return QMetaObject::Connection(); },
+            [action = std::move(action)](QObject *store) { action(*static_cast<Store *>(store)); });
+    }
+
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Binding {
+        const std::type_info *type;
+        std::function<QMetaObject::Connection(QObject *)> attach;
+        std::function<void(QObject *)> once;
+        QPointer<QObject> store;
+        QMetaObject::Connection connection;
+    };
+
+    void addBinding(const std::type_info &type, std::function<QMetaObject::Connection(QObject *)> attach,
+                    std::function<void(QObject *)> once = {});
+    void watchAncestors();
+    void findNest();
+    void rebind();
+    void placeTabBarRoom();
+
+    Options m_options;
+    AppBar *m_appBar = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    ResponsiveCenter *m_center = nullptr;
+    QWidget *m_columnWidget = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QVBoxLayout *m_outer = nullptr;
+    QWidget *m_footer = nullptr;
+    std::vector<Binding> m_bindings;
+    std::vector<QPointer<QWidget>> m_watched;
+    QPointer<ProviderNest> m_nest;
+    QMetaObject::Connection m_nestConnection;
+};
