@@ -52,15 +52,7 @@ Task<> ContentState::load()
 
 QString ContentState::errorText(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError &appError) {
-        return appError.text();
-    } catch (const std::exception &other) {
-        return QStringLiteral("Exception: ") + QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("Exception");
-    }
+    return ::errorText(error);
 }
 
 ContentState::Json ContentState::rowData(const Json &row)
