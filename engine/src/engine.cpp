@@ -171,16 +171,26 @@ struct TovrelViewControllerOpaque {
     }
 };
 
+namespace {
+
+// Runs the pending next-frame callback once, after the frame rather than inside its paint.
+void frameRendered(TovrelEngineRef engine)
+{
+    if (!engine->nextFrame)
+        return;
+    const TovrelVoidCallback callback = engine->nextFrame;
+    void *data = engine->nextFrameData;
+    engine->nextFrame = nullptr;
+    engine->nextFrameData = nullptr;
+    QTimer::singleShot(0, [callback, data] { callback(data); });
+}
+
+} // namespace
+
 bool FrameWatcher::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && m_engine->nextFrame) {
-        const TovrelVoidCallback callback = m_engine->nextFrame;
-        void *data = m_engine->nextFrameData;
-        m_engine->nextFrame = nullptr;
-        m_engine->nextFrameData = nullptr;
-        // After the frame, not inside its paint.
-        QTimer::singleShot(0, [callback, data] { callback(data); });
-    }
+    if (event->type() == QEvent::Paint)
+        frameRendered(m_engine);
     return QObject::eventFilter(watched, event);
 }
 
@@ -347,10 +357,20 @@ void TovrelViewControllerForceRedraw(TovrelViewControllerRef controller)
     // A view that is not on screen yet (hidden, or inside a hidden host window) still renders a
     // frame, so a host can show its window on that frame.
     const QWindow *window = controller->view->windowHandle();
-    if (controller->view->isVisible() && window && window->isExposed())
+    bool onScreen = controller->view->isVisible() && window && window->isExposed();
+#if defined(_WIN32)
+    // Qt may still count the view as exposed from its time in the holder; the system knows
+    // whether the window and all its parents are shown.
+    onScreen = onScreen && IsWindowVisible(reinterpret_cast<HWND>(window->winId()));
+#endif
+    if (onScreen) {
         controller->view->update();
-    else
-        (void)controller->view->grab();
+        return;
+    }
+    // Rendered off screen: the view's own paint may be skipped when its children cover it, so
+    // the finished grab is the frame.
+    (void)controller->view->grab();
+    frameRendered(controller->engine);
 }
 
 bool TovrelViewControllerHandleTopLevelWindowProc(TovrelViewControllerRef controller, void *hwnd,

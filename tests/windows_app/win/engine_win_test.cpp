@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,8 +119,19 @@ private slots:
         QTRY_VERIFY(embedded.view()->isVisible());
     }
 
+    void firstFrameComesWhileTheHostIsHidden_data()
+    {
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("label in the view") << false;
+        QTest::newRow("opaque page over the whole view") << true;
+    }
+
     void firstFrameComesWhileTheHostIsHidden()
     {
+        QFETCH(bool, covered);
+        if (covered)
+            qputenv("TOVREL_TEST_MODULE_COVER", "1");
+        const auto uncover = qScopeGuard([] { qunsetenv("TOVREL_TEST_MODULE_COVER"); });
         HostWindow host;
         Embedded embedded(L"data\\app.so");
         QVERIFY(embedded.controller);

@@ -1,5 +1,6 @@
 // A small application module for the engine's Windows tests: it puts a label into the view and
-// tells the test which file it was loaded from.
+// tells the test which file it was loaded from. With TOVREL_TEST_MODULE_COVER set, an opaque page
+// fills the whole view instead, as the real module's root does.
 #include "tovrel_engine.h"
 
 #include <QLabel>
@@ -21,6 +22,13 @@ extern "C" TOVREL_MODULE_EXPORT int tovrel_module_main(TovrelEngineRef engine, i
     if (!view)
         return 1;
     auto *layout = new QVBoxLayout(view);
-    layout->addWidget(new QLabel(QStringLiteral("module"), view));
+    if (qEnvironmentVariableIsSet("TOVREL_TEST_MODULE_COVER")) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *page = new QWidget(view);
+        page->setAutoFillBackground(true);
+        layout->addWidget(page);
+    } else {
+        layout->addWidget(new QLabel(QStringLiteral("module"), view));
+    }
     return 0;
 }

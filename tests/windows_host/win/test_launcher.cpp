@@ -81,6 +81,39 @@ BOOL CALLBACK CloseTopLevel(HWND window, LPARAM data)
     return TRUE;
 }
 
+struct WindowList {
+    DWORD processId;
+    std::ofstream *out;
+};
+
+BOOL CALLBACK ListTopLevel(HWND window, LPARAM data)
+{
+    auto *list = reinterpret_cast<WindowList *>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != list->processId)
+        return TRUE;
+    wchar_t className[128] = {};
+    GetClassNameW(window, className, 128);
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    char name[256] = {};
+    WideCharToMultiByte(CP_UTF8, 0, className, -1, name, sizeof(name), nullptr, nullptr);
+    *list->out << name << " visible " << (IsWindowVisible(window) ? 1 : 0) << " parent "
+               << (GetParent(window) ? 1 : 0) << " style " << std::hex << GetWindowLongPtrW(window, GWL_STYLE)
+               << std::dec << " rect " << rect.left << ',' << rect.top << ',' << rect.right << ','
+               << rect.bottom << '\n';
+    return TRUE;
+}
+
+// What the program had open when no window could be closed, for the person reading the log.
+void ListWindows(const std::wstring &path, DWORD processId)
+{
+    std::ofstream out{std::filesystem::path(path)};
+    WindowList list = {processId, &out};
+    EnumWindows(ListTopLevel, reinterpret_cast<LPARAM>(&list));
+}
+
 // Waits for the line in the log, then closes the program's visible top-level windows as a user
 // would. False when the program ended or the time ran out first.
 bool CloseWhenLogged(const Case &job, const std::wstring &log, HANDLE process, DWORD processId)
@@ -145,8 +178,10 @@ std::string Run(const Case &job, const std::wstring &folder)
         return "start-failed " + std::to_string(GetLastError());
     std::string result;
     std::string closing;
-    if (!job.closeOn.empty() && !CloseWhenLogged(job, log, process.hProcess, process.dwProcessId))
+    if (!job.closeOn.empty() && !CloseWhenLogged(job, log, process.hProcess, process.dwProcessId)) {
         closing = " not-closed";
+        ListWindows(folder + L"\\" + Wide(job.name) + L".windows", process.dwProcessId);
+    }
     if (WaitForSingleObject(process.hProcess, job.timeoutMs) == WAIT_TIMEOUT) {
         TerminateProcess(process.hProcess, 99);
         WaitForSingleObject(process.hProcess, 5000);
