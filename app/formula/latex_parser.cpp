@@ -14,9 +14,8 @@ bool isLetter(QChar c)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-std::unique_ptr<TemplateNode> makeWithSlots(const QString &kind,
-                                            std::vector<std::unique_ptr<MathRow>> slotRows,
-                                            MathAttrs attrs = {})
+std::unique_ptr<TemplateNode>
+makeWithSlots(const QString &kind, std::vector<std::unique_ptr<MathRow>> slotRows, MathAttrs attrs = {})
 {
     return std::make_unique<TemplateNode>(kind, std::move(slotRows), std::move(attrs));
 }
@@ -28,8 +27,7 @@ template <typename... Rows> std::vector<std::unique_ptr<MathRow>> rows(Rows... p
     return list;
 }
 
-class NestingGuard
-{
+class NestingGuard {
 public:
     explicit NestingGuard(int &nesting) : m_nesting(nesting)
     {
@@ -89,8 +87,7 @@ std::unique_ptr<MathNode> MathParser::parseNode(MathRow &row)
     const QChar c = peek();
     if (c == u'^' || c == u'_') {
         ++m_pos;
-        return makeWithSlots(c == u'^' ? QStringLiteral("sup") : QStringLiteral("sub"),
-                             rows(group()));
+        return makeWithSlots(c == u'^' ? QStringLiteral("sup") : QStringLiteral("sub"), rows(group()));
     }
     if (c == u'{') {
         if (peek(1) == u'}') {
@@ -104,8 +101,7 @@ std::unique_ptr<MathNode> MathParser::parseNode(MathRow &row)
                 if ((op == u'P' || op == u'C') && peek(1) == u'_') {
                     m_pos += 2;
                     std::unique_ptr<MathRow> upper = group();
-                    return makeWithSlots(QStringLiteral("pc"),
-                                         rows(std::move(lower), std::move(upper)),
+                    return makeWithSlots(QStringLiteral("pc"), rows(std::move(lower), std::move(upper)),
                                          {{QStringLiteral("op"), QString(op)}});
                 }
                 // What the writer wrote for a subscript without a base.
@@ -175,14 +171,12 @@ std::unique_ptr<MathNode> MathParser::parseCommand(MathRow &row)
         if (peek() == u'[' && !atEnd()) {
             std::unique_ptr<MathRow> index = optGroup();
             std::unique_ptr<MathRow> radicand = group();
-            return makeWithSlots(QStringLiteral("nthroot"),
-                                 rows(std::move(index), std::move(radicand)));
+            return makeWithSlots(QStringLiteral("nthroot"), rows(std::move(index), std::move(radicand)));
         }
         return makeWithSlots(QStringLiteral("sqrt"), rows(group()));
     }
     if (is("\\vec") || is("\\overline") || is("\\bar"))
-        return makeWithSlots(QStringLiteral("accent"), rows(group()),
-                             {{QStringLiteral("cmd"), name}});
+        return makeWithSlots(QStringLiteral("accent"), rows(group()), {{QStringLiteral("cmd"), name}});
     if (is("\\xrightarrow"))
         return makeWithSlots(QStringLiteral("rxnarrow"), rows(group()));
     if (is("\\textcolor")) {
@@ -284,8 +278,7 @@ std::unique_ptr<TemplateNode> MathParser::parseLim()
             std::unique_ptr<MathRow> target = group();
             if (peek() == u'}' && !atEnd())
                 ++m_pos;
-            return makeWithSlots(QStringLiteral("lim"),
-                                 rows(std::move(variable), std::move(target)));
+            return makeWithSlots(QStringLiteral("lim"), rows(std::move(variable), std::move(target)));
         }
     }
     return makeTemplate(QStringLiteral("lim"), 2);
@@ -321,9 +314,8 @@ std::unique_ptr<TemplateNode> MathParser::parseBigop(const QString &name)
             QStringLiteral("bigop"), rows(std::move(lower), std::move(upper), std::move(body)),
             {{QStringLiteral("sym"), name}, {QStringLiteral("limits"), QStringLiteral("1")}});
     }
-    return makeWithSlots(
-        QStringLiteral("bigop"), rows(group()),
-        {{QStringLiteral("sym"), name}, {QStringLiteral("limits"), QStringLiteral("0")}});
+    return makeWithSlots(QStringLiteral("bigop"), rows(group()),
+                         {{QStringLiteral("sym"), name}, {QStringLiteral("limits"), QStringLiteral("0")}});
 }
 
 std::unique_ptr<TemplateNode> MathParser::parseMatrix()

@@ -8,16 +8,14 @@
 #include <stdexcept>
 
 // Thrown for text beyond the bounds in math_node.h; callers then keep the text as one atom.
-class MathParseError : public std::runtime_error
-{
+class MathParseError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Lenient recursive-descent reader of the formula LaTeX subset: forms it does not know become
 // atoms, and nothing is rejected except text too long or too deeply nested.
-class MathParser
-{
+class MathParser {
 public:
     explicit MathParser(QString text) : m_text(std::move(text)) {}
 

@@ -204,8 +204,7 @@ void MathController::del()
                 return;
             }
         } else {
-            const int cols =
-                owner->attrs.value(QStringLiteral("cols"), QStringLiteral("2")).toInt();
+            const int cols = owner->attrs.value(QStringLiteral("cols"), QStringLiteral("2")).toInt();
             if (cols > 1) {
                 guarded([&] { removeMatrixRow(*owner, cols); });
                 return;
@@ -224,8 +223,7 @@ void MathController::newLine()
             while (row.size() > m_caretIndex)
                 rest->append(row.removeAt(m_caretIndex));
             MathRow *line = rest.get();
-            wrapper->slotRows.insert(wrapper->slotRows.begin() + row.slotIndex + 1,
-                                     std::move(rest));
+            wrapper->slotRows.insert(wrapper->slotRows.begin() + row.slotIndex + 1, std::move(rest));
             wrapper->renumberSlots();
             wrapper->attrs[QStringLiteral("rows")] = QString::number(wrapper->slotCount());
             m_caretRow = line;
@@ -245,11 +243,11 @@ void MathController::newLine()
         std::vector<std::unique_ptr<MathRow>> lines;
         lines.push_back(std::move(before));
         lines.push_back(std::move(after));
-        auto wrapper = std::make_unique<TemplateNode>(
-            QStringLiteral("matrix"), std::move(lines),
-            MathAttrs{{QStringLiteral("env"), QStringLiteral("cases")},
-                      {QStringLiteral("rows"), QStringLiteral("2")},
-                      {QStringLiteral("cols"), QStringLiteral("1")}});
+        auto wrapper =
+            std::make_unique<TemplateNode>(QStringLiteral("matrix"), std::move(lines),
+                                           MathAttrs{{QStringLiteral("env"), QStringLiteral("cases")},
+                                                     {QStringLiteral("rows"), QStringLiteral("2")},
+                                                     {QStringLiteral("cols"), QStringLiteral("1")}});
         m_caretRow = wrapper->slot(1);
         m_caretIndex = 0;
         row.append(std::move(wrapper));

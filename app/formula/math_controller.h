@@ -11,8 +11,7 @@
 // One formula being edited and its caret. Every operation changes the tree in place; the editor
 // rebuilds afterwards and renders latexWithCaret(). Edits that would take the formula past the
 // bounds of math_node.h are not made, so whatever is stored can be opened again.
-class MathController
-{
+class MathController {
 public:
     explicit MathController(const QString &initialLatex = QString());
     MathController(const MathController &) = delete;

@@ -51,11 +51,9 @@ int attrInt(const MathAttrs &attrs, const QString &key)
 }
 
 // One pass over the tree into one buffer.
-class Writer
-{
+class Writer {
 public:
-    Writer(const MathRow *caretRow, int caretIndex) : m_caretRow(caretRow), m_caretIndex(caretIndex)
-    {}
+    Writer(const MathRow *caretRow, int caretIndex) : m_caretRow(caretRow), m_caretIndex(caretIndex) {}
 
     void row(const MathRow &row, int depth)
     {
@@ -267,8 +265,7 @@ QString MathRow::rowLatex(const MathRow &row, const MathRow *caretRow, int caret
     return writer.take();
 }
 
-TemplateNode::TemplateNode(QString kind, std::vector<std::unique_ptr<MathRow>> slotRows,
-                           MathAttrs attributes)
+TemplateNode::TemplateNode(QString kind, std::vector<std::unique_ptr<MathRow>> slotRows, MathAttrs attributes)
     : kind(std::move(kind)), slotRows(std::move(slotRows)), attrs(std::move(attributes))
 {
     renumberSlots();

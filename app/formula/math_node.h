@@ -20,8 +20,7 @@ inline constexpr int kMaxFormulaDepth = 32;    // rows nested in one another, th
 using MathAttrs = QMap<QString, QString>;
 
 // One node of a formula row: an atom (one LaTeX token) or a template with slot rows.
-class MathNode
-{
+class MathNode {
 public:
     virtual ~MathNode() = default;
     MathNode(const MathNode &) = delete;
@@ -38,8 +37,7 @@ protected:
     MathNode() = default;
 };
 
-class AtomNode final : public MathNode
-{
+class AtomNode final : public MathNode {
 public:
     explicit AtomNode(QString token) : token(std::move(token)) {}
 
@@ -49,8 +47,7 @@ public:
     QString token;
 };
 
-class MathRow
-{
+class MathRow {
 public:
     explicit MathRow(std::vector<std::unique_ptr<MathNode>> nodes = {});
     MathRow(const MathRow &) = delete;
@@ -78,11 +75,9 @@ private:
     static QString rowLatex(const MathRow &row, const MathRow *caretRow, int caretIndex);
 };
 
-class TemplateNode final : public MathNode
-{
+class TemplateNode final : public MathNode {
 public:
-    TemplateNode(QString kind, std::vector<std::unique_ptr<MathRow>> slotRows,
-                 MathAttrs attrs = {});
+    TemplateNode(QString kind, std::vector<std::unique_ptr<MathRow>> slotRows, MathAttrs attrs = {});
 
     TemplateNode *asTemplate() override { return this; }
     const TemplateNode *asTemplate() const override { return this; }
@@ -99,8 +94,7 @@ public:
     MathAttrs attrs;
 };
 
-std::unique_ptr<TemplateNode> makeTemplate(const QString &kind, int slotCount,
-                                           MathAttrs attrs = {});
+std::unique_ptr<TemplateNode> makeTemplate(const QString &kind, int slotCount, MathAttrs attrs = {});
 
 // The LaTeX that formula embeds store: no caret, empty slots as "\square".
 QString rowToLatexClean(const MathRow &row);

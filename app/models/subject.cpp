@@ -4,8 +4,7 @@ namespace {
 
 Specialization spec(const char *category, QString key, QString title, QString emoji, quint32 color)
 {
-    return Specialization{QLatin1String(category), std::move(key), std::move(title), std::move(emoji),
-                          color};
+    return Specialization{QLatin1String(category), std::move(key), std::move(title), std::move(emoji), color};
 }
 
 Specialization school(QString key, QString title, QString emoji, quint32 color)
@@ -36,8 +35,8 @@ const QList<Specialization> &subjectSpecializations()
                0x0EA5E9),
         school(QStringLiteral("ingliz_tili"), QStringLiteral("Ingliz tili"),
                QStringLiteral(u"\U0001F1EC\U0001F1E7"), 0xDC2626),
-        school(QStringLiteral("rus_tili"), QStringLiteral("Rus tili"), QStringLiteral(u"\U0001F1F7\U0001F1FA"),
-               0x1D4ED8),
+        school(QStringLiteral("rus_tili"), QStringLiteral("Rus tili"),
+               QStringLiteral(u"\U0001F1F7\U0001F1FA"), 0x1D4ED8),
         school(QStringLiteral("nemis_tili"), QStringLiteral("Nemis tili"),
                QStringLiteral(u"\U0001F1E9\U0001F1EA"), 0x404040),
         school(QStringLiteral("fransuz_tili"), QStringLiteral("Fransuz tili"),

@@ -60,8 +60,8 @@ Subscriber Subscriber::fromJson(const Json &object)
     s.lastName = json::requiredText(object, "lastName");
     s.joinedAt = record::lenientDate(object, "joinedAt").value_or(DateTime::now());
     s.purchasedContents = record::objectList(object, "purchasedContents", &PurchasedContent::fromJson);
-    s.activityStats = record::optionalObject(object, "activityStats", &ActivityStats::fromJson)
-                          .value_or(ActivityStats());
+    s.activityStats =
+        record::optionalObject(object, "activityStats", &ActivityStats::fromJson).value_or(ActivityStats());
     s.isOffline = json::flag(object, "isOffline");
     s.phone = json::textFormOf(object, "phone");
     s.telegramUsername = json::textFormOf(object, "telegramUsername");

@@ -127,8 +127,8 @@ QString ApiService::query(std::initializer_list<std::pair<const char *, std::opt
     QStringList items;
     for (const auto &[key, value] : pairs) {
         if (value)
-            items << QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(key))) + QLatin1Char('=')
-                         + QString::fromLatin1(QUrl::toPercentEncoding(*value));
+            items << QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(key))) + QLatin1Char('=') +
+                         QString::fromLatin1(QUrl::toPercentEncoding(*value));
     }
     return items.isEmpty() ? QString() : QLatin1Char('?') + items.join(QLatin1Char('&'));
 }
@@ -223,12 +223,14 @@ Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, std::opt
     }
     QNetworkReply *raw = body ? m_network->sendCustomRequest(request, verb, *body)
                               : m_network->sendCustomRequest(request, verb);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        raw, [](QNetworkReply *r) { r->deleteLater(); });
     co_await async::finished(reply.get());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TransportError(reply->errorString());
-    co_return Reply{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
+    co_return Reply{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                    reply->readAll()};
 }
 
 Task<ApiService::Reply> ApiService::sendMultipart(QString path, QHttpMultiPart *parts)
@@ -236,21 +238,22 @@ Task<ApiService::Reply> ApiService::sendMultipart(QString path, QHttpMultiPart *
     QNetworkRequest request(QUrl::fromEncoded((m_baseUrl + path).toUtf8(), QUrl::TolerantMode));
     if (m_token)
         request.setRawHeader("Authorization", (QStringLiteral("Bearer ") + *m_token).toUtf8());
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(m_network->post(request, parts),
-                                                                    [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        m_network->post(request, parts), [](QNetworkReply *r) { r->deleteLater(); });
     parts->setParent(reply.get());
     co_await async::finished(reply.get());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TransportError(reply->errorString());
-    co_return Reply{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->readAll()};
+    co_return Reply{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                    reply->readAll()};
 }
 
 QHttpPart ApiService::filePart(const QString &field, const QString &fileName, const QString &mediaType)
 {
     QHttpPart part;
-    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedHeaderValue(field)
-                                                 + "; filename=" + quotedHeaderValue(fileNameOf(fileName)));
+    part.setRawHeader("Content-Disposition", "form-data; name=" + quotedHeaderValue(field) +
+                                                 "; filename=" + quotedHeaderValue(fileNameOf(fileName)));
     part.setRawHeader("Content-Type", mediaType.toUtf8());
     return part;
 }
@@ -311,7 +314,8 @@ Task<ApiService::Json> ApiService::signIn(QString path, Json body)
     co_await saveToken(token);
     const Json *teacher = json::find(reply, "teacher");
     if (!teacher)
-        throw TypeError(QStringLiteral("type 'Null' is not a subtype of type 'Map<String, dynamic>' (teacher)"));
+        throw TypeError(
+            QStringLiteral("type 'Null' is not a subtype of type 'Map<String, dynamic>' (teacher)"));
     co_return json::requireObject(*teacher, "teacher");
 }
 
@@ -351,7 +355,8 @@ Task<> ApiService::updateSubject(QString subjectKey)
 Task<ApiService::Json> ApiService::setSpecialization(QString key)
 {
     const Json body = json::object({{"key", json::utf8(key)}});
-    co_return expectObject(co_await patch(QStringLiteral("/auth/specialization"), body), "/auth/specialization");
+    co_return expectObject(co_await patch(QStringLiteral("/auth/specialization"), body),
+                           "/auth/specialization");
 }
 
 Task<ApiService::Json> ApiService::changeSpecialization(QString key)

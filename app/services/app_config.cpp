@@ -34,15 +34,17 @@ BackendConfig BackendConfig::check(const QString &address)
     BackendConfig config{trimmed, {}};
     const QUrl url(trimmed, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        config.error = QStringLiteral("The backend address \"%1\" is not a valid http(s) address.").arg(trimmed);
+    if (!url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        config.error =
+            QStringLiteral("The backend address \"%1\" is not a valid http(s) address.").arg(trimmed);
         return config;
     }
     if (scheme == QLatin1String("http")) {
         const QString host = url.host();
         const QHostAddress ip(host);
-        const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-                              || (!ip.isNull() && ip.isLoopback());
+        const bool loopback = host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+                              (!ip.isNull() && ip.isLoopback());
         if (!loopback)
             config.error = QStringLiteral("The backend address \"%1\" must use https: passwords and the "
                                           "session token may not travel unencrypted.")

@@ -10,15 +10,23 @@ namespace {
 QString kindName(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::null: return QStringLiteral("Null");
-    case Json::value_t::object: return QStringLiteral("Map");
-    case Json::value_t::array: return QStringLiteral("List");
-    case Json::value_t::string: return QStringLiteral("String");
-    case Json::value_t::boolean: return QStringLiteral("bool");
+    case Json::value_t::null:
+        return QStringLiteral("Null");
+    case Json::value_t::object:
+        return QStringLiteral("Map");
+    case Json::value_t::array:
+        return QStringLiteral("List");
+    case Json::value_t::string:
+        return QStringLiteral("String");
+    case Json::value_t::boolean:
+        return QStringLiteral("bool");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return QStringLiteral("int");
-    case Json::value_t::number_float: return QStringLiteral("double");
-    default: return QStringLiteral("value");
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("int");
+    case Json::value_t::number_float:
+        return QStringLiteral("double");
+    default:
+        return QStringLiteral("value");
     }
 }
 
@@ -233,12 +241,18 @@ qint64 truncatedElement(const Json &value, const char *what)
 QString textForm(const Json &value)
 {
     switch (value.type()) {
-    case Json::value_t::string: return qstr(value.get_ref<const std::string &>());
-    case Json::value_t::null: return QStringLiteral("null");
-    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::number_integer: return QString::number(value.get<qint64>());
-    case Json::value_t::number_unsigned: return QString::number(value.get<quint64>());
-    case Json::value_t::number_float: return realText(value.get<double>());
+    case Json::value_t::string:
+        return qstr(value.get_ref<const std::string &>());
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case Json::value_t::number_float:
+        return realText(value.get<double>());
     case Json::value_t::array: {
         QStringList items;
         for (const Json &item : value)
@@ -251,7 +265,8 @@ QString textForm(const Json &value)
             items << qstr(it.key()) + QStringLiteral(": ") + textForm(it.value());
         return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

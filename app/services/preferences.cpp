@@ -12,8 +12,8 @@ QString Preferences::defaultFilePath()
 {
     QString folder = qEnvironmentVariable("TOVREL_CONFIG_DIR");
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                 + QStringLiteral("/tovrel_teacher");
+        folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                 QStringLiteral("/tovrel_teacher");
     QDir().mkpath(folder);
     return folder + QStringLiteral("/preferences.ini");
 }

@@ -19,7 +19,9 @@ template <typename Job> void prepare(Job *job)
 
 } // namespace
 
-KeychainTokenVault::KeychainTokenVault(QString service) : m_service(std::move(service)) {}
+KeychainTokenVault::KeychainTokenVault(QString service) : m_service(std::move(service))
+{
+}
 
 Task<std::optional<QString>> KeychainTokenVault::read()
 {

@@ -4,7 +4,9 @@
 
 #include <QPointer>
 
-DaromadState::DaromadState(ApiService &api, QObject *parent) : QObject(parent), api(api) {}
+DaromadState::DaromadState(ApiService &api, QObject *parent) : QObject(parent), api(api)
+{
+}
 
 Task<> DaromadState::reload()
 {

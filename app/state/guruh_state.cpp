@@ -128,7 +128,7 @@ Task<> GuruhState::load()
 }
 
 Task<GuruhState::Saved> GuruhState::change(QString guruhId,
-                                                  std::function<std::optional<Guruh>(const Guruh &)> edit)
+                                           std::function<std::optional<Guruh>(const Guruh &)> edit)
 {
     QPointer<GuruhState> self(this);
     const int index = indexOf(guruhId);
@@ -165,8 +165,7 @@ Task<GuruhState::Saved> GuruhState::save(QString guruhId)
     co_return result;
 }
 
-Task<> GuruhState::runSaves(QString guruhId, std::shared_ptr<SaveLine> line,
-                                   std::shared_ptr<SaveRound> round)
+Task<> GuruhState::runSaves(QString guruhId, std::shared_ptr<SaveLine> line, std::shared_ptr<SaveRound> round)
 {
     QPointer<GuruhState> self(this);
     while (round) {
@@ -262,8 +261,8 @@ Task<GuruhState::Saved> GuruhState::removeStudentFromGuruh(QString guruhId, QStr
     });
 }
 
-Task<GuruhState::Saved> GuruhState::renameStudent(QString guruhId, QString studentId,
-                                                         QString firstName, QString lastName)
+Task<GuruhState::Saved> GuruhState::renameStudent(QString guruhId, QString studentId, QString firstName,
+                                                  QString lastName)
 {
     return change(guruhId, [studentId, firstName, lastName](const Guruh &g) -> std::optional<Guruh> {
         Guruh copy = g;
@@ -315,7 +314,7 @@ Task<GuruhState::Saved> GuruhState::saveAttendance(QString guruhId)
 }
 
 Task<GuruhState::Saved> GuruhState::moveStudentToGuruh(QString fromGuruhId, QString toGuruhId,
-                                                              Subscriber student)
+                                                       Subscriber student)
 {
     QPointer<GuruhState> self(this);
     const auto samePupil = [id = student.id](const Subscriber &s) { return s.id == id; };
@@ -452,8 +451,8 @@ Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
     co_return errorText(failure);
 }
 
-Task<std::optional<QString>> GuruhState::sendNotification(QString guruhId, QString message,
-                                                                 QString studentId, QString studentName)
+Task<std::optional<QString>> GuruhState::sendNotification(QString guruhId, QString message, QString studentId,
+                                                          QString studentName)
 {
     ApiService &client = api;
     try {

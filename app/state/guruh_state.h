@@ -56,7 +56,7 @@ public:
     // Put back at its place when the backend refuses the deletion.
     Task<std::optional<QString>> deleteGuruh(QString guruhId);
     Task<std::optional<QString>> sendNotification(QString guruhId, QString message, QString studentId,
-                                                         QString studentName);
+                                                  QString studentName);
 
 signals:
     void changed();

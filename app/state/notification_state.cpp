@@ -5,11 +5,14 @@
 
 #include <QPointer>
 
-NotificationState::NotificationState(ApiService &api, QObject *parent) : QObject(parent), api(api) {}
+NotificationState::NotificationState(ApiService &api, QObject *parent) : QObject(parent), api(api)
+{
+}
 
 bool NotificationState::contains(const QString &id) const
 {
-    return std::any_of(m_items.begin(), m_items.end(), [&id](const AppNotification &n) { return n.id == id; });
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [&id](const AppNotification &n) { return n.id == id; });
 }
 
 int NotificationState::unreadCount() const
@@ -51,7 +54,8 @@ Task<> NotificationState::reload()
 Task<> NotificationState::markRead(QString id)
 {
     ApiService &client = api;
-    auto it = std::find_if(m_items.begin(), m_items.end(), [&id](const AppNotification &n) { return n.id == id; });
+    auto it =
+        std::find_if(m_items.begin(), m_items.end(), [&id](const AppNotification &n) { return n.id == id; });
     if (it == m_items.end() || it->isRead)
         co_return;
     it->isRead = true;

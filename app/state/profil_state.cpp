@@ -11,9 +11,9 @@ using json::Json;
 namespace {
 
 const char *const kFieldKeys[] = {
-    "p_firstName", "p_lastName",  "p_subject", "p_photoPath", "p_profession",
+    "p_firstName",    "p_lastName",  "p_subject",   "p_photoPath",      "p_profession",
     "p_achievements", "p_education", "p_workplace", "p_additionalInfo", "p_phone",
-    "p_telegram", "p_channel", "p_instagram", "p_phoneVisible", "p_telegramVisible",
+    "p_telegram",     "p_channel",   "p_instagram", "p_phoneVisible",   "p_telegramVisible",
 };
 
 // Bumped at every removal of the stored profiles: a store made before it never writes again,
@@ -62,9 +62,12 @@ QString ProfilState::fullName() const
 
 void ProfilState::loadFromPrefs()
 {
-    auto text = [this](const char *field) { return m_preferences.getString(keyOf(field)).value_or(QString()); };
+    auto text = [this](const char *field) {
+        return m_preferences.getString(keyOf(field)).value_or(QString());
+    };
     auto flag = [this](const char *field) {
-        return m_preferences.getString(keyOf(field)).value_or(QStringLiteral("true")) != QLatin1String("false");
+        return m_preferences.getString(keyOf(field)).value_or(QStringLiteral("true")) !=
+               QLatin1String("false");
     };
     m_firstName = text("p_firstName");
     m_lastName = text("p_lastName");
@@ -87,7 +90,9 @@ void ProfilState::saveToPrefs()
 {
     if (m_generation != s_generation)
         return;
-    auto put = [this](const char *field, const QString &value) { m_preferences.setString(keyOf(field), value); };
+    auto put = [this](const char *field, const QString &value) {
+        m_preferences.setString(keyOf(field), value);
+    };
     put("p_firstName", m_firstName);
     put("p_lastName", m_lastName);
     put("p_subject", m_subject);
@@ -187,8 +192,8 @@ Task<> ProfilState::sendPhoto(QString photo)
 void ProfilState::updateProfile(bool removePhoto, const QString &firstName, const QString &lastName,
                                 const std::optional<QString> &photo)
 {
-    const bool namesChanged = (!firstName.isEmpty() && firstName != m_firstName)
-                              || (!lastName.isEmpty() && lastName != m_lastName);
+    const bool namesChanged =
+        (!firstName.isEmpty() && firstName != m_firstName) || (!lastName.isEmpty() && lastName != m_lastName);
     if (!firstName.isEmpty())
         m_firstName = firstName;
     if (!lastName.isEmpty())
@@ -223,7 +228,8 @@ Task<> ProfilState::convertAndSave(QString path)
     QFile file(path);
     bool failed = !file.open(QIODevice::ReadOnly);
     if (!failed) {
-        const QString url = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(file.readAll().toBase64());
+        const QString url =
+            QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(file.readAll().toBase64());
         file.close();
         m_photoUrl = url;
         saveToPrefs();

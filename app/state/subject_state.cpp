@@ -7,7 +7,8 @@ const QString kSelectedKey = QStringLiteral("selected_subject");
 }
 
 SubjectState::SubjectState(Preferences &preferences, QObject *parent)
-    : QObject(parent), m_preferences(preferences), m_selected(preferences.getString(kSelectedKey).value_or(QString()))
+    : QObject(parent), m_preferences(preferences),
+      m_selected(preferences.getString(kSelectedKey).value_or(QString()))
 {
 }
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
-TeacherState::TeacherState(QObject *parent) : QObject(parent) {}
+TeacherState::TeacherState(QObject *parent) : QObject(parent)
+{
+}
 
 QList<Subscriber> TeacherState::subscribers() const
 {

@@ -42,8 +42,8 @@ Task<> VazifaState::load()
             if (!row.is_object())
                 continue;
             const json::Json *subject = json::find(row, "subject");
-            if (subject && subject->is_string() && !subject->get_ref<const std::string &>().empty()
-                && json::qstr(subject->get_ref<const std::string &>()) != m_subjectKey)
+            if (subject && subject->is_string() && !subject->get_ref<const std::string &>().empty() &&
+                json::qstr(subject->get_ref<const std::string &>()) != m_subjectKey)
                 continue;
             try {
                 m_items.append(Vazifa::fromJson(row));

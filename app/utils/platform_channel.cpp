@@ -34,7 +34,8 @@ void onResult(bool ok, const char *payload, void *data)
 
 QByteArray encode(const QVariant &value)
 {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
+    const QByteArray wrapped =
+        QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
@@ -85,7 +86,8 @@ Task<bool> launchUrl(QString url, QStringList allowedSchemes)
     try {
         QVariantMap arguments;
         arguments.insert(QStringLiteral("url"), parsed.toString());
-        const QVariant opened = co_await invoke(QStringLiteral("tovrel/url_launcher"), QStringLiteral("launch"), arguments);
+        const QVariant opened =
+            co_await invoke(QStringLiteral("tovrel/url_launcher"), QStringLiteral("launch"), arguments);
         co_return opened.toBool();
     } catch (const PlatformChannelError &) {
         co_return false;

@@ -30,7 +30,7 @@ DialogAction::DialogAction(const QString &label, bool destructive, QWidget *pare
 }
 
 Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
-                                    QString confirmLabel, bool destructive)
+                             QString confirmLabel, bool destructive)
 {
     auto *layer = new ModalLayer(anchor, ModalLayer::Placement::Centre);
     layer->setCardRadius(DialogMetrics::kRadius);

@@ -24,4 +24,4 @@ constexpr int kSpacing = 12;
 
 // A dialog with a title, a text and two actions; completes with true when confirmed.
 Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
-                                    QString confirmLabel, bool destructive);
+                             QString confirmLabel, bool destructive);

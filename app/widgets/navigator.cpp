@@ -32,7 +32,9 @@ struct Navigator::Route {
     std::shared_ptr<ResultSlot> slot = std::make_shared<ResultSlot>();
 };
 
-Navigator::Navigator(QWidget *parent) : QStackedWidget(parent) {}
+Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
+{
+}
 
 Navigator::~Navigator()
 {

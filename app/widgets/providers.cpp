@@ -1,6 +1,8 @@
 #include "widgets/providers.h"
 
-ProviderNest::ProviderNest(QWidget *host) : QObject(host) {}
+ProviderNest::ProviderNest(QWidget *host) : QObject(host)
+{
+}
 
 ProviderNest *ProviderNest::nearest(const QWidget *widget)
 {

@@ -12,7 +12,8 @@ void registerAllPlugins(TovrelEngineRef engine)
 {
     AudioPlayerPluginRegisterWithRegistrar(TovrelEngineGetPluginRegistrar(engine, "AudioPlayerPlugin"));
     FileSelectorPluginRegisterWithRegistrar(TovrelEngineGetPluginRegistrar(engine, "FileSelectorPlugin"));
-    AppServicesCorePluginRegisterWithRegistrar(TovrelEngineGetPluginRegistrar(engine, "AppServicesCorePlugin"));
+    AppServicesCorePluginRegisterWithRegistrar(
+        TovrelEngineGetPluginRegistrar(engine, "AppServicesCorePlugin"));
     PdfRendererPluginRegisterWithRegistrar(TovrelEngineGetPluginRegistrar(engine, "PdfRendererPlugin"));
     SharePluginRegisterWithRegistrar(TovrelEngineGetPluginRegistrar(engine, "SharePlugin"));
     UrlLauncherPluginRegisterWithRegistrar(TovrelEngineGetPluginRegistrar(engine, "UrlLauncherPlugin"));

@@ -58,13 +58,11 @@ inline MathAttrs matrixAttrs(const QString &env, int rows, int cols)
 inline std::unique_ptr<TemplateNode> keyTemplate(const QString &name)
 {
     auto accent = [](const char *cmd) {
-        return makeTemplate(QStringLiteral("accent"), 1,
-                            {{QStringLiteral("cmd"), QString::fromLatin1(cmd)}});
+        return makeTemplate(QStringLiteral("accent"), 1, {{QStringLiteral("cmd"), QString::fromLatin1(cmd)}});
     };
     if (name == QLatin1String("frac") || name == QLatin1String("binom"))
         return makeTemplate(name, 2);
-    if (name == QLatin1String("sqrt") || name == QLatin1String("sup") ||
-        name == QLatin1String("sub"))
+    if (name == QLatin1String("sqrt") || name == QLatin1String("sup") || name == QLatin1String("sub"))
         return makeTemplate(name, 1);
     if (name == QLatin1String("nthroot"))
         return makeTemplate(name, 2);
@@ -132,10 +130,9 @@ inline const Vocabulary &vocabulary()
             v.atoms << QString(QChar(c));
         for (char c = 'a'; c <= 'z'; ++c)
             v.atoms << QString(QChar(c));
-        v.atoms << QStringLiteral("P") << QStringLiteral("C") << QStringLiteral("+")
-                << QStringLiteral("-") << QStringLiteral("=") << QStringLiteral(".")
-                << QStringLiteral(",") << QStringLiteral("!") << QStringLiteral(">")
-                << QStringLiteral("<") << QStringLiteral("(") << QStringLiteral(")");
+        v.atoms << QStringLiteral("P") << QStringLiteral("C") << QStringLiteral("+") << QStringLiteral("-")
+                << QStringLiteral("=") << QStringLiteral(".") << QStringLiteral(",") << QStringLiteral("!")
+                << QStringLiteral(">") << QStringLiteral("<") << QStringLiteral("(") << QStringLiteral(")");
         for (const char *command :
              {"\\ge ",    "\\le ",    "\\div ",   "\\times ", "\\pi ",    "\\infty ",
               "\\bmod ",  "\\sigma ", "\\alpha ", "\\beta ",  "\\Delta ", "\\theta ",
@@ -143,20 +140,19 @@ inline const Vocabulary &vocabulary()
               "\\log",    "\\ln",     "\\exp",    "\\arcsin", "\\gcd",    "\\operatorname{lcm}"})
             v.atoms << QString::fromLatin1(command);
         // Characters typed on the physical keyboard that the keys do not offer.
-        for (const char16_t c : {u']', u'[', u'|', u'\'', u'*', u'/', u'?', u':', u';', u'@', u'"',
-                                 u'\u00f6', u'\u0436', u'\u2264'})
+        for (const char16_t c : {u']', u'[', u'|', u'\'', u'*', u'/', u'?', u':', u';', u'@', u'"', u'\u00f6',
+                                 u'\u0436', u'\u2264'})
             v.atoms << QString(QChar(c));
-        v.templates = {
-            QStringLiteral("frac"),    QStringLiteral("binom"),    QStringLiteral("sqrt"),
-            QStringLiteral("nthroot"), QStringLiteral("nthroot3"), QStringLiteral("sup"),
-            QStringLiteral("sup2"),    QStringLiteral("sup3"),     QStringLiteral("sub"),
-            QStringLiteral("ddx"),     QStringLiteral("paren"),    QStringLiteral("bracket"),
-            QStringLiteral("brace"),   QStringLiteral("abs"),      QStringLiteral("floor"),
-            QStringLiteral("ceil"),    QStringLiteral("vec"),      QStringLiteral("overline"),
-            QStringLiteral("bar"),     QStringLiteral("lim"),      QStringLiteral("int"),
-            QStringLiteral("int_"),    QStringLiteral("iint_"),    QStringLiteral("iiint_"),
-            QStringLiteral("oint_"),   QStringLiteral("sum_"),     QStringLiteral("prod_"),
-            QStringLiteral("pcP"),     QStringLiteral("pcC"),      QStringLiteral("rxn")};
+        v.templates = {QStringLiteral("frac"),    QStringLiteral("binom"),    QStringLiteral("sqrt"),
+                       QStringLiteral("nthroot"), QStringLiteral("nthroot3"), QStringLiteral("sup"),
+                       QStringLiteral("sup2"),    QStringLiteral("sup3"),     QStringLiteral("sub"),
+                       QStringLiteral("ddx"),     QStringLiteral("paren"),    QStringLiteral("bracket"),
+                       QStringLiteral("brace"),   QStringLiteral("abs"),      QStringLiteral("floor"),
+                       QStringLiteral("ceil"),    QStringLiteral("vec"),      QStringLiteral("overline"),
+                       QStringLiteral("bar"),     QStringLiteral("lim"),      QStringLiteral("int"),
+                       QStringLiteral("int_"),    QStringLiteral("iint_"),    QStringLiteral("iiint_"),
+                       QStringLiteral("oint_"),   QStringLiteral("sum_"),     QStringLiteral("prod_"),
+                       QStringLiteral("pcP"),     QStringLiteral("pcC"),      QStringLiteral("rxn")};
         for (int r = 1; r <= 5; ++r) {
             for (int c = 1; c <= 5; ++c)
                 v.templates << QStringLiteral("m%1x%2").arg(r).arg(c);
@@ -246,10 +242,7 @@ inline QString checkRow(const MathRow &row, int depth, const MathRow *caretRow, 
             const int rows = t->attrs.value(QStringLiteral("rows")).toInt();
             const int cols = t->attrs.value(QStringLiteral("cols")).toInt();
             if (rows < 1 || cols < 1 || rows * cols != t->slotCount())
-                return QStringLiteral("matrix %1 x %2 with %3 slots")
-                    .arg(rows)
-                    .arg(cols)
-                    .arg(t->slotCount());
+                return QStringLiteral("matrix %1 x %2 with %3 slots").arg(rows).arg(cols).arg(t->slotCount());
         }
         for (const auto &slot : t->slotRows) {
             const QString error = checkRow(*slot, depth + 1, caretRow, caretFound);
@@ -275,9 +268,7 @@ inline QString checkController(const MathController &c)
     if (!caretFound)
         return QStringLiteral("caret row outside the tree");
     if (c.caretIndex() < 0 || c.caretIndex() > c.caretRow().size())
-        return QStringLiteral("caret index %1 outside 0..%2")
-            .arg(c.caretIndex())
-            .arg(c.caretRow().size());
+        return QStringLiteral("caret index %1 outside 0..%2").arg(c.caretIndex()).arg(c.caretRow().size());
     return QString();
 }
 

@@ -6,8 +6,7 @@
 
 // Every tree the editor can build must come back unchanged when its LaTeX is stored and opened
 // again: writing, reading and writing gives the same text.
-class FormulaRoundTripTest : public QObject
-{
+class FormulaRoundTripTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -42,12 +41,10 @@ void FormulaRoundTripTest::generatedTrees()
             history << formula_ops::applyStep(c, choice, unsigned(random()));
             const QString broken = formula_ops::checkController(c);
             if (!broken.isEmpty())
-                QFAIL(qPrintable(broken + QStringLiteral(" after ") +
-                                 history.join(QStringLiteral("; "))));
+                QFAIL(qPrintable(broken + QStringLiteral(" after ") + history.join(QStringLiteral("; "))));
             const QString changed = formula_ops::checkRoundTrip(c);
             if (!changed.isEmpty())
-                QFAIL(qPrintable(changed + QStringLiteral(" after ") +
-                                 history.join(QStringLiteral("; "))));
+                QFAIL(qPrintable(changed + QStringLiteral(" after ") + history.join(QStringLiteral("; "))));
         }
         // Opened again, the formula is the same and its caret is at the end.
         MathController reopened(c.latex());

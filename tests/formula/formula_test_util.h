@@ -18,8 +18,7 @@ const QString kCaretSquare = QStringLiteral("\\textcolor{6C63FF}{\\square}");
 // Expected caret texts are written with "‸" for the caret bar and "▢" for the highlighted slot.
 inline QString caretText(QString shorthand)
 {
-    return shorthand.replace(QStringLiteral("‸"), kCaretMark)
-        .replace(QStringLiteral("▢"), kCaretSquare);
+    return shorthand.replace(QStringLiteral("‸"), kCaretMark).replace(QStringLiteral("▢"), kCaretSquare);
 }
 
 using NodePtr = std::unique_ptr<MathNode>;
@@ -41,8 +40,7 @@ template <typename... Rows> NodePtr tmpl(const char *kind, MathAttrs attrs, Rows
 {
     std::vector<RowPtr> list;
     (list.push_back(std::move(slotRowsIn)), ...);
-    return std::make_unique<TemplateNode>(QString::fromLatin1(kind), std::move(list),
-                                          std::move(attrs));
+    return std::make_unique<TemplateNode>(QString::fromLatin1(kind), std::move(list), std::move(attrs));
 }
 
 // A compact, readable picture of a tree: atoms quoted, templates as kind[attrs](slot | slot).

@@ -5,8 +5,7 @@
 
 using namespace formula_test;
 
-class LatexParserTest : public QObject
-{
+class LatexParserTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -93,12 +92,12 @@ void LatexParserTest::reads_data()
         "\\begin{pmatrix}a&b\\\\c&\\square\\end{pmatrix}");
     add("matrix ending in a separator", "\\begin{cases}a\\\\\\end{cases}",
         "matrix[cols=1,env=cases,rows=2]('a' | )", "\\begin{cases}a\\\\\\square\\end{cases}");
-    add("matrix without cells", "\\begin{pmatrix}\\end{pmatrix}",
-        "matrix[cols=1,env=pmatrix,rows=1]()", "\\begin{pmatrix}\\square\\end{pmatrix}");
+    add("matrix without cells", "\\begin{pmatrix}\\end{pmatrix}", "matrix[cols=1,env=pmatrix,rows=1]()",
+        "\\begin{pmatrix}\\square\\end{pmatrix}");
     add("matrix without end", "\\begin{pmatrix}a&", "matrix[cols=2,env=pmatrix,rows=1]('a' | )",
         "\\begin{pmatrix}a&\\square\\end{pmatrix}");
-    add("matrix cell stopped by a brace", "\\begin{pmatrix}a}b",
-        "matrix[cols=1,env=pmatrix,rows=1]('a')", "\\begin{pmatrix}a\\end{pmatrix}");
+    add("matrix cell stopped by a brace", "\\begin{pmatrix}a}b", "matrix[cols=1,env=pmatrix,rows=1]('a')",
+        "\\begin{pmatrix}a\\end{pmatrix}");
     add("matrix cell stopped by right", "\\left(\\begin{pmatrix}a&b\\right)c",
         "delim[l=(,r=)](matrix[cols=2,env=pmatrix,rows=1]('a' | 'b')) 'c'",
         "\\left(\\begin{pmatrix}a&b\\end{pmatrix}\\right)c");
@@ -129,9 +128,9 @@ void LatexParserTest::readsWithinBounds_data()
     QTest::newRow("deepest roots") << QStringLiteral("\\sqrt{").repeated(kMaxFormulaDepth - 1) +
                                           QStringLiteral("x") +
                                           QStringLiteral("}").repeated(kMaxFormulaDepth - 1);
-    QTest::newRow("deepest empty slot")
-        << QStringLiteral("\\frac{").repeated(kMaxFormulaDepth - 1) + QStringLiteral("\\square") +
-               QStringLiteral("}{2}").repeated(kMaxFormulaDepth - 1);
+    QTest::newRow("deepest empty slot") << QStringLiteral("\\frac{").repeated(kMaxFormulaDepth - 1) +
+                                               QStringLiteral("\\square") +
+                                               QStringLiteral("}{2}").repeated(kMaxFormulaDepth - 1);
     QTest::newRow("longest text") << QStringLiteral("x").repeated(kMaxFormulaLength);
 }
 
@@ -146,12 +145,11 @@ void LatexParserTest::readsWithinBounds()
 void LatexParserTest::refusesBeyondBounds_data()
 {
     QTest::addColumn<QString>("latex");
-    QTest::newRow("roots one level too deep")
-        << QStringLiteral("\\sqrt{").repeated(kMaxFormulaDepth) + QStringLiteral("x") +
-               QStringLiteral("}").repeated(kMaxFormulaDepth);
-    QTest::newRow("empty slot one level too deep")
-        << QStringLiteral("\\frac{").repeated(kMaxFormulaDepth) +
-               QStringLiteral("}{2}").repeated(kMaxFormulaDepth);
+    QTest::newRow("roots one level too deep") << QStringLiteral("\\sqrt{").repeated(kMaxFormulaDepth) +
+                                                     QStringLiteral("x") +
+                                                     QStringLiteral("}").repeated(kMaxFormulaDepth);
+    QTest::newRow("empty slot one level too deep") << QStringLiteral("\\frac{").repeated(kMaxFormulaDepth) +
+                                                          QStringLiteral("}{2}").repeated(kMaxFormulaDepth);
     QTest::newRow("nested braces") << QStringLiteral("{").repeated(100000) + QStringLiteral("x");
     QTest::newRow("chained scripts") << QStringLiteral("x") + QStringLiteral("^").repeated(50000);
     QTest::newRow("nested lefts") << QStringLiteral("\\left(").repeated(20000);

@@ -40,8 +40,7 @@ using Steps = QList<QStringList>; // {step, clean LaTeX, caret LaTeX in shorthan
 
 Q_DECLARE_METATYPE(Steps)
 
-class MathControllerTest : public QObject
-{
+class MathControllerTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -79,8 +78,7 @@ void MathControllerTest::keySequences_data()
          {"<", "\\frac{1}{2}", "‸\\frac{1}{2}"},
          {"<", "\\frac{1}{2}", "‸\\frac{1}{2}"},
          {">", "\\frac{1}{2}", "\\frac{‸1}{2}"}});
-    add("slot number clamped", "",
-        {{"T frac 5", "\\frac{\\square}{\\square}", "\\frac{\\square}{▢}"}});
+    add("slot number clamped", "", {{"T frac 5", "\\frac{\\square}{\\square}", "\\frac{\\square}{▢}"}});
     add("negative slot number", "",
         {{"T frac -1", "\\frac{\\square}{\\square}", "\\frac{\\square}{\\square}‸"}});
     add("backspace through a fraction", "\\frac{1}{2}",
@@ -122,12 +120,10 @@ void MathControllerTest::keySequences_data()
           "\\begin{cases}a\\\\\\square\\\\c‸\\end{cases}"},
          {"<", "\\begin{cases}a\\\\\\square\\\\c\\end{cases}",
           "\\begin{cases}a\\\\\\square\\\\‸c\\end{cases}"},
-         {"<", "\\begin{cases}a\\\\\\square\\\\c\\end{cases}",
-          "\\begin{cases}a\\\\▢\\\\c\\end{cases}"},
+         {"<", "\\begin{cases}a\\\\\\square\\\\c\\end{cases}", "\\begin{cases}a\\\\▢\\\\c\\end{cases}"},
          {"DEL", "\\begin{cases}a\\\\c\\end{cases}", "\\begin{cases}a‸\\\\c\\end{cases}"}});
     add("del removes an empty first line", "\\begin{cases}\\square\\\\b\\end{cases}",
-        {{"<", "\\begin{cases}\\square\\\\b\\end{cases}",
-          "\\begin{cases}\\square\\\\‸b\\end{cases}"},
+        {{"<", "\\begin{cases}\\square\\\\b\\end{cases}", "\\begin{cases}\\square\\\\‸b\\end{cases}"},
          {"<", "\\begin{cases}\\square\\\\b\\end{cases}", "\\begin{cases}▢\\\\b\\end{cases}"},
          {"DEL", "\\begin{cases}b\\end{cases}", "\\begin{cases}b‸\\end{cases}"}});
     add("del dissolves a one-line wrapper", "\\begin{cases}\\square\\end{cases}",
@@ -138,12 +134,10 @@ void MathControllerTest::keySequences_data()
          {"NL", "\\begin{cases}a+\\\\b\\end{cases}", "\\begin{cases}a+\\\\‸b\\end{cases}"},
          {"NL", "\\begin{cases}a+\\\\\\square\\\\b\\end{cases}",
           "\\begin{cases}a+\\\\\\square\\\\‸b\\end{cases}"},
-         {"<", "\\begin{cases}a+\\\\\\square\\\\b\\end{cases}",
-          "\\begin{cases}a+\\\\▢\\\\b\\end{cases}"},
+         {"<", "\\begin{cases}a+\\\\\\square\\\\b\\end{cases}", "\\begin{cases}a+\\\\▢\\\\b\\end{cases}"},
          {"DEL", "\\begin{cases}a+\\\\b\\end{cases}", "\\begin{cases}a+‸\\\\b\\end{cases}"}});
     add("enter at the end", "a+b",
-        {{"NL", "\\begin{cases}a+b\\\\\\square\\end{cases}",
-          "\\begin{cases}a+b\\\\▢\\end{cases}"}});
+        {{"NL", "\\begin{cases}a+b\\\\\\square\\end{cases}", "\\begin{cases}a+b\\\\▢\\end{cases}"}});
     add("new line inside a fraction does nothing", "",
         {{"T frac 0", "\\frac{\\square}{\\square}", "\\frac{▢}{\\square}"},
          {"A 1", "\\frac{1}{\\square}", "\\frac{1‸}{\\square}"},
@@ -168,9 +162,7 @@ void MathControllerTest::keySequences_data()
          {"BS", "\\left(\\square\\right)", "‸\\left(\\square\\right)"},
          {"DEL", "\\square", "▢"}});
     add("function name before a letter", "",
-        {{"A \\sin", "\\sin", "\\sin‸"},
-         {"A x", "\\sin x", "\\sin x‸"},
-         {"<", "\\sin x", "\\sin‸x"}});
+        {{"A \\sin", "\\sin", "\\sin‸"}, {"A x", "\\sin x", "\\sin x‸"}, {"<", "\\sin x", "\\sin‸x"}});
     add("powers", "",
         {{"A x", "x", "x‸"},
          {"T sup2 -1", "x^{2}", "x^{2}‸"},
@@ -208,8 +200,7 @@ void MathControllerTest::keySequences_data()
           "\\begin{pmatrix}a&\\square\\\\c‸&d\\end{pmatrix}"},
          {"<", "\\begin{pmatrix}a&\\square\\\\c&d\\end{pmatrix}",
           "\\begin{pmatrix}a&\\square\\\\‸c&d\\end{pmatrix}"},
-         {"<", "\\begin{pmatrix}a&\\square\\\\c&d\\end{pmatrix}",
-          "\\begin{pmatrix}a&▢\\\\c&d\\end{pmatrix}"},
+         {"<", "\\begin{pmatrix}a&\\square\\\\c&d\\end{pmatrix}", "\\begin{pmatrix}a&▢\\\\c&d\\end{pmatrix}"},
          {"DEL", "\\begin{pmatrix}a&\\square\\\\c&d\\end{pmatrix}",
           "\\begin{pmatrix}a&▢\\\\c&d\\end{pmatrix}"}});
     add("del removes the last matrix row", "\\begin{pmatrix}a&b\\\\\\square&\\square\\end{pmatrix}",
@@ -273,8 +264,7 @@ void MathControllerTest::nestingStopsAtTheBound()
     // The caret stayed in the innermost slot; atoms still go in, structure does not.
     c.insertLatex(QStringLiteral("\\frac{1}{2}"));
     c.insertAtom(QStringLiteral("x"));
-    const QString expected = QStringLiteral("\\sqrt{").repeated(kMaxFormulaDepth - 1) +
-                             QStringLiteral("x") +
+    const QString expected = QStringLiteral("\\sqrt{").repeated(kMaxFormulaDepth - 1) + QStringLiteral("x") +
                              QStringLiteral("}").repeated(kMaxFormulaDepth - 1);
     QCOMPARE(c.latex(), expected);
     QCOMPARE(formula_ops::checkRoundTrip(c), QString());

@@ -55,31 +55,37 @@ private slots:
 
         QTest::newRow("object") << 200 << QByteArray(R"({"a":1,"b":2.5})") << QByteArray("application/json")
                                 << R"({"a":1,"b":2.5})";
-        QTest::newRow("204 empty gives none") << 204 << QByteArray() << QByteArray("application/json") << "none";
+        QTest::newRow("204 empty gives none")
+            << 204 << QByteArray() << QByteArray("application/json") << "none";
         QTest::newRow("400 message") << 400 << QByteArray(R"({"message":"Bad title"})")
                                      << QByteArray("application/json") << "ApiException(400): Bad title";
         QTest::newRow("422 list message") << 422 << QByteArray(R"({"message":["a","b"]})")
                                           << QByteArray("application/json") << "ApiException(422): [a, b]";
-        QTest::newRow("number message") << 409 << QByteArray(R"({"message":42})") << QByteArray("application/json")
-                                        << "ApiException(409): 42";
-        QTest::newRow("500 html page") << 500 << QByteArray("<html><b>down</b></html>") << QByteArray("text/html")
-                                       << "ApiException(500): <html><b>down</b></html>";
-        QTest::newRow("object without message") << 500 << QByteArray(R"({"error":"x"})")
-                                                << QByteArray("application/json")
-                                                << R"(ApiException(500): {"error":"x"})";
-        QTest::newRow("null message") << 503 << QByteArray(R"({"message":null})") << QByteArray("application/json")
-                                      << R"(ApiException(503): {"message":null})";
+        QTest::newRow("number message") << 409 << QByteArray(R"({"message":42})")
+                                        << QByteArray("application/json") << "ApiException(409): 42";
+        QTest::newRow("500 html page")
+            << 500 << QByteArray("<html><b>down</b></html>") << QByteArray("text/html")
+            << "ApiException(500): <html><b>down</b></html>";
+        QTest::newRow("object without message")
+            << 500 << QByteArray(R"({"error":"x"})") << QByteArray("application/json")
+            << R"(ApiException(500): {"error":"x"})";
+        QTest::newRow("null message")
+            << 503 << QByteArray(R"({"message":null})") << QByteArray("application/json")
+            << R"(ApiException(503): {"message":null})";
         QTest::newRow("json array error") << 500 << QByteArray(R"(["x"])") << QByteArray("application/json")
                                           << R"(ApiException(500): ["x"])";
-        QTest::newRow("2xx not json") << 200 << QByteArray("<ok>") << QByteArray("text/plain") << "FormatException";
-        QTest::newRow("nested without end") << 200 << QByteArray(100000, '[') << QByteArray("application/json")
-                                            << "FormatException";
-        QTest::newRow("json utf-8 by default") << 200 << QByteArray("\"O\xCA\xBBzbek\"")
-                                               << QByteArray("application/json") << QString::fromUtf8("\"Oʻzbek\"");
-        QTest::newRow("latin-1 when no charset") << 200 << QByteArray("\"caf\xE9\"") << QByteArray("text/plain")
-                                                 << QString::fromUtf8("\"café\"");
-        QTest::newRow("named charset") << 200 << QByteArray("\"caf\xC3\xA9\"")
-                                       << QByteArray("text/plain; charset=utf-8") << QString::fromUtf8("\"café\"");
+        QTest::newRow("2xx not json")
+            << 200 << QByteArray("<ok>") << QByteArray("text/plain") << "FormatException";
+        QTest::newRow("nested without end")
+            << 200 << QByteArray(100000, '[') << QByteArray("application/json") << "FormatException";
+        QTest::newRow("json utf-8 by default")
+            << 200 << QByteArray("\"O\xCA\xBBzbek\"") << QByteArray("application/json")
+            << QString::fromUtf8("\"Oʻzbek\"");
+        QTest::newRow("latin-1 when no charset")
+            << 200 << QByteArray("\"caf\xE9\"") << QByteArray("text/plain") << QString::fromUtf8("\"café\"");
+        QTest::newRow("named charset")
+            << 200 << QByteArray("\"caf\xC3\xA9\"") << QByteArray("text/plain; charset=utf-8")
+            << QString::fromUtf8("\"café\"");
     }
 
     void replies()
@@ -168,7 +174,8 @@ private slots:
         int calls = 0;
         f.api->onUnauthorized = [&] { ++calls; };
         f.backend.onJson("GET", "/x", 401, {{"message", "no"}});
-        QCOMPARE(failureOf(f.api->get(QStringLiteral("/x"))), std::optional<QString>("ApiException(401): no"));
+        QCOMPARE(failureOf(f.api->get(QStringLiteral("/x"))),
+                 std::optional<QString>("ApiException(401): no"));
         QCOMPARE(calls, 0);
     }
 
@@ -203,13 +210,20 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("sentPath");
-        QTest::newRow("plain id") << "c_1712345678901" << "/contents/c_1712345678901";
-        QTest::newRow("slash") << "a/b" << "/contents/a%2Fb";
-        QTest::newRow("dot dot") << ".." << "refused";
-        QTest::newRow("dot") << "." << "refused";
-        QTest::newRow("dots inside") << "a..b" << "/contents/a..b";
-        QTest::newRow("query") << "x?admin=1" << "/contents/x%3Fadmin%3D1";
-        QTest::newRow("fragment") << "x#y" << "/contents/x%23y";
+        QTest::newRow("plain id") << "c_1712345678901"
+                                  << "/contents/c_1712345678901";
+        QTest::newRow("slash") << "a/b"
+                               << "/contents/a%2Fb";
+        QTest::newRow("dot dot") << ".."
+                                 << "refused";
+        QTest::newRow("dot") << "."
+                             << "refused";
+        QTest::newRow("dots inside") << "a..b"
+                                     << "/contents/a..b";
+        QTest::newRow("query") << "x?admin=1"
+                               << "/contents/x%3Fadmin%3D1";
+        QTest::newRow("fragment") << "x#y"
+                                  << "/contents/x%23y";
         QTest::newRow("non-ascii") << QString::fromUtf8("ö") << "/contents/%C3%B6";
     }
 
@@ -231,7 +245,8 @@ private slots:
 
     void queryValuesAreEncoded()
     {
-        QCOMPARE(ApiService::query({{"q", QStringLiteral("a&b=c d")}, {"skip", std::nullopt}, {"n", QStringLiteral("5")}}),
+        QCOMPARE(ApiService::query(
+                     {{"q", QStringLiteral("a&b=c d")}, {"skip", std::nullopt}, {"n", QStringLiteral("5")}}),
                  QStringLiteral("?q=a%26b%3Dc%20d&n=5"));
         QCOMPARE(ApiService::query({{"skip", std::nullopt}}), QString());
     }
@@ -251,7 +266,8 @@ private slots:
         auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart part = ProbeApi::filePart(QStringLiteral("file"), QStringLiteral("C:\\videos\\Dars 1.MOV"),
                                             QStringLiteral("video/mov"));
-        part.setBodyDevice(ProbeApi::progressFile(path, [&](double share) { progress << share; }, parts));
+        part.setBodyDevice(ProbeApi::progressFile(
+            path, [&](double share) { progress << share; }, parts));
         parts->append(part);
         parts->append(ProbeApi::textPart(QStringLiteral("studentName"), QStringLiteral("Ali")));
         const auto reply = await(f.api->sendMultipart(QStringLiteral("/upload"), parts));
@@ -275,10 +291,14 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
-        QTest::newRow("windows path") << "C:\\a\\b\\sheet.jpg" << "sheet.jpg";
-        QTest::newRow("posix path") << "/tmp/scan/sheet.jpg" << "sheet.jpg";
-        QTest::newRow("mixed") << "C:\\a/b\\c.png" << "c.png";
-        QTest::newRow("bare") << "cover.jpg" << "cover.jpg";
+        QTest::newRow("windows path") << "C:\\a\\b\\sheet.jpg"
+                                      << "sheet.jpg";
+        QTest::newRow("posix path") << "/tmp/scan/sheet.jpg"
+                                    << "sheet.jpg";
+        QTest::newRow("mixed") << "C:\\a/b\\c.png"
+                               << "c.png";
+        QTest::newRow("bare") << "cover.jpg"
+                              << "cover.jpg";
     }
 
     void multipartFileNames()
@@ -290,8 +310,9 @@ private slots:
 
     void fileNameCannotBreakTheHeader()
     {
-        const QHttpPart part = ProbeApi::filePart(QStringLiteral("file"), QStringLiteral("a\"b\r\nX-Evil: 1.pdf"),
-                                                  QStringLiteral("application/pdf"));
+        const QHttpPart part =
+            ProbeApi::filePart(QStringLiteral("file"), QStringLiteral("a\"b\r\nX-Evil: 1.pdf"),
+                               QStringLiteral("application/pdf"));
         // QHttpPart keeps its headers private; compare through its equality with a hand-made one.
         QHttpPart expected;
         expected.setRawHeader("Content-Disposition",

@@ -107,7 +107,8 @@ private slots:
         failureOf(f.api->getMe());
         QTRY_COMPARE(app.navigator()->depth(), 1);
         QTRY_VERIFY(qobject_cast<LoginScreen *>(app.navigator()->top()));
-        QCOMPARE(snackText(&app), QStringLiteral("Hisobingiz administrator tomonidan bloklangan yoki o'chirilgan."));
+        QCOMPARE(snackText(&app),
+                 QStringLiteral("Hisobingiz administrator tomonidan bloklangan yoki o'chirilgan."));
         QVERIFY(!f.vault->stored());
     }
 

@@ -13,7 +13,11 @@ using Json = nlohmann::ordered_json;
 
 Json teacherJson()
 {
-    return Json{{"id", "t1"}, {"shortCode", 1042}, {"firstName", "Ali"}, {"lastName", "Valiyev"}, {"phone", "+998901112233"}};
+    return Json{{"id", "t1"},
+                {"shortCode", 1042},
+                {"firstName", "Ali"},
+                {"lastName", "Valiyev"},
+                {"phone", "+998901112233"}};
 }
 
 } // namespace
@@ -93,10 +97,10 @@ private slots:
                                       << "Bu telefon allaqachon ro'yxatdan o'tgan";
         QTest::newRow("register 401") << "register" << 401 << QByteArray(R"({"message":"Kod eskirgan"})")
                                       << "Server xatosi: Kod eskirgan";
-        QTest::newRow("set specialization 409") << "set" << 409 << QByteArray(R"({"message":"taken"})")
-                                                << "Server xatosi: taken";
-        QTest::newRow("change specialization 403") << "change" << 403 << QByteArray(R"({"message":"no"})")
-                                                   << "Server xatosi: no";
+        QTest::newRow("set specialization 409")
+            << "set" << 409 << QByteArray(R"({"message":"taken"})") << "Server xatosi: taken";
+        QTest::newRow("change specialization 403")
+            << "change" << 403 << QByteArray(R"({"message":"no"})") << "Server xatosi: no";
         QTest::newRow("change specialization bad teacher") << "change" << 200 << QByteArray(R"({"id":"t"})")
                                                            << "Serverga ulanib bo'lmadi. Backend URL: BASE";
     }
@@ -167,11 +171,19 @@ private slots:
         QTest::addColumn<QByteArray>("object");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<qint64>("warnings");
-        QTest::newRow("warnings truncated") << QByteArray(R"({"id":"a","firstName":"b","lastName":"c","phone":"d","warnings":2.7})") << true << qint64(2);
-        QTest::newRow("warnings null") << QByteArray(R"({"id":"a","firstName":"b","lastName":"c","phone":"d","warnings":null})") << true << qint64(0);
-        QTest::newRow("warnings text") << QByteArray(R"({"id":"a","firstName":"b","lastName":"c","phone":"d","warnings":"2"})") << false << qint64(0);
-        QTest::newRow("id number") << QByteArray(R"({"id":1,"firstName":"b","lastName":"c","phone":"d"})") << false << qint64(0);
-        QTest::newRow("phone missing") << QByteArray(R"({"id":"a","firstName":"b","lastName":"c"})") << false << qint64(0);
+        QTest::newRow("warnings truncated")
+            << QByteArray(R"({"id":"a","firstName":"b","lastName":"c","phone":"d","warnings":2.7})") << true
+            << qint64(2);
+        QTest::newRow("warnings null")
+            << QByteArray(R"({"id":"a","firstName":"b","lastName":"c","phone":"d","warnings":null})") << true
+            << qint64(0);
+        QTest::newRow("warnings text")
+            << QByteArray(R"({"id":"a","firstName":"b","lastName":"c","phone":"d","warnings":"2"})") << false
+            << qint64(0);
+        QTest::newRow("id number") << QByteArray(R"({"id":1,"firstName":"b","lastName":"c","phone":"d"})")
+                                   << false << qint64(0);
+        QTest::newRow("phone missing")
+            << QByteArray(R"({"id":"a","firstName":"b","lastName":"c"})") << false << qint64(0);
     }
 
     void teacherReading()

@@ -57,13 +57,27 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("uz");
         QTest::addColumn<QString>("en");
-        QTest::newRow("published") << "published" << "Nashr etilgan" << "Published";
-        QTest::newRow("archived") << "archived" << "Arxivlangan" << "Archived";
-        QTest::newRow("scheduled") << "scheduled" << "Rejalashtirilgan" << "Scheduled";
-        QTest::newRow("draft") << "draft" << "Qoralama" << "Draft";
-        QTest::newRow("unknown") << "pending" << "Qoralama" << "Draft";
-        QTest::newRow("empty") << "" << "Qoralama" << "Draft";
-        QTest::newRow("case matters") << "Published" << "Qoralama" << "Draft";
+        QTest::newRow("published") << "published"
+                                   << "Nashr etilgan"
+                                   << "Published";
+        QTest::newRow("archived") << "archived"
+                                  << "Arxivlangan"
+                                  << "Archived";
+        QTest::newRow("scheduled") << "scheduled"
+                                   << "Rejalashtirilgan"
+                                   << "Scheduled";
+        QTest::newRow("draft") << "draft"
+                               << "Qoralama"
+                               << "Draft";
+        QTest::newRow("unknown") << "pending"
+                                 << "Qoralama"
+                                 << "Draft";
+        QTest::newRow("empty") << ""
+                               << "Qoralama"
+                               << "Draft";
+        QTest::newRow("case matters") << "Published"
+                                      << "Qoralama"
+                                      << "Draft";
     }
     void contentStatusLabel()
     {
@@ -81,11 +95,16 @@ private slots:
     {
         QTest::addColumn<QString>("saved"); // "-" for nothing saved
         QTest::addColumn<QString>("inForce");
-        QTest::newRow("nothing saved") << "-" << "uz";
-        QTest::newRow("english") << "en" << "en";
-        QTest::newRow("uzbek") << "uz" << "uz";
-        QTest::newRow("unsupported") << "ru" << "uz";
-        QTest::newRow("empty") << "" << "uz";
+        QTest::newRow("nothing saved") << "-"
+                                       << "uz";
+        QTest::newRow("english") << "en"
+                                 << "en";
+        QTest::newRow("uzbek") << "uz"
+                               << "uz";
+        QTest::newRow("unsupported") << "ru"
+                                     << "uz";
+        QTest::newRow("empty") << ""
+                               << "uz";
     }
     void load()
     {
@@ -109,7 +128,8 @@ private slots:
         QSignalSpy spy(&LocaleController::instance(), &LocaleController::changed);
         LocaleController::instance().setLocale(QStringLiteral("uz"));
         QCOMPARE(spy.count(), 0);
-        QCOMPARE(fixture.preferences.getString(QStringLiteral("app_locale")), std::optional<QString>(QStringLiteral("uz")));
+        QCOMPARE(fixture.preferences.getString(QStringLiteral("app_locale")),
+                 std::optional<QString>(QStringLiteral("uz")));
         LocaleController::instance().setLocale(QStringLiteral("de"));
         QCOMPARE(spy.count(), 0);
         QCOMPARE(LocaleController::instance().locale(), QStringLiteral("uz"));
@@ -134,8 +154,9 @@ private slots:
         auto *login = app.find<LoginScreen>();
         QVERIFY(login);
         const QStringList uzbek = loginTexts(login);
-        QCOMPARE(uzbek, (QStringList{"Til", "Ustoz paneli", "Xush kelibsiz!", "Hisobingizga kiring", "Telefon raqam",
-                                     "Parol", "Parolni unutdingizmi?", "Kirish", "Ro'yxatdan o'tish"}));
+        QCOMPARE(uzbek,
+                 (QStringList{"Til", "Ustoz paneli", "Xush kelibsiz!", "Hisobingizga kiring", "Telefon raqam",
+                              "Parol", "Parolni unutdingizmi?", "Kirish", "Ro'yxatdan o'tish"}));
 
         QTest::mouseClick(login->languageChip(), Qt::LeftButton);
         auto *sheet = app.root->findChild<ModalLayer *>(QStringLiteral("LanguagePicker"));
@@ -151,8 +172,9 @@ private slots:
         QVERIFY(sheet->isClosed());
         QCOMPARE(app.fixture.preferences.getString(QStringLiteral("app_locale")),
                  std::optional<QString>(QStringLiteral("en")));
-        QCOMPARE(loginTexts(login), (QStringList{"Language", "Teacher panel", "Welcome!", "Log in to your account",
-                                                 "Phone number", "Password", "Forgot password?", "Log in", "Sign up"}));
+        QCOMPARE(loginTexts(login),
+                 (QStringList{"Language", "Teacher panel", "Welcome!", "Log in to your account",
+                              "Phone number", "Password", "Forgot password?", "Log in", "Sign up"}));
         // The same screen, not a new one.
         QCOMPARE(app.find<LoginScreen>(), login);
         saveScreenshot(app.window.get(), QStringLiteral("shell_login_english"));
@@ -179,7 +201,8 @@ private slots:
         QTest::mouseClick(profile->languageRow(), Qt::LeftButton);
         auto *sheet = app.root->findChild<ModalLayer *>(QStringLiteral("LanguagePicker"));
         QVERIFY(sheet);
-        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("languageRow_en")), Qt::LeftButton);
+        QTest::mouseClick(sheet->findChild<QAbstractButton *>(QStringLiteral("languageRow_en")),
+                          Qt::LeftButton);
 
         QCOMPARE(profile->languageRow()->accessibleName(), QStringLiteral("Language"));
         QCOMPARE(labelText(profile, "profilLanguageValue"), QString::fromUtf8("🇬🇧 English"));
@@ -192,7 +215,8 @@ private slots:
         QStringList sidebar;
         for (const QString &key : MainScreen::tabKeys())
             sidebar << main->findChild<QAbstractButton *>(QStringLiteral("nav_") + key)->accessibleName();
-        QCOMPARE(sidebar, (QStringList{"Home", "Journal", "Income", "Notifications", "Assistent", "Profile"}));
+        QCOMPARE(sidebar,
+                 (QStringList{"Home", "Journal", "Income", "Notifications", "Assistent", "Profile"}));
         // The stores are untouched: the same teacher, the same screen.
         QVERIFY(app.root->authState().teacher());
         QCOMPARE(app.find<MainScreen>(), main);

@@ -97,10 +97,22 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("error");
-        QTest::newRow("both empty") << "" << "" << "uz" << "Telefon va parolni kiriting";
-        QTest::newRow("blank password") << "+998901234567" << "   " << "uz" << "Telefon va parolni kiriting";
-        QTest::newRow("blank phone, English") << "  " << "secret" << "en" << "Enter phone and password";
-        QTest::newRow("blank password, English") << "+998901234567" << " \t" << "en" << "Enter phone and password";
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "uz"
+                                    << "Telefon va parolni kiriting";
+        QTest::newRow("blank password") << "+998901234567"
+                                        << "   "
+                                        << "uz"
+                                        << "Telefon va parolni kiriting";
+        QTest::newRow("blank phone, English") << "  "
+                                              << "secret"
+                                              << "en"
+                                              << "Enter phone and password";
+        QTest::newRow("blank password, English") << "+998901234567"
+                                                 << " \t"
+                                                 << "en"
+                                                 << "Enter phone and password";
     }
     void emptyFields()
     {
@@ -128,11 +140,13 @@ private slots:
     void signInSucceeds()
     {
         shell::ShellApp app(std::nullopt);
-        app.fixture.backend.on(QStringLiteral("POST"), QStringLiteral("/auth/login"), [](const FakeBackend::Request &) {
-            FakeBackend::Response response = FakeBackend::json(200, {{"token", "new-token"}, {"teacher", shell::sampleTeacher()}});
-            response.delayMs = 150;
-            return response;
-        });
+        app.fixture.backend.on(
+            QStringLiteral("POST"), QStringLiteral("/auth/login"), [](const FakeBackend::Request &) {
+                FakeBackend::Response response =
+                    FakeBackend::json(200, {{"token", "new-token"}, {"teacher", shell::sampleTeacher()}});
+                response.delayMs = 150;
+                return response;
+            });
         auto *login = app.find<LoginScreen>();
         QTest::keyClicks(login->phoneField()->edit(), QStringLiteral(" +998 90 123 45 67 "));
         QTest::keyClicks(login->passwordField()->edit(), QStringLiteral(" secret "));
@@ -145,8 +159,10 @@ private slots:
         for (const auto &request : requests) {
             if (request.route != QLatin1String("/auth/login"))
                 continue;
-            QCOMPARE(QString::fromStdString(request.json()["phone"].get<std::string>()), QStringLiteral("+998 90 123 45 67"));
-            QCOMPARE(QString::fromStdString(request.json()["password"].get<std::string>()), QStringLiteral("secret"));
+            QCOMPARE(QString::fromStdString(request.json()["phone"].get<std::string>()),
+                     QStringLiteral("+998 90 123 45 67"));
+            QCOMPARE(QString::fromStdString(request.json()["password"].get<std::string>()),
+                     QStringLiteral("secret"));
         }
         Navigator *navigator = app.root->navigator();
         QCOMPARE(navigator->depth(), 1);
@@ -160,10 +176,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("error");
-        QTest::newRow("wrong phone or password") << 401 << QByteArray("{\"message\":\"bad\"}")
-                                                 << "Telefon raqam yoki parol noto'g'ri";
-        QTest::newRow("server message") << 500 << QByteArray("{\"message\":\"Ichki xato\"}") << "Server xatosi: Ichki xato";
-        QTest::newRow("blocked account") << 403 << QByteArray("{\"message\":\"Bloklangan\"}") << "Server xatosi: Bloklangan";
+        QTest::newRow("wrong phone or password")
+            << 401 << QByteArray("{\"message\":\"bad\"}") << "Telefon raqam yoki parol noto'g'ri";
+        QTest::newRow("server message")
+            << 500 << QByteArray("{\"message\":\"Ichki xato\"}") << "Server xatosi: Ichki xato";
+        QTest::newRow("blocked account")
+            << 403 << QByteArray("{\"message\":\"Bloklangan\"}") << "Server xatosi: Bloklangan";
     }
     void signInFails()
     {
@@ -171,7 +189,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
         shell::ShellApp app(std::nullopt);
-        app.fixture.backend.onText(QStringLiteral("POST"), QStringLiteral("/auth/login"), status, body, "application/json");
+        app.fixture.backend.onText(QStringLiteral("POST"), QStringLiteral("/auth/login"), status, body,
+                                   "application/json");
         auto *login = app.find<LoginScreen>();
         login->phoneField()->edit()->setText(QStringLiteral("+998901234567"));
         login->passwordField()->edit()->setText(QStringLiteral("secret"));
@@ -233,10 +252,10 @@ private slots:
         QTest::addColumn<QByteArray>("launcherAnswer");
         QTest::addColumn<QString>("error"); // "<none>" when no error is shown
         QTest::addColumn<bool>("launched");
-        QTest::newRow("opened") << 200 << QByteArray("{\"deepLink\":\"https://t.me/bot?start=reset\"}") << QByteArray("true")
-                                << "<none>" << true;
-        QTest::newRow("tg scheme") << 200 << QByteArray("{\"deepLink\":\"tg://resolve?domain=bot\"}") << QByteArray("true")
-                                   << "<none>" << true;
+        QTest::newRow("opened") << 200 << QByteArray("{\"deepLink\":\"https://t.me/bot?start=reset\"}")
+                                << QByteArray("true") << "<none>" << true;
+        QTest::newRow("tg scheme") << 200 << QByteArray("{\"deepLink\":\"tg://resolve?domain=bot\"}")
+                                   << QByteArray("true") << "<none>" << true;
         QTest::newRow("no deepLink") << 200 << QByteArray("{}") << QByteArray("true")
                                      << "Telegram xizmati vaqtincha ishlamayapti" << false;
         QTest::newRow("empty deepLink") << 200 << QByteArray("{\"deepLink\":\"\"}") << QByteArray("true")
@@ -264,8 +283,8 @@ private slots:
         answer = launcherAnswer;
         FakeLauncher::answer = answer.constData();
         shell::ShellApp app(std::nullopt);
-        app.fixture.backend.onText(QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"), status, body,
-                                   "application/json");
+        app.fixture.backend.onText(QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"),
+                                   status, body, "application/json");
         LocaleController::instance().setLocale(QStringLiteral("en")); // the reset texts stay Uzbek
         auto *login = app.find<LoginScreen>();
         QTest::mouseClick(login->resetLink(), Qt::LeftButton);
@@ -278,12 +297,13 @@ private slots:
     void resetTapWhileRunning()
     {
         shell::ShellApp app(std::nullopt);
-        app.fixture.backend.on(QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"),
-                               [](const FakeBackend::Request &) {
-                                   FakeBackend::Response response = FakeBackend::json(200, {{"deepLink", "https://t.me/b"}});
-                                   response.delayMs = 200;
-                                   return response;
-                               });
+        app.fixture.backend.on(
+            QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"),
+            [](const FakeBackend::Request &) {
+                FakeBackend::Response response = FakeBackend::json(200, {{"deepLink", "https://t.me/b"}});
+                response.delayMs = 200;
+                return response;
+            });
         auto *login = app.find<LoginScreen>();
         login->setProperty("probe", 1);
         QTest::mouseClick(login->resetLink(), Qt::LeftButton);

@@ -60,12 +60,24 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("uz");
         QTest::addColumn<QString>("en");
-        QTest::newRow("home") << "home" << "Bosh sahifa" << "Home";
-        QTest::newRow("journal") << "journal" << "Jurnal" << "Journal";
-        QTest::newRow("income") << "income" << "Daromad" << "Income";
-        QTest::newRow("notifications") << "notifications" << "Bildirishnomalar" << "Notifications";
-        QTest::newRow("assistant") << "assistant" << "Assistent" << "Assistent";
-        QTest::newRow("profile") << "profile" << "Profil" << "Profile";
+        QTest::newRow("home") << "home"
+                              << "Bosh sahifa"
+                              << "Home";
+        QTest::newRow("journal") << "journal"
+                                 << "Jurnal"
+                                 << "Journal";
+        QTest::newRow("income") << "income"
+                                << "Daromad"
+                                << "Income";
+        QTest::newRow("notifications") << "notifications"
+                                       << "Bildirishnomalar"
+                                       << "Notifications";
+        QTest::newRow("assistant") << "assistant"
+                                   << "Assistent"
+                                   << "Assistent";
+        QTest::newRow("profile") << "profile"
+                                 << "Profil"
+                                 << "Profile";
     }
     void navLabel()
     {
@@ -244,7 +256,8 @@ private slots:
         QStringList labels;
         for (int i = 0; i < tabs->count(); ++i)
             labels << tabs->tabText(i);
-        QCOMPARE(labels, (QStringList{"Barchasi", "Sotuvlar", "O'quvchilar", "Vazifalar", "Reytinglar", "Tizim"}));
+        QCOMPARE(labels,
+                 (QStringList{"Barchasi", "Sotuvlar", "O'quvchilar", "Vazifalar", "Reytinglar", "Tizim"}));
         QCOMPARE(BildirishnomalarScreen::categoryKeys().first(), QStringLiteral("all"));
     }
 

@@ -59,7 +59,8 @@ struct ShellApp {
             async::waitFor(fixture.api->loadToken());
         }
         fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/auth/me"), 200, sampleTeacher());
-        fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/sales"), 200, nlohmann::ordered_json::array());
+        fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/sales"), 200,
+                               nlohmann::ordered_json::array());
         LocaleController::instance().load(fixture.preferences);
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());

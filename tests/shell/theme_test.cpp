@@ -2,9 +2,9 @@
 
 #include "shell_support.h"
 
+#include "screens/home/home_screen.h"
 #include "screens/main_screen.h"
 #include "screens/profil/profil_screen.h"
-#include "screens/home/home_screen.h"
 #include "state/teacher_auth_state.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
@@ -30,7 +30,8 @@ private slots:
         const AppColorScheme blend = light.lerp(&dark, t);
         // Each channel moves on its own, straight from one palette to the other.
         const auto expect = [t](const QColor &a, const QColor &b) {
-            return QColor(qRound(a.red() + (b.red() - a.red()) * t), qRound(a.green() + (b.green() - a.green()) * t),
+            return QColor(qRound(a.red() + (b.red() - a.red()) * t),
+                          qRound(a.green() + (b.green() - a.green()) * t),
                           qRound(a.blue() + (b.blue() - a.blue()) * t));
         };
         QCOMPARE(blend.background, expect(light.background, dark.background));

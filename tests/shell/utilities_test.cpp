@@ -18,17 +18,28 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("letters only") << "abc" << "";
-        QTest::newRow("blanks only") << "   " << "";
-        QTest::newRow("one digit") << "5" << "5";
-        QTest::newRow("three digits") << "123" << "123";
-        QTest::newRow("four digits") << "1000" << "1 000";
-        QTest::newRow("six digits") << "100000" << "100 000";
-        QTest::newRow("seven digits") << "1234567" << "1 234 567";
-        QTest::newRow("with currency") << "12 500 so'm" << "12 500";
-        QTest::newRow("leading zeros stay") << "0012" << "0 012";
-        QTest::newRow("point dropped") << "15000.0" << "150 000";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("letters only") << "abc"
+                                      << "";
+        QTest::newRow("blanks only") << "   "
+                                     << "";
+        QTest::newRow("one digit") << "5"
+                                   << "5";
+        QTest::newRow("three digits") << "123"
+                                      << "123";
+        QTest::newRow("four digits") << "1000"
+                                     << "1 000";
+        QTest::newRow("six digits") << "100000"
+                                    << "100 000";
+        QTest::newRow("seven digits") << "1234567"
+                                      << "1 234 567";
+        QTest::newRow("with currency") << "12 500 so'm"
+                                       << "12 500";
+        QTest::newRow("leading zeros stay") << "0012"
+                                            << "0 012";
+        QTest::newRow("point dropped") << "15000.0"
+                                       << "150 000";
         QTest::newRow("non-ASCII digits dropped") << QString::fromUtf8("1\u0663\u00B22") << "12";
     }
     void formatPrice()
@@ -61,12 +72,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<int>("caret");
-        QTest::newRow("last digit deleted") << "1 00" << "100" << 3;
-        QTest::newRow("only digit deleted") << "" << "" << 0;
-        QTest::newRow("letter into empty") << "a" << "" << 0;
-        QTest::newRow("digit inserted in the middle") << "15 234" << "15 234" << 6;
-        QTest::newRow("inserted after first digit") << "15234" << "15 234" << 6;
-        QTest::newRow("pasted with junk") << "12a3,4" << "1 234" << 5;
+        QTest::newRow("last digit deleted") << "1 00"
+                                            << "100" << 3;
+        QTest::newRow("only digit deleted") << ""
+                                            << "" << 0;
+        QTest::newRow("letter into empty") << "a"
+                                           << "" << 0;
+        QTest::newRow("digit inserted in the middle") << "15 234"
+                                                      << "15 234" << 6;
+        QTest::newRow("inserted after first digit") << "15234"
+                                                    << "15 234" << 6;
+        QTest::newRow("pasted with junk") << "12a3,4"
+                                          << "1 234" << 5;
     }
     void formatterEditStep()
     {
@@ -165,7 +182,8 @@ private slots:
         QFETCH(QRect, expected);
         auto *child = new QWidget;
         child->setFixedHeight(50);
-        ResponsiveCenter center(child, 480, padded ? std::optional<QMargins>(QMargins(10, 8, 10, 8)) : std::nullopt);
+        ResponsiveCenter center(child, 480,
+                                padded ? std::optional<QMargins>(QMargins(10, 8, 10, 8)) : std::nullopt);
         center.resize(width, 400);
         center.show();
         QCOMPARE(child->geometry(), expected);
@@ -197,11 +215,13 @@ private slots:
         QTest::addColumn<QDateTime>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("padding") << QDateTime(QDate(2026, 3, 5), QTime(9, 7)) << "05.03.2026 | 09:07";
-        QTest::newRow("year end") << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59)) << "31.12.2025 | 23:59";
+        QTest::newRow("year end") << QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))
+                                  << "31.12.2025 | 23:59";
         QTest::newRow("midnight") << QDateTime(QDate(2026, 1, 1), QTime(0, 0)) << "01.01.2026 | 00:00";
         QTest::newRow("UTC fields as they are")
             << QDateTime(QDate(2026, 6, 1), QTime(22, 30), Qt::UTC) << "01.06.2026 | 22:30";
-        QTest::newRow("short year unpadded") << QDateTime(QDate(999, 2, 3), QTime(4, 5)) << "03.02.999 | 04:05";
+        QTest::newRow("short year unpadded")
+            << QDateTime(QDate(999, 2, 3), QTime(4, 5)) << "03.02.999 | 04:05";
     }
     void formatDate()
     {

@@ -22,8 +22,8 @@ void answerLate(FakeBackend &backend)
         backend.onPrefix(method, "/", [](const FakeBackend::Request &request) {
             FakeBackend::Response response;
             response.delayMs = 300;
-            if (request.route == QStringLiteral("/auth/me") || request.route.startsWith("/finance/balance")
-                || request.route.startsWith("/finance/statistics") || request.method != "GET")
+            if (request.route == QStringLiteral("/auth/me") || request.route.startsWith("/finance/balance") ||
+                request.route.startsWith("/finance/statistics") || request.method != "GET")
                 response.body = R"({"id":"x","firstName":"Late","data":{}})";
             else
                 response.body = R"([{"id":"g","type":"journal_class","title":"Late"}])";
@@ -44,8 +44,8 @@ private slots:
         answerLate(f.backend);
         QPointer<GuruhState> guruh = new GuruhState(*f.api, QStringLiteral("default"));
         QPointer<VazifaState> vazifa = new VazifaState(*f.api, QStringLiteral("default"));
-        QPointer<ProfilState> profil =
-            new ProfilState(f.preferences, *f.api, [](QString, QString) {}, QStringLiteral("default"));
+        QPointer<ProfilState> profil = new ProfilState(
+            f.preferences, *f.api, [](QString, QString) {}, QStringLiteral("default"));
         guruh->load();
         profil->reload();
         guruh->renameGuruh(QStringLiteral("none"), QStringLiteral("x"));

@@ -91,9 +91,8 @@ private slots:
     {
         ApiFixture f(kToken);
         f.backend.onJson("GET", "/notifications", 200, J(kRows));
-        f.backend.onPrefix("PATCH", "/notifications/", [](const FakeBackend::Request &) {
-            return FakeBackend::json(500, J("{}"));
-        });
+        f.backend.onPrefix("PATCH", "/notifications/",
+                           [](const FakeBackend::Request &) { return FakeBackend::json(500, J("{}")); });
         NotificationState state(*f.api);
         await(state.reload());
         f.backend.clearRequests();
@@ -113,9 +112,8 @@ private slots:
     {
         ApiFixture f(kToken);
         f.backend.onJson("GET", "/notifications", 200, J(kRows));
-        f.backend.onPrefix("PATCH", "/notifications/", [](const FakeBackend::Request &) {
-            return FakeBackend::json(200, J("{}"));
-        });
+        f.backend.onPrefix("PATCH", "/notifications/",
+                           [](const FakeBackend::Request &) { return FakeBackend::json(200, J("{}")); });
         NotificationState state(*f.api);
         await(state.reload());
         f.backend.clearRequests();

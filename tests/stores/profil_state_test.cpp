@@ -16,7 +16,11 @@ struct ProfilFixture : ApiFixture {
     std::unique_ptr<ProfilState> make(const QString &key = QStringLiteral("default"))
     {
         return std::make_unique<ProfilState>(
-            preferences, *api, [this](QString first, QString last) { names.append({first, last}); }, key);
+            preferences, *api,
+            [this](QString first, QString last) {
+                names.append({first, last});
+            },
+            key);
     }
 
     QList<std::pair<QString, QString>> names;
@@ -48,7 +52,8 @@ private slots:
         f.preferences.setString(QStringLiteral("default_p_firstName"), QStringLiteral("Cached"));
         f.preferences.setString(QStringLiteral("default_p_telegram"), QStringLiteral("@old"));
         f.preferences.setString(QStringLiteral("default_p_phoneVisible"), QStringLiteral("false"));
-        f.backend.onJson("GET", "/auth/me", 200, J(R"({"lastName":"Valiyev","profession":"Fizik","telegramLinked":true})"));
+        f.backend.onJson("GET", "/auth/me", 200,
+                         J(R"({"lastName":"Valiyev","profession":"Fizik","telegramLinked":true})"));
         f.backend.onJson("GET", "/contents/my/views-total", 200, J(R"({"total":5})"));
         auto state = f.make();
         QSignalSpy spy(state.get(), &ProfilState::changed);
@@ -93,9 +98,12 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<bool>("sent");
-        QTest::newRow("empty first, same last") << "" << "Valiyev" << false;
-        QTest::newRow("new first") << "Vali" << "" << true;
-        QTest::newRow("same names") << "Ali" << "Valiyev" << false;
+        QTest::newRow("empty first, same last") << ""
+                                                << "Valiyev" << false;
+        QTest::newRow("new first") << "Vali"
+                                   << "" << true;
+        QTest::newRow("same names") << "Ali"
+                                    << "Valiyev" << false;
     }
     void updateProfileNames()
     {
@@ -132,7 +140,8 @@ private slots:
         file.write("PNGDATA");
         file.close();
         state->updateProfile(false, {}, {}, path);
-        QCOMPARE(state->photoUrl(), std::optional<QString>(QStringLiteral("data:image/jpeg;base64,UE5HREFUQQ==")));
+        QCOMPARE(state->photoUrl(),
+                 std::optional<QString>(QStringLiteral("data:image/jpeg;base64,UE5HREFUQQ==")));
         QVERIFY(f.backend.waitForRequests(1));
         JCOMPARE(f.backend.requests()[0].json()["photoBase64"], Json("data:image/jpeg;base64,UE5HREFUQQ=="));
         settle();
@@ -178,11 +187,14 @@ private slots:
         await(state->updateBio(bio));
         QCOMPARE(state->phone(), QStringLiteral("+99890"));
         QVERIFY(!state->telegramVisible());
-        QCOMPARE(f.preferences.getString(QStringLiteral("default_p_telegramVisible")), QStringLiteral("false"));
+        QCOMPARE(f.preferences.getString(QStringLiteral("default_p_telegramVisible")),
+                 QStringLiteral("false"));
         QCOMPARE(state->profession(), QStringLiteral("Fizik"));
         const auto profile = requestsTo(f.backend, "PATCH", "/auth/profile");
         QCOMPARE(profile.size(), 1);
-        JCOMPARE(profile[0].json(), J(R"({"profession":"Fizik","achievements":"","education":"","workplace":"","additionalInfo":""})"));
+        JCOMPARE(
+            profile[0].json(),
+            J(R"({"profession":"Fizik","achievements":"","education":"","workplace":"","additionalInfo":""})"));
         QCOMPARE(requestsTo(f.backend, "PATCH", "/auth/contact")[0].json().size(), 6u);
     }
 
@@ -198,7 +210,8 @@ private slots:
         const auto link = await(state->requestTelegramLink());
         QVERIFY(link.ok());
         JCOMPARE((*link.value)["deepLink"], Json("https://t.me/x"));
-        QCOMPARE(await(state->unlinkTelegram()), std::optional<QString>(QStringLiteral("ApiException(500): busy")));
+        QCOMPARE(await(state->unlinkTelegram()),
+                 std::optional<QString>(QStringLiteral("ApiException(500): busy")));
         QVERIFY(state->telegramLinked());
         f.backend.onJson("POST", "/telegram/teacher/unlink", 200, J("{}"));
         QCOMPARE(await(state->unlinkTelegram()), std::nullopt);
@@ -209,8 +222,10 @@ private slots:
     void signOutRemovesStoredProfiles()
     {
         ProfilFixture f;
-        f.backend.onJson("POST", "/auth/login", 200, J(R"({"token":"t2","teacher":{"id":"t1","firstName":"A","lastName":"B"}})"));
-        f.backend.onJson("GET", "/auth/me", 200, J(R"({"id":"t1","firstName":"Ali","lastName":"Valiyev","phone":"+99890"})"));
+        f.backend.onJson("POST", "/auth/login", 200,
+                         J(R"({"token":"t2","teacher":{"id":"t1","firstName":"A","lastName":"B"}})"));
+        f.backend.onJson("GET", "/auth/me", 200,
+                         J(R"({"id":"t1","firstName":"Ali","lastName":"Valiyev","phone":"+99890"})"));
         f.backend.onJson("GET", "/contents/my/views-total", 200, J(R"({"total":1})"));
         f.preferences.setString(QStringLiteral("matematika_p_phone"), QStringLiteral("+99891"));
         f.preferences.setString(QStringLiteral("app_locale"), QStringLiteral("uz"));

@@ -36,9 +36,9 @@ inline void settle(int ms = 150)
 } // namespace stores
 
 // JSON values compared with their text in the failure message.
-#define JCOMPARE(actual, expected)                                                                 \
-    do {                                                                                           \
-        const stores::Json a_ = (actual);                                                          \
-        const stores::Json e_ = (expected);                                                        \
-        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + "  !=  " + e_.dump())));  \
+#define JCOMPARE(actual, expected)                                                                           \
+    do {                                                                                                     \
+        const stores::Json a_ = (actual);                                                                    \
+        const stores::Json e_ = (expected);                                                                  \
+        QVERIFY2(a_ == e_, qPrintable(QString::fromStdString(a_.dump() + "  !=  " + e_.dump())));            \
     } while (false)

@@ -39,12 +39,12 @@ private slots:
     void subscriberDefaults()
     {
         const DateTime before = DateTime::now();
-        const Subscriber s = Subscriber::fromJson(
-            J(R"({"id":"s1","firstName":"Ali","lastName":"Valiyev","joinedAt":"not a date","phone":998901,"fatherPhone":null})"));
+        const Subscriber s = Subscriber::fromJson(J(
+            R"({"id":"s1","firstName":"Ali","lastName":"Valiyev","joinedAt":"not a date","phone":998901,"fatherPhone":null})"));
         QCOMPARE(s.activityStats.totalSessions, 0);
         QCOMPARE(s.activityStats.level, QStringLiteral("red"));
         QVERIFY(s.purchasedContents.isEmpty());
-        QVERIFY(!s.joinedAt.isBefore(before)); // an unreadable date reads as now
+        QVERIFY(!s.joinedAt.isBefore(before));       // an unreadable date reads as now
         QCOMPARE(s.phone, QStringLiteral("998901")); // the value's text form
         QCOMPARE(s.fatherPhone, QString());
         QCOMPARE(s.totalSpent(), 0.0);
@@ -55,7 +55,8 @@ private slots:
     void unreadableSubscriber_data()
     {
         QTest::addColumn<QString>("row");
-        QTest::newRow("isOffline as text") << R"({"id":"s","firstName":"a","lastName":"b","isOffline":"true"})";
+        QTest::newRow("isOffline as text")
+            << R"({"id":"s","firstName":"a","lastName":"b","isOffline":"true"})";
         QTest::newRow("fractional sessions")
             << R"({"id":"s","firstName":"a","lastName":"b","activityStats":{"totalSessions":3.5,"totalMinutes":1,"lastActiveWeekDays":1,"level":"fire"}})";
         QTest::newRow("numeric userCode") << R"({"id":"s","firstName":"a","lastName":"b","userCode":7})";
@@ -110,7 +111,8 @@ private slots:
     void blockRemoveAndReload()
     {
         ApiFixture f(kToken);
-        f.backend.onJson("GET", "/teacher/subscribers", 200, Json::array({subscriberRow("a"), subscriberRow("b")}));
+        f.backend.onJson("GET", "/teacher/subscribers", 200,
+                         Json::array({subscriberRow("a"), subscriberRow("b")}));
         TeacherState state;
         await(state.loadSubscribers(*f.api));
         state.blockSubscriber(QStringLiteral("a"));

@@ -9,7 +9,8 @@ namespace {
 
 Json homework(const char *id, const char *subject = nullptr, const char *guruh = "g1")
 {
-    Json row = J(R"({"contentType":"test","contentId":"c1","contentName":"Test 1","deadline":"2024-06-01T18:00:00.000Z","studentIds":["s1","s2"],"studentCount":2,"createdAt":"2024-05-01T10:00:00.000Z"})");
+    Json row = J(
+        R"({"contentType":"test","contentId":"c1","contentName":"Test 1","deadline":"2024-06-01T18:00:00.000Z","studentIds":["s1","s2"],"studentCount":2,"createdAt":"2024-05-01T10:00:00.000Z"})");
     row["id"] = id;
     row["guruhId"] = guruh;
     if (subject)
@@ -35,10 +36,18 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("emoji");
-        QTest::newRow("kurs") << "kurs" << "Kurs" << "📚";
-        QTest::newRow("masala") << "masala" << "Testlar ishlanishi" << "📐";
-        QTest::newRow("reklama") << "reklama" << "Reklama" << "📣";
-        QTest::newRow("kitob") << "kitob" << "kitob" << "📌";
+        QTest::newRow("kurs") << "kurs"
+                              << "Kurs"
+                              << "📚";
+        QTest::newRow("masala") << "masala"
+                                << "Testlar ishlanishi"
+                                << "📐";
+        QTest::newRow("reklama") << "reklama"
+                                 << "Reklama"
+                                 << "📣";
+        QTest::newRow("kitob") << "kitob"
+                               << "kitob"
+                               << "📌";
     }
     void readingAndLabels()
     {
@@ -58,11 +67,16 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("deadline not a date") << "deadline" << R"("soon")";
-        QTest::newRow("count as real") << "studentCount" << "2.0";
-        QTest::newRow("ids missing") << "studentIds" << "null";
-        QTest::newRow("numeric id in ids") << "studentIds" << "[1]";
-        QTest::newRow("numeric note") << "izoh" << "5";
+        QTest::newRow("deadline not a date") << "deadline"
+                                             << R"("soon")";
+        QTest::newRow("count as real") << "studentCount"
+                                       << "2.0";
+        QTest::newRow("ids missing") << "studentIds"
+                                     << "null";
+        QTest::newRow("numeric id in ids") << "studentIds"
+                                           << "[1]";
+        QTest::newRow("numeric note") << "izoh"
+                                      << "5";
     }
     void strictReading()
     {
@@ -111,7 +125,8 @@ private slots:
         QVERIFY(!body.contains("izoh")); // an empty note is not sent
 
         f.backend.onJson("POST", "/homework", 201, J("{}"));
-        QCOMPARE(await(state.addVazifa(Vazifa::fromJson(homework("v_2")), QStringLiteral("7-A"))), std::nullopt);
+        QCOMPARE(await(state.addVazifa(Vazifa::fromJson(homework("v_2")), QStringLiteral("7-A"))),
+                 std::nullopt);
         QCOMPARE(ids(state), (QStringList{"v_2", "srv1", "a"}));
 
         f.backend.onJson("POST", "/homework", 400, J(R"({"message":"deadline"})"));

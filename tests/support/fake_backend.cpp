@@ -34,7 +34,9 @@ struct FakeBackend::Impl {
             }
         }
         if (!handler)
-            return json(404, {{"message", "no route for " + (request.method + QLatin1Char(' ') + request.route).toStdString()}});
+            return json(404,
+                        {{"message", "no route for " +
+                                         (request.method + QLatin1Char(' ') + request.route).toStdString()}});
         return handler(request);
     }
 };
@@ -69,9 +71,9 @@ FakeBackend::FakeBackend(int port) : m_impl(std::make_unique<Impl>())
             request.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
         request.body = QByteArray::fromStdString(raw.body);
         for (const auto &[name, file] : raw.files)
-            request.parts.append(Part{QString::fromStdString(file.name), QString::fromStdString(file.filename),
-                                      QString::fromStdString(file.content_type),
-                                      QByteArray::fromStdString(file.content)});
+            request.parts.append(
+                Part{QString::fromStdString(file.name), QString::fromStdString(file.filename),
+                     QString::fromStdString(file.content_type), QByteArray::fromStdString(file.content)});
         const Response response = impl->dispatch(request);
         if (response.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
@@ -123,7 +125,8 @@ void FakeBackend::on(const QString &method, const QString &route, Handler handle
     m_impl->routes.insert(method + QLatin1Char(' ') + route, std::move(handler));
 }
 
-void FakeBackend::onJson(const QString &method, const QString &route, int status, const nlohmann::ordered_json &body)
+void FakeBackend::onJson(const QString &method, const QString &route, int status,
+                         const nlohmann::ordered_json &body)
 {
     const Response response = json(status, body);
     on(method, route, [response](const Request &) { return response; });

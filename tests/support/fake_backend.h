@@ -23,11 +23,11 @@ public:
 
     struct Request {
         QString method;
-        QString path;       // with the query, as sent
-        QString route;      // without the query
+        QString path;                        // with the query, as sent
+        QString route;                       // without the query
         QMultiMap<QString, QString> headers; // names in lower case
         QByteArray body;
-        QList<Part> parts;  // multipart requests
+        QList<Part> parts; // multipart requests
         QString header(const QString &name) const { return headers.value(name.toLower()); }
         bool hasHeader(const QString &name) const { return headers.contains(name.toLower()); }
         nlohmann::ordered_json json() const;

@@ -26,5 +26,5 @@ template <typename T> struct Registration {
 
 } // namespace tovrel::test
 
-#define TOVREL_REGISTER_TEST(Class)                                                               \
+#define TOVREL_REGISTER_TEST(Class)                                                                          \
     static const tovrel::test::Registration<Class> tovrelRegistration##Class(#Class)

@@ -13,9 +13,15 @@ using Json = nlohmann::ordered_json;
 
 Json teacher()
 {
-    return Json{{"id", "t_1001"},          {"shortCode", 1042},        {"firstName", "Dilnoza"},
-                {"lastName", "Karimova"},  {"phone", kPhone},          {"specializationKey", "matematika"},
-                {"specializationTitle", "Matematika"}, {"specializationCategory", "subject"}, {"warnings", 0}};
+    return Json{{"id", "t_1001"},
+                {"shortCode", 1042},
+                {"firstName", "Dilnoza"},
+                {"lastName", "Karimova"},
+                {"phone", kPhone},
+                {"specializationKey", "matematika"},
+                {"specializationTitle", "Matematika"},
+                {"specializationCategory", "subject"},
+                {"warnings", 0}};
 }
 
 // Tokens handed out in this run; anything else is refused with 401.
@@ -45,22 +51,25 @@ struct Sessions {
 void installAccount(FakeBackend &backend)
 {
     static Sessions sessions;
-    backend.on(QStringLiteral("POST"), QStringLiteral("/auth/login"), [](const FakeBackend::Request &request) {
-        const Json body = request.json();
-        if (!body.is_object() || body.value("phone", "") != kPhone || body.value("password", "") != kPassword)
-            return FakeBackend::json(401, {{"message", "Invalid credentials"}});
-        return FakeBackend::json(200, {{"token", sessions.issue()}, {"teacher", teacher()}});
-    });
-    backend.on(QStringLiteral("POST"), QStringLiteral("/auth/register"), [](const FakeBackend::Request &request) {
-        const Json body = request.json();
-        if (body.value("phone", "") == kPhone)
-            return FakeBackend::json(409, {{"message", "Phone already registered"}});
-        Json created = teacher();
-        created["firstName"] = body.value("firstName", "");
-        created["lastName"] = body.value("lastName", "");
-        created["phone"] = body.value("phone", "");
-        return FakeBackend::json(200, {{"token", sessions.issue()}, {"teacher", created}});
-    });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+               [](const FakeBackend::Request &request) {
+                   const Json body = request.json();
+                   if (!body.is_object() || body.value("phone", "") != kPhone ||
+                       body.value("password", "") != kPassword)
+                       return FakeBackend::json(401, {{"message", "Invalid credentials"}});
+                   return FakeBackend::json(200, {{"token", sessions.issue()}, {"teacher", teacher()}});
+               });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/auth/register"),
+               [](const FakeBackend::Request &request) {
+                   const Json body = request.json();
+                   if (body.value("phone", "") == kPhone)
+                       return FakeBackend::json(409, {{"message", "Phone already registered"}});
+                   Json created = teacher();
+                   created["firstName"] = body.value("firstName", "");
+                   created["lastName"] = body.value("lastName", "");
+                   created["phone"] = body.value("phone", "");
+                   return FakeBackend::json(200, {{"token", sessions.issue()}, {"teacher", created}});
+               });
     const auto authorised = [](Json reply) {
         return [reply](const FakeBackend::Request &request) {
             if (!sessions.valid(request))
@@ -72,8 +81,10 @@ void installAccount(FakeBackend &backend)
     backend.on(QStringLiteral("PATCH"), QStringLiteral("/auth/subject"), authorised(Json{{"ok", true}}));
     backend.on(QStringLiteral("PATCH"), QStringLiteral("/auth/specialization"), authorised(teacher()));
     backend.on(QStringLiteral("POST"), QStringLiteral("/auth/specialization/change"), authorised(teacher()));
-    backend.on(QStringLiteral("POST"), QStringLiteral("/push/teacher/register-token"), authorised(Json{{"ok", true}}));
-    backend.on(QStringLiteral("POST"), QStringLiteral("/push/teacher/unregister-token"), authorised(Json{{"ok", true}}));
+    backend.on(QStringLiteral("POST"), QStringLiteral("/push/teacher/register-token"),
+               authorised(Json{{"ok", true}}));
+    backend.on(QStringLiteral("POST"), QStringLiteral("/push/teacher/unregister-token"),
+               authorised(Json{{"ok", true}}));
 }
 
 } // namespace sample

@@ -9,9 +9,16 @@ using Json = nlohmann::ordered_json;
 void installLists(FakeBackend &backend)
 {
     const Json contents = Json::array({
-        Json{{"id", "c_sample_1"}, {"title", "Algebra asoslari"}, {"type", "course"}, {"status", "published"},
-             {"price", 150000.0}, {"data", Json{{"sections", Json::array()}}}},
-        Json{{"id", "test_sample_1"}, {"title", "Kasrlar bo'yicha test"}, {"type", "test"}, {"status", "draft"},
+        Json{{"id", "c_sample_1"},
+             {"title", "Algebra asoslari"},
+             {"type", "course"},
+             {"status", "published"},
+             {"price", 150000.0},
+             {"data", Json{{"sections", Json::array()}}}},
+        Json{{"id", "test_sample_1"},
+             {"title", "Kasrlar bo'yicha test"},
+             {"type", "test"},
+             {"status", "draft"},
              {"data", Json{{"subtype", "item"}, {"questions", Json::array()}}}},
     });
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, contents);

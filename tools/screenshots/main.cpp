@@ -28,17 +28,19 @@ int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
+    const QString folder =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
 
     const QList<std::pair<QString, QSize>> sizes{{QStringLiteral("wide"), QSize(1280, 800)},
-                                                  {QStringLiteral("narrow"), QSize(600, 900)}};
+                                                 {QStringLiteral("narrow"), QSize(600, 900)}};
     int failures = 0;
     for (const bool dark : {false, true}) {
         for (const QString &language : {QStringLiteral("uz"), QStringLiteral("en")}) {
             for (const auto &[sizeName, size] : sizes) {
-                const QString suffix = QStringLiteral("%1_%2_%3").arg(dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                                                       language, sizeName);
+                const QString suffix =
+                    QStringLiteral("%1_%2_%3")
+                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language, sizeName);
                 isDarkMode().setValue(dark);
                 {
                     shell::ShellApp signedOut(std::nullopt, size);

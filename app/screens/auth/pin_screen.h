@@ -1,7 +1,7 @@
 #pragma once
 
-#include "widgets/page.h"
 #include "async/task.h"
+#include "widgets/page.h"
 
 #include <functional>
 #include <optional>
