@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <time.h>
+#include <chrono>
 
 namespace {
 
@@ -45,9 +45,10 @@ private:
 
     void stamp()
     {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        const qint64 nanoseconds = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        // The monotonic clock (CLOCK_MONOTONIC on Linux), on every platform.
+        const qint64 nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count();
         QFile file(m_path);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(QByteArray::number(nanoseconds) + '\n');
@@ -61,11 +62,12 @@ private:
 
 } // namespace
 
-extern "C" TOVREL_EXPORT int tovrel_module_main(TovrelEngineRef engine, int argc, const char **argv)
+extern "C" TOVREL_MODULE_EXPORT int tovrel_module_main(TovrelEngineRef engine, int argc, const char **argv)
 {
     (void)argc;
     (void)argv; // the module takes no arguments of its own
-    auto *view = reinterpret_cast<QWidget *>(TovrelViewGetNativeWindow(TovrelEngineGetView(engine)));
+    // The view itself, not its native window (an HWND on Windows).
+    auto *view = reinterpret_cast<QWidget *>(TovrelEngineGetView(engine));
     if (!view)
         return 1;
     const QString probeFile = qEnvironmentVariable("TOVREL_FIRST_FRAME_FILE");

@@ -1,5 +1,7 @@
 #include "models/date_time.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -45,11 +47,16 @@ void civilFromDays(qint64 days, qint64 &year, int &month, int &day)
 // The local zone's offset at a UTC second, as the TZ environment defines it.
 qint64 localOffsetAt(qint64 utcSeconds)
 {
+#if defined(Q_OS_WIN)
+    // No tm_gmtoff there; Qt reads the system's zone rules.
+    return QDateTime::fromSecsSinceEpoch(utcSeconds, Qt::LocalTime).offsetFromUtc();
+#else
     const std::time_t t = static_cast<std::time_t>(utcSeconds);
     std::tm parts{};
     if (!localtime_r(&t, &parts))
         return 0;
     return parts.tm_gmtoff;
+#endif
 }
 
 // Microseconds of a wall-clock reading taken as local time.

@@ -8,6 +8,7 @@
 #include "services/preferences.h"
 #include "services/token_vault.h"
 #include "utils/platform_channel.h"
+#include "utils/ui_driver.h"
 
 #include "async/task.h"
 #include <QLabel>
@@ -43,5 +44,6 @@ int runApplication(TovrelEngineRef engine, QWidget *view)
     // The client goes with the root, after it: the root's teardown still talks to it.
     api->setParent(root);
     layout->addWidget(root);
+    ui_driver::startFromEnvironment(view);
     return 0;
 }

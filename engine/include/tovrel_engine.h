@@ -71,7 +71,8 @@ TOVREL_EXPORT bool TovrelViewControllerHandleTopLevelWindowProc(TovrelViewContro
                                                                 void *hwnd, unsigned int message,
                                                                 uintptr_t wparam, intptr_t lparam,
                                                                 intptr_t *result);
-/* The view's native window: an HWND on Windows, the toolkit's top-level widget elsewhere. */
+/* The view's native window: on Windows a child window (HWND) that the host parents and moves,
+ * elsewhere the toolkit's top-level widget. */
 TOVREL_EXPORT void *TovrelViewGetNativeWindow(TovrelViewRef view);
 TOVREL_EXPORT unsigned int TovrelGetDpiForMonitor(void *monitor);
 /* Shows the view as a top-level window (hosts without a window of their own). */
@@ -93,12 +94,18 @@ TOVREL_EXPORT void TovrelEngineInvokeMethod(TovrelEngineRef engine, const char *
                                             const char *arguments_json, TovrelMethodResultCallback callback,
                                             void *user_data);
 
-/* For the module: the engine's view, into which it puts its root. */
+/* For the module: the engine's view (the root QWidget), into which it puts its root. */
 TOVREL_EXPORT TovrelViewRef TovrelEngineGetView(TovrelEngineRef engine);
 
 /* The module's entry point, looked up by name in the module. */
 typedef int (*TovrelModuleEntry)(TovrelEngineRef engine, int argc, const char **argv);
 #define TOVREL_MODULE_DEFAULT_ENTRY "tovrel_module_main"
+/* How a module exports its entry point. */
+#if defined(_WIN32)
+#define TOVREL_MODULE_EXPORT __declspec(dllexport)
+#else
+#define TOVREL_MODULE_EXPORT __attribute__((visibility("default")))
+#endif
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,7 @@
 // named message channels between the module and the native plug-ins.
 #include "tovrel_engine.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -14,11 +15,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <shellscalingapi.h>
+#endif
 
 struct TovrelPluginRegistrarOpaque {
     TovrelEngineRef engine = nullptr;
@@ -70,9 +78,63 @@ QString resolvePath(const QString &path)
     return QDir(QCoreApplication::applicationDirPath()).filePath(clean);
 }
 
-int g_argc = 1;
 char g_programName[] = "tovrel_teacher_app";
+#if defined(_WIN32)
+// Qt's own FreeType draws the module's bundled faces the same as elsewhere; the GDI engine
+// fails on some fallback faces.
+char g_platformOption[] = "-platform";
+char g_platform[] = "windows:fontengine=freetype";
+int g_argc = 3;
+char *g_argv[] = {g_programName, g_platformOption, g_platform, nullptr};
+#else
+int g_argc = 1;
 char *g_argv[] = {g_programName, nullptr};
+#endif
+
+// The application the engine made, when the host had none; it goes with the engine.
+std::unique_ptr<QApplication> g_ownedApp;
+
+void ensureApplication()
+{
+    if (!QCoreApplication::instance())
+        g_ownedApp = std::make_unique<QApplication>(g_argc, g_argv);
+}
+
+#if defined(_WIN32)
+constexpr wchar_t kHolderClass[] = L"TovrelEngineViewHolder";
+
+// A hidden window that parents the view until the host makes it a child of its own window, so
+// that the view's native window is a child window from the start.
+HWND createHolder(int width, int height)
+{
+    static const bool registered = [] {
+        WNDCLASSW holder = {};
+        holder.lpfnWndProc = DefWindowProcW;
+        holder.hInstance = GetModuleHandleW(nullptr);
+        holder.lpszClassName = kHolderClass;
+        return RegisterClassW(&holder) != 0;
+    }();
+    if (!registered)
+        return nullptr;
+    return CreateWindowExW(0, kHolderClass, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+// System-wide notices reach top-level windows only; the view is a child, so it hears them from
+// the host's window.
+bool isBroadcastForView(unsigned int message)
+{
+    switch (message) {
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_DISPLAYCHANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
 
 } // namespace
 
@@ -81,7 +143,6 @@ struct TovrelEngineOpaque {
     QString modulePath;
     QString entryName;
     std::vector<std::string> arguments;
-    std::unique_ptr<QApplication> ownedApp;
     QHash<QString, std::shared_ptr<TovrelPluginRegistrarOpaque>> registrars;
     QHash<QString, Handler> handlers;
     TovrelVoidCallback nextFrame = nullptr;
@@ -94,6 +155,21 @@ struct TovrelEngineOpaque {
 struct TovrelViewControllerOpaque {
     TovrelEngineRef engine = nullptr;
     std::unique_ptr<QWidget> view;
+#if defined(_WIN32)
+    HWND holder = nullptr;
+    std::unique_ptr<QWindow> holderWindow;
+#endif
+    // Before the engine goes: the application has to outlive every window.
+    void releaseView()
+    {
+        view.reset();
+#if defined(_WIN32)
+        holderWindow.reset(); // after the view, whose window is its child
+        if (holder)
+            DestroyWindow(holder);
+        holder = nullptr;
+#endif
+    }
 };
 
 namespace {
@@ -126,8 +202,7 @@ TovrelEngineRef TovrelEngineCreate(const TovrelEngineProperties *properties)
     if (!properties)
         return nullptr;
     auto engine = std::make_unique<TovrelEngineOpaque>();
-    if (!QCoreApplication::instance())
-        engine->ownedApp = std::make_unique<QApplication>(g_argc, g_argv);
+    ensureApplication();
     engine->assetsPath = resolvePath(fromPathChars(properties->assets_path));
     engine->modulePath = resolvePath(fromPathChars(properties->aot_library_path));
     engine->entryName = QString::fromUtf8(properties->dart_entrypoint ? properties->dart_entrypoint : "");
@@ -145,10 +220,9 @@ bool TovrelEngineDestroy(TovrelEngineRef engine)
         return false;
     delete engine->view.data();
     // The module's objects live in the view and the application; unload only after both are gone.
-    std::unique_ptr<QApplication> app = std::move(engine->ownedApp);
     std::unique_ptr<QLibrary> module = std::move(engine->module);
     delete engine;
-    app.reset();
+    g_ownedApp.reset();
     (void)module.release(); // unloading a Qt module with live statics is unsafe; the process ends soon
     return true;
 }
@@ -209,7 +283,23 @@ TovrelViewControllerRef TovrelViewControllerCreate(int width, int height, Tovrel
     auto controller = std::make_unique<TovrelViewControllerOpaque>();
     controller->engine = engine;
     controller->view = std::make_unique<QWidget>();
+#if defined(_WIN32)
+    controller->holder = createHolder(width, height);
+    // Frameless, so that as a child it has no frame margins left over from being a window.
+    controller->view->setWindowFlag(Qt::FramelessWindowHint);
+    controller->view->setAttribute(Qt::WA_NativeWindow);
+    (void)controller->view->winId();
+    if (controller->holder && controller->view->windowHandle()) {
+        controller->holderWindow.reset(QWindow::fromWinId(reinterpret_cast<WId>(controller->holder)));
+        controller->view->windowHandle()->setParent(controller->holderWindow.get());
+    }
+    // The host speaks physical pixels, the widgets device-independent ones.
+    const qreal ratio =
+        controller->view->windowHandle() ? controller->view->windowHandle()->devicePixelRatio() : 1.0;
+    controller->view->setGeometry(0, 0, qRound(width / ratio), qRound(height / ratio));
+#else
     controller->view->resize(width, height);
+#endif
     engine->view = controller->view.get();
     engine->frameWatcher = std::make_unique<FrameWatcher>(engine);
     controller->view->installEventFilter(engine->frameWatcher.get());
@@ -222,7 +312,7 @@ TovrelViewControllerRef TovrelViewControllerCreate(int width, int height, Tovrel
     if (!entry) {
         std::fprintf(stderr, "engine: cannot load the module %s: %s\n", qPrintable(engine->modulePath),
                      qPrintable(module->errorString()));
-        controller->view.reset();
+        controller->releaseView();
         TovrelEngineDestroy(engine);
         return nullptr;
     }
@@ -231,10 +321,14 @@ TovrelViewControllerRef TovrelViewControllerCreate(int width, int height, Tovrel
     for (const std::string &argument : engine->arguments)
         argv.push_back(argument.c_str());
     if (entry(engine, static_cast<int>(argv.size()), argv.data()) != 0) {
-        controller->view.reset();
+        controller->releaseView();
         TovrelEngineDestroy(engine);
         return nullptr;
     }
+#if defined(_WIN32)
+    // Shown inside the hidden holder; the host's window decides when it is seen.
+    controller->view->show();
+#endif
     return controller.release();
 }
 
@@ -242,7 +336,7 @@ void TovrelViewControllerDestroy(TovrelViewControllerRef controller)
 {
     if (!controller)
         return;
-    controller->view.reset();
+    controller->releaseView();
     TovrelEngineDestroy(controller->engine);
     delete controller;
 }
@@ -261,38 +355,100 @@ void TovrelViewControllerForceRedraw(TovrelViewControllerRef controller)
 {
     if (!controller || !controller->view)
         return;
-    if (controller->view->isVisible()) {
+    // A view that is not on screen yet (hidden, or inside a hidden host window) paints nothing
+    // until its host shows it, and the host shows it on this frame: the frame is done once the
+    // view is laid out. Rendering it into a pixmap nobody sees would paint the first frame twice.
+    const QWindow *window = controller->view->windowHandle();
+    bool onScreen = controller->view->isVisible() && window && window->isExposed();
+#if defined(_WIN32)
+    // Qt may still count the view as exposed from its time in the holder; the system knows
+    // whether the window and all its parents are shown.
+    onScreen = onScreen && IsWindowVisible(reinterpret_cast<HWND>(window->winId()));
+#endif
+    if (onScreen) {
         controller->view->update();
         return;
     }
-    // A hidden view paints nothing until its host shows it, and the host shows it on this frame:
-    // the frame is done once the view is laid out. Rendering it into a pixmap nobody sees would
-    // paint the first frame twice.
     controller->view->ensurePolished();
     if (QLayout *layout = controller->view->layout())
         layout->activate();
     frameDone(controller->engine);
 }
 
-bool TovrelViewControllerHandleTopLevelWindowProc(TovrelViewControllerRef, void *, unsigned int, uintptr_t,
-                                                  intptr_t, intptr_t *)
+bool TovrelViewControllerHandleTopLevelWindowProc(TovrelViewControllerRef controller, void *hwnd,
+                                                  unsigned int message, uintptr_t wparam, intptr_t lparam,
+                                                  intptr_t *result)
 {
+#if defined(_WIN32)
+    if (!controller || !controller->view || !QCoreApplication::instance())
+        return false;
+    // The module's native event filters see the host's window messages as they see the view's.
+    MSG native = {};
+    native.hwnd = static_cast<HWND>(hwnd);
+    native.message = message;
+    native.wParam = wparam;
+    native.lParam = lparam;
+    native.time = static_cast<DWORD>(GetMessageTime());
+    qintptr filtered = 0;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    if (dispatcher &&
+        dispatcher->filterNativeEvent(QByteArrayLiteral("windows_generic_MSG"), &native, &filtered)) {
+        if (result)
+            *result = filtered;
+        return true;
+    }
+    if (isBroadcastForView(message))
+        SendMessageW(reinterpret_cast<HWND>(controller->view->winId()), message, wparam, lparam);
+    return false;
+#else
+    (void)controller;
+    (void)hwnd;
+    (void)message;
+    (void)wparam;
+    (void)lparam;
+    (void)result;
     return false; // no native window messages on this platform
+#endif
 }
 
 void *TovrelViewGetNativeWindow(TovrelViewRef view)
 {
+#if defined(_WIN32)
+    auto *widget = reinterpret_cast<QWidget *>(view);
+    return widget ? reinterpret_cast<void *>(widget->winId()) : nullptr;
+#else
     return view;
+#endif
 }
 
 void TovrelViewShow(TovrelViewRef view)
 {
-    if (auto *widget = reinterpret_cast<QWidget *>(view))
-        widget->show();
+    auto *widget = reinterpret_cast<QWidget *>(view);
+    if (!widget)
+        return;
+#if defined(_WIN32)
+    // Out of its holder: a window of its own.
+    if (QWindow *window = widget->windowHandle())
+        window->setParent(nullptr);
+#endif
+    widget->show();
 }
 
-unsigned int TovrelGetDpiForMonitor(void *)
+unsigned int TovrelGetDpiForMonitor(void *monitor)
 {
+    // Qt makes the process aware of each monitor's DPI as it starts; asked before that, the
+    // system would answer for an unaware process.
+    ensureApplication();
+#if defined(_WIN32)
+    UINT dpiX = 0;
+    UINT dpiY = 0;
+    if (monitor &&
+        SUCCEEDED(GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpiX, &dpiY)) &&
+        dpiY > 0)
+        return dpiY;
+#else
+    (void)monitor;
+#endif
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? static_cast<unsigned int>(screen->logicalDotsPerInch()) : 96;
 }

@@ -194,7 +194,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shows<PinScreen>(app), kSlowWait);
         auto *entry = shown(app)->findChild<QLineEdit *>();
         QTest::keyClicks(entry, "1111");
-        QTest::qWait(200);
+        // The wrong code is checked after a short pause and cleared; typing on before that would
+        // be cut off at four digits.
+        QTRY_VERIFY_WITH_TIMEOUT(entry->text().isEmpty(), kSlowWait);
         QVERIFY(shows<PinScreen>(app));
         QTest::keyClicks(entry, "4821");
         QTRY_VERIFY_WITH_TIMEOUT(shows<MainScreen>(app), kSlowWait);

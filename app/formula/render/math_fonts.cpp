@@ -1,5 +1,6 @@
 #include "formula/render/math_fonts.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -106,7 +107,12 @@ bool ensureMathFonts()
         if (QFontDatabase::hasFamily(QStringLiteral("KaTeX_Main")) &&
             QFontDatabase::hasFamily(QStringLiteral("KaTeX_Math")))
             return true;
+#if defined(Q_OS_WIN)
+        // The Windows folder carries the faces in "data/fonts" beside the program.
+        const QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/data/fonts"));
+#else
         const QDir dir(QString::fromLatin1(kKatexFolder));
+#endif
         bool any = false;
         for (const QString &file : dir.entryList({QStringLiteral("KaTeX_*.ttf")}, QDir::Files))
             any = QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0 || any;

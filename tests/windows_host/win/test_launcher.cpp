@@ -3,7 +3,9 @@
 // command line asked for, waits (bounded) and writes the exit code.
 //
 // test_launcher.exe <work folder>   reads cases.txt there, writes results.txt, NAME.log, NAME.out;
-// a case's exe is relative to the launcher's folder, its cwd to the work folder
+// a case's exe is relative to the launcher's folder, its cwd to the work folder. A case may set
+// environment variables ("env NAME=VALUE", repeatable) and close the program's window once its
+// log holds a line ("close_on LINE").
 #include "theme_registry.h"
 
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,8 @@ struct Case {
     std::string script;
     std::string theme = "missing";
     std::string cwd; // relative to the work folder; empty: the program's folder
+    std::vector<std::string> environment;
+    std::string closeOn;
     DWORD timeoutMs = 15000;
 };
 
@@ -48,11 +53,98 @@ std::wstring FromHexUnits(const std::string &hex)
     return units;
 }
 
+bool LogHasLine(const std::wstring &log, const std::string &wanted)
+{
+    std::ifstream file{std::filesystem::path(log)};
+    std::string line;
+    while (std::getline(file, line)) {
+        if (line == wanted)
+            return true;
+    }
+    return false;
+}
+
+struct CloseRequest {
+    DWORD processId;
+    bool posted;
+};
+
+BOOL CALLBACK CloseTopLevel(HWND window, LPARAM data)
+{
+    auto *request = reinterpret_cast<CloseRequest *>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == request->processId && IsWindowVisible(window) && !GetParent(window)) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        request->posted = true;
+    }
+    return TRUE;
+}
+
+struct WindowList {
+    DWORD processId;
+    std::ofstream *out;
+};
+
+BOOL CALLBACK ListTopLevel(HWND window, LPARAM data)
+{
+    auto *list = reinterpret_cast<WindowList *>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != list->processId)
+        return TRUE;
+    wchar_t className[128] = {};
+    GetClassNameW(window, className, 128);
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    char name[256] = {};
+    WideCharToMultiByte(CP_UTF8, 0, className, -1, name, sizeof(name), nullptr, nullptr);
+    *list->out << name << " visible " << (IsWindowVisible(window) ? 1 : 0) << " parent "
+               << (GetParent(window) ? 1 : 0) << " style " << std::hex << GetWindowLongPtrW(window, GWL_STYLE)
+               << std::dec << " rect " << rect.left << ',' << rect.top << ',' << rect.right << ','
+               << rect.bottom << '\n';
+    return TRUE;
+}
+
+// What the program had open when no window could be closed, for the person reading the log.
+void ListWindows(const std::wstring &path, DWORD processId)
+{
+    std::ofstream out{std::filesystem::path(path)};
+    WindowList list = {processId, &out};
+    EnumWindows(ListTopLevel, reinterpret_cast<LPARAM>(&list));
+}
+
+// Waits for the line in the log, then closes the program's visible top-level windows as a user
+// would. False when the program ended or the time ran out first.
+bool CloseWhenLogged(const Case &job, const std::wstring &log, HANDLE process, DWORD processId)
+{
+    const ULONGLONG deadline = GetTickCount64() + job.timeoutMs;
+    while (GetTickCount64() < deadline) {
+        if (WaitForSingleObject(process, 200) == WAIT_OBJECT_0)
+            return false;
+        if (LogHasLine(log, job.closeOn)) {
+            CloseRequest request = {processId, false};
+            EnumWindows(CloseTopLevel, reinterpret_cast<LPARAM>(&request));
+            if (request.posted)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::string Run(const Case &job, const std::wstring &folder)
 {
     const std::wstring log = folder + L"\\" + Wide(job.name) + L".log";
     DeleteFileW(log.c_str());
     SetEnvironmentVariableW(L"TOVREL_STANDIN_LOG", log.c_str());
+    SetEnvironmentVariableW(L"TOVREL_UI_LOG", log.c_str());
+    std::vector<std::wstring> names;
+    for (const std::string &entry : job.environment) {
+        const size_t equals = entry.find('=');
+        names.push_back(Wide(entry.substr(0, equals)));
+        SetEnvironmentVariableW(names.back().c_str(),
+                                equals == std::string::npos ? L"" : Wide(entry.substr(equals + 1)).c_str());
+    }
     SetEnvironmentVariableW(L"TOVREL_STANDIN_MODE", Wide(job.mode).c_str());
     SetEnvironmentVariableW(L"TOVREL_STANDIN_SCRIPT", Wide(job.script).c_str());
     if (!theme_registry::Set(job.theme))
@@ -80,9 +172,16 @@ std::string Run(const Case &job, const std::wstring &folder)
     const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, currentFolder.c_str(), &startup, &process);
     CloseHandle(out);
+    for (const std::wstring &name : names)
+        SetEnvironmentVariableW(name.c_str(), nullptr);
     if (!started)
         return "start-failed " + std::to_string(GetLastError());
     std::string result;
+    std::string closing;
+    if (!job.closeOn.empty() && !CloseWhenLogged(job, log, process.hProcess, process.dwProcessId)) {
+        closing = " not-closed";
+        ListWindows(folder + L"\\" + Wide(job.name) + L".windows", process.dwProcessId);
+    }
     if (WaitForSingleObject(process.hProcess, job.timeoutMs) == WAIT_TIMEOUT) {
         TerminateProcess(process.hProcess, 99);
         WaitForSingleObject(process.hProcess, 5000);
@@ -94,7 +193,7 @@ std::string Run(const Case &job, const std::wstring &folder)
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return result;
+    return result + closing;
 }
 
 } // namespace
@@ -131,6 +230,10 @@ int wmain(int argc, wchar_t **argv)
             job.script = value;
         } else if (key == "theme") {
             job.theme = value;
+        } else if (key == "env") {
+            job.environment.push_back(value);
+        } else if (key == "close_on") {
+            job.closeOn = value;
         } else if (key == "cwd") {
             job.cwd = value;
         } else if (key == "timeout") {

@@ -4,10 +4,11 @@
 
 namespace {
 
-// The module falls back to its own handling when the host cannot serve a call.
-void HandleCall(const char *method, const char *, TovrelMethodReplyRef reply, void *)
+// No PDF rasteriser can be built for Windows here: every call answers that rendering is
+// unavailable, and the module shows its own notice instead of the pages.
+void HandleCall(const char *, const char *, TovrelMethodReplyRef reply, void *)
 {
-    tovrel_plugin::ReplyNotImplemented(PDF_RENDERER_PLUGIN_CHANNEL, method, reply);
+    TovrelMethodReplyError(reply, "unavailable: PDF rendering is not available on Windows");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+// Linux: the Secret Service through QtKeychain.
 #include "services/token_vault.h"
 
 #include "async/awaiters.h"
