@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -53,14 +54,31 @@ QLabel *whiteText(const QString &text)
     return label;
 }
 
+// A card that paints its own ground, as the screens' cards do.
+class PlainCard : public QLabel {
+public:
+    explicit PlainCard(const QString &text) : QLabel(text)
+    {
+        setAlignment(Qt::AlignCenter);
+        setFixedSize(150, 56);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(appColors(this).card);
+        painter.drawRoundedRect(QRectF(rect()), 14, 14);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
 QWidget *plainCard(const QString &text)
 {
-    auto *card = new QLabel(text);
-    card->setAlignment(Qt::AlignCenter);
-    card->setFixedSize(150, 56);
-    card->setAutoFillBackground(true);
-    setThemeRole(card, ThemeRole::Card);
-    return card;
+    return new PlainCard(text);
 }
 
 int renderGallery(const ShotVariant &look)
