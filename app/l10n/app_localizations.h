@@ -18,6 +18,8 @@ public:
     virtual QString chooseLanguage() const = 0;
     virtual QString language() const = 0;
     virtual QString darkMode() const = 0;
+    // The payment dialog's text when no payment administrator is configured.
+    virtual QString paymentContactMissing() const = 0;
 
     // The table in force below the application shell.
     static const AppLocalizations &of(const QWidget *context);
@@ -31,6 +33,10 @@ public:
     QString chooseLanguage() const override { return QStringLiteral("Tilni tanlang"); }
     QString language() const override { return QStringLiteral("Til"); }
     QString darkMode() const override { return QStringLiteral("Qora rejim"); }
+    QString paymentContactMissing() const override
+    {
+        return QStringLiteral("To'lov uchun aloqa sozlanmagan: administrator ko'rsatilmagan.");
+    }
 };
 
 class AppLocalizationsEn : public AppLocalizations {
@@ -41,6 +47,10 @@ public:
     QString chooseLanguage() const override { return QStringLiteral("Choose language"); }
     QString language() const override { return QStringLiteral("Language"); }
     QString darkMode() const override { return QStringLiteral("Dark mode"); }
+    QString paymentContactMissing() const override
+    {
+        return QStringLiteral("Payment contact is not configured: no administrator is set.");
+    }
 };
 
 // The table of a language code; any code but "uz" and "en" is a programming error and throws

@@ -9,6 +9,7 @@
 #include "services/token_vault.h"
 #include "utils/platform_channel.h"
 #include "utils/ui_driver.h"
+#include "widgets/payment_contact.h"
 
 #include "async/task.h"
 #include <QLabel>
@@ -31,6 +32,9 @@ int runApplication(TovrelEngineRef engine, QWidget *view)
         layout->addWidget(message);
         return 0;
     }
+
+    const PaymentContactConfig payment = PaymentContactConfig::load();
+    PaymentContact::configure({payment.userName, payment.linkPrefix});
 
     // Owned by the view for the life of the process.
     Preferences *preferences = Preferences::open().release();

@@ -1,5 +1,6 @@
 #include "root/tovrel_teacher_app.h"
 
+#include "l10n/app_localizations.h"
 #include "l10n/locale_controller.h"
 #include "root/store_set.h"
 #include "screens/auth/login_screen.h"
@@ -30,6 +31,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
+#include "widgets/payment_contact.h"
 #include "widgets/providers.h"
 #include "widgets/snack_bar.h"
 #include "widgets/tray_notifier.h"
@@ -108,6 +110,8 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
     setObjectName(QStringLiteral("TovrelTeacherApp"));
     setWindowTitle(kTitle);
     ProgressRing::setLoadingText(loadingText);
+    PaymentContact::setNotConfiguredText(
+        [](const QWidget *context) { return AppLocalizations::of(context).paymentContactMissing(); });
     // Theme level: the whole tree follows isDarkMode, blended over 200 ms; every run starts light.
     m_theme = new ThemeScope(this, isDarkMode().value() ? AppTheme::darkTheme() : AppTheme::lightTheme());
     connect(&isDarkMode(), &BoolNotifier::changed, this, [this](bool dark) {

@@ -14,6 +14,33 @@ QString BackendConfig::settingsFilePath()
     return QFileInfo(Preferences::defaultFilePath()).absolutePath() + QStringLiteral("/settings.ini");
 }
 
+const QString PaymentContactConfig::kDefaultLinkPrefix = QStringLiteral("t.me");
+
+namespace {
+// The environment first, then the settings file.
+QString configured(const char *variable, const QString &key)
+{
+    QString value = qEnvironmentVariable(variable).trimmed();
+    if (value.isEmpty()) {
+        const QSettings settings(BackendConfig::settingsFilePath(), QSettings::IniFormat);
+        value = settings.value(key).toString().trimmed();
+    }
+    return value;
+}
+} // namespace
+
+PaymentContactConfig PaymentContactConfig::load()
+{
+    PaymentContactConfig config;
+    config.userName = configured("TOVREL_PAYMENT_ADMIN", QStringLiteral("payment_admin"));
+    if (config.userName.startsWith(QLatin1Char('@')))
+        config.userName.remove(0, 1);
+    config.linkPrefix = configured("TOVREL_TELEGRAM_LINK_PREFIX", QStringLiteral("telegram_link_prefix"));
+    if (config.linkPrefix.isEmpty())
+        config.linkPrefix = kDefaultLinkPrefix;
+    return config;
+}
+
 BackendConfig BackendConfig::load()
 {
     QString address = qEnvironmentVariable("TOVREL_BACKEND_URL");

@@ -17,3 +17,14 @@ struct BackendConfig {
     static QString settingsFilePath();
     static const QString kDefaultUrl;
 };
+
+// The payment administrator's Telegram chat: TOVREL_PAYMENT_ADMIN, else "payment_admin" in
+// settings.ini (the user name, "@" optional); the link host from TOVREL_TELEGRAM_LINK_PREFIX, else
+// "telegram_link_prefix", else t.me. No administrator is set unless configured.
+struct PaymentContactConfig {
+    QString userName;
+    QString linkPrefix;
+
+    static PaymentContactConfig load();
+    static const QString kDefaultLinkPrefix;
+};

@@ -8,6 +8,20 @@
 
 #include <functional>
 
+// The one switch for animations. Off (tests, picture runs), every animation ends at once at its end
+// value and repeating clocks stand still at their start.
+void setAnimationsEnabled(bool enabled);
+bool animationsEnabled();
+
+// The curves the controls name, with the control points of their usual definitions.
+namespace Curves {
+QEasingCurve easeIn();
+QEasingCurve easeOut();
+QEasingCurve easeInOut();
+QEasingCurve easeOutBack();
+QEasingCurve elasticOut();
+} // namespace Curves
+
 // The one way widgets animate: a value from one end to the other over a duration and a curve,
 // with an update callback per step. The animation belongs to `owner` and ends with it.
 QVariantAnimation *animate(QObject *owner, const QVariant &from, const QVariant &to, int milliseconds,
@@ -40,3 +54,40 @@ private:
 
 // A clock that runs from 0 to 1 over and over until its owner goes or it is stopped.
 QVariantAnimation *animateLoop(QObject *owner, int milliseconds, std::function<void(double)> update);
+
+// A controller from 0 to 1: runs forward or back from wherever it stands at the speed of one full
+// run per `milliseconds`, restarts, or repeats. Linear; users put their curves over `value()`.
+class AnimationClock : public QObject {
+    Q_OBJECT
+public:
+    AnimationClock(int milliseconds, QObject *parent, std::function<void()> onTick);
+
+    double value() const { return m_value; }
+    bool isRunning() const { return m_animation != nullptr; }
+    int duration() const { return m_milliseconds; }
+
+    void forward();
+    void reverse();
+    // From 0 forward, whatever it was doing.
+    void restart();
+    // 0 to 1 over and over; with `pingPong` back to 0 again on every second run.
+    void repeat(bool pingPong = false);
+    void stop();
+    // Stands still at `value`.
+    void jumpTo(double value);
+
+signals:
+    // The forward run reached 1.
+    void completed();
+    // The run back reached 0.
+    void dismissed();
+
+private:
+    void runTo(double target);
+    void set(double value);
+
+    int m_milliseconds;
+    std::function<void()> m_onTick;
+    double m_value = 0;
+    QPointer<QVariantAnimation> m_animation;
+};

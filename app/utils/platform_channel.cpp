@@ -91,7 +91,7 @@ Task<bool> launchUrl(QString url)
         co_return false;
     try {
         QVariantMap arguments;
-        arguments.insert(QStringLiteral("url"), parsed.toString());
+        arguments.insert(QStringLiteral("url"), parsed.toString(QUrl::FullyEncoded));
         const QVariant opened =
             co_await invoke(QStringLiteral("tovrel/url_launcher"), QStringLiteral("launch"), arguments);
         co_return opened.toBool();

@@ -43,6 +43,14 @@ public:
     static const AppIcon ChevronRight;
     static const AppIcon ArrowBack;
     static const AppIcon Search;
+    static const AppIcon Star;
+    static const AppIcon Payments;
+    static const AppIcon GiftCard;
+    static const AppIcon Telegram;
+    static const AppIcon WarningAmber;
+    static const AppIcon ForwardChevron;
+    static const AppIcon People;
+    static const AppIcon LibraryBooks;
 
 private:
     char32_t m_filled;
@@ -69,6 +77,14 @@ inline constexpr AppIcon AppIcon::Send{0xe163};
 inline constexpr AppIcon AppIcon::ChevronRight{0xe5cc};
 inline constexpr AppIcon AppIcon::ArrowBack{0xe5c4};
 inline constexpr AppIcon AppIcon::Search{0xe8b6};
+inline constexpr AppIcon AppIcon::Star{0xe838, 0xe83a};
+inline constexpr AppIcon AppIcon::Payments{0xef63};
+inline constexpr AppIcon AppIcon::GiftCard{0xe8f6};
+inline constexpr AppIcon AppIcon::Telegram{0xea6b};
+inline constexpr AppIcon AppIcon::WarningAmber{0xe002, 0xf083};
+inline constexpr AppIcon AppIcon::ForwardChevron{0xe5e1};
+inline constexpr AppIcon AppIcon::People{0xe7fb};
+inline constexpr AppIcon AppIcon::LibraryBooks{0xe02f};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

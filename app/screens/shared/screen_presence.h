@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+// Whether a widget whose coroutine waited is still on a screen the teacher can see: alive, and
+// its screen still a route of its navigator (a popped screen lingers until it is deleted).
+bool isStillShown(const QPointer<QWidget> &widget);
