@@ -29,16 +29,22 @@ DialogAction::DialogAction(const QString &label, bool destructive, QWidget *pare
                  AppFonts::family()));
 }
 
-Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
-                             QString confirmLabel, bool destructive)
+ModalLayer *newDialogLayer(QWidget *anchor, int maxWidth)
 {
     auto *layer = new ModalLayer(anchor, ModalLayer::Placement::Centre);
     layer->setCardRadius(DialogMetrics::kRadius);
-    layer->setCardMaxWidth(DialogMetrics::kWidth);
+    layer->setCardMaxWidth(maxWidth);
     layer->setCardMargin(DialogMetrics::kMargin);
+    layer->cardLayout()->setContentsMargins(DialogMetrics::kPadding);
+    layer->cardLayout()->setSpacing(DialogMetrics::kSpacing);
+    return layer;
+}
+
+Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
+                             QString confirmLabel, bool destructive)
+{
+    auto *layer = newDialogLayer(anchor);
     QVBoxLayout *column = layer->cardLayout();
-    column->setContentsMargins(DialogMetrics::kPadding);
-    column->setSpacing(DialogMetrics::kSpacing);
     auto *heading = new QLabel(title, layer->card());
     heading->setObjectName(QStringLiteral("dialogTitle"));
     AppTextStyles::apply(heading, TextStyleName::Heading2);

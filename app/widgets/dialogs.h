@@ -22,6 +22,11 @@ constexpr QMargins kPadding{24, 22, 16, 14};
 constexpr int kSpacing = 12;
 } // namespace DialogMetrics
 
+class ModalLayer;
+
+// A centred layer with the shared dialog card: radius, width, margin, padding and spacing.
+ModalLayer *newDialogLayer(QWidget *anchor, int maxWidth = DialogMetrics::kWidth);
+
 // A dialog with a title, a text and two actions; completes with true when confirmed.
 Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
                              QString confirmLabel, bool destructive);

@@ -143,14 +143,9 @@ Task<> showPaymentContactDialog(QWidget *context, QString text)
 {
     const PaymentContact::Settings &settings = PaymentContact::settings();
     const bool configured = settings.isConfigured();
-    QPointer<ModalLayer> layer = new ModalLayer(context, ModalLayer::Placement::Centre);
+    QPointer<ModalLayer> layer = newDialogLayer(context, DialogMetrics::kWidth + 40);
     layer->setObjectName(QStringLiteral("paymentContactDialog"));
-    layer->setCardRadius(DialogMetrics::kRadius);
-    layer->setCardMaxWidth(DialogMetrics::kWidth + 40);
-    layer->setCardMargin(DialogMetrics::kMargin);
     QVBoxLayout *column = layer->cardLayout();
-    column->setContentsMargins(DialogMetrics::kPadding);
-    column->setSpacing(DialogMetrics::kSpacing);
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);

@@ -156,14 +156,7 @@ def main():
         log.close()
         shutil.rmtree(prefix, ignore_errors=True)
 
-    results = {}
-    try:
-        with open(os.path.join(cases_dir, "results.txt"), encoding="utf-8") as f:
-            for line in f:
-                name, _, outcome = line.strip().partition(" ")
-                results[name] = outcome
-    except FileNotFoundError:
-        pass
+    results = host.read_results(cases_dir)
     logs = {case.name: host.Log(os.path.join(cases_dir, case.name + ".log")) for case in cases}
     c = host.Checks()
 

@@ -95,6 +95,19 @@ def make_cases():
     return cases
 
 
+def read_results(cases_dir):
+    """The outcome the launcher wrote for each case, by name; none when it wrote nothing."""
+    results = {}
+    try:
+        with open(os.path.join(cases_dir, "results.txt"), encoding="utf-8") as f:
+            for line in f:
+                name, _, outcome = line.strip().partition(" ")
+                results[name] = outcome
+    except FileNotFoundError:
+        pass
+    return results
+
+
 class Checks:
     def __init__(self):
         self.passed = 0
@@ -486,14 +499,7 @@ def main():
         wine_log.close()
         shutil.rmtree(prefix, ignore_errors=True)
 
-    results = {}
-    try:
-        with open(os.path.join(cases_dir, "results.txt"), encoding="utf-8") as f:
-            for line in f:
-                name, _, outcome = line.strip().partition(" ")
-                results[name] = outcome
-    except FileNotFoundError:
-        pass
+    results = read_results(cases_dir)
 
     c = Checks()
     c.equal(sorted(results), sorted(case.name for case in cases), "every case ran")

@@ -94,14 +94,9 @@ int durationOf(const ApiService::Json &reply)
 
 Task<> showYoutubeError(QWidget *context, QString message)
 {
-    auto *layer = new ModalLayer(context, ModalLayer::Placement::Centre);
+    auto *layer = newDialogLayer(context);
     layer->setObjectName(QStringLiteral("youtubeErrorDialog"));
-    layer->setCardRadius(DialogMetrics::kRadius);
-    layer->setCardMaxWidth(DialogMetrics::kWidth);
-    layer->setCardMargin(DialogMetrics::kMargin);
     QVBoxLayout *column = layer->cardLayout();
-    column->setContentsMargins(DialogMetrics::kPadding);
-    column->setSpacing(DialogMetrics::kSpacing);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     auto *icon = new IconView(AppIcon::WarningAmber, kWarningIconSize, TextTone::Primary, layer->card());
