@@ -169,13 +169,24 @@ std::string Run(const Case &job, const std::wstring &folder)
     startup.hStdError = out;
     PROCESS_INFORMATION process = {};
     std::wstring commandLine = job.commandLine;
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, currentFolder.c_str(), &startup, &process);
+    // Under a loaded wineserver a start now and then fails with an internal error; the program
+    // never ran then, so starting it again is safe.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt > 0)
+            Sleep(500);
+        commandLine = job.commandLine;
+        started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 currentFolder.c_str(), &startup, &process);
+        if (!started && GetLastError() != ERROR_INTERNAL_ERROR)
+            break;
+    }
+    const DWORD startError = started ? 0 : GetLastError();
     CloseHandle(out);
     for (const std::wstring &name : names)
         SetEnvironmentVariableW(name.c_str(), nullptr);
     if (!started)
-        return "start-failed " + std::to_string(GetLastError());
+        return "start-failed " + std::to_string(startError);
     std::string result;
     std::string closing;
     if (!job.closeOn.empty() && !CloseWhenLogged(job, log, process.hProcess, process.dwProcessId)) {
