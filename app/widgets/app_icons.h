@@ -43,6 +43,9 @@ public:
     static const AppIcon ChevronRight;
     static const AppIcon ArrowBack;
     static const AppIcon Search;
+    static const AppIcon Close;
+    static const AppIcon Backspace;
+    static const AppIcon Check;
 
 private:
     char32_t m_filled;
@@ -69,6 +72,9 @@ inline constexpr AppIcon AppIcon::Send{0xe163};
 inline constexpr AppIcon AppIcon::ChevronRight{0xe5cc};
 inline constexpr AppIcon AppIcon::ArrowBack{0xe5c4};
 inline constexpr AppIcon AppIcon::Search{0xe8b6};
+inline constexpr AppIcon AppIcon::Close{0xe5cd};
+inline constexpr AppIcon AppIcon::Backspace{0xe14a};
+inline constexpr AppIcon AppIcon::Check{0xe5ca};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -30,7 +30,8 @@ int renderShell(const ShotVariant &look)
     for (int tab = 0; tab < MainScreen::tabKeys().size(); ++tab) {
         main->selectTab(tab);
         shell::waitUntil([] { return false; }, 260); // let the bar's tint settle
-        failures += !look.save(signedIn.window.get(), QStringLiteral("main_") + MainScreen::tabKeys().at(tab));
+        failures +=
+            !look.save(signedIn.window.get(), QStringLiteral("main_") + MainScreen::tabKeys().at(tab));
     }
     return failures;
 }

@@ -33,7 +33,10 @@ struct ShotRegistry {
 };
 
 struct ShotRegistration {
-    ShotRegistration(const char *name, ShotSet set) { ShotRegistry::entries().emplace_back(name, std::move(set)); }
+    ShotRegistration(const char *name, ShotSet set)
+    {
+        ShotRegistry::entries().emplace_back(name, std::move(set));
+    }
 };
 
 // Each file of screens registers its set once: TOVREL_REGISTER_SHOTS(journal, renderJournal);
