@@ -25,8 +25,10 @@ void press(PinScreen *pin, const QString &digits)
 // Presses a whole code and lets the pause before its check pass.
 void enterCode(PinScreen *pin, const QString &digits)
 {
+    QPointer<PinScreen> screen(pin);
     press(pin, digits);
-    QTest::qWait(PinScreen::kProcessDelayMs + 60);
+    // Processed once the entry is cleared (or the screen closed); a loaded machine may take longer.
+    shell::waitUntil([screen] { return !screen || screen->typed().size() < PinScreen::kCodeLength; });
 }
 
 // A signed-in application with a PIN screen pushed over the main screen, and its result.
@@ -88,9 +90,11 @@ private slots:
         QVERIFY(pin->typed().isEmpty());
         QCOMPARE(pin->errorLine()->text(), kWrong);
         QVERIFY(!PinScreen::getPin(pushed.preferences()));
-        // The error line stays until the next digit.
+        // The error line stays until the next digit; the dots are all empty.
         QTest::qWait(PinScreen::kShakeMs + 50);
         QCOMPARE(pin->errorLine()->text(), kWrong);
+        for (int i = 0; i < PinScreen::kCodeLength; ++i)
+            QCOMPARE(pin->dotColor(i).rgba(), AppAccent::withOpacity(AppAccent::violet, 0.18).rgba());
         QCOMPARE(pin->shakeOffset(), 0.0);
         press(pin, "1");
         QVERIFY(!pin->hasError());
@@ -126,8 +130,7 @@ private slots:
         PinScreen *pin = pushed.pin;
         press(pin, "12345");
         QCOMPARE(pin->typed(), QStringLiteral("1234"));
-        QTest::qWait(PinScreen::kProcessDelayMs + 60);
-        QCOMPARE(pin->mode(), PinScreenMode::confirm);
+        QTRY_COMPARE(pin->mode(), PinScreenMode::confirm);
         QVERIFY(pin->typed().isEmpty());
         enterCode(pin, "1234");
         QTRY_VERIFY(pushed.closed);

@@ -14,7 +14,6 @@
 #include "widgets/navigator.h"
 
 #include <QLineEdit>
-#include <QTest>
 
 namespace {
 
@@ -32,18 +31,18 @@ int renderAuth(const ShotVariant &look)
         isDarkMode().setValue(look.dark);
         shell::ShellApp app(std::nullopt, look.size);
         LocaleController::instance().setLocale(look.language);
-        QTest::mouseClick(app.find<LoginScreen>()->registerButton(), Qt::LeftButton);
+        app.find<LoginScreen>()->registerButton()->click();
         auto *screen = qobject_cast<RegisterScreen *>(app.root->navigator()->top());
         if (!screen)
             return failures + 1;
         settle();
         failures += !look.save(app.window.get(), QStringLiteral("register"));
-        QTest::keyClicks(screen->firstNameField()->edit(), QStringLiteral("Aziza"));
-        QTest::keyClicks(screen->phoneField()->edit(), QStringLiteral("+99890"));
-        QTest::keyClick(screen->confirmationField()->edit(), Qt::Key_Return);
+        screen->firstNameField()->edit()->insert(QStringLiteral("Aziza"));
+        screen->phoneField()->edit()->insert(QStringLiteral("+99890"));
+        emit screen->confirmationField()->edit()->returnPressed();
         settle();
         failures += !look.save(app.window.get(), QStringLiteral("register_error"));
-        QTest::mouseClick(screen->offer()->sentence(), Qt::LeftButton);
+        showOfferAgreementSheet(screen, [] {});
         settle();
         failures += !look.save(app.window.get(), QStringLiteral("offer_sheet"));
     }
@@ -60,7 +59,7 @@ int renderAuth(const ShotVariant &look)
         app.root->navigator()->push(screen);
         shell::waitUntil([&] { return !screen->isLoading() && (!sent || screen->isCodeSent()); }, 5000);
         if (sent)
-            QTest::keyClicks(screen->codeField(), QStringLiteral("1234"));
+            screen->codeField()->insert(QStringLiteral("1234"));
         settle();
         failures += !look.save(app.window.get(), QString::fromLatin1(name));
     };
@@ -76,14 +75,14 @@ int renderAuth(const ShotVariant &look)
         app.root->navigator()->push(choice);
         settle();
         failures += !look.save(app.window.get(), QStringLiteral("specialisation"));
-        QTest::mouseClick(choice->card(QStringLiteral("matematika")), Qt::LeftButton);
+        choice->card(QStringLiteral("matematika"))->click();
         settle();
         failures += !look.save(app.window.get(), QStringLiteral("specialisation_selected"));
 
         auto *pin = new PinScreen(app.fixture.preferences, PinScreenMode::setup);
         app.root->navigator()->push(pin);
-        QTest::mouseClick(pin->key(1), Qt::LeftButton);
-        QTest::mouseClick(pin->key(2), Qt::LeftButton);
+        pin->key(1)->click();
+        pin->key(2)->click();
         settle();
         failures += !look.save(app.window.get(), QStringLiteral("pin_setup"));
     }
@@ -97,7 +96,7 @@ int renderAuth(const ShotVariant &look)
         auto *pin = new PinScreen(app.fixture.preferences, PinScreenMode::enter);
         app.root->navigator()->push(pin);
         for (int digit : {1, 1, 1, 1})
-            QTest::mouseClick(pin->key(digit), Qt::LeftButton);
+            pin->key(digit)->click();
         settle(PinScreen::kProcessDelayMs + PinScreen::kShakeMs + 100);
         failures += !look.save(app.window.get(), QStringLiteral("pin_enter_wrong"));
     }

@@ -83,14 +83,17 @@ public:
             if (target == m_targets[i])
                 continue;
             m_targets[i] = target;
-            animate(this, m_colours[i], target, kDotColourMs, QEasingCurve::Linear,
-                    [this, i](const QVariant &value) {
-                        m_colours[i] = value.value<QColor>();
-                        update();
-                    });
+            // A change of mind replaces the running ease, so a late end never paints the old colour.
+            if (m_animations[i])
+                m_animations[i]->stop();
+            m_animations[i] = animate(this, m_colours[i], target, kDotColourMs, QEasingCurve::Linear,
+                                      [this, i](const QVariant &value) {
+                                          m_colours[i] = value.value<QColor>();
+                                          update();
+                                      });
         }
     }
-    QColor colourOf(int i) const { return m_targets[i]; }
+    QColor colourOf(int i) const { return m_colours[i]; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -109,6 +112,7 @@ private:
 
     std::array<QColor, PinScreen::kCodeLength> m_colours;
     std::array<QColor, PinScreen::kCodeLength> m_targets;
+    std::array<QPointer<QVariantAnimation>, PinScreen::kCodeLength> m_animations;
 };
 
 PinKey::PinKey(const QString &digit, QWidget *parent) : QAbstractButton(parent)
@@ -272,6 +276,11 @@ QString PinScreen::title() const
         return QStringLiteral("Eski kodingizni kiriting");
     }
     return {};
+}
+
+QColor PinScreen::dotColor(int index) const
+{
+    return m_dots->colourOf(index);
 }
 
 double PinScreen::shakeOffset() const

@@ -41,6 +41,8 @@ public:
     // The sideways shift of the dots and the error line now.
     double shakeOffset() const;
     QString title() const;
+    // The colour dot `index` shows now.
+    QColor dotColor(int index) const;
     QAbstractButton *key(int digit) const { return m_digitKeys[digit]; }
     QAbstractButton *deleteKey() const { return m_deleteKey; }
     // Null when the screen was opened to unlock.
