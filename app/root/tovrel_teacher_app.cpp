@@ -6,6 +6,7 @@
 #include "screens/auth/login_screen.h"
 #include "screens/auth/pin_screen.h"
 #include "screens/main_screen.h"
+#include "screens/subject/mutaxassislik_tanlash_screen.h"
 #include "services/api_service.h"
 #include "services/push_service.h"
 #include "state/article_state.h"
@@ -143,6 +144,16 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(this, &change);
         rebuild();
+    });
+
+    // The first choice of a specialisation reports success the way the sign-in screen does.
+    connect(m_navigator, &Navigator::routesChanged, this, [this] {
+        for (QWidget *route : m_navigator->routes()) {
+            if (auto *choice = qobject_cast<MutaxassislikTanlashScreen *>(route);
+                choice && !choice->isChange())
+                connect(choice, &MutaxassislikTanlashScreen::chosen, this, &TovrelTeacherApp::showHomeAlone,
+                        Qt::UniqueConnection);
+        }
     });
 
     auto *home = new HomePage;

@@ -22,11 +22,41 @@ QByteArray digestOf(const QByteArray &salt, const QString &code, int iterations)
                                               kDigestLength);
 }
 
+struct Record {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray digest;
+};
+
+std::optional<Record> parse(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != kScheme)
+        return std::nullopt;
+    bool ok = false;
+    const int iterations = parts[1].toInt(&ok);
+    if (!ok || iterations < 1 || iterations > kMaxIterations)
+        return std::nullopt;
+    const auto decode = [](const QString &part) {
+        return QByteArray::fromBase64Encoding(part.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    };
+    const auto salt = decode(parts[2]);
+    const auto digest = decode(parts[3]);
+    if (!salt || !digest || salt.decoded.isEmpty() || digest.decoded.size() != kDigestLength)
+        return std::nullopt;
+    return Record{iterations, salt.decoded, digest.decoded};
+}
+
 } // namespace
 
-std::optional<QString> app_lock::stored(const Preferences &preferences)
+std::optional<QString> app_lock::stored(Preferences &preferences)
 {
-    return preferences.getString(kPinKey);
+    std::optional<QString> text = preferences.getString(kPinKey);
+    if (text && !parse(*text)) {
+        preferences.remove(kPinKey);
+        return std::nullopt;
+    }
+    return text;
 }
 
 void app_lock::store(Preferences &preferences, const QString &code)
@@ -43,18 +73,13 @@ void app_lock::store(Preferences &preferences, const QString &code)
 
 bool app_lock::matches(const Preferences &preferences, const QString &code)
 {
-    const QStringList parts = stored(preferences).value_or(QString()).split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts[0] != kScheme)
+    const std::optional<Record> record = parse(preferences.getString(kPinKey).value_or(QString()));
+    if (!record)
         return false;
-    bool ok = false;
-    const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxIterations)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
-    const QByteArray actual = digestOf(salt, code, iterations);
+    const QByteArray &expected = record->digest;
+    const QByteArray actual = digestOf(record->salt, code, record->iterations);
     // Compare every byte, so the time taken tells nothing about the code.
-    if (expected.size() != actual.size() || expected.isEmpty())
+    if (expected.size() != actual.size())
         return false;
     unsigned char difference = 0;
     for (qsizetype i = 0; i < actual.size(); ++i)

@@ -10,8 +10,9 @@ class Preferences;
 // (salt and digest in Base64), never in the clear.
 namespace app_lock {
 
-// The stored digest text; none when no code is set.
-std::optional<QString> stored(const Preferences &preferences);
+// The stored digest text; none when no code is set. A record that cannot be read counts as no
+// code and is removed, so a damaged preferences file never locks the teacher out for good.
+std::optional<QString> stored(Preferences &preferences);
 // Stores a fresh salt and the slow digest of `code`.
 void store(Preferences &preferences, const QString &code);
 // Whether `code` gives the stored digest; compared in constant time.

@@ -34,6 +34,10 @@ inline const QColor amber{0xF5, 0x9E, 0x0B};
 inline const QColor cyan{0x06, 0xB6, 0xD4};
 inline const QColor white{0xFF, 0xFF, 0xFF};
 inline const QColor black{0x00, 0x00, 0x00};
+// Telegram's own blue, for the buttons that lead to its bot.
+inline const QColor telegram{0x22, 0x9E, 0xD9};
+// The fill of a main action that cannot be pressed yet.
+inline const QColor idleGrey{0xCB, 0xD5, 0xE1};
 
 // `color` at the given opacity.
 QColor withOpacity(const QColor &color, double opacity);

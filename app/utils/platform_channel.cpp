@@ -89,15 +89,11 @@ Task<bool> launchUrl(QString url)
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || scheme.isEmpty() || !linkSchemes().contains(scheme))
         co_return false;
-    try {
-        QVariantMap arguments;
-        arguments.insert(QStringLiteral("url"), parsed.toString(QUrl::FullyEncoded));
-        const QVariant opened =
-            co_await invoke(QStringLiteral("tovrel/url_launcher"), QStringLiteral("launch"), arguments);
-        co_return opened.toBool();
-    } catch (const PlatformChannelError &) {
-        co_return false;
-    }
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("url"), parsed.toString(QUrl::FullyEncoded));
+    const QVariant opened =
+        co_await invoke(QStringLiteral("tovrel/url_launcher"), QStringLiteral("launch"), arguments);
+    co_return opened.toBool();
 }
 
 } // namespace platform

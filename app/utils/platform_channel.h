@@ -27,7 +27,9 @@ Task<QVariant> invoke(QString channel, QString method, QVariant arguments = {});
 const QStringList &linkSchemes();
 
 // Opens a link in an external application when its scheme is in `linkSchemes()`. Answers whether
-// the system could open it; a link of another scheme, or one that does not parse, opens nothing.
+// the system could open it; a link of another scheme, or one that does not parse, opens nothing
+// and answers false. An error of the launcher itself throws PlatformChannelError, which callers
+// tell apart from a plain refusal.
 Task<bool> launchUrl(QString url);
 
 } // namespace platform

@@ -17,6 +17,9 @@
 namespace {
 
 constexpr double kPressedShade = 0.094;
+constexpr double kDisabledOpacity = 0.5;
+constexpr int kButtonIcon = 20;
+constexpr int kButtonIconGap = 8;
 constexpr int kEditMinHeight = 24;
 constexpr double kActionTextSize = 14;
 constexpr double kLinkTextSize = 13;
@@ -261,21 +264,72 @@ void GradientButton::resizeEvent(QResizeEvent *event)
     m_ring->move((width() - m_ring->width()) / 2, (height() - m_ring->height()) / 2);
 }
 
+void GradientButton::setFill(const QColor &color)
+{
+    m_fill = color;
+    update();
+}
+
+void GradientButton::setIdleFill(const QColor &color)
+{
+    m_idleFill = color;
+    update();
+}
+
+void GradientButton::setIcon(AppIcon icon)
+{
+    m_icon = icon;
+    update();
+}
+
+void GradientButton::setRadius(int radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void GradientButton::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
 void GradientButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppAccent::brandGradient(rect()));
-    painter.drawRoundedRect(rect(), kRadius, kRadius);
+    if (showsIdleFill())
+        painter.setBrush(m_idleFill);
+    else if (m_fill.isValid())
+        painter.setBrush(m_fill);
+    else
+        painter.setBrush(AppAccent::brandGradient(rect()));
+    // A button that cannot be pressed yet and has no idle fill of its own reads paler.
+    if (!isEnabled() && !m_busy && !m_idleFill.isValid())
+        painter.setOpacity(kDisabledOpacity);
+    painter.drawRoundedRect(rect(), m_radius, m_radius);
+    painter.setOpacity(1);
     if (isDown()) {
         painter.setBrush(AppAccent::withOpacity(AppAccent::black, kPressedShade));
-        painter.drawRoundedRect(rect(), kRadius, kRadius);
+        painter.drawRoundedRect(rect(), m_radius, m_radius);
     }
-    if (!m_busy) {
-        const TextStyle style = AppTextStyles::button();
+    if (m_busy)
+        return;
+    const TextStyle style = AppTextStyles::button();
+    if (!m_icon) {
         drawCentredText(painter, rect().adjusted(12, 0, -12, 0), text(), style.font(), style.color);
+        return;
     }
+    const int textWidth = QFontMetrics(style.font()).horizontalAdvance(text());
+    const int left = (width() - (kButtonIcon + kButtonIconGap + textWidth)) / 2;
+    paintIcon(painter, *m_icon, QRectF(left, (height() - kButtonIcon) / 2.0, kButtonIcon, kButtonIcon),
+              style.color);
+    painter.setFont(style.font());
+    painter.setPen(style.color);
+    painter.drawText(QRect(left + kButtonIcon + kButtonIconGap, 0, textWidth + 2, height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 // ---- OutlineButton

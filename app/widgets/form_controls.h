@@ -109,15 +109,28 @@ public:
     explicit GradientButton(QWidget *parent = nullptr);
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
+    // A flat colour in place of the gradient, e.g. Telegram's blue.
+    void setFill(const QColor &color);
+    // The fill while the button cannot be pressed; without one it is drawn paler.
+    void setIdleFill(const QColor &color);
+    void setIcon(AppIcon icon);
+    void setRadius(int radius);
+    // What the button shows now: its idle fill while disabled and not busy.
+    bool showsIdleFill() const { return !isEnabled() && !m_busy && m_idleFill.isValid(); }
     QSize sizeHint() const override { return QSize(200, kHeight); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     ProgressRing *m_ring = nullptr;
     bool m_busy = false;
+    QColor m_fill;
+    QColor m_idleFill;
+    std::optional<AppIcon> m_icon;
+    int m_radius = kRadius;
 };
 
 // The second action: full width, 52 high, corners 14, outlined in a colour (the brand by

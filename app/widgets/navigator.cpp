@@ -82,6 +82,12 @@ Task<QVariant> Navigator::pushForResult(QWidget *screen)
     co_return result;
 }
 
+bool Navigator::holds(const QWidget *screen)
+{
+    const Navigator *navigator = screen ? of(screen) : nullptr;
+    return navigator && navigator->contains(screen);
+}
+
 void Navigator::removeRoute(std::size_t index, const QVariant &result)
 {
     std::unique_ptr<Route> route = std::move(m_routes[index]);

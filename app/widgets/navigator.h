@@ -21,6 +21,9 @@ public:
     static void setApp(Navigator *navigator);
     // The navigator that holds `widget`.
     static Navigator *of(const QWidget *widget);
+    // Whether `screen` is still a route of its navigator: false from the moment it was popped,
+    // although its deletion comes later.
+    static bool holds(const QWidget *screen);
 
     void push(QWidget *screen);
     // Completes with what the screen's pop handed back, or an invalid value when it was removed.

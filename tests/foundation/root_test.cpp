@@ -192,7 +192,8 @@ private slots:
         TovrelTeacherApp app(f.preferences, *f.api);
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(shows<PinScreen>(app), kSlowWait);
-        auto *entry = shown(app)->findChild<QLineEdit *>();
+        // The keypad also takes digits from the keyboard.
+        QWidget *entry = shown(app);
         QTest::keyClicks(entry, "1111");
         // The wrong code is checked after a short pause and cleared; typing on before that would
         // be cut off at four digits.

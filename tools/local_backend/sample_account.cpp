@@ -64,6 +64,8 @@ void installAccount(FakeBackend &backend)
                    const Json body = request.json();
                    if (body.value("phone", "") == kPhone)
                        return FakeBackend::json(409, {{"message", "Phone already registered"}});
+                   if (!confirmedPhone(body.value("telegramCode", ""), body.value("phone", "")))
+                       return FakeBackend::json(400, {{"message", "Telegram confirmation missing"}});
                    Json created = teacher();
                    created["firstName"] = body.value("firstName", "");
                    created["lastName"] = body.value("lastName", "");

@@ -11,5 +11,10 @@ inline const char *kPassword = "ustoz123";
 void installAccount(FakeBackend &backend);
 // Empty or small lists for the screens a start loads.
 void installLists(FakeBackend &backend);
+// The Telegram confirmation of a new teacher: the bot sends its code a few seconds after the
+// start, printed to this program's output.
+void installSignUp(FakeBackend &backend);
+// Whether the confirmation `code` was verified for `phone`.
+bool confirmedPhone(const std::string &code, const std::string &phone);
 
 } // namespace sample

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/language_picker.h"
 #include "models/reset_link.h"
+#include "screens/auth/register_screen.h"
 #include "services/api_service.h"
 #include "state/teacher_auth_state.h"
 #include "utils/platform_channel.h"
@@ -155,7 +156,10 @@ LoginScreen::LoginScreen(QWidget *parent)
     });
     connect(m_reset, &QAbstractButton::clicked, this, &LoginScreen::openForgotPassword);
     connect(m_signIn, &QAbstractButton::clicked, this, &LoginScreen::login);
-    // Registration is not in this build yet; the button stays for the layout and does nothing.
+    connect(m_register, &QAbstractButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->push(new RegisterScreen);
+    });
     retranslate();
     bindStore<TeacherAuthState>();
     bindStore<ApiService>();

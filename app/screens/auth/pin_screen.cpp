@@ -1,65 +1,249 @@
 #include "screens/auth/pin_screen.h"
 
+#include "l10n/app_localizations.h"
 #include "services/app_lock.h"
 #include "services/preferences.h"
+#include "theme/animation.h"
+#include "widgets/form_controls.h"
+#include "widgets/navigator.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cmath>
+#include <utility>
+
 namespace {
-constexpr int kCodeLength = 4;
-constexpr int kEntryWidth = 200;
-constexpr int kCheckDelayMs = 120;
+
+constexpr int kCloseIcon = 24;
+constexpr int kBadgeSize = 76;
+constexpr int kLockIcon = 36;
+constexpr double kBadgeTint = 0.12;
+constexpr double kTitleSize = 20;
+constexpr double kErrorSize = 13;
+constexpr int kErrorLineHeight = 22;
+constexpr int kDotSize = 16;
+constexpr int kDotGap = 18;
+constexpr double kIdleDot = 0.18;
+constexpr int kDotColourMs = 150;
+constexpr int kShakeAmplitude = 8;
+constexpr int kKeypadWidth = 300;
+constexpr int kKeyRowGap = 14;
+constexpr int kBadgeGap = 20;
+constexpr int kTitleGap = 10;
+constexpr int kDotsGap = 12;
+constexpr int kKeypadGap = 36;
+constexpr int kRemoveGap = 12;
+constexpr double kPressedTint = 0.16;
+
+const QString kWrongCode = QStringLiteral("Noto'g'ri kod. Qayta urinib ko'ring.");
+
+// The lock in a tinted circle above the title.
+class LockBadge : public QWidget {
+public:
+    explicit LockBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kBadgeSize, kBadgeSize); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kBadgeTint));
+        painter.drawEllipse(rect());
+        const QRectF box((width() - kLockIcon) / 2.0, (height() - kLockIcon) / 2.0, kLockIcon, kLockIcon);
+        paintIcon(painter, AppIcon::Lock, box, AppAccent::violet, true);
+    }
+};
+
 } // namespace
+
+// The four dots: filled for the typed digits, each easing to its colour.
+class PinScreen::Dots : public QWidget {
+public:
+    explicit Dots(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(PinScreen::kCodeLength * kDotSize + (PinScreen::kCodeLength - 1) * kDotGap, kDotSize);
+        for (QColor &colour : m_colours)
+            colour = idle();
+        m_targets = m_colours;
+    }
+
+    void display(int filled, bool error)
+    {
+        for (int i = 0; i < PinScreen::kCodeLength; ++i) {
+            const QColor target = i < filled ? (error ? AppAccent::red : AppAccent::violet) : idle();
+            if (target == m_targets[i])
+                continue;
+            m_targets[i] = target;
+            // A change of mind replaces the running ease, so a late end never paints the old colour.
+            if (m_animations[i])
+                m_animations[i]->stop();
+            m_animations[i] = animate(this, m_colours[i], target, kDotColourMs, QEasingCurve::Linear,
+                                      [this, i](const QVariant &value) {
+                                          m_colours[i] = value.value<QColor>();
+                                          update();
+                                      });
+        }
+    }
+    QColor colourOf(int i) const { return m_colours[i]; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int i = 0; i < PinScreen::kCodeLength; ++i) {
+            painter.setBrush(m_colours[i]);
+            painter.drawEllipse(QRectF(i * (kDotSize + kDotGap), 0, kDotSize, kDotSize));
+        }
+    }
+
+private:
+    static QColor idle() { return AppAccent::withOpacity(AppAccent::violet, kIdleDot); }
+
+    std::array<QColor, PinScreen::kCodeLength> m_colours;
+    std::array<QColor, PinScreen::kCodeLength> m_targets;
+    std::array<QPointer<QVariantAnimation>, PinScreen::kCodeLength> m_animations;
+};
+
+PinKey::PinKey(const QString &digit, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(digit);
+    setAccessibleName(digit);
+    setFixedSize(kSize);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+PinKey::PinKey(AppIcon icon, QWidget *parent) : PinKey(QString(), parent)
+{
+    m_icon = icon;
+}
+
+void PinKey::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const AppColorScheme &colors = appColors(this);
+    painter.setBrush(isDown() ? AppAccent::withOpacity(AppAccent::violet, kPressedTint) : colors.accentSoft);
+    painter.drawRoundedRect(rect(), kRadius, kRadius);
+    if (m_icon) {
+        const QRectF box((width() - kIconSize) / 2.0, (height() - kIconSize) / 2.0, kIconSize, kIconSize);
+        paintIcon(painter, *m_icon, box, colors.textPrimary);
+        return;
+    }
+    painter.setPen(colors.textPrimary);
+    painter.setFont(AppFonts::poppins(kDigitSize, 600));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
 
 PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function<void()> onSuccess,
                      QWidget *parent)
-    : Page({.body = Body::Fill}, parent), m_preferences(preferences), m_mode(mode),
-      m_onSuccess(std::move(onSuccess))
+    : Page({.body = Body::Fill, .maxWidth = kKeypadWidth + 40}, parent), m_preferences(preferences),
+      m_openedIn(mode), m_mode(mode), m_onSuccess(std::move(onSuccess))
 {
+    setObjectName(QStringLiteral("PinScreen"));
+    setFocusPolicy(Qt::StrongFocus);
     QVBoxLayout *layout = column();
-    layout->addStretch();
-    auto *title = new QLabel(QStringLiteral("Kirish kodini kiriting"), this);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    m_error = new QLabel(this);
-    m_error->setAlignment(Qt::AlignCenter);
-    setTextTone(m_error, TextTone::Red);
-    layout->addWidget(m_error);
-    m_entry = new QLineEdit(this);
-    m_entry->setEchoMode(QLineEdit::Password);
-    m_entry->setMaxLength(kCodeLength);
-    m_entry->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), m_entry));
-    m_entry->setAlignment(Qt::AlignCenter);
-    m_entry->setFixedWidth(kEntryWidth);
-    m_entry->setAccessibleName(QStringLiteral("Kirish kodini kiriting"));
-    layout->addWidget(m_entry, 0, Qt::AlignHCenter);
-    layout->addStretch();
-    connect(m_entry, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_error->clear();
-        if (text.size() == kCodeLength)
-            QTimer::singleShot(kCheckDelayMs, this, &PinScreen::process);
-    });
-}
+    layout->setSpacing(0);
 
-void PinScreen::process()
-{
-    if (m_entry->text().size() != kCodeLength)
-        return;
-    if (!matchesPin(m_preferences, m_entry->text())) {
-        m_entry->clear();
-        m_error->setText(QStringLiteral("Noto'g'ri kod. Qayta urinib ko'ring."));
-        return;
+    auto *top = new QHBoxLayout;
+    if (m_openedIn != PinScreenMode::enter) {
+        m_close = new IconButton(AppIcon::Close, kCloseIcon, this);
+        m_close->setObjectName(QStringLiteral("pinClose"));
+        m_close->setTone(TextTone::Primary);
+        top->addWidget(m_close);
+        connect(m_close, &QAbstractButton::clicked, this, [this] {
+            if (Navigator *navigator = Navigator::of(this))
+                navigator->popScreen(this, false);
+        });
     }
-    if (m_onSuccess)
-        m_onSuccess();
+    top->addStretch();
+    layout->addLayout(top);
+    layout->addStretch();
+
+    layout->addWidget(new LockBadge(this), 0, Qt::AlignHCenter);
+    layout->addSpacing(kBadgeGap);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("pinTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(AppFonts::poppins(kTitleSize, 700));
+    setTextTone(m_title, TextTone::Primary);
+    layout->addWidget(m_title);
+    layout->addSpacing(kTitleGap);
+
+    // The error line and the dots move together while the screen shakes.
+    m_shaken = new QWidget(this);
+    auto *shaken = new QVBoxLayout(m_shaken);
+    shaken->setContentsMargins(0, 0, 0, 0);
+    shaken->setSpacing(kDotsGap);
+    m_errorLine = new QLabel(m_shaken);
+    m_errorLine->setObjectName(QStringLiteral("pinError"));
+    m_errorLine->setAlignment(Qt::AlignCenter);
+    m_errorLine->setFixedHeight(kErrorLineHeight);
+    m_errorLine->setFont(AppFonts::poppins(kErrorSize, 500));
+    setTextTone(m_errorLine, TextTone::Red);
+    shaken->addWidget(m_errorLine);
+    m_dots = new Dots(m_shaken);
+    shaken->addWidget(m_dots, 0, Qt::AlignHCenter);
+    layout->addWidget(m_shaken);
+    layout->addSpacing(kKeypadGap);
+
+    auto *keypad = new QWidget(this);
+    keypad->setFixedWidth(kKeypadWidth);
+    auto *grid = new QGridLayout(keypad);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(kKeyRowGap);
+    for (int digit = 0; digit <= 9; ++digit) {
+        auto *key = new PinKey(QString::number(digit), keypad);
+        key->setObjectName(QStringLiteral("pinKey%1").arg(digit));
+        m_digitKeys[digit] = key;
+        connect(key, &QAbstractButton::clicked, this, [this, digit] { typeDigit(digit); });
+        if (digit == 0)
+            grid->addWidget(key, 3, 1, Qt::AlignCenter);
+        else
+            grid->addWidget(key, (digit - 1) / 3, (digit - 1) % 3, Qt::AlignCenter);
+    }
+    m_deleteKey = new PinKey(AppIcon::Backspace, keypad);
+    m_deleteKey->setObjectName(QStringLiteral("pinDelete"));
+    grid->addWidget(m_deleteKey, 3, 2, Qt::AlignCenter);
+    connect(m_deleteKey, &QAbstractButton::clicked, this, &PinScreen::deleteDigit);
+    layout->addWidget(keypad, 0, Qt::AlignHCenter);
+
+    if (m_openedIn == PinScreenMode::enter) {
+        layout->addSpacing(kRemoveGap);
+        m_remove = new LinkButton(this);
+        m_remove->setObjectName(QStringLiteral("pinRemove"));
+        m_remove->setText(QStringLiteral("Kodni o'chirish"));
+        m_remove->setAccessibleName(m_remove->text());
+        layout->addWidget(m_remove, 0, Qt::AlignHCenter);
+        connect(m_remove, &QAbstractButton::clicked, this, [this] { m_removeNext = true; });
+    }
+    layout->addStretch();
+
+    m_shakeClock = new QVariantAnimation(this);
+    m_shakeClock->setStartValue(0.0);
+    m_shakeClock->setEndValue(1.0);
+    m_shakeClock->setDuration(kShakeMs);
+    m_shakeClock->setEasingCurve(QEasingCurve::OutElastic);
+    connect(m_shakeClock, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_shake = value.toDouble();
+        refresh();
+    });
+    retranslate();
 }
 
-std::optional<QString> PinScreen::getPin(const Preferences &preferences)
+std::optional<QString> PinScreen::getPin(Preferences &preferences)
 {
     return app_lock::stored(preferences);
 }
@@ -77,4 +261,160 @@ bool PinScreen::matchesPin(const Preferences &preferences, const QString &code)
 void PinScreen::removePin(Preferences &preferences)
 {
     app_lock::remove(preferences);
+}
+
+QString PinScreen::title() const
+{
+    switch (m_mode) {
+    case PinScreenMode::setup:
+        return QStringLiteral("4 xonali kod yarating");
+    case PinScreenMode::confirm:
+        return QStringLiteral("Kodni tasdiqlang");
+    case PinScreenMode::enter:
+        return QStringLiteral("Kirish kodini kiriting");
+    case PinScreenMode::change:
+        return QStringLiteral("Eski kodingizni kiriting");
+    }
+    return {};
+}
+
+QColor PinScreen::dotColor(int index) const
+{
+    return m_dots->colourOf(index);
+}
+
+double PinScreen::shakeOffset() const
+{
+    if (!m_error)
+        return 0;
+    const bool odd = std::lround(10 * m_shake) % 2 != 0;
+    return (odd ? -kShakeAmplitude : kShakeAmplitude) * (1 - m_shake);
+}
+
+bool PinScreen::mayLeave()
+{
+    // The lock at the start can only be passed with the code.
+    return m_openedIn != PinScreenMode::enter;
+}
+
+void PinScreen::keyPressEvent(QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128) {
+        typeDigit(text[0].digitValue());
+        return;
+    }
+    if (event->key() == Qt::Key_Backspace) {
+        deleteDigit();
+        return;
+    }
+    Page::keyPressEvent(event);
+}
+
+void PinScreen::retranslate()
+{
+    m_deleteKey->setAccessibleName(tr2(this, QStringLiteral("O'chirish"), QStringLiteral("Delete")));
+    if (m_close)
+        m_close->setAccessibleName(tr2(this, QStringLiteral("Yopish"), QStringLiteral("Close")));
+    refresh();
+}
+
+void PinScreen::typeDigit(int digit)
+{
+    if (m_typed.size() >= kCodeLength)
+        return;
+    m_typed += QString::number(digit);
+    m_error = false;
+    refresh();
+    if (m_typed.size() == kCodeLength && !m_processing) {
+        m_processing = true;
+        QTimer::singleShot(kProcessDelayMs, this, [this] {
+            m_processing = false;
+            process();
+        });
+    }
+}
+
+void PinScreen::deleteDigit()
+{
+    if (m_typed.isEmpty())
+        return;
+    m_typed.chop(1);
+    refresh();
+}
+
+void PinScreen::process()
+{
+    const QString entry = m_typed;
+    if (entry.size() != kCodeLength)
+        return;
+    switch (m_mode) {
+    case PinScreenMode::setup:
+        m_firstEntry = entry;
+        m_typed.clear();
+        m_mode = PinScreenMode::confirm;
+        refresh();
+        return;
+    case PinScreenMode::confirm:
+        if (entry != m_firstEntry) {
+            shake();
+            return;
+        }
+        setPin(m_preferences, entry);
+        succeed();
+        return;
+    case PinScreenMode::enter: {
+        const bool removal = std::exchange(m_removeNext, false);
+        if (!matchesPin(m_preferences, entry)) {
+            shake();
+            return;
+        }
+        if (removal)
+            removePin(m_preferences);
+        succeed();
+        return;
+    }
+    case PinScreenMode::change:
+        if (!matchesPin(m_preferences, entry)) {
+            shake();
+            return;
+        }
+        m_typed.clear();
+        m_mode = PinScreenMode::setup;
+        refresh();
+        return;
+    }
+}
+
+void PinScreen::shake()
+{
+    m_typed.clear();
+    m_error = true;
+    m_shake = 0;
+    m_shakeClock->stop();
+    m_shakeClock->start();
+    refresh();
+}
+
+void PinScreen::succeed()
+{
+    QPointer<PinScreen> self(this);
+    if (m_onSuccess)
+        m_onSuccess();
+    if (!self)
+        return;
+    Navigator *navigator = Navigator::of(this);
+    if (navigator && navigator->contains(this) && navigator->depth() > 1)
+        navigator->popScreen(this, true);
+}
+
+void PinScreen::refresh()
+{
+    m_title->setText(title());
+    m_errorLine->setText(m_error ? kWrongCode : QString());
+    m_dots->display(static_cast<int>(m_typed.size()), m_error);
+    m_dots->setAccessibleName(QStringLiteral("%1/%2").arg(m_typed.size()).arg(kCodeLength));
+    const int offset = static_cast<int>(std::lround(shakeOffset()));
+    // Margins on one side move the centred row by the offset.
+    m_shaken->layout()->setContentsMargins(offset > 0 ? 2 * offset : 0, 0, offset < 0 ? -2 * offset : 0, 0);
 }
