@@ -193,11 +193,11 @@ private slots:
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(shows<PinScreen>(app), kSlowWait);
         // The keypad also takes digits from the keyboard.
-        QWidget *entry = shown(app);
+        auto *entry = app.findChild<PinScreen *>();
         QTest::keyClicks(entry, "1111");
         // The wrong code is checked after a short pause and cleared; typing on before that would
         // be cut off at four digits.
-        QTRY_VERIFY_WITH_TIMEOUT(entry->text().isEmpty(), kSlowWait);
+        QTRY_VERIFY_WITH_TIMEOUT(entry->typed().isEmpty(), kSlowWait);
         QVERIFY(shows<PinScreen>(app));
         QTest::keyClicks(entry, "4821");
         QTRY_VERIFY_WITH_TIMEOUT(shows<MainScreen>(app), kSlowWait);
