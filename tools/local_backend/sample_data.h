@@ -11,5 +11,7 @@ inline const char *kPassword = "ustoz123";
 void installAccount(FakeBackend &backend);
 // Empty or small lists for the screens a start loads.
 void installLists(FakeBackend &backend);
+// Journal classes with pupils, attendance and homework; creates, saves and deletions are kept.
+void installJournal(FakeBackend &backend);
 
 } // namespace sample
