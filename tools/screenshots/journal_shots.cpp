@@ -86,6 +86,8 @@ struct JournalShot {
                                    return response;
                                });
         app.fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/homework"), 200, homework());
+        // Each finished app leaves the light theme behind it.
+        isDarkMode().setValue(look.dark);
         LocaleController::instance().setLocale(look.language);
         main = app.waitForMain();
         if (main)

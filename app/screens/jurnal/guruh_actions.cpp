@@ -212,6 +212,15 @@ private:
     AnimatedValue *m_hover = nullptr;
 };
 
+// A one-pixel line in the theme's divider colour.
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), appColors(this).divider); }
+};
+
 // Waits for a save the store started and shows its failure on the tab, if the tab is still there.
 void reportFailure(QPointer<JurnalScreen> tab, Task<std::optional<QString>> save)
 {
@@ -390,9 +399,7 @@ void showGuruhActions(JurnalScreen *tab, const Guruh &guruh)
     tile->setFixedSize(kHeaderTile, kHeaderTile);
     tile->setFont(AppFonts::poppins(18, 700));
     tile->setFill(parseGuruhColor(guruh.color), 12);
-    QPalette white = tile->palette();
-    white.setColor(QPalette::WindowText, AppAccent::white);
-    tile->setPalette(white);
+    tile->setTextColor(AppAccent::white);
     tile->setText(nameInitial(guruh.name, QStringLiteral("G")));
     auto *name = new QLabel(header);
     name->setObjectName(QStringLiteral("sheetGuruhName"));
@@ -402,9 +409,7 @@ void showGuruhActions(JurnalScreen *tab, const Guruh &guruh)
     row->addWidget(tile);
     row->addWidget(name, 1);
     sheet->addRow(header);
-    auto *divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
+    auto *divider = new Divider;
     sheet->addRow(divider);
 
     QPointer<JurnalScreen> self(tab);

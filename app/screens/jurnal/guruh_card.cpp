@@ -36,16 +36,29 @@ void TintLabel::setFill(const QColor &fill, double radius)
     update();
 }
 
-void TintLabel::paintEvent(QPaintEvent *event)
+void TintLabel::setTextColor(const QColor &color)
 {
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-    QLabel::paintEvent(event);
+    m_text = color;
+    update();
+}
+
+QSize TintLabel::sizeHint() const
+{
+    const QMargins margins = contentsMargins();
+    const QSize text = QFontMetrics(font()).size(Qt::TextSingleLine, this->text());
+    return text + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+void TintLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_fill);
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    painter.setPen(m_text.isValid() ? m_text : palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(contentsRect(), Qt::AlignCenter, text());
 }
 
 GuruhCard::GuruhCard(const Guruh &guruh, const QString &dateText, QWidget *parent)
@@ -71,9 +84,7 @@ GuruhCard::GuruhCard(const Guruh &guruh, const QString &dateText, QWidget *paren
     m_initial->setFixedSize(kTile, kTile);
     m_initial->setFont(AppFonts::poppins(kInitialSize, 700));
     m_initial->setFill(m_color, kTileRadius);
-    QPalette white = m_initial->palette();
-    white.setColor(QPalette::WindowText, AppAccent::white);
-    m_initial->setPalette(white);
+    m_initial->setTextColor(AppAccent::white);
     m_initial->setText(nameInitial(guruh.name, QStringLiteral("G")));
     row->addWidget(m_initial);
 
@@ -102,9 +113,7 @@ GuruhCard::GuruhCard(const Guruh &guruh, const QString &dateText, QWidget *paren
     m_count->setFont(AppFonts::poppins(kChipSize, 600));
     m_count->setContentsMargins(10, 4, 10, 4);
     m_count->setFill(AppAccent::withOpacity(m_color, kChipTint), kChipRadius);
-    QPalette tinted = m_count->palette();
-    tinted.setColor(QPalette::WindowText, QColor(m_color.rgb()));
-    m_count->setPalette(tinted);
+    m_count->setTextColor(QColor(m_color.rgb()));
     m_count->setText(QString::number(guruh.students.size()) + QStringLiteral(" ta o'quvchi"));
     trailing->addWidget(m_count, 0, Qt::AlignRight);
     trailing->addWidget(new IconView(AppIcon::ChevronRight, kChevron, TextTone::Hint, this), 0,

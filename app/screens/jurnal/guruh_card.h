@@ -14,13 +14,17 @@ class TintLabel : public QLabel {
 public:
     TintLabel(QWidget *parent = nullptr);
     void setFill(const QColor &fill, double radius);
+    // Its own text colour: the theme's palette must not turn a white initial dark.
+    void setTextColor(const QColor &color);
     QColor fill() const { return m_fill; }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QColor m_fill;
+    QColor m_text;
     double m_radius = 0;
 };
 

@@ -21,22 +21,20 @@ PupilAvatar::PupilAvatar(const Subscriber &student, int size, QWidget *parent) :
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setFont(AppFonts::poppins(kInitialSize, 700));
-    QPalette white = palette();
-    white.setColor(QPalette::WindowText, AppAccent::white);
-    setPalette(white);
     setText(nameInitial(student.firstName, QStringLiteral("?")));
 }
 
-void PupilAvatar::paintEvent(QPaintEvent *event)
+void PupilAvatar::paintEvent(QPaintEvent *)
 {
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::brandGradient(QRectF(rect())));
-        painter.drawEllipse(QRectF(rect()));
-    }
-    QLabel::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppAccent::brandGradient(QRectF(rect())));
+    painter.drawEllipse(QRectF(rect()));
+    // White on the gradient in both themes, whatever the palette says.
+    painter.setPen(AppAccent::white);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
 QString pupilMark(const Subscriber &student)
