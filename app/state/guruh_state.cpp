@@ -89,6 +89,37 @@ void GuruhState::applyContents(const Json &rows)
     m_items = std::move(groups);
 }
 
+void GuruhState::touch(const QString &guruhId)
+{
+    m_touched.insert(guruhId, m_loadSerial);
+}
+
+void GuruhState::keepLocalChanges(const QList<Guruh> &local, quint64 loadSerial)
+{
+    const auto changedSince = [this, loadSerial](const QString &id) {
+        const auto at = m_touched.constFind(id);
+        return at != m_touched.cend() && at.value() >= loadSerial;
+    };
+    const auto holds = [](const QList<Guruh> &list, const QString &id) {
+        return std::any_of(list.cbegin(), list.cend(), [&id](const Guruh &g) { return g.id == id; });
+    };
+    // Deleted here meanwhile: the reply may still hold it.
+    m_items.removeIf([&](const Guruh &g) { return changedSince(g.id) && !holds(local, g.id); });
+    QList<Guruh> created;
+    for (const Guruh &group : local) {
+        if (!changedSince(group.id))
+            continue;
+        const int at = indexOf(group.id);
+        if (at >= 0)
+            m_items[at] = group;
+        else
+            created.append(group);
+    }
+    m_items = created + m_items;
+    m_touched.removeIf(
+        [loadSerial](QHash<QString, quint64>::iterator it) { return it.value() < loadSerial; });
+}
+
 int GuruhState::indexOf(const QString &guruhId) const
 {
     for (int i = 0; i < m_items.size(); ++i)
@@ -109,16 +140,20 @@ Task<> GuruhState::load()
     ApiService &client = api;
     if (!client.token())
         co_return;
+    const quint64 serial = ++m_loadSerial;
     emit changed();
     std::optional<Json> rows;
     try {
         rows = co_await client.getJournalClasses();
     } catch (...) {
     }
-    if (!self)
+    // A load started later has the last word, whatever this one brought.
+    if (!self || serial != m_loadSerial)
         co_return;
     if (rows) {
+        const QList<Guruh> local = m_items;
         applyContents(*rows);
+        keepLocalChanges(local, serial);
         m_loadedOnce = true;
         m_hasError = false;
     } else {
@@ -138,6 +173,7 @@ Task<GuruhState::Saved> GuruhState::change(QString guruhId,
     if (!changedGroup)
         co_return std::nullopt;
     m_items[index] = *changedGroup;
+    touch(guruhId);
     emit changed();
     if (!self)
         co_return std::nullopt;
@@ -219,6 +255,7 @@ Task<GuruhState::Saved> GuruhState::patchGuruh(Guruh guruh)
     if (index < 0 || !(m_items[index] == guruh))
         co_return std::nullopt;
     m_items[index] = saved;
+    touch(guruh.id);
     emit changed();
     co_return std::nullopt;
 }
@@ -303,6 +340,7 @@ void GuruhState::setAttendanceMark(const QString &guruhId, const QString &date, 
     Guruh::Changes changes;
     changes.attendance = std::move(attendance);
     m_items[index] = m_items[index].copyWith(changes);
+    touch(guruhId);
     emit changed();
 }
 
@@ -333,6 +371,7 @@ Task<GuruhState::Saved> GuruhState::moveStudentToGuruh(QString fromGuruhId, QStr
             original = source.students[place];
         source.students.removeIf(samePupil);
         m_items[index] = source;
+        touch(fromGuruhId);
         moved = true;
     }
     const auto putBack = [this, &fromGuruhId, &place, &original] {
@@ -340,6 +379,7 @@ Task<GuruhState::Saved> GuruhState::moveStudentToGuruh(QString fromGuruhId, QStr
         if (place < 0 || at < 0 || m_items[at].hasStudent(original.id))
             return;
         m_items[at].students.insert(std::min(place, m_items[at].students.size()), original);
+        touch(fromGuruhId);
     };
     if (index >= 0) {
         const Saved failed = co_await save(fromGuruhId);
@@ -355,6 +395,7 @@ Task<GuruhState::Saved> GuruhState::moveStudentToGuruh(QString fromGuruhId, QStr
     index = indexOf(toGuruhId);
     if (index >= 0 && !m_items[index].hasStudent(student.id)) {
         m_items[index].students.append(student);
+        touch(toGuruhId);
         moved = true;
         const Saved failed = co_await save(toGuruhId);
         if (!self)
@@ -364,6 +405,7 @@ Task<GuruhState::Saved> GuruhState::moveStudentToGuruh(QString fromGuruhId, QStr
             const int target = indexOf(toGuruhId);
             if (target >= 0)
                 m_items[target].students.removeIf(samePupil);
+            touch(toGuruhId);
             putBack();
             emit changed();
             if (place >= 0 && indexOf(fromGuruhId) >= 0)
@@ -388,6 +430,7 @@ Task<GuruhState::Saved> GuruhState::removeStudentFromAll(QString studentId)
         Guruh group = m_items[i];
         group.students.removeIf([&studentId](const Subscriber &s) { return s.id == studentId; });
         m_items[i] = group;
+        touch(group.id);
         removed = true;
         const Saved failed = co_await save(group.id);
         if (!self)
@@ -420,6 +463,7 @@ Task<Outcome<Guruh>> GuruhState::addGuruh(QString name)
     }
     if (self) {
         self->m_items.prepend(*outcome.value);
+        self->touch(outcome.value->id);
         emit self->changed();
     }
     co_return outcome;
@@ -434,6 +478,7 @@ Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
         if (m_items[i].id == guruhId)
             removed.append({i, m_items[i]});
     m_items.removeIf([&guruhId](const Guruh &g) { return g.id == guruhId; });
+    touch(guruhId);
     emit changed();
     std::exception_ptr failure;
     try {
@@ -446,6 +491,7 @@ Task<std::optional<QString>> GuruhState::deleteGuruh(QString guruhId)
     if (self && !removed.isEmpty() && self->indexOf(guruhId) < 0) {
         for (const auto &[index, group] : removed)
             self->m_items.insert(std::min(index, self->m_items.size()), group);
+        self->touch(guruhId);
         emit self->changed();
     }
     co_return errorText(failure);

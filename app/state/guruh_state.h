@@ -32,6 +32,8 @@ public:
     bool isConfirmedEmpty() const { return m_loadedOnce && m_items.isEmpty(); }
     std::optional<Guruh> find(const QString &guruhId) const;
 
+    // Only the reply of the load started last is applied, and a group changed here while that
+    // load was on its way keeps its local state.
     Task<> load();
 
     // Each change is shown at once; the result is the error text of the save that carried it, or
@@ -67,6 +69,9 @@ private:
 
     void loadFromCache();
     void applyContents(const json::Json &rows);
+    // Remembers that a group changed here, so a load already on its way does not undo it.
+    void touch(const QString &guruhId);
+    void keepLocalChanges(const QList<Guruh> &local, quint64 loadSerial);
     int indexOf(const QString &guruhId) const;
     // Replaces the group in place, notifies and saves it.
     Task<Saved> change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit);
@@ -77,6 +82,8 @@ private:
     Task<Saved> patchGuruh(Guruh guruh);
 
     QHash<QString, std::shared_ptr<SaveLine>> m_saves; // groups with a save in flight
+    quint64 m_loadSerial = 0;                          // of the load started last
+    QHash<QString, quint64> m_touched;                 // group id → m_loadSerial at its change
     QString m_subjectKey;
     QList<Guruh> m_items;
     bool m_loadedOnce = false;

@@ -47,9 +47,12 @@ Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QStri
     QVBoxLayout *column = layer->cardLayout();
     auto *heading = new QLabel(title, layer->card());
     heading->setObjectName(QStringLiteral("dialogTitle"));
+    // Titles and texts may quote names the user typed: never markup.
+    heading->setTextFormat(Qt::PlainText);
     AppTextStyles::apply(heading, TextStyleName::Heading2);
     auto *body = new QLabel(text, layer->card());
     body->setWordWrap(true);
+    body->setTextFormat(Qt::PlainText);
     body->setObjectName(QStringLiteral("dialogText"));
     AppTextStyles::apply(body, TextStyleName::Body1);
     setTextTone(body, TextTone::Secondary);

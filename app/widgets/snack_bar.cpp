@@ -20,15 +20,15 @@ const QColor kInfoBackground{0x32, 0x32, 0x32};
 // Keeps the bar at the bottom of its window while the window is resized.
 class SnackBar : public QLabel {
 public:
-    SnackBar(QWidget *window, const QString &text, SnackKind kind) : QLabel(window)
+    SnackBar(QWidget *window, const QString &text, const QString &prefix, const QColor &background)
+        : QLabel(window)
     {
         setObjectName(QStringLiteral("snackBar"));
-        const QString prefix = kind == SnackKind::Success ? QStringLiteral("\u2713  ") : QString();
+        // Messages carry names and backend texts, never markup.
+        setTextFormat(Qt::PlainText);
+        setProperty("background", background);
         setText(prefix + text);
         setWordWrap(true);
-        const QColor background = kind == SnackKind::Success ? AppAccent::green
-                                  : kind == SnackKind::Error ? AppAccent::red
-                                                             : kInfoBackground;
         setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2; border-radius: %3px;"
                                      " padding: 12px 16px; font-size: %4px; }")
                           .arg(AppAccent::css(background), AppAccent::css(AppAccent::white))
@@ -60,9 +60,8 @@ private:
     }
 };
 
-} // namespace
-
-void showSnackBar(QWidget *anchor, const QString &text, SnackKind kind, int milliseconds)
+void showBar(QWidget *anchor, const QString &text, const QString &prefix, const QColor &background,
+             int milliseconds)
 {
     if (!anchor)
         return;
@@ -71,9 +70,25 @@ void showSnackBar(QWidget *anchor, const QString &text, SnackKind kind, int mill
     for (QWidget *old :
          window->findChildren<QWidget *>(QStringLiteral("snackBar"), Qt::FindDirectChildrenOnly))
         old->deleteLater();
-    QPointer<SnackBar> bar = new SnackBar(window, text, kind);
+    QPointer<SnackBar> bar = new SnackBar(window, text, prefix, background);
     QTimer::singleShot(milliseconds, bar, [bar] {
         if (bar)
             bar->deleteLater();
     });
+}
+
+} // namespace
+
+void showSnackBar(QWidget *anchor, const QString &text, SnackKind kind, int milliseconds)
+{
+    const QColor background = kind == SnackKind::Success ? AppAccent::green
+                              : kind == SnackKind::Error ? AppAccent::red
+                                                         : kInfoBackground;
+    showBar(anchor, text, kind == SnackKind::Success ? QStringLiteral("\u2713  ") : QString(), background,
+            milliseconds);
+}
+
+void showSnackBar(QWidget *anchor, const QString &text, const QColor &background, int milliseconds)
+{
+    showBar(anchor, text, QString(), background, milliseconds);
 }

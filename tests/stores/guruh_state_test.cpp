@@ -331,6 +331,59 @@ private slots:
         QCOMPARE(state.items()[1].name, QStringLiteral("Two"));
     }
 
+    // Two loads in flight: the slow first one answers last with an older list, which must not
+    // replace the answer of the load started after it.
+    void onlyTheLastStartedLoadApplies()
+    {
+        ApiFixture f(kToken);
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        f.backend.on("GET", "/contents/my/journal", [calls](const FakeBackend::Request &) {
+            const bool first = calls->fetch_add(1) == 0;
+            FakeBackend::Response response =
+                FakeBackend::json(200, first ? Json::array({groupRow("g1", "Old")}) : twoGroups());
+            response.delayMs = first ? 400 : 0;
+            return response;
+        });
+        GuruhState state(*f.api, QStringLiteral("default"));
+        auto older = state.load();
+        QVERIFY(f.backend.waitForRequests(1));
+        await(state.load());
+        QCOMPARE(names(state), (QStringList{"g1:7-A", "g2:8-B"}));
+        await(std::move(older));
+        QCOMPARE(names(state), (QStringList{"g1:7-A", "g2:8-B"}));
+        QVERIFY(state.loadedOnce() && !state.hasError());
+    }
+
+    // Created, renamed and deleted while a load was on its way: its reply still knows the old
+    // list, and the local changes stay.
+    void changesDuringALoadSurviveItsReply()
+    {
+        ApiFixture f(kToken);
+        f.backend.onJson("GET", "/contents/my/journal", 200, twoGroups());
+        echoPatches(f.backend);
+        f.backend.onPrefix("DELETE", "/contents/",
+                           [](const FakeBackend::Request &) { return FakeBackend::json(200, J("{}")); });
+        f.backend.onJson("POST", "/contents", 201, J(R"({"id":"new1"})"));
+        GuruhState state(*f.api, QStringLiteral("default"));
+        await(state.load());
+        f.backend.on("GET", "/contents/my/journal", [](const FakeBackend::Request &) {
+            FakeBackend::Response response = FakeBackend::json(200, twoGroups());
+            response.delayMs = 400;
+            return response;
+        });
+        auto slow = state.load();
+        QVERIFY(await(state.addGuruh(QStringLiteral("9-V"))).ok());
+        QCOMPARE(await(state.renameGuruh(QStringLiteral("g1"), QStringLiteral("7-B"))), std::nullopt);
+        QCOMPARE(await(state.deleteGuruh(QStringLiteral("g2"))), std::nullopt);
+        await(std::move(slow));
+        QCOMPARE(names(state), (QStringList{"new1:9-V", "g1:7-B"}));
+
+        // A load started after the changes is the backend's word again.
+        f.backend.onJson("GET", "/contents/my/journal", 200, twoGroups());
+        await(state.load());
+        QCOMPARE(names(state), (QStringList{"g1:7-A", "g2:8-B"}));
+    }
+
     void everySaveReturnsItsError_data()
     {
         QTest::addColumn<QString>("operation");

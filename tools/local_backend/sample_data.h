@@ -16,5 +16,7 @@ void installLists(FakeBackend &backend);
 void installSignUp(FakeBackend &backend);
 // Whether the confirmation `code` was verified for `phone`.
 bool confirmedPhone(const std::string &code, const std::string &phone);
+// Journal classes with pupils, attendance and homework; creates, saves and deletions are kept.
+void installJournal(FakeBackend &backend);
 
 } // namespace sample

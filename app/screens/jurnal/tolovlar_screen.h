@@ -1,0 +1,17 @@
+#pragma once
+
+#include "models/guruh.h"
+#include "screens/jurnal/stand_in_page.h"
+
+#include <optional>
+
+// The group's page of this tool; it reads the group it was opened with.
+class TolovlarScreen : public StandInPage {
+    Q_OBJECT
+public:
+    explicit TolovlarScreen(Guruh guruh, QWidget *parent = nullptr);
+    const Guruh &guruh() const { return m_guruh; }
+
+private:
+    Guruh m_guruh;
+};
