@@ -67,22 +67,20 @@ public:
     static const AppIcon ArrowForward;
     static const AppIcon PersonAdd;
     static const AppIcon EventNote;
+    static const AppIcon Payment;
     static const AppIcon Payments;
     static const AppIcon SortAlpha;
     static const AppIcon ArrowDownward;
     static const AppIcon ArrowUpward;
     static const AppIcon Search;
     static const AppIcon Star;
-    static const AppIcon Payments;
     static const AppIcon GiftCard;
     static const AppIcon Telegram;
     static const AppIcon WarningAmber;
     static const AppIcon ForwardChevron;
-    static const AppIcon People;
     static const AppIcon LibraryBooks;
     static const AppIcon Close;
     static const AppIcon Backspace;
-    static const AppIcon Check;
 
 private:
     char32_t m_filled;
@@ -133,22 +131,20 @@ inline constexpr AppIcon AppIcon::Check{0xe5ca};
 inline constexpr AppIcon AppIcon::ArrowForward{0xe5e1};
 inline constexpr AppIcon AppIcon::PersonAdd{0xe7fe};
 inline constexpr AppIcon AppIcon::EventNote{0xe616};
-inline constexpr AppIcon AppIcon::Payments{0xe8a1};
+inline constexpr AppIcon AppIcon::Payment{0xe8a1};
+inline constexpr AppIcon AppIcon::Payments{0xef63};
 inline constexpr AppIcon AppIcon::SortAlpha{0xe053};
 inline constexpr AppIcon AppIcon::ArrowDownward{0xe5db};
 inline constexpr AppIcon AppIcon::ArrowUpward{0xe5d8};
 inline constexpr AppIcon AppIcon::Search{0xe8b6};
 inline constexpr AppIcon AppIcon::Star{0xe838, 0xe83a};
-inline constexpr AppIcon AppIcon::Payments{0xef63};
 inline constexpr AppIcon AppIcon::GiftCard{0xe8f6};
 inline constexpr AppIcon AppIcon::Telegram{0xea6b};
 inline constexpr AppIcon AppIcon::WarningAmber{0xe002, 0xf083};
 inline constexpr AppIcon AppIcon::ForwardChevron{0xe5e1};
-inline constexpr AppIcon AppIcon::People{0xe7fb};
 inline constexpr AppIcon AppIcon::LibraryBooks{0xe02f};
 inline constexpr AppIcon AppIcon::Close{0xe5cd};
 inline constexpr AppIcon AppIcon::Backspace{0xe14a};
-inline constexpr AppIcon AppIcon::Check{0xe5ca};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -457,7 +457,7 @@ SinfScreen::SinfScreen(Guruh guruh, QWidget *parent)
     tools->setObjectName(QStringLiteral("sinfTools"));
     auto *davomat = new TopButton(AppIcon::EventNote, QStringLiteral("Davomat"), tools);
     davomat->setObjectName(QStringLiteral("sinfDavomat"));
-    auto *tolovlar = new TopButton(AppIcon::Payments, QStringLiteral("To'lovlar"), tools);
+    auto *tolovlar = new TopButton(AppIcon::Payment, QStringLiteral("To'lovlar"), tools);
     tolovlar->setObjectName(QStringLiteral("sinfTolovlar"));
     auto *natija = new TopButton(AppIcon::Send, QStringLiteral("Test natijasini yuborish"), tools);
     natija->setObjectName(QStringLiteral("sinfTestNatijasi"));
