@@ -28,6 +28,7 @@ public:
         setWordWrap(true);
         const QColor background = kind == SnackKind::Success ? AppAccent::green
                                   : kind == SnackKind::Error ? AppAccent::red
+                                  : kind == SnackKind::Brand ? AppAccent::violet
                                                              : kInfoBackground;
         setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2; border-radius: %3px;"
                                      " padding: 12px 16px; font-size: %4px; }")

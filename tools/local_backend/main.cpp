@@ -13,6 +13,7 @@ int main(int argc, char **argv)
     sample::installAccount(backend);
     sample::installLists(backend);
     sample::installSignUp(backend);
+    sample::installHome(backend);
     std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(backend.baseUrl()), sample::kPhone,
                 sample::kPassword);
     std::fflush(stdout);
