@@ -29,6 +29,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <atomic>
+
 using shell::Json;
 
 namespace {
@@ -85,12 +87,23 @@ Json sampleContents()
              {"title", "Algebra"},
              {"type", "course"},
              {"status", "published"},
-             {"data", Json{{"sections", Json::array()}}}},
+             {"data", Json{{"id", "c1"},
+                           {"name", "Algebra"},
+                           {"createdAt", "2025-03-01T08:00:00"},
+                           {"sections", Json::array()}}}},
         Json{{"id", "t1"},
              {"title", "Kasrlar"},
              {"type", "test"},
              {"status", "draft"},
-             {"data", Json{{"subtype", "item"}, {"questions", Json::array()}}}},
+             {"data", Json{{"subtype", "item"},
+                           {"id", "t1"},
+                           {"title", "Kasrlar"},
+                           {"status", "draft"},
+                           {"price", 0},
+                           {"isFree", true},
+                           {"questionCount", 0},
+                           {"createdAt", "2025-03-01T08:00:00"},
+                           {"questions", Json::array()}}}},
         liveTestRow("j1", "archived", "2025-03-05T10:00:00", "2025-03-05T11:00:00"),
         // Stories and journal groups are not contents of the counter.
         Json{{"id", "s1"},
@@ -109,6 +122,20 @@ Json sampleContents()
 Json subscriber(const char *id)
 {
     return {{"id", id}, {"firstName", "Ali"}, {"lastName", "Valiyev"}};
+}
+
+// The olympiad list: the first reply is slow and shows an older state than the later ones.
+FakeBackend::Handler olympiadReplies(std::atomic<int> &replies)
+{
+    return [&replies](const FakeBackend::Request &) {
+        const int n = ++replies;
+        FakeBackend::Response response = FakeBackend::json(
+            200, n == 1 ? Json::array({Json{{"id", "old"}, {"isOlympiad", true}, {"status", "active"}}})
+                        : Json::array({Json{{"id", "new"}, {"isOlympiad", true}, {"status", "active"}},
+                                       Json{{"id", "new2"}, {"isOlympiad", true}, {"status", "active"}}}));
+        response.delayMs = n == 1 ? 400 : 0;
+        return response;
+    };
 }
 
 HomeScreen *homeOf(MainScreen *main)
@@ -193,18 +220,23 @@ private slots:
 
     void filledDashboardFollowsStores()
     {
-        shell::ShellApp app(QStringLiteral("token-1"));
+        shell::ShellApp app(
+            QStringLiteral("token-1"), QSize(1280, 800), std::nullopt, std::nullopt,
+            [](FakeBackend &backend) {
+                backend.onJson("GET", "/contents/my", 200, sampleContents());
+                backend.onJson("GET", "/teacher/subscribers", 200,
+                               Json::array({subscriber("u1"), subscriber("u2"), subscriber("u3")}));
+                backend.onJson(
+                    "GET", "/teacher/announcements", 200,
+                    Json::array(
+                        {Json{
+                             {"id", "a1"}, {"title", "Yangilik"}, {"body", "Matn"}, {"link", "https://x.uz"}},
+                         Json{{"id", "a2"}, {"title", "Taklif"}, {"body", "Matn"}}}));
+                backend.onJson("GET", "/notifications", 200,
+                               Json::array({shell::notification("n1", "tizim", false)}));
+            });
         auto &backend = app.fixture.backend;
-        backend.onJson("GET", "/contents/my", 200, sampleContents());
-        backend.onJson("GET", "/teacher/subscribers", 200,
-                       Json::array({subscriber("u1"), subscriber("u2"), subscriber("u3")}));
-        backend.onJson(
-            "GET", "/teacher/announcements", 200,
-            Json::array(
-                {Json{{"id", "a1"}, {"title", "Yangilik"}, {"body", "Matn"}, {"link", "https://x.uz"}},
-                 Json{{"id", "a2"}, {"title", "Taklif"}, {"body", "Matn"}}}));
-        backend.onJson("GET", "/notifications", 200,
-                       Json::array({shell::notification("n1", "tizim", false)}));
+        (void)backend;
         HomeScreen *home = homeOf(app.waitForMain());
         QTRY_COMPARE_WITH_TIMEOUT(home->subscribersCard()->value(), QStringLiteral("3"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(home->contentsCard()->value(), QStringLiteral("3"), 5000);
@@ -267,9 +299,13 @@ private slots:
         QFETCH(int, count);
         QFETCH(bool, living);
         shell::TestHomeClock clock;
-        shell::ShellApp app(QStringLiteral("token-1"));
-        app.fixture.backend.onJson("GET", "/auth/me", 200,
-                                   shell::teacherWith(specialisation.toUtf8().constData()));
+        shell::ShellApp app(QStringLiteral("token-1"), QSize(1280, 800), std::nullopt, std::nullopt,
+                            [&](FakeBackend &backend) {
+                                backend.onJson("GET", "/auth/me", 200,
+                                               shell::teacherWith(specialisation.toUtf8().constData()));
+                            });
+        auto &backend = app.fixture.backend;
+        (void)backend;
         HomeScreen *home = homeOf(app.waitForMain());
         const QStringList expected = keysOf(quick_actions::forSpecialisation(specialisation));
         QVERIFY(shell::waitUntil([&] { return home->quickActionKeys() == expected; }));
@@ -398,6 +434,37 @@ private slots:
         QCOMPARE(app.root->navigator()->depth(), depth);
     }
 
+    void sectionLinksOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("stories") << "storyHeader"
+                                 << "AllStoriesScreen"
+                                 << "";
+        QTest::newRow("quick actions") << "quickActionsHeader"
+                                       << ""
+                                       << "AllQuickActions";
+        QTest::newRow("announcements") << "announcementsHeader"
+                                       << "AllAnnouncementsScreen"
+                                       << "";
+    }
+    void sectionLinksOpenTheirPages()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, page);
+        QFETCH(QString, sheet);
+        shell::ShellApp app(QStringLiteral("token-1"));
+        HomeScreen *home = homeOf(app.waitForMain());
+        auto *section = home->findChild<SectionHeader *>(header);
+        QCOMPARE(section->link()->accessibleName(), QStringLiteral("Barchasini ko'rish"));
+        QTest::mouseClick(section->link(), Qt::LeftButton);
+        if (!page.isEmpty())
+            QCOMPARE(topName(app), page);
+        else
+            QVERIFY(app.root->window()->findChild<ModalLayer *>(sheet));
+    }
+
     void sheetClosesBeforeItsActionOpens()
     {
         shell::ShellApp app(QStringLiteral("token-1"));
@@ -492,14 +559,15 @@ private slots:
     {
         QFETCH(int, unread);
         QFETCH(int, read);
-        shell::ShellApp app(QStringLiteral("token-1"));
         Json rows = Json::array();
         for (int i = 0; i < read; ++i)
             rows.push_back(shell::notification(("r" + std::to_string(i)).c_str(), "tizim", true));
         for (int i = 0; i < unread; ++i)
             rows.push_back(shell::notification(("u" + std::to_string(i)).c_str(), "sotuvlar", false,
                                                QStringLiteral("2025-03-05T09:0%1:00").arg(i)));
-        app.fixture.backend.onJson("GET", "/notifications", 200, rows);
+        shell::ShellApp app(
+            QStringLiteral("token-1"), QSize(1280, 800), std::nullopt, std::nullopt,
+            [&rows](FakeBackend &backend) { backend.onJson("GET", "/notifications", 200, rows); });
         MainScreen *main = app.waitForMain();
         HomeScreen *home = homeOf(main);
         QVERIFY(
@@ -588,11 +656,16 @@ private slots:
     {
         shell::TestHomeClock clock;
         clock.time = DateTime::local(2025, 3, 5, 9, 59, 59);
-        shell::ShellApp app(QStringLiteral("token-1"));
-        app.fixture.backend.onJson(
-            "GET", "/contents/my", 200,
-            Json::array({liveTestRow("j1", "published", "2025-03-05T10:00:00", "2025-03-05T11:00:00"),
-                         liveTestRow("j2", "draft", "2025-03-05T09:00:00", "2025-03-05T12:00:00")}));
+        shell::ShellApp app(
+            QStringLiteral("token-1"), QSize(1280, 800), std::nullopt, std::nullopt,
+            [](FakeBackend &backend) {
+                backend.onJson(
+                    "GET", "/contents/my", 200,
+                    Json::array({liveTestRow("j1", "published", "2025-03-05T10:00:00", "2025-03-05T11:00:00"),
+                                 liveTestRow("j2", "draft", "2025-03-05T09:00:00", "2025-03-05T12:00:00")}));
+            });
+        auto &backend = app.fixture.backend;
+        (void)backend;
         HomeScreen *home = homeOf(app.waitForMain());
         QVERIFY(shell::waitUntil([&] { return app.root->storeSet().jonliTest()->items().size() == 2; }));
         QVERIFY(!home->liveBadge()->isVisible());
@@ -618,21 +691,14 @@ private slots:
     void olympiadPollSkipsWhileLoading()
     {
         shell::TestHomeClock clock;
-        shell::ShellApp app(QStringLiteral("token-1"));
-        auto &backend = app.fixture.backend;
-        backend.onJson("GET", "/auth/me", 200, shell::teacherWith("mental_arifmetika"));
         std::atomic<int> replies = 0;
-        backend.on("GET", "/mental-arifmetika/assignments", [&replies](const FakeBackend::Request &) {
-            const int n = ++replies;
-            // The first reply is slow and shows an older state than the later one.
-            FakeBackend::Response response = FakeBackend::json(
-                200, n == 1
-                         ? Json::array({Json{{"id", "old"}, {"isOlympiad", true}, {"status", "active"}}})
-                         : Json::array({Json{{"id", "new"}, {"isOlympiad", true}, {"status", "active"}},
-                                        Json{{"id", "new2"}, {"isOlympiad", true}, {"status", "active"}}}));
-            response.delayMs = n == 1 ? 400 : 0;
-            return response;
-        });
+        shell::ShellApp app(QStringLiteral("token-1"), QSize(1280, 800), std::nullopt, std::nullopt,
+                            [&replies](FakeBackend &backend) {
+                                backend.onJson("GET", "/auth/me", 200,
+                                               shell::teacherWith("mental_arifmetika"));
+                                backend.on("GET", "/mental-arifmetika/assignments", olympiadReplies(replies));
+                            });
+        auto &backend = app.fixture.backend;
         HomeScreen *home = homeOf(app.waitForMain());
         QVERIFY(shell::waitUntil([&] { return home->livingBadge() && home->livingBadge()->isLoading(); }));
         ArifmetikaLivingButton *badge = home->livingBadge();
@@ -711,7 +777,15 @@ private slots:
             QVERIFY(rows[1]->findChild<QWidget *>(QStringLiteral("olympiadDelete"))->isVisible());
             QVERIFY(app.fixture.backend.waitForRequests(1));
         }
-        QTest::qWait(400);
+        const auto rowsLeft = [&] {
+            return static_cast<int>(sheet->findChildren<QWidget *>(QStringLiteral("olympiadRow")).size());
+        };
+        if (deleted)
+            QVERIFY(shell::waitUntil([&] { return rowsLeft() == 1; }));
+        else if (status != 200)
+            QVERIFY(shell::waitUntil([&] { return !snackText(app).isEmpty(); }));
+        else
+            QTest::qWait(300);
         int deletes = 0;
         for (const auto &request : app.fixture.backend.requests())
             deletes += request.method == QLatin1String("DELETE");
@@ -796,6 +870,32 @@ private slots:
         QCOMPARE(view.image().size(), QSize(12, 6));
         view.setPhoto(QStringLiteral("data:image/png;base64,@@not base64@@"));
         QVERIFY(view.image().isNull());
+    }
+
+    void webPhotoIsFetched_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("http") << "http";
+        QTest::newRow("capitals") << "HTTP";
+    }
+    void webPhotoIsFetched()
+    {
+        QFETCH(QString, scheme);
+        FakeBackend server;
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        server.onText("GET", "/avatar.png", 200, png, "image/png");
+        AvatarView view(50);
+        view.setPhoto(server.baseUrl().replace(QStringLiteral("http"), scheme) +
+                      QStringLiteral("/avatar.png"));
+        QVERIFY(shell::waitUntil([&] { return !view.image().isNull(); }));
+        QCOMPARE(view.image().size(), QSize(20, 10));
+        // The token never travels to a picture's host.
+        QVERIFY(!server.requests().first().hasHeader(QStringLiteral("Authorization")));
     }
 
     void initialsTakeWholeGraphemes_data()
@@ -921,15 +1021,24 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, columns);
         FakePlatform platform;
-        shell::ShellApp app(QStringLiteral("token-1"), size);
-        app.fixture.backend.onJson(
-            "GET", "/teacher/announcements", 200,
-            Json::array(
-                {Json{{"id", "a1"}, {"title", "Web"}, {"body", "b"}, {"link", "https://tovrel.uz/news"}},
-                 Json{{"id", "a2"}, {"title", "Script"}, {"body", "b"}, {"link", "javascript:alert(1)"}},
-                 Json{{"id", "a3"}, {"title", "Bot"}, {"link", "tg://resolve?domain=tovrel"}},
-                 Json{{"id", "a4"}, {"title", "No link"}, {"body", "b"}, {"link", ""}},
-                 Json{{"id", "a5"}, {"title", "File"}, {"link", "file:///etc/passwd"}}}));
+        shell::ShellApp app(
+            QStringLiteral("token-1"), size, std::nullopt, std::nullopt, [](FakeBackend &backend) {
+                backend.onJson(
+                    "GET", "/teacher/announcements", 200,
+                    Json::array({Json{{"id", "a1"},
+                                      {"title", "Web"},
+                                      {"body", "b"},
+                                      {"link", "https://tovrel.uz/news"}},
+                                 Json{{"id", "a2"},
+                                      {"title", "Script"},
+                                      {"body", "b"},
+                                      {"link", "javascript:alert(1)"}},
+                                 Json{{"id", "a3"}, {"title", "Bot"}, {"link", "tg://resolve?domain=tovrel"}},
+                                 Json{{"id", "a4"}, {"title", "No link"}, {"body", "b"}, {"link", ""}},
+                                 Json{{"id", "a5"}, {"title", "File"}, {"link", "file:///etc/passwd"}}}));
+            });
+        auto &backend = app.fixture.backend;
+        (void)backend;
         HomeScreen *home = homeOf(app.waitForMain());
         QVERIFY(shell::waitUntil([&] { return app.root->teacherState().announcements().size() == 5; }));
         QTest::mouseClick(

@@ -4,6 +4,7 @@
 
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
 #include "state/notification_state.h"
+#include "widgets/empty_state.h"
 #include "widgets/modal_layer.h"
 
 #include <QAbstractButton>
@@ -51,9 +52,10 @@ Json mixedRows()
 }
 
 struct Fixture {
-    explicit Fixture(const Json &rows) : app(QStringLiteral("token-1"))
+    explicit Fixture(const Json &rows)
+        : app(QStringLiteral("token-1"), QSize(1280, 800), std::nullopt, std::nullopt,
+              [&rows](FakeBackend &backend) { backend.onJson("GET", "/notifications", 200, rows); })
     {
-        app.fixture.backend.onJson("GET", "/notifications", 200, rows);
         app.fixture.backend.on("PATCH", "/notifications/read-all", [](const FakeBackend::Request &) {
             return FakeBackend::json(200, Json::object());
         });
@@ -358,6 +360,23 @@ private slots:
         // A withdrawal card has no subtitle and no category chip.
         QVERIFY(!card->findChild<QLabel *>(QStringLiteral("cardSubtitle")));
         QVERIFY(!card->findChild<QLabel *>(QStringLiteral("cardCategory")));
+    }
+
+    void emptyListShowsProgressWhileLoading()
+    {
+        Fixture f(Json::array());
+        f.app.fixture.backend.on("GET", "/notifications", [](const FakeBackend::Request &) {
+            FakeBackend::Response response = FakeBackend::json(200, Json::array());
+            response.delayMs = 400;
+            return response;
+        });
+        auto *empty = f.screen->findChild<EmptyState *>();
+        QVERIFY(!empty->isBusy());
+        f.screen->tabBar()->setFocus();
+        QTest::keyClick(f.screen->tabBar(), Qt::Key_F5);
+        QVERIFY(empty->isBusy());
+        QVERIFY(shell::waitUntil([&] { return !empty->isBusy(); }));
+        QCOMPARE(f.sent("GET"), QStringList{"/notifications"});
     }
 
     void reloadShowsProgressAndHidesMarkAll()

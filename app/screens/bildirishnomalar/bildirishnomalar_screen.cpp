@@ -86,6 +86,34 @@ WithdrawLook withdrawLook(const QString &status)
     return {"Bekor qilindi", AppIcon::RemoveCircle, AppAccent::amber};
 }
 
+// A one-pixel line in the theme's divider colour.
+class DividerLine : public QWidget {
+public:
+    explicit DividerLine(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), appColors(this).divider); }
+};
+
+// The tinted box of a withdrawal's details; painted, so the labels in it keep the theme's tones.
+class TintBox : public QWidget {
+public:
+    TintBox(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::withOpacity(m_color, 0.06));
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+
+private:
+    QColor m_color;
+};
+
 QHBoxLayout *infoRow(const QString &label, QWidget *value, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
@@ -230,7 +258,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
         ageLabel->setObjectName(QStringLiteral("cardAge"));
         AppTextStyles::apply(ageLabel, TextStyleName::Caption);
         texts->addWidget(ageLabel);
-        auto *box = new QWidget(this);
+        auto *box = new TintBox(look.color, this);
         box->setObjectName(QStringLiteral("withdrawBox"));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(10, 8, 10, 8);
@@ -262,8 +290,6 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
         statusBox->setLayout(statusRow);
         statusRow->setContentsMargins(0, 0, 0, 0);
         boxLayout->addLayout(infoRow(QStringLiteral("Holat:"), statusBox, box));
-        box->setStyleSheet(QStringLiteral("QWidget#withdrawBox { background: %1; border-radius: 10px; }")
-                               .arg(AppAccent::css(AppAccent::withOpacity(look.color, 0.06))));
         texts->addWidget(box);
     }
     row->addLayout(texts, 1);
@@ -454,10 +480,7 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
             [this] { setUnreadOnly(m_tabs->currentIndex(), true); });
     auto *center = new ResponsiveCenter(filters, kListMaxWidth, std::nullopt, this);
     column()->addWidget(center);
-    auto *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    column()->addWidget(line);
+    column()->addWidget(new DividerLine(this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("notificationsScroll"));
@@ -622,7 +645,7 @@ void BildirishnomalarScreen::rebuildList()
     m_empty->setColor(color);
     m_empty->setLine(m_unreadOnly.at(tab) ? QStringLiteral("O'qilmagan bildirishnomalar yo'q")
                                           : QStringLiteral("Hozircha bu bo'limda hech narsa yo'q"));
-    m_empty->setProperty("loading", s && s->isLoading());
+    m_empty->setBusy(s && s->isLoading());
 }
 
 void BildirishnomalarScreen::showActions(const AppNotification &notification)

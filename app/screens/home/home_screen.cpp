@@ -251,8 +251,9 @@ HomeScreen::HomeScreen(QWidget *parent)
                               .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, 0.12)))
                               .arg(kChipPaddingX));
     colorLabel(m_chip, AppAccent::violet);
-    nameRow->addWidget(m_name, 1);
+    nameRow->addWidget(m_name, 0);
     nameRow->addWidget(m_chip, 0);
+    nameRow->addStretch(1);
     texts->addWidget(m_greeting);
     texts->addLayout(nameRow);
     header->addLayout(texts, 1);

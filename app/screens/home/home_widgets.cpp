@@ -513,7 +513,7 @@ void QuickActionCard::paintEvent(QPaintEvent *)
     painter.translate(width() / 2.0, height() / 2.0);
     painter.scale(scale, scale);
     painter.translate(-width() / 2.0, -height() / 2.0 - kRise * hover);
-    const QRectF tile = QRectF(rect()).adjusted(3, 4, -3, -6);
+    const QRectF tile = QRectF(rect()).adjusted(3, 3, -3, -4);
     // A soft brand shadow that deepens under the pointer.
     const double shadow = kShadowIdle + (kShadowHover - kShadowIdle) * hover;
     for (int i = 3; i >= 1; --i) {
@@ -524,7 +524,7 @@ void QuickActionCard::paintEvent(QPaintEvent *)
     }
     painter.setBrush(colors.card);
     painter.drawRoundedRect(tile, kCardRadius, kCardRadius);
-    const QRectF circle(tile.center().x() - kCircle / 2.0, tile.top() + 10, kCircle, kCircle);
+    const QRectF circle(tile.center().x() - kCircle / 2.0, tile.top() + 7, kCircle, kCircle);
     painter.setBrush(AppAccent::withOpacity(m_color, kIconTint));
     painter.drawEllipse(circle);
     paintIcon(painter, m_icon,
