@@ -115,8 +115,8 @@ int renderHome(const ShotVariant &look)
 {
     int failures = 0;
     for (const char *specialisation : {"math", "mental_arifmetika"}) {
-        shell::ShellApp app(QStringLiteral("token-1"), look.size);
-        fill(app.fixture.backend, specialisation);
+        shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt,
+                            [specialisation](FakeBackend &backend) { fill(backend, specialisation); });
         LocaleController::instance().setLocale(look.language);
         MainScreen *main = app.waitForMain();
         if (!main) {

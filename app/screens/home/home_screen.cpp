@@ -66,12 +66,22 @@ QString fullName(const TeacherUser &teacher)
     return teacher.firstName + QLatin1Char(' ') + teacher.lastName;
 }
 
-void colorLabel(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
+// One line of text that ends in an ellipsis when the room is short.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
 
 // A horizontal row that scrolls sideways without a visible bar.
 QScrollArea *sidewaysRow(QWidget *content, int height, QWidget *parent)
@@ -239,7 +249,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     setTextTone(m_greeting, TextTone::Secondary);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    m_name = new QLabel(headerBox);
+    m_name = new ElidedLabel(headerBox);
     m_name->setObjectName(QStringLiteral("homeTeacherName"));
     m_name->setFont(AppFonts::poppins(kNameSize, QFont::Bold));
     m_name->setMinimumWidth(40);
@@ -247,13 +257,14 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_chip = new QLabel(headerBox);
     m_chip->setObjectName(QStringLiteral("homeNameChip"));
     m_chip->setFont(AppFonts::poppins(kChipSize, QFont::DemiBold));
-    m_chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px %2px;")
-                              .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, 0.12)))
+    m_chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px %3px;")
+                              .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, 0.12)),
+                                   AppAccent::css(AppAccent::violet))
                               .arg(kChipPaddingX));
-    colorLabel(m_chip, AppAccent::violet);
     nameRow->addWidget(m_name, 0);
     nameRow->addWidget(m_chip, 0);
     nameRow->addStretch(1);
+    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     texts->addWidget(m_greeting);
     texts->addLayout(nameRow);
     header->addLayout(texts, 1);
