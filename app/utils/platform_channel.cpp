@@ -96,4 +96,12 @@ Task<bool> launchUrl(QString url)
     co_return opened.toBool();
 }
 
+Task<> share(QString text, QString subject)
+{
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("text"), text);
+    arguments.insert(QStringLiteral("subject"), subject);
+    co_await invoke(QStringLiteral("tovrel/share"), QStringLiteral("share"), arguments);
+}
+
 } // namespace platform

@@ -32,4 +32,8 @@ const QStringList &linkSchemes();
 // tell apart from a plain refusal.
 Task<bool> launchUrl(QString url);
 
+// Hands a text and its subject to the system's share sheet; where there is none, the desktop
+// plug-in puts the text on the clipboard. An error of the channel throws PlatformChannelError.
+Task<> share(QString text, QString subject);
+
 } // namespace platform

@@ -81,6 +81,22 @@ public:
     static const AppIcon LibraryBooks;
     static const AppIcon Close;
     static const AppIcon Backspace;
+    static const AppIcon Article;
+    static const AppIcon PlayCircle;
+    static const AppIcon Calculate;
+    static const AppIcon Checklist;
+    static const AppIcon QrScanner;
+    static const AppIcon Trophy;
+    static const AppIcon TrophyOutline;
+    static const AppIcon Campaign;
+    static const AppIcon PdfDocument;
+    static const AppIcon VideoCamera;
+    static const AppIcon Gamepad;
+    static const AppIcon Document;
+    static const AppIcon DoneAll;
+    static const AppIcon Cancel;
+    static const AppIcon RemoveCircle;
+    static const AppIcon BellOff;
 
 private:
     char32_t m_filled;
@@ -145,6 +161,22 @@ inline constexpr AppIcon AppIcon::ForwardChevron{0xe5e1};
 inline constexpr AppIcon AppIcon::LibraryBooks{0xe02f};
 inline constexpr AppIcon AppIcon::Close{0xe5cd};
 inline constexpr AppIcon AppIcon::Backspace{0xe14a};
+inline constexpr AppIcon AppIcon::Article{0xef42};
+inline constexpr AppIcon AppIcon::PlayCircle{0xe038};
+inline constexpr AppIcon AppIcon::Calculate{0xea5f};
+inline constexpr AppIcon AppIcon::Checklist{0xe6b1};
+inline constexpr AppIcon AppIcon::QrScanner{0xf206};
+inline constexpr AppIcon AppIcon::Trophy{0xea65};
+inline constexpr AppIcon AppIcon::TrophyOutline = AppIcon::stroked(0xea65);
+inline constexpr AppIcon AppIcon::Campaign{0xef49};
+inline constexpr AppIcon AppIcon::PdfDocument{0xe415};
+inline constexpr AppIcon AppIcon::VideoCamera{0xe04b};
+inline constexpr AppIcon AppIcon::Gamepad{0xea28};
+inline constexpr AppIcon AppIcon::Document{0xe873};
+inline constexpr AppIcon AppIcon::DoneAll{0xe877};
+inline constexpr AppIcon AppIcon::Cancel{0xe5c9};
+inline constexpr AppIcon AppIcon::RemoveCircle{0xe15c};
+inline constexpr AppIcon AppIcon::BellOff{0xe7f6};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -1,5 +1,7 @@
 #include "widgets/empty_state.h"
 
+#include "widgets/form_controls.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,8 +12,23 @@ public:
     void setColor(const QColor &color)
     {
         m_color = color;
+        if (m_ring)
+            m_ring->setColor(color);
         update();
     }
+    // A progress circle in place of the icon while the list loads.
+    void setBusy(bool busy)
+    {
+        if (busy && !m_ring) {
+            m_ring = new ProgressRing(kIcon, m_color, this);
+            m_ring->move((kCircle - kIcon) / 2, (kCircle - kIcon) / 2);
+        }
+        if (m_ring)
+            m_ring->setVisible(busy);
+        m_busy = busy;
+        update();
+    }
+    bool isBusy() const { return m_busy; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -21,6 +38,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(m_color, kTint));
         painter.drawEllipse(rect());
+        if (m_busy)
+            return;
         const double inset = (kCircle - kIcon) / 2.0;
         paintIcon(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_color);
     }
@@ -28,6 +47,8 @@ protected:
 private:
     AppIcon m_icon;
     QColor m_color = AppAccent::violet;
+    ProgressRing *m_ring = nullptr;
+    bool m_busy = false;
 };
 
 EmptyState::EmptyState(AppIcon icon, QWidget *parent) : QWidget(parent)
@@ -58,4 +79,14 @@ void EmptyState::setLine(const QString &line)
 void EmptyState::setColor(const QColor &color)
 {
     m_badge->setColor(color);
+}
+
+void EmptyState::setBusy(bool busy)
+{
+    m_badge->setBusy(busy);
+}
+
+bool EmptyState::isBusy() const
+{
+    return m_badge->isBusy();
 }

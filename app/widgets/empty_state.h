@@ -20,6 +20,9 @@ public:
     void setLine(const QString &line);
     // The colour of the icon and its circle.
     void setColor(const QColor &color);
+    // A progress circle in the badge instead of the icon, while the list is loading.
+    void setBusy(bool busy);
+    bool isBusy() const;
     QLabel *title() const { return m_title; }
 
 private:

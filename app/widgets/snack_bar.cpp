@@ -83,6 +83,7 @@ void showSnackBar(QWidget *anchor, const QString &text, SnackKind kind, int mill
 {
     const QColor background = kind == SnackKind::Success ? AppAccent::green
                               : kind == SnackKind::Error ? AppAccent::red
+                              : kind == SnackKind::Brand ? AppAccent::violet
                                                          : kInfoBackground;
     showBar(anchor, text, kind == SnackKind::Success ? QStringLiteral("\u2713  ") : QString(), background,
             milliseconds);

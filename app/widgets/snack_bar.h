@@ -5,7 +5,8 @@
 
 class QWidget;
 
-enum class SnackKind { Success, Error, Info };
+// Brand: the neutral notices of the dashboard and lists, in the brand colour.
+enum class SnackKind { Success, Error, Info, Brand };
 
 // A floating bar at the bottom of the window of `anchor`: green with a check mark for success,
 // red for errors. Two seconds unless the caller says otherwise.

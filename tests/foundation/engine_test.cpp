@@ -7,6 +7,8 @@
 
 #include "async/task.h"
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -127,11 +129,14 @@ private slots:
         QVERIFY_EXCEPTION_THROWN(await(platform::invoke("tovrel/nothing", "x")), PlatformChannelError);
         SharePluginRegisterWithRegistrar(TovrelEngineGetPluginRegistrar(engine.ref, "SharePlugin"));
         try {
-            await(platform::invoke("tovrel/share", "share", QVariantMap{{"text", "a"}}));
+            await(platform::invoke("tovrel/share", "open", QVariantMap{{"text", "a"}}));
             QFAIL("expected an error");
         } catch (const PlatformChannelError &error) {
-            QCOMPARE(error.message(), QStringLiteral("unsupported method: share"));
+            QCOMPARE(error.message(), QStringLiteral("unsupported method: open"));
         }
+        // Without a share sheet the shared text lands on the clipboard.
+        await(platform::share(QStringLiteral("Mening profilim"), QStringLiteral("Tovrel profilim")));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Mening profilim"));
     }
 
     void launcherOnlyOpensAllowedSchemes_data()

@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(labelText(app.root, "notificationsTitle"), QStringLiteral("Notifications"));
         QCOMPARE(labelText(app.root, "jurnalTitle"), QStringLiteral("Journal"));
         QCOMPARE(labelText(app.root, "daromadTitle"), QStringLiteral("Income"));
-        QCOMPARE(labelText(app.root, "homeTitle"), QStringLiteral("Home"));
+        QCOMPARE(labelText(app.root, "homeQuickActionsTitle"), QStringLiteral("QUICK ACTIONS"));
         QStringList sidebar;
         for (const QString &key : MainScreen::tabKeys())
             sidebar << main->findChild<QAbstractButton *>(QStringLiteral("nav_") + key)->accessibleName();

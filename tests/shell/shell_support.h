@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace shell {
@@ -47,7 +48,8 @@ template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 500
 struct ShellApp {
     explicit ShellApp(std::optional<QString> token, QSize size = QSize(1280, 800),
                       std::optional<QString> baseUrl = std::nullopt,
-                      std::optional<QString> savedLocale = std::nullopt)
+                      std::optional<QString> savedLocale = std::nullopt,
+                      const std::function<void(FakeBackend &)> &routes = {})
         : fixture(token)
     {
         if (savedLocale)
@@ -61,6 +63,9 @@ struct ShellApp {
         fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/auth/me"), 200, sampleTeacher());
         fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/sales"), 200,
                                nlohmann::ordered_json::array());
+        // A test's own replies, in place before the start asks for them.
+        if (routes)
+            routes(fixture.backend);
         LocaleController::instance().load(fixture.preferences);
         window = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(window.get());

@@ -11,6 +11,11 @@ inline const char *kPassword = "ustoz123";
 void installAccount(FakeBackend &backend);
 // Empty or small lists for the screens a start loads.
 void installLists(FakeBackend &backend);
+// The rows of GET /contents/my that installLists serves.
+nlohmann::ordered_json listContents();
+// The dashboard and the notifications: announcements, notifications of every category, more
+// contents with a live test running now, subscribers and active olympiads.
+void installHome(FakeBackend &backend);
 // The Telegram confirmation of a new teacher: the bot sends its code a few seconds after the
 // start, printed to this program's output.
 void installSignUp(FakeBackend &backend);

@@ -6,9 +6,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 }
 
-void installLists(FakeBackend &backend)
+Json listContents()
 {
-    const Json contents = Json::array({
+    return Json::array({
         Json{{"id", "c_sample_1"},
              {"title", "Algebra asoslari"},
              {"type", "course"},
@@ -21,6 +21,11 @@ void installLists(FakeBackend &backend)
              {"status", "draft"},
              {"data", Json{{"subtype", "item"}, {"questions", Json::array()}}}},
     });
+}
+
+void installLists(FakeBackend &backend)
+{
+    const Json contents = listContents();
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, contents);
     for (const char *route : {"/contents/my/journal", "/sales", "/notifications", "/promo/codes",
                               "/teacher/subscribers", "/teacher/announcements", "/homework"})

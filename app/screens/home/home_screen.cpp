@@ -1,39 +1,377 @@
 #include "screens/home/home_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/bildirishnomalar/bildirishnomalar_screen.h"
+#include "screens/home/all_announcements_screen.h"
+#include "screens/home/home_widgets.h"
+#include "screens/home/quick_actions.h"
+#include "screens/stand_ins.h"
+#include "services/api_service.h"
+#include "state/article_state.h"
+#include "state/course_state.h"
+#include "state/jonli_test_state.h"
+#include "state/lesson_state.h"
+#include "state/notification_state.h"
+#include "state/pdf_book_state.h"
+#include "state/profil_state.h"
+#include "state/reklama_state.h"
+#include "state/story_state.h"
 #include "state/teacher_auth_state.h"
+#include "state/teacher_state.h"
+#include "state/test_state.h"
+#include "state/test_toplam_state.h"
+#include "utils/platform_channel.h"
+#include "widgets/announcement_banner.h"
+#include "widgets/form_controls.h"
+#include "widgets/modal_layer.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+#include "widgets/stat_card.h"
 #include "widgets/theme_toggle.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kTitleGap = 2;
+
+constexpr int kHeaderGap = 10;
+constexpr int kSectionGap = 18;
+constexpr int kHeaderPadding = 14;
+constexpr int kChipPaddingX = 8;
+constexpr double kNameSize = 16;
+constexpr double kGreetingSize = 13;
+constexpr double kChipSize = 11;
+constexpr double kStatTint = 0.10;
+constexpr int kCardGap = 12;
+constexpr int kAddStoryWidth = 80;
+constexpr double kFullScrim = 0.87;
+constexpr int kPreviewMax = 6;
+constexpr double kPreviewHeight = 0.75;
+constexpr int kPreviewEmoji = 40;
+constexpr int kSheetMaxWidth = 520;
+constexpr int kGridGap = 12;
+constexpr int kGridColumns = 3;
+constexpr double kGridAspect = 1.1;
+constexpr int kCloseSize = 44;
+
+QString fullName(const TeacherUser &teacher)
+{
+    return teacher.firstName + QLatin1Char(' ') + teacher.lastName;
+}
+
+// One line of text that ends in an ellipsis when the room is short.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+// A horizontal row that scrolls sideways without a visible bar.
+QScrollArea *sidewaysRow(QWidget *content, int height, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setWidget(content);
+    area->setWidgetResizable(false);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFixedHeight(height);
+    area->viewport()->setAutoFillBackground(false);
+    area->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
+// The first card of the story strip; stories themselves come with their own flow.
+class AddStoryCard : public QAbstractButton {
+public:
+    explicit AddStoryCard(QWidget *parent) : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("addStoryCard"));
+        setText(QStringLiteral("Story qo'shish"));
+        setAccessibleName(text());
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(kAddStoryWidth, HomeScreen::kStoryRow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppColorScheme &colors = appColors(this);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, 0.4), 1.5, Qt::DashLine));
+        painter.setBrush(colors.card);
+        painter.drawRoundedRect(box, 16, 16);
+        const QRectF circle(box.center().x() - 18, box.top() + 22, 36, 36);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::brandGradient(circle));
+        painter.drawEllipse(circle);
+        paintIcon(painter, AppIcon::Add, circle.adjusted(8, 8, -8, -8), AppAccent::white, true);
+        painter.setPen(colors.textSecondary);
+        painter.setFont(AppFonts::poppins(10, QFont::DemiBold));
+        painter.drawText(QRectF(box.left() + 4, circle.bottom() + 6, box.width() - 8, 30),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    }
+};
+
+// The teacher's photo as large as the window allows, over a dark scrim.
+class AvatarFullscreen : public ModalLayer {
+public:
+    AvatarFullscreen(QWidget *anchor, const QString &photo, const QString &firstName)
+        : ModalLayer(anchor, Placement::Centre)
+    {
+        setObjectName(QStringLiteral("AvatarFullscreen"));
+        setCardMaxWidth(HomeScreen::kFullAvatar);
+        setCardRadius(HomeScreen::kFullAvatar / 2);
+        cardLayout()->setContentsMargins(0, 0, 0, 0);
+        view = new AvatarView(HomeScreen::kFullAvatar, card());
+        view->setBorder(4);
+        view->setPhoto(photo);
+        view->setFallbackText(home::avatarLetter(firstName));
+        cardLayout()->addWidget(view);
+        closeButton = new IconButton(AppIcon::Close, 26, this);
+        closeButton->setObjectName(QStringLiteral("avatarClose"));
+        closeButton->setAccessibleName(QStringLiteral("Yopish"));
+        closeButton->setTone(TextTone::White);
+        connect(closeButton, &QAbstractButton::clicked, this, [this] { close(); });
+    }
+    AvatarView *view = nullptr;
+    IconButton *closeButton = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppAccent::withOpacity(AppAccent::black, kFullScrim));
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        ModalLayer::resizeEvent(event);
+        closeButton->setGeometry(width() - kCloseSize - 24, 24, kCloseSize, kCloseSize);
+        closeButton->raise();
+    }
+};
+
+QWidget *previewRow(const AppNotification &n, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("previewRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 8, 4, 8);
+    auto *emoji = new QLabel(n.emoji, row);
+    emoji->setAlignment(Qt::AlignCenter);
+    emoji->setFixedSize(kPreviewEmoji, kPreviewEmoji);
+    emoji->setFont(AppFonts::poppins(18));
+    emoji->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                             .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, 0.08))));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *title = new QLabel(n.title, row);
+    title->setObjectName(QStringLiteral("previewTitle"));
+    title->setFont(AppFonts::poppins(14, QFont::Bold));
+    setTextTone(title, TextTone::Primary);
+    auto *subtitle = new QLabel(row);
+    subtitle->setObjectName(QStringLiteral("previewSubtitle"));
+    subtitle->setWordWrap(true);
+    subtitle->setMaximumHeight(QFontMetrics(AppFonts::poppins(12)).lineSpacing() * 2 + 2);
+    subtitle->setText(n.subtitle);
+    AppTextStyles::apply(subtitle, TextStyleName::Body2);
+    auto *date = new QLabel(home::dashboardDate(n.createdAt), row);
+    date->setObjectName(QStringLiteral("previewDate"));
+    AppTextStyles::apply(date, TextStyleName::Caption);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    texts->addWidget(date);
+    auto *dot = new QLabel(row);
+    dot->setFixedSize(8, 8);
+    dot->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 4px;").arg(AppAccent::css(AppAccent::red)));
+    layout->addWidget(emoji, 0, Qt::AlignTop);
+    layout->addLayout(texts, 1);
+    layout->addWidget(dot, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(
+        QStringLiteral("color: %1; background: %1;").arg(AppAccent::css(appColors(parent).divider)));
+    return line;
+}
+
 } // namespace
 
-HomeScreen::HomeScreen(QWidget *parent) : Page({}, parent)
+HomeScreen::HomeScreen(QWidget *parent)
+    : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .tabBarRoom = true}, parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(kTitleGap);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("homeTitle"));
-    AppTextStyles::apply(m_title, TextStyleName::Heading2);
-    m_name = new QLabel(this);
+    column()->setSpacing(kSectionGap);
+
+    // Header.
+    auto *headerBox = new QWidget(this);
+    headerBox->setObjectName(QStringLiteral("homeHeader"));
+    setThemeRole(headerBox, ThemeRole::Surface);
+    auto *header = new QHBoxLayout(headerBox);
+    header->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
+    header->setSpacing(kHeaderGap);
+    m_avatar = new AvatarView(kAvatar, headerBox);
+    m_avatar->setObjectName(QStringLiteral("homeAvatar"));
+    m_avatar->setAccessibleName(QStringLiteral("Profil rasmi"));
+    connect(m_avatar, &AvatarView::clicked, this, &HomeScreen::showAvatarFullscreen);
+    header->addWidget(m_avatar);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_greeting = new QLabel(QStringLiteral("Salom, ") + QString::fromUtf8("👋"), headerBox);
+    m_greeting->setObjectName(QStringLiteral("homeGreeting"));
+    m_greeting->setFont(AppFonts::poppins(kGreetingSize));
+    setTextTone(m_greeting, TextTone::Secondary);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    m_name = new ElidedLabel(headerBox);
     m_name->setObjectName(QStringLiteral("homeTeacherName"));
-    AppTextStyles::apply(m_name, TextStyleName::Body2);
-    titles->addWidget(m_title);
-    titles->addWidget(m_name);
-    header->addLayout(titles, 1);
-    m_toggle = new ThemeToggleButton(this);
+    m_name->setFont(AppFonts::poppins(kNameSize, QFont::Bold));
+    m_name->setMinimumWidth(40);
+    setTextTone(m_name, TextTone::Primary);
+    m_chip = new QLabel(headerBox);
+    m_chip->setObjectName(QStringLiteral("homeNameChip"));
+    m_chip->setFont(AppFonts::poppins(kChipSize, QFont::DemiBold));
+    m_chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px %3px;")
+                              .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, 0.12)),
+                                   AppAccent::css(AppAccent::violet))
+                              .arg(kChipPaddingX));
+    nameRow->addWidget(m_name, 0);
+    nameRow->addWidget(m_chip, 0);
+    nameRow->addStretch(1);
+    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    texts->addWidget(m_greeting);
+    texts->addLayout(nameRow);
+    header->addLayout(texts, 1);
+    m_share = new ShareProfileButton(headerBox);
+    m_share->setObjectName(QStringLiteral("shareProfile"));
+    connect(m_share, &QAbstractButton::clicked, this, [this] {
+        (void)platform::share(m_share->property("shareText").toString(), QStringLiteral("Tovrel profilim"));
+    });
+    header->addWidget(m_share);
+    m_badges = new QHBoxLayout;
+    m_badges->setSpacing(0);
+    m_live = new LiveHeaderButton(headerBox);
+    m_badges->addWidget(m_live);
+    m_badges->addSpacing(8);
+    header->addLayout(m_badges);
+    m_bell = new NotifBellButton(headerBox);
+    m_bell->setObjectName(QStringLiteral("notifBell"));
+    connect(m_bell, &QAbstractButton::clicked, this, &HomeScreen::showNotifPreview);
+    header->addWidget(m_bell);
+    auto *refresh = new IconButton(AppIcon::Refresh, 22, headerBox);
+    refresh->setObjectName(QStringLiteral("homeRefresh"));
+    refresh->setTone(TextTone::Secondary);
+    m_refresh = refresh;
+    connect(m_refresh, &QAbstractButton::clicked, this, &HomeScreen::refreshPage);
+    header->addWidget(m_refresh);
+    m_toggle = new ThemeToggleButton(headerBox);
     m_toggle->setObjectName(QStringLiteral("themeToggle"));
     header->addWidget(m_toggle, 0, Qt::AlignVCenter);
-    column()->addLayout(header);
+    column()->addWidget(headerBox);
+    auto *f5 =
+        new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &HomeScreen::refreshPage);
+
+    // Stories: the add card only, until stories have their own strip.
+    m_storyHeader = new SectionHeader(QStringLiteral("STORY"), this);
+    m_storyHeader->setObjectName(QStringLiteral("storyHeader"));
+    connect(m_storyHeader->link(), &QAbstractButton::clicked, this, [this] {
+        auto *stories = bound<StoryState>();
+        Navigator::of(this)->push(new AllStoriesScreen(stories ? stories->stories() : QList<Story>()));
+    });
+    column()->addWidget(m_storyHeader);
+    auto *storyContent = new QWidget;
+    auto *storyLayout = new QHBoxLayout(storyContent);
+    storyLayout->setContentsMargins(0, 0, 0, 0);
+    storyLayout->addWidget(new AddStoryCard(storyContent));
+    storyContent->adjustSize();
+    column()->addWidget(sidewaysRow(storyContent, kStoryRow, this));
+
+    // Counters.
+    auto *counters = new QHBoxLayout;
+    counters->setSpacing(kCardGap);
+    m_subscribers = new StatCard(AppIcon::People, AppAccent::withOpacity(AppAccent::violet, kStatTint), this);
+    m_subscribers->setObjectName(QStringLiteral("subscribersCard"));
+    m_subscribers->setLabel(QStringLiteral("Jami obunachilar"));
+    m_subscribers->onTap = [this] { Navigator::of(this)->push(new SubscribersScreen); };
+    m_contents = new StatCard(AppIcon::Document, AppAccent::withOpacity(AppAccent::violet, kStatTint), this);
+    m_contents->setObjectName(QStringLiteral("contentsCard"));
+    m_contents->setLabel(QStringLiteral("Jami kontentlar"));
+    m_contents->onTap = [this] { Navigator::of(this)->push(new ContentsScreen); };
+    counters->addWidget(m_subscribers, 1);
+    counters->addWidget(m_contents, 1);
+    column()->addLayout(counters);
+
+    // Quick actions.
+    m_quickHeader = new SectionHeader(QString(), this);
+    m_quickHeader->setObjectName(QStringLiteral("quickActionsHeader"));
+    m_quickHeader->title()->setObjectName(QStringLiteral("homeQuickActionsTitle"));
+    connect(m_quickHeader->link(), &QAbstractButton::clicked, this, &HomeScreen::showAllQuickActions);
+    column()->addWidget(m_quickHeader);
+    m_quickRow = new QWidget;
+    m_quickRow->setObjectName(QStringLiteral("quickActionRow"));
+    m_quickLayout = new QHBoxLayout(m_quickRow);
+    m_quickLayout->setContentsMargins(0, 0, 0, 0);
+    m_quickLayout->setSpacing(kCardGap);
+    column()->addWidget(sidewaysRow(m_quickRow, kQuickRow + 8, this));
+
+    // Announcements.
+    m_announcementsHeader = new SectionHeader(QStringLiteral("PLATFORMA E'LONLARI"), this);
+    m_announcementsHeader->setObjectName(QStringLiteral("announcementsHeader"));
+    connect(m_announcementsHeader->link(), &QAbstractButton::clicked, this,
+            [this] { Navigator::of(this)->push(new AllAnnouncementsScreen); });
+    column()->addWidget(m_announcementsHeader);
+    m_banner = new AnnouncementBanner(this);
+    m_banner->setObjectName(QStringLiteral("homeBanner"));
+    column()->addWidget(m_banner);
+    column()->addSpacing(kFootRoom);
     column()->addStretch();
+
     retranslate();
     bindStore<TeacherAuthState>(&HomeScreen::refresh);
+    bindStore<TeacherState>(&HomeScreen::refresh);
+    bindStore<CourseState>(&HomeScreen::refreshCounts);
+    bindStore<LessonState>(&HomeScreen::refreshCounts);
+    bindStore<TestToplamState>(&HomeScreen::refreshCounts);
+    bindStore<TestState>(&HomeScreen::refreshCounts);
+    bindStore<JonliTestState>(&HomeScreen::refreshCounts);
+    bindStore<ReklamaState>(&HomeScreen::refreshCounts);
+    bindStore<ArticleState>(&HomeScreen::refreshCounts);
+    bindStore<PdfBookState>(&HomeScreen::refreshCounts);
+    bindStore<ProfilState>(&HomeScreen::refreshAvatar);
+    bindStore<StoryState>(&HomeScreen::refreshStories);
+    bindStore<NotificationState>(&HomeScreen::refreshBell);
+}
+
+ArifmetikaLivingButton *HomeScreen::livingBadge() const
+{
+    return static_cast<ArifmetikaLivingButton *>(m_living.data());
 }
 
 QAbstractButton *HomeScreen::themeToggle() const
@@ -43,18 +381,314 @@ QAbstractButton *HomeScreen::themeToggle() const
 
 void HomeScreen::retranslate()
 {
-    m_title->setText(tr2(this, QStringLiteral("Bosh sahifa"), QStringLiteral("Home")));
     const QString toggleName = AppLocalizations::of(this).darkMode();
     m_toggle->setAccessibleName(toggleName);
     m_toggle->setToolTip(toggleName);
+    const QString refreshName = tr2(this, QStringLiteral("Yangilash"), QStringLiteral("Refresh"));
+    m_refresh->setAccessibleName(refreshName);
+    m_refresh->setToolTip(refreshName + QStringLiteral(" (F5)"));
+    m_quickHeader->setTitle(
+        tr2(this, QStringLiteral("Tezkor amallar"), QStringLiteral("Quick actions")).toUpper());
+    m_actionsFor = QStringLiteral("\x01"); // labels follow the language
+    rebuildQuickActions();
 }
 
 void HomeScreen::refresh()
 {
     auto *auth = bound<TeacherAuthState>();
-    if (!auth || !auth->teacher()) {
+    const std::optional<TeacherUser> &teacher = auth ? auth->teacher() : std::optional<TeacherUser>();
+    if (teacher) {
+        m_name->setText(fullName(*teacher));
+        m_chip->setText(teacher->lastName + QLatin1Char(' ') + teacher->firstName);
+        m_share->setLink(auth->api.baseUrl(), teacher->id);
+    } else {
         m_name->clear();
+        m_chip->clear();
+    }
+    m_chip->setVisible(!m_chip->text().trimmed().isEmpty());
+    m_name->setToolTip(m_name->text());
+    refreshAvatar();
+
+    // The olympiad badge exists only for the arithmetic specialisations.
+    const std::optional<QString> specialisation =
+        teacher ? std::optional<QString>(teacher->specializationKey) : std::nullopt;
+    const bool arithmetic = quick_actions::isArithmetic(specialisation);
+    if (arithmetic && !m_living) {
+        auto *living = new ArifmetikaLivingButton(
+            [this]() -> ApiService * {
+                auto *authState = bound<TeacherAuthState>();
+                return authState ? &authState->api : nullptr;
+            },
+            m_live->parentWidget());
+        m_living = living;
+        m_badges->insertWidget(0, living);
+    } else if (!arithmetic && m_living) {
+        delete m_living;
+    }
+    rebuildQuickActions();
+
+    if (auto *teacherState = bound<TeacherState>()) {
+        m_subscribers->setValue(QString::number(teacherState->allSubscribers().size()));
+        QList<BannerAnnouncement> slides;
+        for (const PlatformAnnouncement &a : teacherState->announcements())
+            slides << BannerAnnouncement{a.title, a.body, a.emoji, a.buttonText, a.link};
+        if (slides != m_banner->announcements())
+            m_banner->setAnnouncements(slides);
+    } else {
+        m_subscribers->setValue(QStringLiteral("0"));
+    }
+}
+
+void HomeScreen::refreshCounts()
+{
+    qsizetype count = 0;
+    if (auto *s = bound<CourseState>())
+        count += s->courses().size();
+    if (auto *s = bound<LessonState>())
+        count += s->lessons().size();
+    if (auto *s = bound<TestToplamState>())
+        count += s->items().size();
+    if (auto *s = bound<TestState>())
+        count += s->tests().size();
+    if (auto *s = bound<JonliTestState>()) {
+        count += s->items().size();
+        m_live->setTests(s->items());
+    }
+    if (auto *s = bound<ReklamaState>())
+        count += s->items().size();
+    if (auto *s = bound<ArticleState>())
+        count += s->items().size();
+    if (auto *s = bound<PdfBookState>())
+        count += s->items().size();
+    m_contents->setValue(QString::number(count));
+}
+
+void HomeScreen::refreshAvatar()
+{
+    auto *profil = bound<ProfilState>();
+    const QString photo = profil && profil->photoUrl() ? *profil->photoUrl() : QString();
+    m_avatar->setPhoto(photo);
+    auto *auth = bound<TeacherAuthState>();
+    m_avatar->setFallbackText(auth && auth->teacher()
+                                  ? home::initials(auth->teacher()->firstName, auth->teacher()->lastName)
+                                  : QString());
+}
+
+void HomeScreen::refreshStories()
+{
+    // The strip holds the add card alone until stories are shown in it.
+}
+
+void HomeScreen::refreshBell()
+{
+    auto *notifications = bound<NotificationState>();
+    m_bell->setUnread(notifications && notifications->unreadCount() > 0);
+}
+
+void HomeScreen::rebuildQuickActions()
+{
+    auto *auth = bound<TeacherAuthState>();
+    const std::optional<QString> specialisation =
+        auth && auth->teacher() ? std::optional<QString>(auth->teacher()->specializationKey) : std::nullopt;
+    const QString key = specialisation.value_or(QString());
+    if (key == m_actionsFor && !m_actionKeys.isEmpty())
+        return;
+    m_actionsFor = key;
+    while (QLayoutItem *item = m_quickLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_actionKeys.clear();
+    for (const QuickAction &action : quick_actions::forSpecialisation(specialisation)) {
+        auto *card = new QuickActionCard(action.icon, quick_actions::label(this, action.label), action.color,
+                                         m_quickRow);
+        card->setObjectName(QStringLiteral("quickAction_") + action.key);
+        card->onTap = [this, key = action.key] { openQuickAction(key); };
+        m_quickLayout->addWidget(card);
+        m_actionKeys << action.key;
+    }
+    m_quickRow->adjustSize();
+}
+
+void HomeScreen::openQuickAction(const QString &key)
+{
+    if (key == QLatin1String("JonliEfir")) {
+        showSnackBar(this, QStringLiteral("Tez orada ishga tushadi"), SnackKind::Brand);
         return;
     }
-    m_name->setText((auth->teacher()->firstName + QLatin1Char(' ') + auth->teacher()->lastName).trimmed());
+    if (key == QLatin1String("FaolOlimpiadalar")) {
+        (void)openFaolOlimpiadalar();
+        return;
+    }
+    if (QWidget *page = quick_actions::makeTarget(key))
+        Navigator::of(this)->push(page);
+}
+
+Task<> HomeScreen::openFaolOlimpiadalar()
+{
+    QPointer<HomeScreen> self(this);
+    auto *auth = bound<TeacherAuthState>();
+    if (!auth)
+        co_return;
+    ApiService *api = &auth->api;
+    QList<json::Json> rows;
+    try {
+        rows = home::activeOlympiads(co_await api->getArifmetikaAssignments());
+    } catch (...) {
+        // No network counts as nothing active.
+    }
+    if (!self || !self->isVisible())
+        co_return;
+    if (rows.isEmpty()) {
+        showSnackBar(self, QStringLiteral("Hozircha faol olimpiada yo'q"), SnackKind::Brand);
+        co_return;
+    }
+    co_await openArifmetikaOlympiadsWindow(self, api, rows);
+}
+
+void HomeScreen::refreshPage()
+{
+    QTimer::singleShot(kRefreshDelayMs, this, [this] {
+        if (isVisible())
+            showSnackBar(this,
+                         tr2(this, QStringLiteral("Sahifa yangilandi"), QStringLiteral("Page refreshed")),
+                         SnackKind::Brand);
+    });
+}
+
+void HomeScreen::showAvatarFullscreen()
+{
+    auto *profil = bound<ProfilState>();
+    const QString photo = profil && profil->photoUrl() ? *profil->photoUrl() : QString();
+    auto *layer = new AvatarFullscreen(this, photo, profil ? profil->firstName() : QString());
+    (void)layer->exec();
+}
+
+void HomeScreen::showNotifPreview()
+{
+    auto *store = bound<NotificationState>();
+    QList<AppNotification> unread;
+    if (store) {
+        for (const AppNotification &n : store->items()) {
+            if (!n.isRead)
+                unread << n;
+        }
+    }
+    auto *sheet = new ModalLayer(this, ModalLayer::Placement::Bottom);
+    sheet->setObjectName(QStringLiteral("NotifPreview"));
+    sheet->setCardMaxWidth(640);
+    QVBoxLayout *layout = sheet->cardLayout();
+    layout->setContentsMargins(16, 10, 16, 18);
+    layout->setSpacing(10);
+    auto *handle = new QFrame(sheet->card());
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(AppAccent::css(appColors(this).divider)));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    auto *titleRow = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Bildirishnomalar"), sheet->card());
+    AppTextStyles::apply(title, TextStyleName::Heading3);
+    titleRow->addWidget(title, 1);
+    if (!unread.isEmpty()) {
+        auto *chip = new QLabel(QString::number(unread.size()) + QStringLiteral(" yangi"), sheet->card());
+        chip->setObjectName(QStringLiteral("previewCount"));
+        chip->setFont(AppFonts::poppins(11, QFont::Bold));
+        chip->setStyleSheet(
+            QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 2px 8px;")
+                .arg(AppAccent::css(AppAccent::red)));
+        titleRow->addWidget(chip);
+    }
+    layout->addLayout(titleRow);
+    layout->addWidget(divider(sheet->card()));
+    if (unread.isEmpty()) {
+        auto *empty = new QWidget(sheet->card());
+        empty->setObjectName(QStringLiteral("previewEmpty"));
+        auto *emptyLayout = new QVBoxLayout(empty);
+        auto *icon = new IconView(AppIcon::BellOff, 36, TextTone::Accent, empty);
+        auto *line1 = new QLabel(QStringLiteral("Yangi bildirishnoma yo'q"), empty);
+        line1->setObjectName(QStringLiteral("previewEmptyTitle"));
+        AppTextStyles::apply(line1, TextStyleName::Heading3);
+        auto *line2 = new QLabel(QStringLiteral("Barcha bildirishnomalar o'qilgan"), empty);
+        AppTextStyles::apply(line2, TextStyleName::Body2);
+        emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
+        emptyLayout->addWidget(line1, 0, Qt::AlignHCenter);
+        emptyLayout->addWidget(line2, 0, Qt::AlignHCenter);
+        layout->addWidget(empty);
+    } else {
+        auto *list = new QWidget;
+        list->setObjectName(QStringLiteral("previewList"));
+        auto *listLayout = new QVBoxLayout(list);
+        listLayout->setContentsMargins(0, 0, 0, 0);
+        listLayout->setSpacing(0);
+        const qsizetype shown = std::min<qsizetype>(kPreviewMax, unread.size());
+        for (qsizetype i = 0; i < shown; ++i) {
+            if (i > 0)
+                listLayout->addWidget(divider(list));
+            listLayout->addWidget(previewRow(unread[i], list));
+        }
+        auto *area = new QScrollArea(sheet->card());
+        area->setWidget(list);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->viewport()->setAutoFillBackground(false);
+        const int room = static_cast<int>(ModalLayer::hostFor(this)->height() * kPreviewHeight) - 170;
+        area->setMinimumHeight(std::min(std::max(120, room), list->sizeHint().height()));
+        area->setMaximumHeight(std::max(120, room));
+        layout->addWidget(area);
+    }
+    auto *all = new GradientButton(sheet->card());
+    all->setObjectName(QStringLiteral("previewAll"));
+    all->setText(QStringLiteral("Barchasini ko'rish"));
+    all->setAccessibleName(all->text());
+    all->setFixedHeight(50);
+    layout->addWidget(all);
+    QPointer<HomeScreen> self(this);
+    connect(all, &QAbstractButton::clicked, sheet, [self, sheet] {
+        sheet->close();
+        if (self)
+            Navigator::of(self)->push(new BildirishnomalarScreen(true));
+    });
+    (void)sheet->exec();
+}
+
+void HomeScreen::showAllQuickActions()
+{
+    auto *sheet = new ModalLayer(this, ModalLayer::Placement::Bottom);
+    sheet->setObjectName(QStringLiteral("AllQuickActions"));
+    sheet->setCardMaxWidth(kSheetMaxWidth + 32);
+    QVBoxLayout *layout = sheet->cardLayout();
+    layout->setContentsMargins(16, 10, 16, 20);
+    layout->setSpacing(12);
+    auto *handle = new QFrame(sheet->card());
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 2px;").arg(AppAccent::css(appColors(this).divider)));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    auto *title = new QLabel(tr2(this, QStringLiteral("Tezkor amallar"), QStringLiteral("Quick actions")),
+                             sheet->card());
+    AppTextStyles::apply(title, TextStyleName::Heading3);
+    layout->addWidget(title);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(kGridGap);
+    auto *auth = bound<TeacherAuthState>();
+    const auto actions = quick_actions::forSpecialisation(
+        auth && auth->teacher() ? std::optional<QString>(auth->teacher()->specializationKey) : std::nullopt);
+    const int cell = QuickActionCard::kWidth;
+    for (int i = 0; i < actions.size(); ++i) {
+        const QuickAction &action = actions[i];
+        auto *card = new QuickActionCard(action.icon, quick_actions::label(this, action.label), action.color,
+                                         sheet->card());
+        card->setObjectName(QStringLiteral("sheetAction_") + action.key);
+        card->setFixedSize(static_cast<int>(cell * kGridAspect), cell);
+        QPointer<HomeScreen> self(this);
+        card->onTap = [self, sheet, key = action.key] {
+            sheet->close();
+            if (self)
+                self->openQuickAction(key);
+        };
+        grid->addWidget(card, i / kGridColumns, i % kGridColumns, Qt::AlignCenter);
+    }
+    layout->addLayout(grid);
+    (void)sheet->exec();
 }

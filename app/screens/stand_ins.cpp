@@ -1,0 +1,50 @@
+#include "screens/stand_ins.h"
+
+#include "models/story.h"
+#include "widgets/app_bar.h"
+
+StandInPage::StandInPage(const char *name, const QString &title, QWidget *parent)
+    : Page({.appBar = true, .backArrow = true}, parent)
+{
+    setObjectName(QString::fromLatin1(name));
+    appBar()->setTitle(title);
+}
+
+#define TOVREL_STAND_IN(Name, Title)                                                                         \
+    Name::Name(QWidget *parent) : StandInPage(#Name, QStringLiteral(Title), parent)                          \
+    {                                                                                                        \
+    }
+
+TOVREL_STAND_IN(MaqolaQoshishScreen, "Maqola yoki post qo'shish")
+TOVREL_STAND_IN(CreateCourseScreen, "Kurs qo'shish")
+TOVREL_STAND_IN(AlohidaDarsScreen, "Alohida dars qo'shish")
+TOVREL_STAND_IN(MasalalarScreen, "Testlar ishlanishi")
+TOVREL_STAND_IN(TestBoshlashScreen, "Test qo'shish")
+TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
+TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
+TOVREL_STAND_IN(JonliTestScreen, "Jonli test o'tkazish")
+TOVREL_STAND_IN(ReklamaJoylashScreen, "Reklama joylash")
+TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")
+TOVREL_STAND_IN(MisollarIshlashScreen, "Misollar ishlash")
+TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen, "Misollar generatsiya qilish")
+TOVREL_STAND_IN(KitobTayyorlashScreen, "Kitob tayyorlash")
+TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen, "Onlayn olimpiada o'tkazish")
+TOVREL_STAND_IN(UygaVazifaBerishScreen, "Uyga vazifa berish")
+TOVREL_STAND_IN(GamesListScreen, "O'yinlar")
+TOVREL_STAND_IN(ActiveLiveTestsScreen, "Jonli testlar")
+TOVREL_STAND_IN(SubscribersScreen, "Obunachilar")
+TOVREL_STAND_IN(ContentsScreen, "Kontentlar")
+
+#undef TOVREL_STAND_IN
+
+ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignmentId, QWidget *parent)
+    : StandInPage("ArifmetikaOlympiadMonitorScreen", QStringLiteral("Olimpiada"), parent),
+      m_assignmentId(std::move(assignmentId))
+{
+}
+
+AllStoriesScreen::AllStoriesScreen(QList<Story> stories, QWidget *parent)
+    : StandInPage("AllStoriesScreen", QStringLiteral("STORY"), parent)
+{
+    Q_UNUSED(stories);
+}

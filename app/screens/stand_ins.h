@@ -1,0 +1,58 @@
+#pragma once
+
+#include "widgets/page.h"
+
+#include <QList>
+#include <QString>
+
+struct Story;
+
+// Pages of flows that are not built yet: an app bar with the flow's title and a back arrow. Each
+// is one line here; the flow's own screen takes the line's place.
+class StandInPage : public Page {
+    Q_OBJECT
+public:
+    StandInPage(const char *name, const QString &title, QWidget *parent = nullptr);
+};
+
+#define TOVREL_STAND_IN(Name)                                                                                \
+    class Name : public StandInPage {                                                                        \
+    public:                                                                                                  \
+        explicit Name(QWidget *parent = nullptr);                                                            \
+    }
+
+TOVREL_STAND_IN(MaqolaQoshishScreen);
+TOVREL_STAND_IN(CreateCourseScreen);
+TOVREL_STAND_IN(AlohidaDarsScreen);
+TOVREL_STAND_IN(MasalalarScreen);
+TOVREL_STAND_IN(TestBoshlashScreen);
+TOVREL_STAND_IN(TestToplamYozishScreen);
+TOVREL_STAND_IN(TestTekshirishScreen);
+TOVREL_STAND_IN(JonliTestScreen);
+TOVREL_STAND_IN(ReklamaJoylashScreen);
+TOVREL_STAND_IN(PdfImportScreen);
+TOVREL_STAND_IN(MisollarIshlashScreen);
+TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
+TOVREL_STAND_IN(KitobTayyorlashScreen);
+TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
+TOVREL_STAND_IN(UygaVazifaBerishScreen);
+TOVREL_STAND_IN(GamesListScreen);
+TOVREL_STAND_IN(ActiveLiveTestsScreen);
+TOVREL_STAND_IN(SubscribersScreen);
+TOVREL_STAND_IN(ContentsScreen);
+
+#undef TOVREL_STAND_IN
+
+class ArifmetikaOlympiadMonitorScreen : public StandInPage {
+public:
+    explicit ArifmetikaOlympiadMonitorScreen(QString assignmentId, QWidget *parent = nullptr);
+    const QString &assignmentId() const { return m_assignmentId; }
+
+private:
+    QString m_assignmentId;
+};
+
+class AllStoriesScreen : public StandInPage {
+public:
+    explicit AllStoriesScreen(QList<Story> stories, QWidget *parent = nullptr);
+};
