@@ -8,7 +8,7 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/home_widgets.h"
 #include "screens/home/quick_actions.h"
-#include "screens/stand_ins.h"
+#include "screens/stand_ins/home_stand_ins.h"
 #include "state/jonli_test_state.h"
 #include "state/notification_state.h"
 #include "state/teacher_state.h"
@@ -254,7 +254,8 @@ private slots:
         more.push_back(liveTestRow("j2", "draft", "2025-03-06T10:00:00", "2025-03-06T11:00:00"));
         backend.onJson("GET", "/contents/my", 200, more);
         await(app.root->storeSet().jonliTest()->load());
-        QCOMPARE(home->contentsCard()->value(), QStringLiteral("4"));
+        // The card follows on the store's next notification, not inside the load.
+        QTRY_COMPARE_WITH_TIMEOUT(home->contentsCard()->value(), QStringLiteral("4"), 5000);
 
         // Reading the last unread one takes the bell's dot away.
         await(app.root->notificationState().markRead(QStringLiteral("n1")));

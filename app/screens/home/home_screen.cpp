@@ -5,7 +5,7 @@
 #include "screens/home/all_announcements_screen.h"
 #include "screens/home/home_widgets.h"
 #include "screens/home/quick_actions.h"
-#include "screens/stand_ins.h"
+#include "screens/stand_ins/home_stand_ins.h"
 #include "services/api_service.h"
 #include "state/article_state.h"
 #include "state/course_state.h"

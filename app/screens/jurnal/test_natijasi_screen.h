@@ -2,7 +2,7 @@
 
 #include "models/guruh.h"
 
-#include "screens/jurnal/stand_in_page.h"
+#include "screens/stand_ins/stand_in_page.h"
 #include <QHash>
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/guruh.h"
-#include "screens/jurnal/stand_in_page.h"
+#include "screens/stand_ins/stand_in_page.h"
 
 #include <optional>
 

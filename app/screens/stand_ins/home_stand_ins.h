@@ -1,20 +1,14 @@
 #pragma once
 
-#include "widgets/page.h"
+#include "screens/stand_ins/stand_in_page.h"
 
 #include <QList>
 #include <QString>
 
 struct Story;
 
-// Pages of flows that are not built yet: an app bar with the flow's title and a back arrow. Each
-// is one line here; the flow's own screen takes the line's place.
-class StandInPage : public Page {
-    Q_OBJECT
-public:
-    StandInPage(const char *name, const QString &title, QWidget *parent = nullptr);
-};
-
+// The screens the dashboard opens whose flows are not built yet; each is one line here, and the
+// flow's own screen takes the line's place.
 #define TOVREL_STAND_IN(Name)                                                                                \
     class Name : public StandInPage {                                                                        \
     public:                                                                                                  \

@@ -1,17 +1,10 @@
-#include "screens/stand_ins.h"
+#include "screens/stand_ins/home_stand_ins.h"
 
 #include "models/story.h"
 #include "widgets/app_bar.h"
 
-StandInPage::StandInPage(const char *name, const QString &title, QWidget *parent)
-    : Page({.appBar = true, .backArrow = true}, parent)
-{
-    setObjectName(QString::fromLatin1(name));
-    appBar()->setTitle(title);
-}
-
 #define TOVREL_STAND_IN(Name, Title)                                                                         \
-    Name::Name(QWidget *parent) : StandInPage(#Name, QStringLiteral(Title), parent)                          \
+    Name::Name(QWidget *parent) : StandInPage(QStringLiteral(#Name), QStringLiteral(Title), parent)          \
     {                                                                                                        \
     }
 
@@ -38,13 +31,13 @@ TOVREL_STAND_IN(ContentsScreen, "Kontentlar")
 #undef TOVREL_STAND_IN
 
 ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignmentId, QWidget *parent)
-    : StandInPage("ArifmetikaOlympiadMonitorScreen", QStringLiteral("Olimpiada"), parent),
+    : StandInPage(QStringLiteral("ArifmetikaOlympiadMonitorScreen"), QStringLiteral("Olimpiada"), parent),
       m_assignmentId(std::move(assignmentId))
 {
 }
 
 AllStoriesScreen::AllStoriesScreen(QList<Story> stories, QWidget *parent)
-    : StandInPage("AllStoriesScreen", QStringLiteral("STORY"), parent)
+    : StandInPage(QStringLiteral("AllStoriesScreen"), QStringLiteral("STORY"), parent)
 {
     Q_UNUSED(stories);
 }

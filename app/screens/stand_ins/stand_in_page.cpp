@@ -1,4 +1,4 @@
-#include "screens/jurnal/stand_in_page.h"
+#include "screens/stand_ins/stand_in_page.h"
 
 #include "widgets/app_bar.h"
 #include "widgets/empty_state.h"

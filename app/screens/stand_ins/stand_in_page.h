@@ -6,8 +6,8 @@
 
 class EmptyState;
 
-// A journal tool page whose content comes later: the title bar with its back arrow and a note.
-// Each tool keeps its own class and constructor, so the class screen opens it as it will.
+// A page whose flow comes later: the title bar with its back arrow and a note.
+// Each keeps its own class and the constructor its callers use, so replacing one changes no caller.
 class StandInPage : public Page {
     Q_OBJECT
 public:
