@@ -250,12 +250,13 @@ private slots:
         QCOMPARE(home->subscribersCard()->value(), QStringLiteral("3"));
 
         // A new content raises the count as soon as its store tells.
+        // A load joins a fetch still on its way, so the start-up fetch ends before the route changes.
+        await(app.root->storeSet().jonliTest()->load());
         Json more = sampleContents();
         more.push_back(liveTestRow("j2", "draft", "2025-03-06T10:00:00", "2025-03-06T11:00:00"));
         backend.onJson("GET", "/contents/my", 200, more);
         await(app.root->storeSet().jonliTest()->load());
-        // The card follows on the store's next notification, not inside the load.
-        QTRY_COMPARE_WITH_TIMEOUT(home->contentsCard()->value(), QStringLiteral("4"), 5000);
+        QCOMPARE(home->contentsCard()->value(), QStringLiteral("4"));
 
         // Reading the last unread one takes the bell's dot away.
         await(app.root->notificationState().markRead(QStringLiteral("n1")));
