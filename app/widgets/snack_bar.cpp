@@ -24,11 +24,14 @@ public:
     {
         setObjectName(QStringLiteral("snackBar"));
         const QString prefix = kind == SnackKind::Success ? QStringLiteral("\u2713  ") : QString();
+        // Texts from the backend are shown as they are, never read as markup.
+        setTextFormat(Qt::PlainText);
         setText(prefix + text);
         setWordWrap(true);
-        const QColor background = kind == SnackKind::Success ? AppAccent::green
-                                  : kind == SnackKind::Error ? AppAccent::red
-                                                             : kInfoBackground;
+        const QColor background = kind == SnackKind::Success  ? AppAccent::green
+                                  : kind == SnackKind::Error  ? AppAccent::red
+                                  : kind == SnackKind::Notice ? AppAccent::violet
+                                                              : kInfoBackground;
         setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2; border-radius: %3px;"
                                      " padding: 12px 16px; font-size: %4px; }")
                           .arg(AppAccent::css(background), AppAccent::css(AppAccent::white))

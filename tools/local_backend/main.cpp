@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     FakeBackend backend(port);
     sample::installAccount(backend);
     sample::installLists(backend);
+    sample::installLibrary(backend);
     std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(backend.baseUrl()), sample::kPhone,
                 sample::kPassword);
     std::fflush(stdout);

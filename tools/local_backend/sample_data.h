@@ -11,5 +11,7 @@ inline const char *kPassword = "ustoz123";
 void installAccount(FakeBackend &backend);
 // Empty or small lists for the screens a start loads.
 void installLists(FakeBackend &backend);
+// The contents library: every kind of content in several statuses, folders, shares and results.
+void installLibrary(FakeBackend &backend);
 
 } // namespace sample
