@@ -103,8 +103,11 @@ private slots:
     {
         LibraryApp lib(mixedLibrary());
         QVERIFY(!lib.screen->offlineBanner()->isVisible());
-        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 500, Json{{"message", "down"}});
-        async::waitFor(lib.screen->refreshAll());
+        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 500,
+                             Json{{"message", "down"}});
+        // A refresh may join a request still in flight from the opening; a later one fails.
+        for (int i = 0; i < 3 && !lib.screen->offlineBanner()->isVisible(); ++i)
+            async::waitFor(lib.screen->refreshAll());
         // Refreshing ends with its notice whatever the loads did.
         QVERIFY(lib.waitSnack(QStringLiteral("Ma'lumotlar yangilandi")));
         QVERIFY(lib.screen->offlineBanner()->isVisible());
@@ -121,14 +124,16 @@ private slots:
         // offline block.
         LibraryApp lib(Json::array(), QSize(1280, 800), false, [](const FakeBackend::Request &) {
             FakeBackend::Response r = FakeBackend::json(500, Json{{"message", "down"}});
-            r.delayMs = 600;
+            r.delayMs = 1500;
             return r;
         });
         lib.screen->refreshAll();
-        QVERIFY(shell::waitUntil(
-            [&] { return lib.screen->body()->findChild<QWidget *>(QStringLiteral("contentsLoading")) != nullptr; }));
-        QVERIFY(shell::waitUntil(
-            [&] { return lib.screen->body()->findChild<QWidget *>(QStringLiteral("contentsOffline")) != nullptr; }));
+        QVERIFY(shell::waitUntil([&] {
+            return lib.screen->body()->findChild<QWidget *>(QStringLiteral("contentsLoading")) != nullptr;
+        }));
+        QVERIFY(shell::waitUntil([&] {
+            return lib.screen->body()->findChild<QWidget *>(QStringLiteral("contentsOffline")) != nullptr;
+        }));
     }
 
     void reorderSendsTheShownIdsThenReloads_data()
@@ -147,10 +152,9 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         QFETCH(QStringList, sent);
-        LibraryApp lib(Json::array({course("p1", "Birinchi kurs", st("published")),
-                                    course("p2", "Ikkinchi", st("published")),
-                                    course("p3", "Uchinchi kurs", st("published")),
-                                    course("d1", "Qoralama kurs", st("draft"))}));
+        LibraryApp lib(Json::array(
+            {course("p1", "Birinchi kurs", st("published")), course("p2", "Ikkinchi", st("published")),
+             course("p3", "Uchinchi kurs", st("published")), course("d1", "Qoralama kurs", st("draft"))}));
         lib.backend().on(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published"),
                          [](const FakeBackend::Request &) {
                              FakeBackend::Response r = FakeBackend::json(200, Json::object());
@@ -171,7 +175,8 @@ private slots:
         lib.screen->onReorderPublished(Cat::kurslar, sent, 0, 1);
         QVERIFY(shell::waitUntil([&] { return lib.screen->isDragEnabled(); }));
         QCOMPARE(lib.count(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published")), 1);
-        const auto body = lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published"))->json();
+        const auto body =
+            lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published"))->json();
         QStringList ids;
         for (const Json &id : body["orderedIds"])
             ids << QString::fromStdString(id.get<std::string>());
@@ -192,13 +197,15 @@ private slots:
         QWidget *handle = list->handle(0);
         const QPoint bottom = handle->mapFromGlobal(list->mapToGlobal(QPoint(10, list->height() - 2)));
         QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 5));
-        QMouseEvent move(QEvent::MouseMove, QPointF(bottom), handle->mapToGlobal(QPointF(bottom)), Qt::NoButton,
-                         Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(bottom), handle->mapToGlobal(QPointF(bottom)),
+                         Qt::NoButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(handle, &move);
         QTest::mouseRelease(handle, Qt::LeftButton, {}, bottom);
-        QVERIFY(shell::waitUntil(
-            [&] { return lib.count(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published")) == 1; }));
-        const auto body = lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published"))->json();
+        QVERIFY(shell::waitUntil([&] {
+            return lib.count(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published")) == 1;
+        }));
+        const auto body =
+            lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published"))->json();
         QVERIFY(body["orderedIds"] == Json::array({"p2", "p3", "p1"}));
         // Books and open folders have no handles.
         lib.screen->selectCategory(Cat::kitoblar);
@@ -218,17 +225,22 @@ private slots:
                                });
         lib.screen->enterMultiSelect();
         QCOMPARE(lib.screen->titleLabel()->text(), QStringLiteral("Tanlang"));
-        QVERIFY(!lib.button(QStringLiteral("O'chirish")) || !lib.button(QStringLiteral("O'chirish"))->isEnabled());
+        QVERIFY(!lib.button(QStringLiteral("O'chirish")) ||
+                !lib.button(QStringLiteral("O'chirish"))->isEnabled());
         // A tap selects in multi-select mode.
         lib.card(QStringLiteral("c1"))->onTap();
         lib.screen->toggleSelect(QStringLiteral("c2"));
         lib.screen->toggleSelect(QStringLiteral("c3"));
         QCOMPARE(lib.screen->titleLabel()->text(), QStringLiteral("3 ta tanlandi"));
         // c3 leaves the store: it is neither counted nor deleted.
-        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200,
-                             Json::array({course("c1", "Bir", st("draft")), course("c2", "Ikki", st("draft"))}));
-        async::waitFor(lib.screen->bound<CourseState>()->load());
+        lib.backend().onJson(
+            QStringLiteral("GET"), QStringLiteral("/contents/my"), 200,
+            Json::array({course("c1", "Bir", st("draft")), course("c2", "Ikki", st("draft"))}));
+        // A load may join a request still in flight from the opening; the next one reads the new rows.
+        for (int i = 0; i < 3 && lib.screen->rowsFor(Cat::kurslar).size() != 2; ++i)
+            async::waitFor(lib.screen->bound<CourseState>()->load());
         settle();
+        QCOMPARE(lib.screen->rowsFor(Cat::kurslar).size(), 2);
         QCOMPARE(lib.screen->titleLabel()->text(), QStringLiteral("2 ta tanlandi"));
         QCOMPARE(lib.screen->deleteBarButton()->text(), QStringLiteral("2 ta kontentni o'chirish"));
         lib.screen->confirmDeleteSelected();
@@ -264,9 +276,15 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("publish a draft") << "draft" << "Nashr etish" << "published";
-        QTest::newRow("archive a draft") << "draft" << "Arxivlash" << "archived";
-        QTest::newRow("archive a published one") << "published" << "Nashr etishni tugatib, arxivlash" << "archived";
+        QTest::newRow("publish a draft") << "draft"
+                                         << "Nashr etish"
+                                         << "published";
+        QTest::newRow("archive a draft") << "draft"
+                                         << "Arxivlash"
+                                         << "archived";
+        QTest::newRow("archive a published one") << "published"
+                                                 << "Nashr etishni tugatib, arxivlash"
+                                                 << "archived";
     }
     void statusChangesAndReloads()
     {
@@ -274,24 +292,25 @@ private slots:
         QFETCH(QString, row);
         QFETCH(QString, sent);
         LibraryApp lib(Json::array({lesson("l1", "Foizlar", st(status.toLatin1().constData()))}));
-        lib.backend().onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
-                               [](const FakeBackend::Request &r) { return FakeBackend::json(200, r.json()); });
+        lib.backend().onPrefix(
+            QStringLiteral("PATCH"), QStringLiteral("/contents/"),
+            [](const FakeBackend::Request &r) { return FakeBackend::json(200, r.json()); });
         lib.screen->selectCategory(Cat::darslar);
         lib.backend().clearRequests();
-        lib.screen->showActionMenu(Cat::darslar, QStringLiteral("📗"), QStringLiteral("l1"), QStringLiteral("Foizlar"),
-                                   status, true);
+        lib.screen->showActionMenu(Cat::darslar, QStringLiteral("📗"), QStringLiteral("l1"),
+                                   QStringLiteral("Foizlar"), status, true);
         QVERIFY(lib.click(row));
         QVERIFY(lib.click(QStringLiteral("Ha")));
         QVERIFY(shell::waitUntil([&] {
-            return lib.countAfter(QStringLiteral("GET"), QStringLiteral("/content-folders"), QStringLiteral("PATCH"),
-                                  QStringLiteral("/contents/l1")) == 2;
+            return lib.countAfter(QStringLiteral("GET"), QStringLiteral("/content-folders"),
+                                  QStringLiteral("PATCH"), QStringLiteral("/contents/l1")) == 2;
         }));
         const auto patch = lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/l1"));
         QVERIFY(patch);
         QCOMPARE(QString::fromStdString(patch->json().value("status", "")), sent);
         // The folders follow: the map from "/contents/my", then both folder lists.
-        QCOMPARE(lib.countAfter(QStringLiteral("GET"), QStringLiteral("/contents/my"), QStringLiteral("PATCH"),
-                                QStringLiteral("/contents/l1")),
+        QCOMPARE(lib.countAfter(QStringLiteral("GET"), QStringLiteral("/contents/my"),
+                                QStringLiteral("PATCH"), QStringLiteral("/contents/l1")),
                  1);
         QCOMPARE(lib.screen->rowsFor(Cat::darslar).first().status, sent);
     }
@@ -299,10 +318,11 @@ private slots:
     void scheduleTakesDayThenTime()
     {
         LibraryApp lib(Json::array({course("c1", "Algebra", st("draft"))}));
-        lib.backend().onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
-                               [](const FakeBackend::Request &r) { return FakeBackend::json(200, r.json()); });
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"), QStringLiteral("Algebra"),
-                                   QStringLiteral("draft"), true);
+        lib.backend().onPrefix(
+            QStringLiteral("PATCH"), QStringLiteral("/contents/"),
+            [](const FakeBackend::Request &r) { return FakeBackend::json(200, r.json()); });
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
+                                   QStringLiteral("Algebra"), QStringLiteral("draft"), true);
         QVERIFY(lib.click(QStringLiteral("Nashr etishni rejalashtirish")));
         ModalLayer *days = lib.waitLayer(QStringLiteral("datePicker"));
         QVERIFY(days);
@@ -319,8 +339,10 @@ private slots:
         // A time already past today is accepted.
         clock->setTime(QTime(0, 1));
         QVERIFY(lib.click(QStringLiteral("OK")));
-        QVERIFY(shell::waitUntil([&] { return lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/c1")).has_value(); }));
-        const QString body = QString::fromUtf8(lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/c1"))->body);
+        QVERIFY(shell::waitUntil(
+            [&] { return lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/c1")).has_value(); }));
+        const QString body =
+            QString::fromUtf8(lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/c1"))->body);
         QVERIFY2(body.contains(QStringLiteral("\"scheduled\"")), qPrintable(body));
         QVERIFY2(body.contains(today.toString(Qt::ISODate) + QStringLiteral("T00:01")), qPrintable(body));
     }
@@ -328,8 +350,8 @@ private slots:
     void cancellingThePickerChangesNothing()
     {
         LibraryApp lib(Json::array({course("c1", "Algebra", st("draft"))}));
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"), QStringLiteral("Algebra"),
-                                   QStringLiteral("draft"), true);
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
+                                   QStringLiteral("Algebra"), QStringLiteral("draft"), true);
         QVERIFY(lib.click(QStringLiteral("Nashr etishni rejalashtirish")));
         QVERIFY(lib.waitLayer(QStringLiteral("datePicker")));
         QVERIFY(lib.click(QStringLiteral("Bekor qilish")));
@@ -341,8 +363,8 @@ private slots:
     void shareCopiesTheText()
     {
         LibraryApp lib(mixedLibrary());
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"), QStringLiteral("Algebra"),
-                                   QStringLiteral("published"), false);
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
+                                   QStringLiteral("Algebra"), QStringLiteral("published"), false);
         QVERIFY(lib.click(QStringLiteral("Ulashish")));
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QString::fromUtf8("\"Algebra\" — Tovrel ilovasida ko'ring: ") + lib.backend().baseUrl() +
@@ -359,13 +381,17 @@ private slots:
         QTest::addColumn<int>("buyersRequests");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("confirm");
-        QTest::newRow("paid with buyers") << Cat::kurslar << "c1" << false << 200 << 1 << "Muhim!" << "O'chirish";
-        QTest::newRow("failed buyers request") << Cat::kurslar << "c1" << false << 500 << 1
-                                               << "O'chirishni tasdiqlang" << "Ha";
-        QTest::newRow("free asks no buyers") << Cat::kurslar << "c3" << true << 200 << 0 << "O'chirishni tasdiqlang"
-                                             << "Ha";
-        QTest::newRow("paid live test asks no buyers") << Cat::jonli << "j1" << false << 200 << 0
-                                                       << "O'chirishni tasdiqlang" << "Ha";
+        QTest::newRow("paid with buyers") << Cat::kurslar << "c1" << false << 200 << 1 << "Muhim!"
+                                          << "O'chirish";
+        QTest::newRow("failed buyers request")
+            << Cat::kurslar << "c1" << false << 500 << 1 << "O'chirishni tasdiqlang"
+            << "Ha";
+        QTest::newRow("free asks no buyers")
+            << Cat::kurslar << "c3" << true << 200 << 0 << "O'chirishni tasdiqlang"
+            << "Ha";
+        QTest::newRow("paid live test asks no buyers")
+            << Cat::jonli << "j1" << false << 200 << 0 << "O'chirishni tasdiqlang"
+            << "Ha";
     }
     void deleteDialogs()
     {
@@ -382,15 +408,16 @@ private slots:
         FakeBackend &b = lib.backend();
         b.onPrefix(QStringLiteral("GET"), QStringLiteral("/content-purchase/buyers/"),
                    [buyersStatus](const FakeBackend::Request &) {
-                       return FakeBackend::json(buyersStatus, buyersStatus == 200
-                                                                  ? Json::array({Json{{"id", 1}}, Json{{"id", 2}},
-                                                                                 Json{{"id", 3}}})
-                                                                  : Json{{"message", "down"}});
+                       return FakeBackend::json(
+                           buyersStatus, buyersStatus == 200 ? Json::array({Json{{"id", 1}}, Json{{"id", 2}},
+                                                                            Json{{"id", 3}}})
+                                                             : Json{{"message", "down"}});
                    });
         b.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/contents/"),
                    [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
         lib.screen->selectCategory(cat);
-        lib.screen->showActionMenu(cat, QStringLiteral("📚"), id, QStringLiteral("X"), QStringLiteral("draft"), isFree);
+        lib.screen->showActionMenu(cat, QStringLiteral("📚"), id, QStringLiteral("X"), QStringLiteral("draft"),
+                                   isFree);
         QVERIFY(lib.click(QStringLiteral("O'chirish")));
         ModalLayer *dialog = lib.waitLayer();
         QVERIFY(dialog);
@@ -398,9 +425,11 @@ private slots:
         QVERIFY2(texts.contains(title), qPrintable(texts.join(QLatin1Char('|'))));
         if (title == QLatin1String("Muhim!"))
             QVERIFY(texts.filter(QStringLiteral("Bu kontent 3 ta o'quvchiga sotilgan.")).size() == 1);
-        QCOMPARE(lib.count(QStringLiteral("GET"), QStringLiteral("/content-purchase/buyers/") + id), buyersRequests);
+        QCOMPARE(lib.count(QStringLiteral("GET"), QStringLiteral("/content-purchase/buyers/") + id),
+                 buyersRequests);
         QVERIFY(lib.click(confirm));
-        QVERIFY(shell::waitUntil([&] { return lib.count(QStringLiteral("DELETE"), QStringLiteral("/contents/") + id) == 1; }));
+        QVERIFY(shell::waitUntil(
+            [&] { return lib.count(QStringLiteral("DELETE"), QStringLiteral("/contents/") + id) == 1; }));
         QVERIFY(shell::waitUntil([&] { return !lib.card(id); }));
     }
 
@@ -422,28 +451,31 @@ private slots:
     void topDialogOrderAndPayment()
     {
         LibraryApp lib(mixedLibrary());
-        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/teacher/ad/pricing"), 200,
-                             Json::array({Json{{"adType", "boost"}, {"durationDays", 7}, {"price", 50000}},
-                                          Json{{"adType", "book"}, {"durationDays", 1}, {"price", 1}},
-                                          Json{{"adType", "boost"}, {"durationDays", 3}, {"price", 25000}},
-                                          Json{{"adType", "boost"}, {"durationDays", 30}, {"price", 1500000}}}));
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"), QStringLiteral("Algebra"),
-                                   QStringLiteral("published"), false);
+        lib.backend().onJson(
+            QStringLiteral("GET"), QStringLiteral("/teacher/ad/pricing"), 200,
+            Json::array({Json{{"adType", "boost"}, {"durationDays", 7}, {"price", 50000}},
+                         Json{{"adType", "book"}, {"durationDays", 1}, {"price", 1}},
+                         Json{{"adType", "boost"}, {"durationDays", 3}, {"price", 25000}},
+                         Json{{"adType", "boost"}, {"durationDays", 30}, {"price", 1500000}}}));
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
+                                   QStringLiteral("Algebra"), QStringLiteral("published"), false);
         QVERIFY(lib.click(QStringLiteral("TOP'ga chiqarish")));
         ModalLayer *dialog = lib.waitLayer(QStringLiteral("boostDialog"));
         QVERIFY(dialog);
         QStringList days;
         for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>(QStringLiteral("boostDays")))
             days << b->text();
-        QCOMPARE(days, (QStringList{QString::fromUtf8("3 kun — 25 000 so'm"), QString::fromUtf8("7 kun — 50 000 so'm"),
+        QCOMPARE(days, (QStringList{QString::fromUtf8("3 kun — 25 000 so'm"),
+                                    QString::fromUtf8("7 kun — 50 000 so'm"),
                                     QString::fromUtf8("30 kun — 1 500 000 so'm")}));
-        QVERIFY(lib.layerTexts(dialog).contains(QStringLiteral("\"Algebra\" qancha muddat TOP'da ko'rinsin?")));
+        QVERIFY(
+            lib.layerTexts(dialog).contains(QStringLiteral("\"Algebra\" qancha muddat TOP'da ko'rinsin?")));
         QVERIFY(lib.click(QString::fromUtf8("7 kun — 50 000 so'm")));
         // The payment dialog carries the description of the promotion.
         QVERIFY(shell::waitUntil([&] {
             for (QLabel *label : lib.window()->findChildren<QLabel *>())
-                if (label->isVisible() &&
-                    label->text().contains(QString::fromUtf8("Reklama (boost), 7 kun — 50 000 so'm\nReklama ID: c1")))
+                if (label->isVisible() && label->text().contains(QString::fromUtf8(
+                                              "Reklama (boost), 7 kun — 50 000 so'm\nReklama ID: c1")))
                     return true;
             return false;
         }));
@@ -452,9 +484,10 @@ private slots:
     void topWithoutPricesSaysSo()
     {
         LibraryApp lib(mixedLibrary());
-        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/teacher/ad/pricing"), 500, Json::object());
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"), QStringLiteral("Algebra"),
-                                   QStringLiteral("published"), false);
+        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/teacher/ad/pricing"), 500,
+                             Json::object());
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
+                                   QStringLiteral("Algebra"), QStringLiteral("published"), false);
         QVERIFY(lib.click(QStringLiteral("TOP'ga chiqarish")));
         QVERIFY(lib.waitSnack(QStringLiteral("TOP narxlari hali sozlanmagan")));
         QVERIFY(!lib.openLayer(QStringLiteral("boostDialog")));
@@ -467,7 +500,8 @@ private slots:
         rows.push_back(jonli("j2", "Jonli B", st("scheduled")));
         LibraryApp lib(rows);
         lib.card(QStringLiteral("c1"))->onTap();
-        QVERIFY(shell::waitUntil([] { return qobject_cast<ContentPreviewScreen *>(Navigator::app()->top()); }));
+        QVERIFY(
+            shell::waitUntil([] { return qobject_cast<ContentPreviewScreen *>(Navigator::app()->top()); }));
         QCOMPARE(qobject_cast<ContentPreviewScreen *>(Navigator::app()->top())->appBar()->title()->text(),
                  QStringLiteral("Kurs ko'rinishi"));
         Navigator::app()->pop();

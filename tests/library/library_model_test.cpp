@@ -51,39 +51,49 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("published free article")
             << Cat::maqolalar << "published" << true << false
-            << QStringList{"Vazifa qilib berish", "Ulashish", "Nashr etishni tugatib, arxivlash", "TOP'ga chiqarish",
-                           "Papkaga ko'chirish", "O'chirish"};
-        QTest::newRow("published article in a folder")
-            << Cat::maqolalar << "published" << true << true
-            << QStringList{"Vazifa qilib berish",      "Ulashish",
-                           "Nashr etishni tugatib, arxivlash", "TOP'ga chiqarish",
-                           "Papkadan chiqarish",       "Boshqa papkaga o'tkazish",
-                           "O'chirish"};
+            << QStringList{"Vazifa qilib berish", "Ulashish",           "Nashr etishni tugatib, arxivlash",
+                           "TOP'ga chiqarish",    "Papkaga ko'chirish", "O'chirish"};
+        QTest::newRow("published article in a folder") << Cat::maqolalar << "published" << true << true
+                                                       << QStringList{"Vazifa qilib berish",
+                                                                      "Ulashish",
+                                                                      "Nashr etishni tugatib, arxivlash",
+                                                                      "TOP'ga chiqarish",
+                                                                      "Papkadan chiqarish",
+                                                                      "Boshqa papkaga o'tkazish",
+                                                                      "O'chirish"};
         QTest::newRow("scheduled paid course")
             << Cat::kurslar << "scheduled" << false << false
-            << QStringList{"Vazifa qilib berish", "Tahrir qilish", "Nashr etish", "Arxivlash",
-                           "Nashr etishni rejalashtirish", "Sotish", "O'chirish"};
+            << QStringList{"Vazifa qilib berish",          "Tahrir qilish", "Nashr etish", "Arxivlash",
+                           "Nashr etishni rejalashtirish", "Sotish",        "O'chirish"};
         QTest::newRow("archived advert: no share, folders, no archive")
             << Cat::reklama << "archived" << true << false
-            << QStringList{"Vazifa qilib berish", "Tahrir qilish", "Nashr etish", "Nashr etishni rejalashtirish",
-                           "Papkaga ko'chirish", "O'chirish"};
+            << QStringList{"Vazifa qilib berish",          "Tahrir qilish",      "Nashr etish",
+                           "Nashr etishni rejalashtirish", "Papkaga ko'chirish", "O'chirish"};
         QTest::newRow("published live test: no folder rows")
             << Cat::jonli << "published" << false << true
-            << QStringList{"Vazifa qilib berish", "Ulashish", "Nashr etishni tugatib, arxivlash", "TOP'ga chiqarish",
-                           "Sotish", "O'chirish"};
+            << QStringList{"Vazifa qilib berish", "Ulashish", "Nashr etishni tugatib, arxivlash",
+                           "TOP'ga chiqarish",    "Sotish",   "O'chirish"};
         QTest::newRow("draft book: no edit row")
             << Cat::kitoblar << "draft" << true << false
             << QStringList{"Vazifa qilib berish", "Nashr etish", "Arxivlash", "Nashr etishni rejalashtirish",
                            "O'chirish"};
         QTest::newRow("draft test offers sharing with a teacher")
-            << Cat::testlar << "draft" << true << false
-            << QStringList{"Vazifa qilib berish", "Tahrir qilish", "Boshqa ustozga ulashish", "Nashr etish",
-                           "Arxivlash", "Nashr etishni rejalashtirish", "O'chirish"};
-        QTest::newRow("published paid test")
-            << Cat::testlar << "published" << false << false
-            << QStringList{"Vazifa qilib berish",     "Ulashish",           "Boshqa ustozga ulashish",
-                           "Nashr etishni tugatib, arxivlash", "TOP'ga chiqarish", "Papkaga ko'chirish",
-                           "Sotish",                  "O'chirish"};
+            << Cat::testlar << "draft" << true << false << QStringList{"Vazifa qilib berish",
+                                                                       "Tahrir qilish",
+                                                                       "Boshqa ustozga ulashish",
+                                                                       "Nashr etish",
+                                                                       "Arxivlash",
+                                                                       "Nashr etishni rejalashtirish",
+                                                                       "O'chirish"};
+        QTest::newRow("published paid test") << Cat::testlar << "published" << false << false
+                                             << QStringList{"Vazifa qilib berish",
+                                                            "Ulashish",
+                                                            "Boshqa ustozga ulashish",
+                                                            "Nashr etishni tugatib, arxivlash",
+                                                            "TOP'ga chiqarish",
+                                                            "Papkaga ko'chirish",
+                                                            "Sotish",
+                                                            "O'chirish"};
     }
     void sheetRows()
     {
@@ -153,12 +163,14 @@ private slots:
     void folderRule()
     {
         LibraryModel model;
-        model.setFolderMap({{QStringLiteral("a"), QStringLiteral("f1")}, {QStringLiteral("b"), std::nullopt}});
+        model.setFolderMap(
+            {{QStringLiteral("a"), QStringLiteral("f1")}, {QStringLiteral("b"), std::nullopt}});
         const std::optional<QString> published = QStringLiteral("published");
         // Published and archived lists leave out foldered contents; the other tabs ignore folders.
         QCOMPARE(ids(model.visible(sampleRows(), published)), QStringList{"b"});
         QCOMPARE(ids(model.visible(sampleRows(), std::nullopt)), (QStringList{"a", "b", "c", "d"}));
-        model.setOpenFolder(Folder{QStringLiteral("f1"), QStringLiteral("F"), QStringLiteral("kurslar"), "published"});
+        model.setOpenFolder(
+            Folder{QStringLiteral("f1"), QStringLiteral("F"), QStringLiteral("kurslar"), "published"});
         QCOMPARE(ids(model.visible(sampleRows(), published)), QStringList{"a"});
         QVERIFY(!model.reorderable(published));
         // Live tests and books never filter by folder.
@@ -174,7 +186,8 @@ private slots:
     void lateFolderReplyIsDropped()
     {
         LibraryModel model;
-        const QList<Folder> folders{{QStringLiteral("f9"), QStringLiteral("Eski"), QStringLiteral("kurslar"), "published"}};
+        const QList<Folder> folders{
+            {QStringLiteral("f9"), QStringLiteral("Eski"), QStringLiteral("kurslar"), "published"}};
         model.selectCat(Cat::darslar);
         QVERIFY(!model.applyFolders(Cat::kurslar, folders, {}));
         QVERIFY(model.foldersFor(QStringLiteral("published")).isEmpty());
@@ -211,9 +224,15 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("query") << "xyz" << "" << "\"xyz\" bo'yicha kurs yo'q";
-        QTest::newRow("all") << "" << "" << "Hozircha kontent mavjud emas";
-        QTest::newRow("draft tab") << "" << "draft" << "Qoralama holatda kurs yo'q";
+        QTest::newRow("query") << "xyz"
+                               << ""
+                               << "\"xyz\" bo'yicha kurs yo'q";
+        QTest::newRow("all") << ""
+                             << ""
+                             << "Hozircha kontent mavjud emas";
+        QTest::newRow("draft tab") << ""
+                                   << "draft"
+                                   << "Qoralama holatda kurs yo'q";
     }
     void emptyMessages()
     {
@@ -258,10 +277,14 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QColor>("color");
-        QTest::newRow("published") << "published" << "Nashr etilgan" << QColor(0x10, 0xB9, 0x81);
-        QTest::newRow("archived") << "archived" << "Arxivlangan" << QColor(0x94, 0xA3, 0xB8);
-        QTest::newRow("scheduled") << "scheduled" << "Rejalashtirilgan" << QColor(0x8B, 0x5C, 0xF6);
-        QTest::newRow("unknown is draft") << "weird" << "Qoralama" << QColor(0xF5, 0x9E, 0x0B);
+        QTest::newRow("published") << "published"
+                                   << "Nashr etilgan" << QColor(0x10, 0xB9, 0x81);
+        QTest::newRow("archived") << "archived"
+                                  << "Arxivlangan" << QColor(0x94, 0xA3, 0xB8);
+        QTest::newRow("scheduled") << "scheduled"
+                                   << "Rejalashtirilgan" << QColor(0x8B, 0x5C, 0xF6);
+        QTest::newRow("unknown is draft") << "weird"
+                                          << "Qoralama" << QColor(0xF5, 0x9E, 0x0B);
     }
     void statusBadges()
     {
@@ -274,13 +297,16 @@ private slots:
 
     void shareTextAndLink()
     {
-        const QString link = shareLink(QStringLiteral("https://api.example"), Cat::kitoblar, QStringLiteral("b1"));
+        const QString link =
+            shareLink(QStringLiteral("https://api.example"), Cat::kitoblar, QStringLiteral("b1"));
         QCOMPARE(link, QStringLiteral("https://api.example/go/content/book/b1"));
         QCOMPARE(shareLink(QStringLiteral("https://api.example"), Cat::jonli, QStringLiteral("j")),
                  QStringLiteral("https://api.example/go/content/live_test/j"));
-        QVERIFY(shareLink(QStringLiteral("https://api.example"), Cat::reklama, QStringLiteral("r")).isEmpty());
+        QVERIFY(
+            shareLink(QStringLiteral("https://api.example"), Cat::reklama, QStringLiteral("r")).isEmpty());
         QCOMPARE(shareText(QStringLiteral("Algebra"), link),
-                 QString::fromUtf8("\"Algebra\" — Tovrel ilovasida ko'ring: https://api.example/go/content/book/b1"));
+                 QString::fromUtf8(
+                     "\"Algebra\" — Tovrel ilovasida ko'ring: https://api.example/go/content/book/b1"));
     }
 
     void resultsOrder()
@@ -294,8 +320,9 @@ private slots:
             r.questionCount = 20;
             return r;
         };
-        const QList<TestNatija> rows{row("slow", 15, 90, 8), row("fast", 15, 60, 12), row("late-tie", 17, 30, 11),
-                                     row("early-tie", 17, 30, 9), row("latest", 5, 10, 20)};
+        const QList<TestNatija> rows{row("slow", 15, 90, 8), row("fast", 15, 60, 12),
+                                     row("late-tie", 17, 30, 11), row("early-tie", 17, 30, 9),
+                                     row("latest", 5, 10, 20)};
         QStringList byScore;
         for (const TestNatija &r : sortedResults(rows, 0))
             byScore << r.fullName;
@@ -334,7 +361,8 @@ private slots:
     void resultsReply()
     {
         const auto reply = nlohmann::ordered_json{
-            {"questionCount", 25}, {"results", nlohmann::ordered_json::array({nlohmann::ordered_json::object()})}};
+            {"questionCount", 25},
+            {"results", nlohmann::ordered_json::array({nlohmann::ordered_json::object()})}};
         const ResultsReply read = readResults(reply, 30);
         QCOMPARE(read.questionCount, 25);
         QCOMPARE(read.rows.size(), 1);
@@ -353,7 +381,8 @@ private slots:
         QCOMPARE(audienceLabel(QStringLiteral("subscribers")), QString::fromUtf8("⭐ Faqat obunachilar"));
         QCOMPARE(audienceLabel(QStringLiteral("all")), QString::fromUtf8("👥 Hammaga"));
         QVERIFY(audienceLabel(QStringLiteral("other")).isEmpty());
-        QCOMPARE(plainSubtitle(QStringLiteral(R"([{"insert":"Chegirma 20%\n"}])")), QStringLiteral("Chegirma 20%"));
+        QCOMPARE(plainSubtitle(QStringLiteral(R"([{"insert":"Chegirma 20%\n"}])")),
+                 QStringLiteral("Chegirma 20%"));
     }
 };
 

@@ -44,7 +44,8 @@ struct LibraryApp {
         else
             b.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, rows);
         b.onJson(QStringLiteral("GET"), QStringLiteral("/content-folders"), 200, Json::array());
-        b.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/test-share/shared-with-me"), 200, Json::array());
+        b.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/test-share/shared-with-me"), 200,
+                 Json::array());
         app.waitForMain();
         screen = new ContentsScreen;
         Navigator::app()->push(screen);

@@ -19,7 +19,8 @@ struct Common {
     Json scheduledAt = nullptr;
 };
 
-inline Json wrap(const std::string &id, const char *type, const std::string &title, const Common &c, Json data)
+inline Json wrap(const std::string &id, const char *type, const std::string &title, const Common &c,
+                 Json data)
 {
     Json row = Json::object();
     row["id"] = id;
@@ -31,31 +32,52 @@ inline Json wrap(const std::string &id, const char *type, const std::string &tit
     return row;
 }
 
-inline Json course(const std::string &id, const std::string &name, Common c = {}, std::string duration = "2 oy")
+inline Json course(const std::string &id, const std::string &name, Common c = {},
+                   std::string duration = "2 oy")
 {
-    Json d = {{"id", id},           {"name", name},     {"imageEmoji", c.emoji.empty() ? "📚" : c.emoji},
-              {"description", ""},  {"hashtags", Json::array()}, {"price", c.price},
-              {"isFree", c.isFree}, {"duration", duration},      {"status", c.status},
-              {"isSpecial", false}, {"sections", Json::array()}, {"createdAt", c.createdAt},
+    Json d = {{"id", id},
+              {"name", name},
+              {"imageEmoji", c.emoji.empty() ? "📚" : c.emoji},
+              {"description", ""},
+              {"hashtags", Json::array()},
+              {"price", c.price},
+              {"isFree", c.isFree},
+              {"duration", duration},
+              {"status", c.status},
+              {"isSpecial", false},
+              {"sections", Json::array()},
+              {"createdAt", c.createdAt},
               {"scheduledAt", c.scheduledAt}};
     return wrap(id, "course", name, c, d);
 }
 
 inline Json lesson(const std::string &id, const std::string &name, Common c = {})
 {
-    Json d = {{"name", name},         {"emoji", c.emoji.empty() ? "📗" : c.emoji},
-              {"price", c.price},     {"isFree", c.isFree},
-              {"status", c.status},   {"createdAt", c.createdAt},
-              {"topics", Json::array()}, {"scheduledAt", c.scheduledAt}};
+    Json d = {{"name", name},
+              {"emoji", c.emoji.empty() ? "📗" : c.emoji},
+              {"price", c.price},
+              {"isFree", c.isFree},
+              {"status", c.status},
+              {"createdAt", c.createdAt},
+              {"topics", Json::array()},
+              {"scheduledAt", c.scheduledAt}};
     return wrap(id, "lesson", name, c, d);
 }
 
 inline Json toplam(const std::string &id, const std::string &name, Common c = {}, int topics = 3)
 {
-    Json d = {{"id", id},           {"name", name},       {"emoji", c.emoji.empty() ? "📐" : c.emoji},
-              {"description", ""},  {"coverImage", ""},   {"status", c.status},
-              {"topicCount", topics}, {"createdAt", c.createdAt}, {"topics", Json::array()},
-              {"subtype", "toplam"}, {"price", c.price},  {"isFree", c.isFree},
+    Json d = {{"id", id},
+              {"name", name},
+              {"emoji", c.emoji.empty() ? "📐" : c.emoji},
+              {"description", ""},
+              {"coverImage", ""},
+              {"status", c.status},
+              {"topicCount", topics},
+              {"createdAt", c.createdAt},
+              {"topics", Json::array()},
+              {"subtype", "toplam"},
+              {"price", c.price},
+              {"isFree", c.isFree},
               {"scheduledAt", c.scheduledAt}};
     return wrap(id, "test", name, c, d);
 }
@@ -94,18 +116,24 @@ inline Json article(const std::string &id, const std::string &title, Common c = 
     Json blocks = Json::array({Json{{"type", "text"}, {"value", "Matn"}}});
     for (int i = 0; i < images; ++i)
         blocks.push_back(Json{{"type", "image"}, {"value", ""}});
-    Json d = {{"title", title}, {"blocks", blocks}, {"createdAt", c.createdAt}, {"scheduledAt", c.scheduledAt}};
+    Json d = {
+        {"title", title}, {"blocks", blocks}, {"createdAt", c.createdAt}, {"scheduledAt", c.scheduledAt}};
     return wrap(id, "article", title, c, d);
 }
 
 inline Json advert(const std::string &id, const std::string &name, Common c = {}, Json type = nullptr,
                    Json audience = nullptr, std::string subtitle = "")
 {
-    Json d = {{"name", name},         {"emoji", c.emoji.empty() ? "📣" : c.emoji},
-              {"subtitle", subtitle}, {"status", c.status},
-              {"createdAt", c.createdAt}, {"audience", audience},
-              {"reklamaType", type},  {"address", "Toshkent, Chilonzor 5"},
-              {"phone", "90 123 45 67"}, {"scheduledAt", c.scheduledAt}};
+    Json d = {{"name", name},
+              {"emoji", c.emoji.empty() ? "📣" : c.emoji},
+              {"subtitle", subtitle},
+              {"status", c.status},
+              {"createdAt", c.createdAt},
+              {"audience", audience},
+              {"reklamaType", type},
+              {"address", "Toshkent, Chilonzor 5"},
+              {"phone", "90 123 45 67"},
+              {"scheduledAt", c.scheduledAt}};
     return wrap(id, "advertisement", name, c, d);
 }
 

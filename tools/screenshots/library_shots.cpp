@@ -68,8 +68,8 @@ int renderLibrary(const ShotVariant &look)
     settle(400);
     save(QStringLiteral("library_multiselect"));
     screen->exitMultiSelect();
-    screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"), QStringLiteral("Kimyo kursi"),
-                           QStringLiteral("draft"), false);
+    screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
+                           QStringLiteral("Kimyo kursi"), QStringLiteral("draft"), false);
     settle(400);
     save(QStringLiteral("library_sheet"));
     closeLayers(app.window.get());

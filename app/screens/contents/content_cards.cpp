@@ -13,6 +13,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/form_controls.h"
+#include "widgets/scroll_bar.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,7 +22,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +113,8 @@ protected:
             if (hasCover()) {
                 const QImage scaled =
                     m_cover.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-                painter.drawImage(QPointF((width() - scaled.width()) / 2.0, (height() - scaled.height()) / 2.0),
-                                  scaled);
+                painter.drawImage(
+                    QPointF((width() - scaled.width()) / 2.0, (height() - scaled.height()) / 2.0), scaled);
                 return;
             }
             painter.fillRect(box, AppAccent::brandGradient(box));
@@ -184,6 +187,34 @@ QWidget *iconCount(AppIcon icon, const QColor *color, TextTone tone, const QStri
 }
 
 } // namespace
+
+SideStrip::SideStrip(QWidget *parent) : QScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+}
+
+void SideStrip::wheelEvent(QWheelEvent *event)
+{
+    const QPoint delta = event->angleDelta();
+    const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() - step / 2);
+    event->accept();
+}
+
+QScrollArea *listArea(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThemedScrollBar(scroll));
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
 
 QLabel *dataLabel(const QString &text, double size, int weight, QWidget *parent)
 {
@@ -326,8 +357,9 @@ CardData articleCard(const Article &article)
     data.status = article.status;
     data.created = article.createdAt;
     data.scheduled = article.scheduledAt;
-    const qsizetype images = std::count_if(article.blocks.begin(), article.blocks.end(),
-                                           [](const ArticleBlock &block) { return block.type == QLatin1String("image"); });
+    const qsizetype images =
+        std::count_if(article.blocks.begin(), article.blocks.end(),
+                      [](const ArticleBlock &block) { return block.type == QLatin1String("image"); });
     data.summary = images > 0 ? countText(images, " ta rasm") : QStringLiteral("Maqola yoki post");
     data.likes = article.likes;
     data.rating = article.rating;
@@ -343,8 +375,9 @@ CardData bookCard(const PdfBook &book)
     data.status = book.status;
     data.created = book.createdAt;
     data.scheduled = book.scheduledAt;
-    const QString price = book.isFree() ? QStringLiteral("Bepul")
-                                        : QString::number(std::llround(*book.price)) + QStringLiteral(" so'm");
+    const QString price = book.isFree()
+                              ? QStringLiteral("Bepul")
+                              : QString::number(std::llround(*book.price)) + QStringLiteral(" so'm");
     data.summary = QString::number(book.pageCount) + QStringLiteral(" bet · ") + price;
     data.likes = book.likes;
     data.rating = book.rating;
@@ -373,14 +406,16 @@ CardData adCard(const Reklama &ad)
     } else {
         const QString audience = audienceLabel(data.audience);
         if (!audience.isEmpty())
-            data.summary = data.subtitle.isEmpty() ? audience : audience + QStringLiteral(" · ") + data.subtitle;
+            data.summary =
+                data.subtitle.isEmpty() ? audience : audience + QStringLiteral(" · ") + data.subtitle;
         else
             data.summary = data.subtitle;
     }
     return data;
 }
 
-CardData sharedTestCard(const QString &title, const QString &status, const QString &owner, const DateTime &sharedAt)
+CardData sharedTestCard(const QString &title, const QString &status, const QString &owner,
+                        const DateTime &sharedAt)
 {
     CardData data;
     data.emoji = QStringLiteral("📋");
@@ -448,7 +483,8 @@ ContentCard::ContentCard(const CardData &data, CardActions actions, QWidget *par
             line->addWidget(
                 iconCount(AppIcon::ThumbUp, nullptr, TextTone::Hint, QString::number(data.likes), face));
         if (data.views > 0)
-            line->addWidget(iconCount(AppIcon::Eye, nullptr, TextTone::Hint, QString::number(data.views), face));
+            line->addWidget(
+                iconCount(AppIcon::Eye, nullptr, TextTone::Hint, QString::number(data.views), face));
         middle->addLayout(line);
     } else {
         if (!data.subtitle.isEmpty()) {
@@ -461,8 +497,8 @@ ContentCard::ContentCard(const CardData &data, CardActions actions, QWidget *par
         if (!data.address.isEmpty())
             middle->addWidget(iconCount(AppIcon::Location, nullptr, TextTone::Hint, data.address, face));
         if (!data.phone.isEmpty())
-            middle->addWidget(
-                iconCount(AppIcon::Phone, nullptr, TextTone::Hint, QStringLiteral("+998 ") + data.phone, face));
+            middle->addWidget(iconCount(AppIcon::Phone, nullptr, TextTone::Hint,
+                                        QStringLiteral("+998 ") + data.phone, face));
         if (data.audience == QLatin1String("subscribers"))
             middle->addWidget(iconCount(AppIcon::Star, &kScheduled, TextTone::Accent,
                                         QStringLiteral("Faqat obunachilar"), face));
@@ -472,8 +508,10 @@ ContentCard::ContentCard(const CardData &data, CardActions actions, QWidget *par
     }
     auto *dateRow = new QHBoxLayout;
     dateRow->setSpacing(4);
-    auto *dateIcon = new IconView(data.scheduled ? AppIcon::Clock : AppIcon::Calendar, kIconSmall, TextTone::Hint, face);
-    m_date = dataLabel(data.scheduled ? fmtDateTime(*data.scheduled) : fmtDate(data.created), kSmallSize, 400, face);
+    auto *dateIcon =
+        new IconView(data.scheduled ? AppIcon::Clock : AppIcon::Calendar, kIconSmall, TextTone::Hint, face);
+    m_date = dataLabel(data.scheduled ? fmtDateTime(*data.scheduled) : fmtDate(data.created), kSmallSize, 400,
+                       face);
     m_date->setObjectName(QStringLiteral("cardDate"));
     if (data.scheduled) {
         dateIcon->setColor(kScheduled);
@@ -510,11 +548,13 @@ ContentCard::ContentCard(const CardData &data, CardActions actions, QWidget *par
         auto *monitor = new QPushButton(QStringLiteral("Kuzatish"), face);
         monitor->setObjectName(QStringLiteral("cardMonitor"));
         monitor->setAccessibleName(QStringLiteral("Kuzatish"));
-        monitor->setIcon(QIcon(iconPixmap(AppIcon::Monitor, 18, AppAccent::violet, false, devicePixelRatioF())));
+        monitor->setIcon(
+            QIcon(iconPixmap(AppIcon::Monitor, 18, AppAccent::violet, false, devicePixelRatioF())));
         monitor->setCursor(Qt::PointingHandCursor);
-        monitor->setStyleSheet(QStringLiteral("QPushButton { border: 1.5px solid %1; border-radius: 12px; color: %1;"
-                                              " padding: 8px; font-weight: 600; background: transparent; }")
-                                   .arg(AppAccent::css(AppAccent::violet)));
+        monitor->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1.5px solid %1; border-radius: 12px; color: %1;"
+                           " padding: 8px; font-weight: 600; background: transparent; }")
+                .arg(AppAccent::css(AppAccent::violet)));
         QObject::connect(monitor, &QPushButton::clicked, monitor, actions.monitor);
         outer->addWidget(monitor);
         m_monitor = monitor;

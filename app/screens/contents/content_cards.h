@@ -4,6 +4,7 @@
 #include "widgets/pressable.h"
 
 #include <QColor>
+#include <QScrollArea>
 #include <QString>
 
 #include <functional>
@@ -60,7 +61,8 @@ CardData jonliCard(const JonliTest &test);
 CardData articleCard(const Article &article);
 CardData bookCard(const PdfBook &book);
 CardData adCard(const Reklama &ad);
-CardData sharedTestCard(const QString &title, const QString &status, const QString &owner, const DateTime &sharedAt);
+CardData sharedTestCard(const QString &title, const QString &status, const QString &owner,
+                        const DateTime &sharedAt);
 
 // "⭐ Faqat obunachilar", "👥 Hammaga" or empty.
 QString audienceLabel(const QString &audience);
@@ -97,6 +99,19 @@ private:
     QWidget *m_view = nullptr;
     QWidget *m_monitor = nullptr;
 };
+
+// A row that scrolls sideways, also by the mouse wheel, without a bar.
+class SideStrip : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit SideStrip(QWidget *parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
+};
+
+// A vertical list area with the pages' thin scroll bar.
+QScrollArea *listArea(QWidget *parent);
 
 // A label for data: plain text, never markup.
 QLabel *dataLabel(const QString &text, double size, int weight, QWidget *parent);

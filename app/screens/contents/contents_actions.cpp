@@ -1,10 +1,10 @@
 // The content action sheet and what its rows do.
+#include "l10n/app_localizations.h"
 #include "screens/contents/action_sheet.h"
 #include "screens/contents/content_cards.h"
 #include "screens/contents/contents_screen.h"
 #include "screens/contents/results_sheet.h"
 #include "screens/shared/ad_payment.h"
-#include "l10n/app_localizations.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "services/api_service.h"
@@ -18,9 +18,9 @@
 #include "state/test_state.h"
 #include "state/test_toplam_state.h"
 #include "widgets/app_icons.h"
-#include "widgets/form_controls.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialogs.h"
+#include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
@@ -125,7 +125,8 @@ protected:
         painter.drawText(QRectF(iconBox.right() + 12, box.top(), box.width() - 100, box.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, m_row.label);
         paintIcon(painter, AppIcon::ForwardChevron,
-                  QRectF(box.right() - 28 + (hovered ? 2 : 0), box.center().y() - 8, 16, 16), m_row.color, true);
+                  QRectF(box.right() - 28 + (hovered ? 2 : 0), box.center().y() - 8, 16, 16), m_row.color,
+                  true);
     }
 
 private:
@@ -144,8 +145,8 @@ Task<bool> runPicker(QWidget *anchor, const QString &title, QWidget *picker, con
     layer->cardLayout()->addWidget(picker);
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    auto *cancel = new DialogAction(tr2(anchor, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")), false,
-                                    layer->card());
+    auto *cancel = new DialogAction(tr2(anchor, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
+                                    false, layer->card());
     auto *ok = new DialogAction(QStringLiteral("OK"), false, layer->card());
     ok->setObjectName(QStringLiteral("pickerOk"));
     actions->addWidget(cancel);
@@ -197,7 +198,8 @@ Task<> ContentsScreen::showActionMenu(Cat cat, QString emoji, QString id, QStrin
         co_return;
     const bool inFolder = m_model.folderOf(id).has_value();
     const std::optional<QString> folder = m_model.folderOf(id);
-    const std::optional<Action> chosen = co_await runActionSheet(this, title, actionRows(cat, status, isFree, inFolder));
+    const std::optional<Action> chosen =
+        co_await runActionSheet(this, title, actionRows(cat, status, isFree, inFolder));
     if (!chosen || !isStillShown(self))
         co_return;
     switch (*chosen) {
@@ -259,21 +261,23 @@ void ContentsScreen::showHomework(Cat cat, const QString &emoji, const QString &
         showSnackBar(this, QStringLiteral("Avval Jurnal bo'limida guruh yarating"), SnackKind::Error);
         return;
     }
-    auto *sheet = new BottomSheet(this, tr2(this, QStringLiteral("Vazifa qilib berish"), QStringLiteral("Assign task")));
+    auto *sheet = new BottomSheet(
+        this, tr2(this, QStringLiteral("Vazifa qilib berish"), QStringLiteral("Assign task")));
     sheet->setObjectName(QStringLiteral("homeworkSheet"));
-    auto *question = new QLabel(
-        tr2(this, QStringLiteral("Qaysi guruhga beriladi?"), QStringLiteral("Which group is it assigned to?")),
-        sheet->card());
+    auto *question = new QLabel(tr2(this, QStringLiteral("Qaysi guruhga beriladi?"),
+                                    QStringLiteral("Which group is it assigned to?")),
+                                sheet->card());
     AppTextStyles::apply(question, TextStyleName::Body2);
     setTextTone(question, TextTone::Secondary);
     sheet->addRow(question);
     QPointer<ContentsScreen> self(this);
     const VazifaBerish::Preselected content{QString::fromLatin1(info(cat).homeworkKind), id, title, emoji};
     for (const Guruh &guruh : guruhs->items()) {
-        auto *row = new SheetOptionRow(QStringLiteral("👥"),
-                                       guruh.name + QStringLiteral(" · ") + QString::number(guruh.students.size()) +
-                                           QStringLiteral(" ta o'quvchi"),
-                                       [] { return false; }, sheet->card());
+        auto *row = new SheetOptionRow(
+            QStringLiteral("👥"),
+            guruh.name + QStringLiteral(" · ") + QString::number(guruh.students.size()) +
+                QStringLiteral(" ta o'quvchi"),
+            [] { return false; }, sheet->card());
         connect(row, &QAbstractButton::clicked, sheet, [sheet, self, content, groupId = guruh.id] {
             sheet->close();
             if (isStillShown(self))
@@ -380,9 +384,9 @@ Task<> ContentsScreen::updateStatus(Cat cat, QString id, QString status, std::op
 Task<> ContentsScreen::confirmUpdate(Cat cat, QString id, QString status, QString title, QString text)
 {
     QPointer<ContentsScreen> self(this);
-    const bool yes = co_await showConfirmDialog(this, title, text,
-                                                tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
-                                                tr2(this, QStringLiteral("Ha"), QStringLiteral("Yes")), false);
+    const bool yes = co_await showConfirmDialog(
+        this, title, text, tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
+        tr2(this, QStringLiteral("Ha"), QStringLiteral("Yes")), false);
     if (!yes || !isStillShown(self))
         co_return;
     co_await updateStatus(cat, id, status, std::nullopt);
@@ -400,19 +404,21 @@ Task<> ContentsScreen::scheduleUpdate(Cat cat, QString id)
     calendar->setMinimumDate(today);
     calendar->setMaximumDate(QDateTime::currentDateTime().addDays(365).date());
     calendar->setSelectedDate(QDateTime::currentDateTime().addSecs(24 * 3600).date());
-    const bool day = co_await runPicker(this, QStringLiteral("Sanani tanlang"), calendar,
-                                        QStringLiteral("datePicker"));
+    const bool day =
+        co_await runPicker(this, QStringLiteral("Sanani tanlang"), calendar, QStringLiteral("datePicker"));
     if (!day || !isStillShown(self))
         co_return;
     const QDate chosen = calendar->selectedDate();
     auto *clock = new QTimeEdit(QTime(9, 0));
     clock->setObjectName(QStringLiteral("scheduleTime"));
     clock->setDisplayFormat(QStringLiteral("HH:mm"));
-    const bool time = co_await runPicker(this, QStringLiteral("Vaqtni tanlang"), clock, QStringLiteral("timePicker"));
+    const bool time =
+        co_await runPicker(this, QStringLiteral("Vaqtni tanlang"), clock, QStringLiteral("timePicker"));
     if (!time || !isStillShown(self))
         co_return;
     const QTime at = clock->time();
-    const DateTime when = DateTime::local(chosen.year(), chosen.month(), chosen.day(), at.hour(), at.minute());
+    const DateTime when =
+        DateTime::local(chosen.year(), chosen.month(), chosen.day(), at.hour(), at.minute());
     co_await updateStatus(cat, id, QStringLiteral("scheduled"), when);
 }
 
@@ -483,18 +489,19 @@ Task<> ContentsScreen::deleteWithDialog(Cat cat, QString id, bool isFree)
     if (buyers > 0) {
         ModalLayer *layer = newDialogLayer(this);
         layer->setObjectName(QStringLiteral("paidDeleteDialog"));
-        QLabel *heading = dataLabel(tr2(this, QStringLiteral("Muhim!"), QStringLiteral("Important!")), 20, 700,
-                                    layer->card());
+        QLabel *heading = dataLabel(tr2(this, QStringLiteral("Muhim!"), QStringLiteral("Important!")), 20,
+                                    700, layer->card());
         heading->setObjectName(QStringLiteral("dialogTitle"));
         setTextTone(heading, TextTone::Red);
         layer->cardLayout()->addWidget(heading);
         QLabel *body = dataLabel(
             QStringLiteral("Bu kontent ") + QString::number(buyers) +
-                QStringLiteral(" ta o'quvchiga sotilgan. Siz kontentni o'chirsangiz, sotib olgan o'quvchilarda "
-                               "o'chmaydi (ular hali ham ko'ra oladi). Biroq kontent videosini YouTube'dan "
-                               "o'chirsangiz, u sotib olgan o'quvchidan ham o'chib ketadi. Bu ustoz va o'quvchi "
-                               "o'rtasida nizolarga olib keladi. Bundan tashqari platforma shartlariga zid! — "
-                               "profilingiz bloklanishi mumkin!"),
+                QStringLiteral(
+                    " ta o'quvchiga sotilgan. Siz kontentni o'chirsangiz, sotib olgan o'quvchilarda "
+                    "o'chmaydi (ular hali ham ko'ra oladi). Biroq kontent videosini YouTube'dan "
+                    "o'chirsangiz, u sotib olgan o'quvchidan ham o'chib ketadi. Bu ustoz va o'quvchi "
+                    "o'rtasida nizolarga olib keladi. Bundan tashqari platforma shartlariga zid! — "
+                    "profilingiz bloklanishi mumkin!"),
             14, 400, layer->card());
         body->setObjectName(QStringLiteral("dialogText"));
         body->setWordWrap(true);
@@ -502,10 +509,10 @@ Task<> ContentsScreen::deleteWithDialog(Cat cat, QString id, bool isFree)
         layer->cardLayout()->addWidget(body);
         auto *actions = new QHBoxLayout;
         actions->addStretch();
-        auto *cancel = new DialogAction(tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")), false,
-                                        layer->card());
-        auto *confirm =
-            new DialogAction(tr2(this, QStringLiteral("O'chirish"), QStringLiteral("Delete")), true, layer->card());
+        auto *cancel = new DialogAction(tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
+                                        false, layer->card());
+        auto *confirm = new DialogAction(tr2(this, QStringLiteral("O'chirish"), QStringLiteral("Delete")),
+                                         true, layer->card());
         actions->addWidget(cancel);
         actions->addWidget(confirm);
         layer->cardLayout()->addLayout(actions);
@@ -519,8 +526,8 @@ Task<> ContentsScreen::deleteWithDialog(Cat cat, QString id, bool isFree)
         yes = co_await showConfirmDialog(
             this, QStringLiteral("O'chirishni tasdiqlang"),
             QStringLiteral("Ushbu kontent o'chirilsa qayta tiklab bo'lmaydi. Davom etasizmi?"),
-            tr2(this, QStringLiteral("Yo'q"), QStringLiteral("No")), tr2(this, QStringLiteral("Ha"), QStringLiteral("Yes")),
-            true);
+            tr2(this, QStringLiteral("Yo'q"), QStringLiteral("No")),
+            tr2(this, QStringLiteral("Ha"), QStringLiteral("Yes")), true);
     }
     if (!yes || !isStillShown(self))
         co_return;
@@ -576,8 +583,8 @@ Task<> ContentsScreen::deleteItem(Cat cat, QString id)
         showSnackBar(this, QStringLiteral("Xato: ") + *error, SnackKind::Error);
 }
 
-Task<> ContentsScreen::showNatijalar(QColor color, QString emoji, QString id, QString title, int questionCount,
-                                     QString kind)
+Task<> ContentsScreen::showNatijalar(QColor color, QString emoji, QString id, QString title,
+                                     int questionCount, QString kind)
 {
     ApiService *client = api();
     if (!client)

@@ -1,8 +1,8 @@
 // Content folders and the tests other teachers shared.
-#include "screens/contents/content_cards.h"
-#include "screens/contents/action_sheet.h"
-#include "screens/contents/contents_screen.h"
 #include "l10n/app_localizations.h"
+#include "screens/contents/action_sheet.h"
+#include "screens/contents/content_cards.h"
+#include "screens/contents/contents_screen.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "services/api_service.h"
@@ -100,12 +100,8 @@ QWidget *ContentsScreen::buildFolderBar(const QString &status, QWidget *parent)
     column->addLayout(header);
     const QList<Folder> folders = m_model.foldersFor(status);
     if (!folders.isEmpty()) {
-        auto *strip = new QScrollArea(bar);
-        strip->setFrameShape(QFrame::NoFrame);
-        strip->setWidgetResizable(true);
-        strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        strip->setFixedHeight(kTileHeight + 14);
-        strip->viewport()->setAutoFillBackground(false);
+        auto *strip = new SideStrip(bar);
+        strip->setFixedHeight(kTileHeight + 4);
         auto *row = new QWidget(strip);
         setThemeRole(row, ThemeRole::Transparent);
         auto *tiles = new QHBoxLayout(row);
@@ -113,8 +109,8 @@ QWidget *ContentsScreen::buildFolderBar(const QString &status, QWidget *parent)
         tiles->setSpacing(10);
         QPointer<ContentsScreen> self(this);
         for (const Folder &folder : folders) {
-            auto *tile = new FolderTile(folder.name,
-                                        QString::number(m_model.folderCount(folder.id)) + QStringLiteral(" ta"), row);
+            auto *tile = new FolderTile(
+                folder.name, QString::number(m_model.folderCount(folder.id)) + QStringLiteral(" ta"), row);
             auto *press = new PressableScale(tile, row);
             press->setObjectName(QStringLiteral("folderTile"));
             press->setAccessibleName(folder.name);
@@ -217,9 +213,10 @@ Task<std::optional<QString>> ContentsScreen::promptFolderName(QString title, QSt
     layer->cardLayout()->addWidget(field);
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    auto *cancel = new DialogAction(tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")), false,
-                                    layer->card());
-    auto *save = new DialogAction(tr2(this, QStringLiteral("Saqlash"), QStringLiteral("Save")), false, layer->card());
+    auto *cancel = new DialogAction(tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
+                                    false, layer->card());
+    auto *save =
+        new DialogAction(tr2(this, QStringLiteral("Saqlash"), QStringLiteral("Save")), false, layer->card());
     actions->addWidget(cancel);
     actions->addWidget(save);
     layer->cardLayout()->addLayout(actions);
@@ -267,8 +264,9 @@ Task<> ContentsScreen::folderOptions(Folder folder)
     int chosen = -1;
     const QString labels[] = {QStringLiteral("Nomini o'zgartirish"), QStringLiteral("Papkani o'chirish")};
     for (int i = 0; i < 2; ++i) {
-        auto *row = new SheetOptionRow(i == 0 ? QStringLiteral("✏️") : QStringLiteral("🗑️"), labels[i],
-                                       [] { return false; }, sheet->card());
+        auto *row = new SheetOptionRow(
+            i == 0 ? QStringLiteral("✏️") : QStringLiteral("🗑️"), labels[i], [] { return false; },
+            sheet->card());
         row->setAccessibleName(labels[i]);
         connect(row, &QAbstractButton::clicked, sheet, [sheet, &chosen, i] {
             chosen = i;
@@ -343,7 +341,8 @@ Task<std::optional<Folder>> ContentsScreen::pickFolder(QList<Folder> folders)
     sheet->setObjectName(QStringLiteral("folderPicker"));
     std::optional<Folder> chosen;
     for (const Folder &folder : folders) {
-        auto *row = new SheetOptionRow(QStringLiteral("📁"), folder.name, [] { return false; }, sheet->card());
+        auto *row = new SheetOptionRow(
+            QStringLiteral("📁"), folder.name, [] { return false; }, sheet->card());
         row->setObjectName(QStringLiteral("pickFolder"));
         row->setAccessibleName(folder.name);
         connect(row, &QAbstractButton::clicked, sheet, [sheet, &chosen, folder] {
@@ -356,12 +355,14 @@ Task<std::optional<Folder>> ContentsScreen::pickFolder(QList<Folder> folders)
     co_return chosen;
 }
 
-Task<> ContentsScreen::moveContentToFolder(QString contentId, QString status, std::optional<QString> excludeFolderId)
+Task<> ContentsScreen::moveContentToFolder(QString contentId, QString status,
+                                           std::optional<QString> excludeFolderId)
 {
     QPointer<ContentsScreen> self(this);
     const Cat cat = m_model.cat();
     QList<Folder> candidates = m_model.foldersFor(status);
-    candidates.removeIf([&excludeFolderId](const Folder &f) { return excludeFolderId && f.id == *excludeFolderId; });
+    candidates.removeIf(
+        [&excludeFolderId](const Folder &f) { return excludeFolderId && f.id == *excludeFolderId; });
     if (!candidates.isEmpty()) {
         const std::optional<Folder> chosen = co_await pickFolder(candidates);
         if (!chosen || !isStillShown(self))
@@ -377,8 +378,8 @@ Task<> ContentsScreen::moveContentToFolder(QString contentId, QString status, st
         co_return;
     QString folderId;
     try {
-        const json::Json created =
-            co_await client->createContentFolder(name->trimmed(), QString::fromLatin1(info(cat).name), status);
+        const json::Json created = co_await client->createContentFolder(
+            name->trimmed(), QString::fromLatin1(info(cat).name), status);
         folderId = json::textFormOf(created, "id");
         if (!isStillShown(self))
             co_return;
@@ -446,11 +447,8 @@ Task<> ContentsScreen::loadSharedTests()
 
 QWidget *ContentsScreen::buildSharedView(QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
+    QScrollArea *scroll = listArea(parent);
     scroll->setObjectName(QStringLiteral("sharedView"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget(scroll);
     setThemeRole(inner, ThemeRole::Transparent);
     auto *column = new QVBoxLayout(inner);
@@ -499,10 +497,11 @@ QWidget *ContentsScreen::buildSharedView(QWidget *parent)
         ++shown;
     }
     if (shown == 0) {
-        QLabel *empty = dataLabel(QStringLiteral("Sizga hali hech kim test ulashmagan.\nBoshqa ustoz \"Testlar\" "
-                                                 "ro'yxatidagi biror test ustiga bosib turib, \"Ulashish\" orqali "
-                                                 "sizga yuborishi mumkin."),
-                                  14, 400, inner);
+        QLabel *empty =
+            dataLabel(QStringLiteral("Sizga hali hech kim test ulashmagan.\nBoshqa ustoz \"Testlar\" "
+                                     "ro'yxatidagi biror test ustiga bosib turib, \"Ulashish\" orqali "
+                                     "sizga yuborishi mumkin."),
+                      14, 400, inner);
         empty->setObjectName(QStringLiteral("sharedEmpty"));
         empty->setWordWrap(true);
         empty->setAlignment(Qt::AlignCenter);
@@ -542,7 +541,8 @@ Task<> ContentsScreen::openShareTestDialog(QString testId)
     inputColumn->addWidget(field);
     auto *inputActions = new QHBoxLayout;
     inputActions->addStretch();
-    auto *cancel = new DialogAction(tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")), false, input);
+    auto *cancel =
+        new DialogAction(tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")), false, input);
     auto *share = new DialogAction(QStringLiteral("Ulashish"), false, input);
     share->setObjectName(QStringLiteral("shareConfirm"));
     inputActions->addWidget(cancel);
@@ -615,13 +615,15 @@ Task<> ContentsScreen::showSharedTestActionMenu(QString testId, QString status)
         const bool publish = *chosen == Action::SharedPublish;
         const bool yes = co_await showConfirmDialog(
             this, publish ? QStringLiteral("Nashr etish") : QStringLiteral("Arxivlash"),
-            publish ? QStringLiteral("Ushbu testni nashr qilmoqchimisiz?") : QStringLiteral("Ushbu testni arxivlamoqchimisiz?"),
+            publish ? QStringLiteral("Ushbu testni nashr qilmoqchimisiz?")
+                    : QStringLiteral("Ushbu testni arxivlamoqchimisiz?"),
             tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
             tr2(this, QStringLiteral("Ha"), QStringLiteral("Yes")), false);
         if (!yes || !isStillShown(self))
             co_return;
         if (auto *tests = bound<TestState>())
-            co_await tests->updateTestStatus(testId, publish ? QStringLiteral("published") : QStringLiteral("archived"));
+            co_await tests->updateTestStatus(testId, publish ? QStringLiteral("published")
+                                                             : QStringLiteral("archived"));
         if (isStillShown(self))
             co_await loadSharedTests();
         break;
@@ -629,9 +631,11 @@ Task<> ContentsScreen::showSharedTestActionMenu(QString testId, QString status)
     case Action::SharedRemove: {
         const bool yes = co_await showConfirmDialog(
             this, QStringLiteral("O'chirish"),
-            QStringLiteral("Bu test faqat SIZNING \"Ulashilgan\" ro'yxatingizdan chiqariladi — asl egasida va uning "
-                           "ro'yxatida hech narsa o'zgarmaydi."),
-            tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")), QStringLiteral("O'chirish"), true);
+            QStringLiteral(
+                "Bu test faqat SIZNING \"Ulashilgan\" ro'yxatingizdan chiqariladi — asl egasida va uning "
+                "ro'yxatida hech narsa o'zgarmaydi."),
+            tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")), QStringLiteral("O'chirish"),
+            true);
         if (!yes || !isStillShown(self))
             co_return;
         ApiService *client = api();

@@ -1,9 +1,9 @@
 #include "screens/contents/contents_screen.h"
 
+#include "l10n/app_localizations.h"
 #include "screens/contents/content_cards.h"
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
-#include "l10n/app_localizations.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "services/api_service.h"
@@ -58,7 +58,8 @@ const QColor kOfflineAmber{0xF5, 0x9E, 0x0B};
 // A pill of the category row or the status row: emoji or icon, label and an optional count.
 class Pill : public QAbstractButton {
 public:
-    Pill(const QString &emoji, const QString &label, QWidget *parent) : QAbstractButton(parent), m_emoji(emoji)
+    Pill(const QString &emoji, const QString &label, QWidget *parent)
+        : QAbstractButton(parent), m_emoji(emoji)
     {
         setText(label);
         setAccessibleName(label);
@@ -192,7 +193,8 @@ protected:
         const QFontMetrics metrics(font());
         const int textWidth = metrics.horizontalAdvance(text());
         const double start = (width() - textWidth - 26) / 2.0;
-        paintIcon(painter, AppIcon::Delete, QRectF(start, (height() - 20) / 2.0, 20, 20), AppAccent::white, true);
+        paintIcon(painter, AppIcon::Delete, QRectF(start, (height() - 20) / 2.0, 20, 20), AppAccent::white,
+                  true);
         painter.setPen(AppAccent::white);
         painter.setFont(font());
         painter.drawText(QRectF(start + 26, 0, textWidth + 2, height()), Qt::AlignVCenter, text());
@@ -211,8 +213,8 @@ public:
         icon->setColor(kOfflineAmber);
         row->addWidget(icon);
         QLabel *text = dataLabel(
-            QStringLiteral("Internet bilan ulanishda muammo. Oxirgi saqlangan ma'lumotlar ko'rsatilmoqda."), 12,
-            500, this);
+            QStringLiteral("Internet bilan ulanishda muammo. Oxirgi saqlangan ma'lumotlar ko'rsatilmoqda."),
+            12, 500, this);
         text->setWordWrap(true);
         setLabelColor(text, kOfflineAmber.darker(140));
         row->addWidget(text, 1);
@@ -379,15 +381,10 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
     });
     topColumn->addWidget(searchBox);
 
-    auto *chipScroll = new QScrollArea(top);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(52);
+    auto *chipScroll = new SideStrip(top);
+    chipScroll->setFixedHeight(42);
     auto *chipRow = new QWidget(chipScroll);
     setThemeRole(chipRow, ThemeRole::Transparent);
-    chipScroll->viewport()->setAutoFillBackground(false);
     auto *chips = new QHBoxLayout(chipRow);
     chips->setContentsMargins(0, 2, 0, 2);
     chips->setSpacing(8);
@@ -543,37 +540,49 @@ QList<Row> ContentsScreen::rowsFor(Cat cat) const
     switch (cat) {
     case Cat::kurslar:
         if (auto *s = bound<CourseState>())
-            add(s->courses(), [](const Course &r) { return r.name; }, [](const Course &r) { return r.isFree; });
+            add(
+                s->courses(), [](const Course &r) { return r.name; },
+                [](const Course &r) { return r.isFree; });
         break;
     case Cat::darslar:
         if (auto *s = bound<LessonState>())
-            add(s->lessons(), [](const Lesson &r) { return r.name; }, [](const Lesson &r) { return r.isFree; });
+            add(
+                s->lessons(), [](const Lesson &r) { return r.name; },
+                [](const Lesson &r) { return r.isFree; });
         break;
     case Cat::masalalar:
         if (auto *s = bound<TestToplamState>())
-            add(s->items(), [](const TestToplam &r) { return r.name; },
+            add(
+                s->items(), [](const TestToplam &r) { return r.name; },
                 [](const TestToplam &r) { return r.isFree; });
         break;
     case Cat::testlar:
         if (auto *s = bound<TestState>())
-            add(s->tests(), [](const TestItem &r) { return r.title; }, [](const TestItem &r) { return r.isFree; });
+            add(
+                s->tests(), [](const TestItem &r) { return r.title; },
+                [](const TestItem &r) { return r.isFree; });
         break;
     case Cat::jonli:
         if (auto *s = bound<JonliTestState>())
-            add(s->items(), [](const JonliTest &r) { return r.title; },
+            add(
+                s->items(), [](const JonliTest &r) { return r.title; },
                 [](const JonliTest &r) { return r.isFree; });
         break;
     case Cat::maqolalar:
         if (auto *s = bound<ArticleState>())
-            add(s->items(), [](const Article &r) { return r.title; }, always);
+            add(
+                s->items(), [](const Article &r) { return r.title; }, always);
         break;
     case Cat::reklama:
         if (auto *s = bound<ReklamaState>())
-            add(s->items(), [](const Reklama &r) { return r.name; }, always);
+            add(
+                s->items(), [](const Reklama &r) { return r.name; }, always);
         break;
     case Cat::kitoblar:
         if (auto *s = bound<PdfBookState>())
-            add(s->items(), [](const PdfBook &r) { return r.title; }, [](const PdfBook &r) { return r.isFree(); });
+            add(
+                s->items(), [](const PdfBook &r) { return r.title; },
+                [](const PdfBook &r) { return r.isFree(); });
         break;
     }
     return rows;
@@ -649,8 +658,8 @@ void ContentsScreen::rebuildHeader()
     m_paidSwitch->showValue(m_model.paidOnly());
     m_paidSwitch->setChecked(m_model.paidOnly());
     m_paidIcon->setTone(m_model.paidOnly() ? TextTone::Accent : TextTone::Secondary);
-    const QString paidTip =
-        m_model.paidOnly() ? QStringLiteral("Faqat pulli — yoqilgan") : QStringLiteral("Faqat pulli kontentlar");
+    const QString paidTip = m_model.paidOnly() ? QStringLiteral("Faqat pulli — yoqilgan")
+                                               : QStringLiteral("Faqat pulli kontentlar");
     m_paidBox->setToolTip(paidTip);
     m_paidSwitch->setAccessibleName(paidTip);
 
@@ -771,12 +780,8 @@ QWidget *ContentsScreen::buildStatusList(const std::optional<QString> &status, Q
 {
     const Cat cat = m_model.cat();
     const QList<Row> shown = m_model.visible(rowsFor(cat), status);
-    auto *scroll = new QScrollArea(parent);
+    QScrollArea *scroll = listArea(parent);
     scroll->setObjectName(QStringLiteral("statusList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget(scroll);
     setThemeRole(inner, ThemeRole::Transparent);
     auto *column = new QVBoxLayout(inner);
@@ -814,8 +819,8 @@ QWidget *ContentsScreen::buildStatusList(const std::optional<QString> &status, Q
         grid->setHorizontalSpacing(kGridGap);
         grid->setVerticalSpacing(kGridGap);
         for (int i = 0; i < shown.size(); ++i)
-            grid->addWidget(wrapSelectable(buildCard(cat, shown[i].id, inner), shown[i].id, inner), i / m_columns,
-                            i % m_columns);
+            grid->addWidget(wrapSelectable(buildCard(cat, shown[i].id, inner), shown[i].id, inner),
+                            i / m_columns, i % m_columns);
         for (int c = 0; c < m_columns; ++c)
             grid->setColumnStretch(c, 1);
         column->addLayout(grid);
@@ -850,14 +855,15 @@ QWidget *ContentsScreen::buildEmpty(const std::optional<QString> &status, QWidge
         column->setSpacing(kRowGap);
         auto *line = new QHBoxLayout;
         line->addWidget(new ProgressRing(18, AppAccent::violet, loading));
-        auto *text = new QLabel(tr2(this, QStringLiteral("Yuklanmoqda..."), QStringLiteral("Loading...")), loading);
+        auto *text =
+            new QLabel(tr2(this, QStringLiteral("Yuklanmoqda..."), QStringLiteral("Loading...")), loading);
         AppTextStyles::apply(text, TextStyleName::Body2);
         line->addWidget(text);
         line->addStretch(1);
         column->addLayout(line);
-        auto *hint = new QLabel(
-            tr2(this, QStringLiteral("Yangilash uchun pastga swipe qiling"), QStringLiteral("Swipe down to refresh")),
-            loading);
+        auto *hint = new QLabel(tr2(this, QStringLiteral("Yangilash uchun pastga swipe qiling"),
+                                    QStringLiteral("Swipe down to refresh")),
+                                loading);
         AppTextStyles::apply(hint, TextStyleName::Caption);
         setTextTone(hint, TextTone::Hint);
         column->addWidget(hint);
@@ -916,25 +922,31 @@ ContentCard *ContentsScreen::buildCard(Cat cat, const QString &id, QWidget *pare
     case Cat::kurslar:
         if (const Course *r = findIn(bound<CourseState>()->courses(), id)) {
             data = courseCard(*r);
-            actions = {preview(*r), sheet(r->imageEmoji, r->name, statusOf(*r), r->isFree),
-                       results(AppAccent::violet, r->imageEmoji, r->name, 30, QStringLiteral("Kurs")), {}};
+            actions = {preview(*r),
+                       sheet(r->imageEmoji, r->name, statusOf(*r), r->isFree),
+                       results(AppAccent::violet, r->imageEmoji, r->name, 30, QStringLiteral("Kurs")),
+                       {}};
         }
         break;
     case Cat::darslar:
         if (const Lesson *r = findIn(bound<LessonState>()->lessons(), id)) {
             data = lessonCard(*r);
-            actions = {preview(*r), sheet(r->emoji, r->name, r->status, r->isFree),
-                       results(AppAccent::green, r->emoji, r->name, 20, QStringLiteral("Alohida dars")), {}};
+            actions = {preview(*r),
+                       sheet(r->emoji, r->name, r->status, r->isFree),
+                       results(AppAccent::green, r->emoji, r->name, 20, QStringLiteral("Alohida dars")),
+                       {}};
         }
         break;
     case Cat::masalalar:
         if (const TestToplam *r = findIn(bound<TestToplamState>()->items(), id)) {
             data = masalalarCard(*r);
             const TestToplam item = *r;
-            actions = {preview(*r), sheet(r->emoji, r->name, r->status, r->isFree),
+            actions = {preview(*r),
+                       sheet(r->emoji, r->name, r->status, r->isFree),
                        [self, item] {
                            if (self && self->api())
-                               self->push(new VideoWatchersScreen(item.id, item.name, item.emoji, *self->api()));
+                               self->push(
+                                   new VideoWatchersScreen(item.id, item.name, item.emoji, *self->api()));
                        },
                        {}};
         }
@@ -942,9 +954,10 @@ ContentCard *ContentsScreen::buildCard(Cat cat, const QString &id, QWidget *pare
     case Cat::testlar:
         if (const TestItem *r = findIn(bound<TestState>()->tests(), id)) {
             data = testCard(*r);
-            actions = {preview(*r), sheet(QStringLiteral("📋"), r->title, r->status, r->isFree),
-                       results(AppAccent::amber, QStringLiteral("📋"), r->title, clampedQuestionCount(r->questionCount),
-                               QStringLiteral("Test")),
+            actions = {preview(*r),
+                       sheet(QStringLiteral("📋"), r->title, r->status, r->isFree),
+                       results(AppAccent::amber, QStringLiteral("📋"), r->title,
+                               clampedQuestionCount(r->questionCount), QStringLiteral("Test")),
                        {}};
         }
         break;
@@ -952,7 +965,8 @@ ContentCard *ContentsScreen::buildCard(Cat cat, const QString &id, QWidget *pare
         if (const JonliTest *r = findIn(bound<JonliTestState>()->items(), id)) {
             data = jonliCard(*r);
             const JonliTest test = *r;
-            actions = {preview(*r), sheet(r->emoji, r->title, r->status, r->isFree),
+            actions = {preview(*r),
+                       sheet(r->emoji, r->title, r->status, r->isFree),
                        results(AppAccent::red, r->emoji, r->title, clampedQuestionCount(r->questionCount),
                                QStringLiteral("Jonli test")),
                        {}};
@@ -1145,7 +1159,8 @@ Task<> ContentsScreen::confirmDeleteSelected()
     if (!isStillShown(self))
         co_return;
     // One bar: a later one would replace it.
-    QString text = deleted > 0 ? QString::number(deleted) + QStringLiteral(" ta kontent o'chirildi") : QString();
+    QString text =
+        deleted > 0 ? QString::number(deleted) + QStringLiteral(" ta kontent o'chirildi") : QString();
     if (failure)
         text += (text.isEmpty() ? QString() : QStringLiteral(". ")) + QStringLiteral("Xato: ") + *failure;
     showSnackBar(this, text, SnackKind::Error);

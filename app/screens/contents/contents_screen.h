@@ -58,13 +58,15 @@ public:
     Task<> showSharedTestActionMenu(QString testId, QString status);
     Task<> openShareTestDialog(QString testId);
     Task<> loadSharedTests();
-    Task<> showNatijalar(QColor color, QString emoji, QString id, QString title, int questionCount, QString kind);
+    Task<> showNatijalar(QColor color, QString emoji, QString id, QString title, int questionCount,
+                         QString kind);
     void openFolder(const library::Folder &folder);
     void closeFolder();
     Task<> createFolder(QString status);
     Task<> renameFolder(library::Folder folder);
     Task<> deleteFolder(library::Folder folder);
-    Task<> moveContentToFolder(QString contentId, QString status, std::optional<QString> excludeFolderId = {});
+    Task<> moveContentToFolder(QString contentId, QString status,
+                               std::optional<QString> excludeFolderId = {});
     Task<> applyMove(QString contentId, std::optional<QString> folderId);
     Task<> loadFoldersForCat();
     Task<> loadFolderMap();

@@ -23,12 +23,12 @@ const QColor kRed{0xEF, 0x44, 0x44};
 const std::array<CatInfo, 8> kCategories{{
     {Cat::kurslar, "kurslar", "Kurslar", "📚", "kurs yo'q", "course", "kurs", true, true},
     {Cat::darslar, "darslar", "Alohida darslar", "📗", "alohida dars yo'q", "lesson", "dars", true, true},
-    {Cat::masalalar, "masalalar", "Testlar ishlanishi", "📐", "Testlar ishlanishi yo'q", "practice", "masala", true,
-     true},
+    {Cat::masalalar, "masalalar", "Testlar ishlanishi", "📐", "Testlar ishlanishi yo'q", "practice", "masala",
+     true, true},
     {Cat::testlar, "testlar", "Testlar", "📋", "test yo'q", "test", "test", true, true},
     {Cat::jonli, "jonli", "Jonli testlar", "🎯", "jonli test yo'q", "live_test", "jonli", true, false},
-    {Cat::maqolalar, "maqolalar", "Maqola yoki postlar", "📝", "maqola yoki post yo'q", "article", "maqola", false,
-     true},
+    {Cat::maqolalar, "maqolalar", "Maqola yoki postlar", "📝", "maqola yoki post yo'q", "article", "maqola",
+     false, true},
     {Cat::reklama, "reklama", "Reklamalar", "📣", "reklama yo'q", nullptr, "reklama", false, true},
     {Cat::kitoblar, "kitoblar", "Kitoblar", "📖", "kitob yo'q", "book", "kitob", false, false},
 }};
@@ -185,7 +185,8 @@ QString priceText(bool isFree, double price)
 
 QString fmtDate(const DateTime &date)
 {
-    return two(date.day()) + QLatin1Char('.') + two(date.month()) + QLatin1Char('.') + QString::number(date.year());
+    return two(date.day()) + QLatin1Char('.') + two(date.month()) + QLatin1Char('.') +
+           QString::number(date.year());
 }
 
 QString fmtDateTime(const DateTime &date)
@@ -331,8 +332,8 @@ QHash<QString, std::optional<QString>> LibraryModel::folderMapFrom(const json::J
         if (!id || id->is_null())
             continue;
         const json::Json *folder = json::find(row, "folderId");
-        map.insert(json::textForm(*id), folder && !folder->is_null() ? std::optional(json::textForm(*folder))
-                                                                     : std::nullopt);
+        map.insert(json::textForm(*id),
+                   folder && !folder->is_null() ? std::optional(json::textForm(*folder)) : std::nullopt);
     }
     return map;
 }
@@ -349,8 +350,9 @@ std::optional<QString> LibraryModel::folderOf(const QString &contentId) const
 
 int LibraryModel::folderCount(const QString &folderId) const
 {
-    return static_cast<int>(std::count_if(m_folderMap.begin(), m_folderMap.end(),
-                                          [&folderId](const std::optional<QString> &f) { return f == folderId; }));
+    return static_cast<int>(
+        std::count_if(m_folderMap.begin(), m_folderMap.end(),
+                      [&folderId](const std::optional<QString> &f) { return f == folderId; }));
 }
 
 void LibraryModel::renameOpenFolder(const QString &folderId, const QString &name)
@@ -403,8 +405,9 @@ ResultsReply readResults(const json::Json &reply, int fallback)
 QList<TestNatija> sortedResults(QList<TestNatija> rows, int mode)
 {
     if (mode == 1) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const TestNatija &a, const TestNatija &b) { return a.completedAt > b.completedAt; });
+        std::stable_sort(rows.begin(), rows.end(), [](const TestNatija &a, const TestNatija &b) {
+            return a.completedAt > b.completedAt;
+        });
         return rows;
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TestNatija &a, const TestNatija &b) {
@@ -453,7 +456,8 @@ QColor scoreColor(int correct, int questionCount)
 
 QString durationText(int seconds)
 {
-    return QString::number(seconds / 60) + QStringLiteral("m ") + QString::number(seconds % 60) + QLatin1Char('s');
+    return QString::number(seconds / 60) + QStringLiteral("m ") + QString::number(seconds % 60) +
+           QLatin1Char('s');
 }
 
 } // namespace library

@@ -53,7 +53,8 @@ private:
 
 TestNatijalariSheet::TestNatijalariSheet(QWidget *anchor, QString title, QString emoji, QString kindLabel,
                                          int questionCount, QColor color, QString id, ApiService &api)
-    : ModalLayer(anchor, Placement::Bottom), m_id(std::move(id)), m_color(color), m_api(api), m_qCount(questionCount)
+    : ModalLayer(anchor, Placement::Bottom), m_id(std::move(id)), m_color(color), m_api(api),
+      m_qCount(questionCount)
 {
     setObjectName(QStringLiteral("resultsSheet"));
     setCardRadius(24);
@@ -246,7 +247,8 @@ void TestNatijalariSheet::rebuild()
         auto *markLayout = new QVBoxLayout(mark);
         markLayout->setContentsMargins(0, 0, 0, 0);
         const char *medals[] = {"🥇", "🥈", "🥉"};
-        QLabel *markText = dataLabel(n <= 3 ? QString::fromUtf8(medals[n - 1]) : QString::number(n), 15, 700, mark);
+        QLabel *markText =
+            dataLabel(n <= 3 ? QString::fromUtf8(medals[n - 1]) : QString::number(n), 15, 700, mark);
         markText->setObjectName(QStringLiteral("resultPlace"));
         markText->setAlignment(Qt::AlignCenter);
         if (n > 3)
@@ -258,8 +260,9 @@ void TestNatijalariSheet::rebuild()
         name->setObjectName(QStringLiteral("resultName"));
         setTextTone(name, TextTone::Primary);
         middle->addWidget(name);
-        QLabel *when = dataLabel(fmtDate(row.completedAt) + QStringLiteral("  ·  ") + durationText(row.seconds), 12,
-                                 400, cardFace);
+        QLabel *when =
+            dataLabel(fmtDate(row.completedAt) + QStringLiteral("  ·  ") + durationText(row.seconds), 12, 400,
+                      cardFace);
         when->setObjectName(QStringLiteral("resultWhen"));
         setTextTone(when, TextTone::Hint);
         middle->addWidget(when);
@@ -274,8 +277,8 @@ void TestNatijalariSheet::rebuild()
         chip->setProperty("scoreColor", score);
         right->addWidget(chip, 0, Qt::AlignRight);
         QLabel *percent =
-            dataLabel(QString::number(percentOf(row.correctCount, row.questionCount)) + QLatin1Char('%'), 12, 600,
-                      cardFace);
+            dataLabel(QString::number(percentOf(row.correctCount, row.questionCount)) + QLatin1Char('%'), 12,
+                      600, cardFace);
         percent->setObjectName(QStringLiteral("resultPercent"));
         setLabelColor(percent, score);
         right->addWidget(percent, 0, Qt::AlignRight);

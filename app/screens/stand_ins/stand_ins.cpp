@@ -41,7 +41,8 @@ ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
 }
 
 MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> article, QWidget *parent)
-    : StandInPage(QStringLiteral("MaqolaQoshishScreen"), article ? article->title : QStringLiteral("Maqola"), parent),
+    : StandInPage(QStringLiteral("MaqolaQoshishScreen"), article ? article->title : QStringLiteral("Maqola"),
+                  parent),
       article(std::move(article))
 {
 }
@@ -72,8 +73,9 @@ VazifaBerish::VazifaBerish(QString guruhId, Preselected content, QWidget *parent
 
 QString ContentPreviewScreen::titleFor(const PreviewItem &item)
 {
-    static const char *const titles[] = {"Kurs ko'rinishi",   "Alohida dars ko'rinishi",      "Test ko'rinishi",
-                                         "Testlar ishlanishi ko'rinishi", "Jonli test ko'rinishi", "Reklama ko'rinishi"};
+    static const char *const titles[] = {"Kurs ko'rinishi",       "Alohida dars ko'rinishi",
+                                         "Test ko'rinishi",       "Testlar ishlanishi ko'rinishi",
+                                         "Jonli test ko'rinishi", "Reklama ko'rinishi"};
     return QString::fromUtf8(titles[item.index()]);
 }
 

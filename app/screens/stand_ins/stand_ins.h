@@ -82,15 +82,16 @@ public:
 class VideoWatchersScreen : public StandInPage {
     Q_OBJECT
 public:
-    VideoWatchersScreen(QString contentId, QString title, QString emoji, ApiService &api, QWidget *parent = nullptr);
+    VideoWatchersScreen(QString contentId, QString title, QString emoji, ApiService &api,
+                        QWidget *parent = nullptr);
     QString contentId;
 };
 
 class SalesScreen : public StandInPage {
     Q_OBJECT
 public:
-    SalesScreen(QString contentId, QString title, QString emoji, ApiService &api, bool showSell, bool showBuyers,
-                QWidget *parent = nullptr);
+    SalesScreen(QString contentId, QString title, QString emoji, ApiService &api, bool showSell,
+                bool showBuyers, QWidget *parent = nullptr);
     QString contentId;
     bool showSell;
     bool showBuyers;
