@@ -13,7 +13,8 @@ using library::Cat;
 
 namespace {
 
-Json folder(const char *id, const char *name, const char *category = "kurslar", const char *status = "published")
+Json folder(const char *id, const char *name, const char *category = "kurslar",
+            const char *status = "published")
 {
     return Json{{"id", id}, {"name", name}, {"category", category}, {"status", status}};
 }
@@ -68,8 +69,8 @@ private slots:
         field->setText(QStringLiteral("  Yangi  "));
         QVERIFY(lib.click(QStringLiteral("Saqlash")));
         QVERIFY(shell::waitUntil([&] {
-            return lib.countAfter(QStringLiteral("GET"), QStringLiteral("/content-folders"), QStringLiteral("POST"),
-                                  QStringLiteral("/content-folders")) == 2;
+            return lib.countAfter(QStringLiteral("GET"), QStringLiteral("/content-folders"),
+                                  QStringLiteral("POST"), QStringLiteral("/content-folders")) == 2;
         }));
         const Json body = lib.last(QStringLiteral("POST"), QStringLiteral("/content-folders"))->json();
         QVERIFY(body == (Json{{"name", "Yangi"}, {"category", "kurslar"}, {"status", "published"}}));
@@ -109,10 +110,12 @@ private slots:
     {
         LibraryApp lib(foldered());
         serveFolders(lib, Json::array({folder("f1", "Eski nom")}));
-        lib.backend().onPrefix(QStringLiteral("PATCH"), QStringLiteral("/content-folders/"),
-                               [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
-        lib.backend().onPrefix(QStringLiteral("DELETE"), QStringLiteral("/content-folders/"),
-                               [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
+        lib.backend().onPrefix(
+            QStringLiteral("PATCH"), QStringLiteral("/content-folders/"),
+            [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
+        lib.backend().onPrefix(
+            QStringLiteral("DELETE"), QStringLiteral("/content-folders/"),
+            [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
         async::waitFor(lib.screen->reloadFolders());
         const library::Folder f1 = lib.screen->model().foldersFor(QStringLiteral("published")).first();
         lib.screen->openFolder(f1);
@@ -121,11 +124,14 @@ private slots:
         QCOMPARE(field->text(), QStringLiteral("Eski nom"));
         field->setText(QStringLiteral(" Yangi nom "));
         QVERIFY(lib.click(QStringLiteral("Saqlash")));
-        QVERIFY(shell::waitUntil([&] { return lib.count(QStringLiteral("PATCH"), QStringLiteral("/content-folders/f1")) == 1; }));
+        QVERIFY(shell::waitUntil(
+            [&] { return lib.count(QStringLiteral("PATCH"), QStringLiteral("/content-folders/f1")) == 1; }));
         QVERIFY(lib.last(QStringLiteral("PATCH"), QStringLiteral("/content-folders/f1"))->json() ==
                 (Json{{"name", "Yangi nom"}}));
-        QVERIFY(shell::waitUntil([&] { return lib.screen->model().openFolder()->name == QLatin1String("Yangi nom"); }));
-        QCOMPARE(lib.screen->findChild<QLabel *>(QStringLiteral("folderTitle"))->text(), QStringLiteral("Yangi nom"));
+        QVERIFY(shell::waitUntil(
+            [&] { return lib.screen->model().openFolder()->name == QLatin1String("Yangi nom"); }));
+        QCOMPARE(lib.screen->findChild<QLabel *>(QStringLiteral("folderTitle"))->text(),
+                 QStringLiteral("Yangi nom"));
 
         lib.screen->deleteFolder(*lib.screen->model().openFolder());
         ModalLayer *dialog = lib.waitLayer();
@@ -136,18 +142,20 @@ private slots:
         QVERIFY(shell::waitUntil([&] { return !lib.screen->model().openFolder(); }));
         QCOMPARE(lib.count(QStringLiteral("DELETE"), QStringLiteral("/content-folders/f1")), 1);
         // The map is reloaded from the backend, then the lists.
-        QVERIFY(shell::waitUntil([&] { return lib.count(QStringLiteral("GET"), QStringLiteral("/contents/my")) == 1; }));
+        QVERIFY(shell::waitUntil(
+            [&] { return lib.count(QStringLiteral("GET"), QStringLiteral("/contents/my")) == 1; }));
     }
 
     void moveIntoAFolderFromTheSheet()
     {
         LibraryApp lib(foldered());
         serveFolders(lib, Json::array({folder("f1", "Geometriya papka")}));
-        lib.backend().onJson(QStringLiteral("POST"), QStringLiteral("/content-folders/move"), 200, Json::object());
+        lib.backend().onJson(QStringLiteral("POST"), QStringLiteral("/content-folders/move"), 200,
+                             Json::object());
         async::waitFor(lib.screen->reloadFolders());
         lib.screen->selectStatusTab(2);
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"), QStringLiteral("Algebra"),
-                                   QStringLiteral("published"), true);
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
+                                   QStringLiteral("Algebra"), QStringLiteral("published"), true);
         QVERIFY(lib.click(QStringLiteral("Papkaga ko'chirish")));
         QVERIFY(lib.waitLayer(QStringLiteral("folderPicker")));
         QVERIFY(lib.click(QStringLiteral("Geometriya papka")));
@@ -157,8 +165,8 @@ private slots:
         QVERIFY(lib.titles().isEmpty());
 
         // Out again: the content is back in the plain list at once.
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"), QStringLiteral("Algebra"),
-                                   QStringLiteral("published"), true);
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
+                                   QStringLiteral("Algebra"), QStringLiteral("published"), true);
         QVERIFY(lib.click(QStringLiteral("Papkadan chiqarish")));
         QVERIFY(lib.waitSnack(QStringLiteral("Papkadan chiqarildi")));
         QVERIFY(lib.last(QStringLiteral("POST"), QStringLiteral("/content-folders/move"))->json() ==
@@ -170,30 +178,35 @@ private slots:
     {
         LibraryApp lib(foldered());
         serveFolders(lib, Json::array({folder("f1", "Yagona")}));
-        lib.backend().onJson(QStringLiteral("POST"), QStringLiteral("/content-folders"), 201, folder("f9", "Boshqa"));
-        lib.backend().onJson(QStringLiteral("POST"), QStringLiteral("/content-folders/move"), 200, Json::object());
+        lib.backend().onJson(QStringLiteral("POST"), QStringLiteral("/content-folders"), 201,
+                             folder("f9", "Boshqa"));
+        lib.backend().onJson(QStringLiteral("POST"), QStringLiteral("/content-folders/move"), 200,
+                             Json::object());
         async::waitFor(lib.screen->reloadFolders());
         // c2's folder is the only one of its status: the new-folder path instead of the picker.
-        lib.screen->moveContentToFolder(QStringLiteral("c2"), QStringLiteral("published"), QStringLiteral("f1"));
+        lib.screen->moveContentToFolder(QStringLiteral("c2"), QStringLiteral("published"),
+                                        QStringLiteral("f1"));
         QVERIFY(!lib.openLayer(QStringLiteral("folderPicker")));
         nameField(lib)->setText(QStringLiteral("Boshqa"));
         QVERIFY(lib.click(QStringLiteral("Saqlash")));
         QVERIFY(lib.waitSnack(QStringLiteral("Papkaga ko'chirildi")));
         QVERIFY(lib.last(QStringLiteral("POST"), QStringLiteral("/content-folders/move"))->json() ==
                 (Json{{"contentId", "c2"}, {"folderId", "f9"}}));
-        QCOMPARE(lib.screen->model().folderOf(QStringLiteral("c2")), std::optional<QString>(QStringLiteral("f9")));
+        QCOMPARE(lib.screen->model().folderOf(QStringLiteral("c2")),
+                 std::optional<QString>(QStringLiteral("f9")));
     }
 
     void lateFolderReplyAfterACategorySwitchIsIgnored()
     {
         LibraryApp lib(foldered());
-        lib.backend().on(QStringLiteral("GET"), QStringLiteral("/content-folders"), [](const FakeBackend::Request &r) {
-            const bool courses = r.path.contains(QLatin1String("category=kurslar"));
-            FakeBackend::Response response =
-                FakeBackend::json(200, courses ? Json::array({folder("f1", "Kurs papkasi")}) : Json::array());
-            response.delayMs = courses ? 400 : 0;
-            return response;
-        });
+        lib.backend().on(QStringLiteral("GET"), QStringLiteral("/content-folders"),
+                         [](const FakeBackend::Request &r) {
+                             const bool courses = r.path.contains(QLatin1String("category=kurslar"));
+                             FakeBackend::Response response = FakeBackend::json(
+                                 200, courses ? Json::array({folder("f1", "Kurs papkasi")}) : Json::array());
+                             response.delayMs = courses ? 400 : 0;
+                             return response;
+                         });
         lib.screen->loadFoldersForCat();
         lib.screen->selectCategory(Cat::darslar);
         settle(1200);
@@ -205,14 +218,15 @@ private slots:
     void sharedTestsView()
     {
         LibraryApp lib(foldered());
-        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/teacher/test-share/shared-with-me"), 200,
-                             Json::array({Json{{"id", "s1"},
-                                               {"title", "Trigonometriya"},
-                                               {"status", "published"},
-                                               {"ownerName", "Dilnoza"},
-                                               {"sharedAt", "2025-03-01T14:20:00.000"},
-                                               {"data", test("s1", "Trigonometriya", st("published"))["data"]}},
-                                          Json{{"id", "s2"}, {"title", "Logarifm"}}}));
+        lib.backend().onJson(
+            QStringLiteral("GET"), QStringLiteral("/teacher/test-share/shared-with-me"), 200,
+            Json::array({Json{{"id", "s1"},
+                              {"title", "Trigonometriya"},
+                              {"status", "published"},
+                              {"ownerName", "Dilnoza"},
+                              {"sharedAt", "2025-03-01T14:20:00.000"},
+                              {"data", test("s1", "Trigonometriya", st("published"))["data"]}},
+                         Json{{"id", "s2"}, {"title", "Logarifm"}}}));
         lib.screen->selectCategory(Cat::testlar);
         lib.screen->openSharedMode();
         QVERIFY(shell::waitUntil([&] { return lib.screen->cards().size() == 2; }));
@@ -246,8 +260,9 @@ private slots:
         LibraryApp lib(foldered());
         lib.backend().onPrefix(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/"),
                                [status](const FakeBackend::Request &) {
-                                   return FakeBackend::json(status, status == 200 ? Json{{"teacherName", "Bekzod"}}
-                                                                                  : Json{{"message", "Topilmadi"}});
+                                   return FakeBackend::json(status, status == 200
+                                                                        ? Json{{"teacherName", "Bekzod"}}
+                                                                        : Json{{"message", "Topilmadi"}});
                                });
         lib.screen->openShareTestDialog(QStringLiteral("t1"));
         ModalLayer *dialog = lib.waitLayer(QStringLiteral("shareTestDialog"));
@@ -259,7 +274,9 @@ private slots:
         QCOMPARE(lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")), 0);
         field->setText(QStringLiteral(" 1234567 "));
         QVERIFY(lib.click(QStringLiteral("Ulashish")));
-        QVERIFY(shell::waitUntil([&] { return lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")) == 1; }));
+        QVERIFY(shell::waitUntil([&] {
+            return lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")) == 1;
+        }));
         QVERIFY(lib.last(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1"))->json() ==
                 (Json{{"targetShortCode", "1234567"}}));
         if (status == 200) {
@@ -280,10 +297,12 @@ private slots:
                                                {"title", "Trig"},
                                                {"status", "published"},
                                                {"data", test("s1", "Trig", st("published"))["data"]}}}));
-        lib.backend().onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
-                               [](const FakeBackend::Request &r) { return FakeBackend::json(200, r.json()); });
-        lib.backend().onPrefix(QStringLiteral("DELETE"), QStringLiteral("/teacher/test-share/"),
-                               [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
+        lib.backend().onPrefix(
+            QStringLiteral("PATCH"), QStringLiteral("/contents/"),
+            [](const FakeBackend::Request &r) { return FakeBackend::json(200, r.json()); });
+        lib.backend().onPrefix(
+            QStringLiteral("DELETE"), QStringLiteral("/teacher/test-share/"),
+            [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
         lib.screen->selectCategory(Cat::testlar);
         lib.screen->openSharedMode();
         QVERIFY(shell::waitUntil([&] { return lib.screen->cards().size() == 1; }));
@@ -294,8 +313,9 @@ private slots:
             return lib.countAfter(QStringLiteral("GET"), QStringLiteral("/teacher/test-share/shared-with-me"),
                                   QStringLiteral("PATCH"), QStringLiteral("/contents/s1")) == 1;
         }));
-        QCOMPARE(QString::fromStdString(lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/s1"))->json().value(
-                     "status", "")),
+        QCOMPARE(QString::fromStdString(lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/s1"))
+                                            ->json()
+                                            .value("status", "")),
                  QStringLiteral("archived"));
         lib.screen->showSharedTestActionMenu(QStringLiteral("s1"), QStringLiteral("published"));
         QVERIFY(lib.click(QStringLiteral("O'chirish (faqat ro'yxatimdan)")));
@@ -309,17 +329,16 @@ private slots:
     void resultsSheet()
     {
         LibraryApp lib(foldered());
-        lib.backend().onJson(
-            QStringLiteral("GET"), QStringLiteral("/live-session/content/t1/results"), 200,
-            Json{{"questionCount", 25},
-                 {"results", Json::array({Json{{"fullName", "Ali"},
-                                               {"completedAt", "2025-03-04T10:00:00.000"},
-                                               {"correctCount", 22},
-                                               {"totalTimeSeconds", 125}},
-                                          Json{{"fullName", "Vali"},
-                                               {"completedAt", "2025-03-05T10:00:00.000"},
-                                               {"correctCount", 10},
-                                               {"totalTimeSeconds", 60}}})}});
+        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/live-session/content/t1/results"), 200,
+                             Json{{"questionCount", 25},
+                                  {"results", Json::array({Json{{"fullName", "Ali"},
+                                                                {"completedAt", "2025-03-04T10:00:00.000"},
+                                                                {"correctCount", 22},
+                                                                {"totalTimeSeconds", 125}},
+                                                           Json{{"fullName", "Vali"},
+                                                                {"completedAt", "2025-03-05T10:00:00.000"},
+                                                                {"correctCount", 10},
+                                                                {"totalTimeSeconds", 60}}})}});
         lib.screen->showNatijalar(QColor(0xF5, 0x9E, 0x0B), QStringLiteral("📋"), QStringLiteral("t1"),
                                   QStringLiteral("Kasrlar"), 5, QStringLiteral("Test"));
         TestNatijalariSheet *sheet = nullptr;
@@ -339,12 +358,16 @@ private slots:
             return out;
         };
         QCOMPARE(names(), (QStringList{"Ali", "Vali"}));
-        const QList<QLabel *> scores = sheet->resultsBody()->findChildren<QLabel *>(QStringLiteral("resultScore"));
+        const QList<QLabel *> scores =
+            sheet->resultsBody()->findChildren<QLabel *>(QStringLiteral("resultScore"));
         QCOMPARE(scores.first()->text(), QStringLiteral("22/25"));
         QCOMPARE(scores.first()->property("scoreColor").value<QColor>(), QColor(0x10, 0xB9, 0x81));
         QCOMPARE(scores.last()->property("scoreColor").value<QColor>(), QColor(0xEF, 0x44, 0x44));
-        QVERIFY(sheet->resultsBody()->findChildren<QLabel *>(QStringLiteral("resultWhen")).first()->text().contains(
-            QStringLiteral("2m 5s")));
+        QVERIFY(sheet->resultsBody()
+                    ->findChildren<QLabel *>(QStringLiteral("resultWhen"))
+                    .first()
+                    ->text()
+                    .contains(QStringLiteral("2m 5s")));
         sheet->setSortMode(1);
         QCOMPARE(names(), (QStringList{"Vali", "Ali"}));
         QCOMPARE(sheet->resultsBody()->findChildren<QLabel *>(QStringLiteral("resultPlace")).first()->text(),
@@ -371,16 +394,16 @@ private slots:
     void editSellAndHomework()
     {
         LibraryApp lib(foldered());
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"), QStringLiteral("Kimyo"),
-                                   QStringLiteral("draft"), false);
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
+                                   QStringLiteral("Kimyo"), QStringLiteral("draft"), false);
         QVERIFY(lib.click(QStringLiteral("Tahrir qilish")));
         auto *edit = qobject_cast<CourseEditScreen *>(Navigator::app()->top());
         QVERIFY(edit);
         QCOMPARE(edit->course.id, QStringLiteral("c3"));
         Navigator::app()->pop();
         settle();
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"), QStringLiteral("Kimyo"),
-                                   QStringLiteral("draft"), false);
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
+                                   QStringLiteral("Kimyo"), QStringLiteral("draft"), false);
         QVERIFY(lib.click(QStringLiteral("Sotish")));
         auto *sales = qobject_cast<SalesScreen *>(Navigator::app()->top());
         QVERIFY(sales && sales->showSell && sales->showBuyers);
@@ -388,8 +411,8 @@ private slots:
         Navigator::app()->pop();
         settle();
         // Without a journal group the homework row says where to start.
-        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"), QStringLiteral("Kimyo"),
-                                   QStringLiteral("draft"), false);
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
+                                   QStringLiteral("Kimyo"), QStringLiteral("draft"), false);
         QVERIFY(lib.click(QStringLiteral("Vazifa qilib berish")));
         QVERIFY(lib.waitSnack(QStringLiteral("Avval Jurnal bo'limida guruh yarating")));
     }

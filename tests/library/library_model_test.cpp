@@ -3,6 +3,14 @@
 #include "screens/contents/content_cards.h"
 #include "screens/contents/library_model.h"
 
+#include "models/article.h"
+#include "models/course.h"
+#include "models/jonli_test.h"
+#include "models/lesson.h"
+#include "models/pdf_book.h"
+#include "models/reklama.h"
+#include "models/test_item.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QTest>
@@ -374,6 +382,62 @@ private slots:
         QCOMPARE(durationText(125), QStringLiteral("2m 5s"));
         QCOMPARE(clampedQuestionCount(3), 5);
         QCOMPARE(clampedQuestionCount(80), 50);
+    }
+
+    void cardSummaries()
+    {
+        TestItem test;
+        test.title = QStringLiteral("T");
+        test.isFree = false;
+        test.price = 49000;
+        QCOMPARE(*testCard(test).summary, QStringLiteral("0 ta savol"));
+        QCOMPARE(*testCard(test).price, QStringLiteral("49K"));
+        Lesson lesson;
+        QVERIFY(!lessonCard(lesson).summary);
+        Course course;
+        course.duration = QStringLiteral("2 oy");
+        course.isFree = true;
+        course.status = CourseStatus::scheduled;
+        QCOMPARE(*courseCard(course).summary, QStringLiteral("2 oy"));
+        QCOMPARE(*courseCard(course).price, QStringLiteral("Bepul"));
+        QCOMPARE(courseCard(course).status, QStringLiteral("scheduled"));
+        Article article;
+        QCOMPARE(*articleCard(article).summary, QStringLiteral("Maqola yoki post"));
+        article.blocks = {
+            ArticleBlock{QStringLiteral("image"), {}, 1.0}, ArticleBlock{QStringLiteral("text"), {}, 1.0},
+            ArticleBlock{QStringLiteral("image"), {}, 1.0}, ArticleBlock{QStringLiteral("image"), {}, 1.0}};
+        QCOMPARE(*articleCard(article).summary, QStringLiteral("3 ta rasm"));
+        PdfBook book;
+        book.pageCount = 120;
+        QCOMPARE(*bookCard(book).summary, QString::fromUtf8("120 bet · Bepul"));
+        book.price = 25000;
+        QCOMPARE(*bookCard(book).summary, QString::fromUtf8("120 bet · 25000 so'm"));
+        JonliTest live;
+        live.startAt = DateTime::local(2025, 3, 5, 10, 0);
+        live.endAt = DateTime::local(2025, 3, 5, 11, 30);
+        QCOMPARE(*jonliCard(live).summary, QStringLiteral("1 soat 30 daqiqa"));
+        QVERIFY(!jonliCard(live).price);
+        // A scheduled date wins over the creation date, whatever the status.
+        lesson.status = QStringLiteral("published");
+        lesson.scheduledAt = DateTime::local(2025, 12, 9, 8, 5);
+        QVERIFY(lessonCard(lesson).scheduled);
+    }
+
+    void adCards()
+    {
+        Reklama ad;
+        ad.reklamaType = QStringLiteral("maktab");
+        QCOMPARE(adCard(ad).look, CardData::Look::MarkazAd);
+        ad.reklamaType = QStringLiteral("kitob");
+        ad.bookImagePath = QStringLiteral("/nowhere/cover.png");
+        QCOMPARE(adCard(ad).look, CardData::Look::BookAd);
+        ad.reklamaType = QStringLiteral("kontent");
+        ad.audience = QStringLiteral("subscribers");
+        ad.subtitle = QStringLiteral("Yangi");
+        QCOMPARE(adCard(ad).look, CardData::Look::Plain);
+        QCOMPARE(*adCard(ad).summary, QString::fromUtf8("⭐ Faqat obunachilar · Yangi"));
+        ad.audience.reset();
+        QCOMPARE(*adCard(ad).summary, QStringLiteral("Yangi"));
     }
 
     void adAudience()

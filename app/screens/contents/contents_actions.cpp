@@ -401,6 +401,7 @@ Task<> ContentsScreen::scheduleUpdate(Cat cat, QString id)
     const QDate today = QDate::currentDate();
     auto *calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("scheduleCalendar"));
+    calendar->setAccessibleName(QStringLiteral("Sana"));
     calendar->setMinimumDate(today);
     calendar->setMaximumDate(QDateTime::currentDateTime().addDays(365).date());
     calendar->setSelectedDate(QDateTime::currentDateTime().addSecs(24 * 3600).date());
@@ -411,6 +412,7 @@ Task<> ContentsScreen::scheduleUpdate(Cat cat, QString id)
     const QDate chosen = calendar->selectedDate();
     auto *clock = new QTimeEdit(QTime(9, 0));
     clock->setObjectName(QStringLiteral("scheduleTime"));
+    clock->setAccessibleName(QStringLiteral("Vaqt"));
     clock->setDisplayFormat(QStringLiteral("HH:mm"));
     const bool time =
         co_await runPicker(this, QStringLiteral("Vaqtni tanlang"), clock, QStringLiteral("timePicker"));

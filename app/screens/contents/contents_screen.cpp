@@ -331,7 +331,7 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
     actions->setContentsMargins(0, 0, 0, 0);
     auto *refreshButton = iconButton(AppIcon::Refresh, QStringLiteral("Yangilash"), m_normalActions);
     refreshButton->setObjectName(QStringLiteral("contentsRefresh"));
-    connect(refreshButton, &QAbstractButton::clicked, this, [this] { refreshAll(); });
+    connect(refreshButton, &QAbstractButton::clicked, this, [this] { refreshShown(); });
     actions->addWidget(refreshButton);
     m_paidBox = new QWidget(m_normalActions);
     auto *paidRow = new QHBoxLayout(m_paidBox);
@@ -507,6 +507,9 @@ QWidget *ContentsScreen::buildFolderHeader(QWidget *parent)
     m_folderTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setTextTone(m_folderTitle, TextTone::Primary);
     row->addWidget(m_folderTitle, 1);
+    auto *refreshButton = iconButton(AppIcon::Refresh, QStringLiteral("Yangilash"), bar);
+    connect(refreshButton, &QAbstractButton::clicked, this, [this] { reloadFolders(); });
+    row->addWidget(refreshButton);
     return bar;
 }
 
@@ -765,10 +768,22 @@ bool ContentsScreen::eventFilter(QObject *watched, QEvent *event)
 void ContentsScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F5) {
-        refreshAll();
+        refreshShown();
         return;
     }
     Page::keyPressEvent(event);
+}
+
+void ContentsScreen::refreshShown()
+{
+    // What a pull on the list in view reloads: the folder screen its folders, the shared view its
+    // rows, the library everything.
+    if (m_model.openFolder())
+        reloadFolders();
+    else if (m_model.cat() == Cat::testlar && m_model.sharedMode())
+        loadSharedTests();
+    else
+        refreshAll();
 }
 
 bool ContentsScreen::isDragEnabled() const

@@ -50,6 +50,8 @@ public:
     void toggleSelect(const QString &id);
     // Pull-to-refresh: the eight stores, then the folders, then the notice.
     Task<> refreshAll();
+    // The refresh button and F5: the pull-to-refresh of the list in view.
+    void refreshShown();
     Task<> confirmDeleteSelected();
     // A drop in the published list: the row at `from` into slot `to`.
     Task<> onReorderPublished(library::Cat cat, QStringList ids, int from, int to);

@@ -14,10 +14,15 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace library;
 
 namespace {
 
+constexpr int kMinListHeight = 160;
+// The height of everything above the list: handle, header, figures, heading and margins.
+constexpr int kHeadRoom = 300;
 const QColor kGold{0xFF, 0xD7, 0x00};
 const QColor kSilver{0xC0, 0xC0, 0xC0};
 const QColor kBronze{0xCD, 0x7F, 0x32};
@@ -49,6 +54,22 @@ private:
     std::optional<QColor> m_border;
 };
 
+// The small bar at the sheet's top edge.
+class Handle : public QWidget {
+public:
+    explicit Handle(QWidget *parent) : QWidget(parent) { setFixedSize(40, 4); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(appColors(this).divider);
+        painter.drawRoundedRect(QRectF(rect()), 2, 2);
+    }
+};
+
 } // namespace
 
 TestNatijalariSheet::TestNatijalariSheet(QWidget *anchor, QString title, QString emoji, QString kindLabel,
@@ -59,10 +80,11 @@ TestNatijalariSheet::TestNatijalariSheet(QWidget *anchor, QString title, QString
     setObjectName(QStringLiteral("resultsSheet"));
     setCardRadius(24);
     QWidget *host = hostFor(anchor);
-    card()->setFixedHeight(static_cast<int>((host ? host->height() : 700) * kHeightShare));
+    const int sheetHeight = static_cast<int>((host ? host->height() : 700) * kHeightShare);
     QVBoxLayout *column = cardLayout();
     column->setContentsMargins(18, 12, 18, 12);
     column->setSpacing(12);
+    column->addWidget(new Handle(card()), 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
     auto *tile = new Tinted(color, 0.14, std::nullopt, card());
@@ -152,6 +174,8 @@ TestNatijalariSheet::TestNatijalariSheet(QWidget *anchor, QString title, QString
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(8);
     scroll->setWidget(m_body);
+    // The layer sizes its card by the layout: the list takes what the sheet's height leaves.
+    scroll->setMinimumHeight(std::max(kMinListHeight, sheetHeight - kHeadRoom));
     column->addWidget(scroll, 1);
     rebuild();
     loadReal();
