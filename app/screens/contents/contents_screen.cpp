@@ -835,7 +835,7 @@ QWidget *ContentsScreen::buildStatusList(const std::optional<QString> &status, Q
         grid->setVerticalSpacing(kGridGap);
         for (int i = 0; i < shown.size(); ++i)
             grid->addWidget(wrapSelectable(buildCard(cat, shown[i].id, inner), shown[i].id, inner),
-                            i / m_columns, i % m_columns);
+                            i / m_columns, i % m_columns, Qt::AlignTop);
         for (int c = 0; c < m_columns; ++c)
             grid->setColumnStretch(c, 1);
         column->addLayout(grid);

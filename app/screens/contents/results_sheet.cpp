@@ -170,6 +170,7 @@ TestNatijalariSheet::TestNatijalariSheet(QWidget *anchor, QString title, QString
     scroll->viewport()->setAutoFillBackground(false);
     m_body = new QWidget(scroll);
     m_body->setObjectName(QStringLiteral("resultsBody"));
+    setThemeRole(m_body, ThemeRole::Transparent);
     m_bodyLayout = new QVBoxLayout(m_body);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(8);
