@@ -97,6 +97,26 @@ public:
     static const AppIcon Cancel;
     static const AppIcon RemoveCircle;
     static const AppIcon BellOff;
+    static const AppIcon DeleteSweep;
+    static const AppIcon Info;
+    static const AppIcon Share;
+    static const AppIcon Publish;
+    static const AppIcon Archive;
+    static const AppIcon TrendingUp;
+    static const AppIcon Folder;
+    static const AppIcon FolderOpen;
+    static const AppIcon CreateNewFolder;
+    static const AppIcon SwapHoriz;
+    static const AppIcon DragHandle;
+    static const AppIcon Inbox;
+    static const AppIcon Calendar;
+    static const AppIcon Clock;
+    static const AppIcon ThumbUp;
+    static const AppIcon Monitor;
+    static const AppIcon Location;
+    static const AppIcon Hourglass;
+    static const AppIcon Whatshot;
+    static const AppIcon Sell;
 
 private:
     char32_t m_filled;
@@ -177,6 +197,26 @@ inline constexpr AppIcon AppIcon::DoneAll{0xe877};
 inline constexpr AppIcon AppIcon::Cancel{0xe5c9};
 inline constexpr AppIcon AppIcon::RemoveCircle{0xe15c};
 inline constexpr AppIcon AppIcon::BellOff{0xe7f6};
+inline constexpr AppIcon AppIcon::DeleteSweep{0xe16c};
+inline constexpr AppIcon AppIcon::Info{0xe88e, 0xe88f};
+inline constexpr AppIcon AppIcon::Share{0xe80d};
+inline constexpr AppIcon AppIcon::Publish{0xe255};
+inline constexpr AppIcon AppIcon::Archive{0xe149};
+inline constexpr AppIcon AppIcon::TrendingUp{0xe8e5};
+inline constexpr AppIcon AppIcon::Folder{0xe2c7};
+inline constexpr AppIcon AppIcon::FolderOpen{0xe2c8};
+inline constexpr AppIcon AppIcon::CreateNewFolder{0xe2cc};
+inline constexpr AppIcon AppIcon::SwapHoriz{0xe8d4};
+inline constexpr AppIcon AppIcon::DragHandle{0xe25d};
+inline constexpr AppIcon AppIcon::Inbox{0xe156};
+inline constexpr AppIcon AppIcon::Calendar{0xe935};
+inline constexpr AppIcon AppIcon::Clock{0xe192};
+inline constexpr AppIcon AppIcon::ThumbUp{0xe8dc};
+inline constexpr AppIcon AppIcon::Monitor{0xe30c};
+inline constexpr AppIcon AppIcon::Location{0xe0c8};
+inline constexpr AppIcon AppIcon::Hourglass{0xe88b};
+inline constexpr AppIcon AppIcon::Whatshot{0xe80e};
+inline constexpr AppIcon AppIcon::Sell{0xe227};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -45,12 +45,17 @@ Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QStri
 {
     auto *layer = newDialogLayer(anchor);
     QVBoxLayout *column = layer->cardLayout();
-    auto *heading = new QLabel(title, layer->card());
+    auto *heading = new QLabel(layer->card());
+    // Titles and texts may carry what the teacher typed: never read as markup.
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
     // Titles and texts may quote names the user typed: never markup.
     heading->setTextFormat(Qt::PlainText);
     AppTextStyles::apply(heading, TextStyleName::Heading2);
-    auto *body = new QLabel(text, layer->card());
+    auto *body = new QLabel(layer->card());
+    body->setTextFormat(Qt::PlainText);
+    body->setText(text);
     body->setWordWrap(true);
     body->setTextFormat(Qt::PlainText);
     body->setObjectName(QStringLiteral("dialogText"));

@@ -81,10 +81,10 @@ void showBar(QWidget *anchor, const QString &text, const QString &prefix, const 
 
 void showSnackBar(QWidget *anchor, const QString &text, SnackKind kind, int milliseconds)
 {
-    const QColor background = kind == SnackKind::Success ? AppAccent::green
-                              : kind == SnackKind::Error ? AppAccent::red
-                              : kind == SnackKind::Brand ? AppAccent::violet
-                                                         : kInfoBackground;
+    const QColor background = kind == SnackKind::Success  ? AppAccent::green
+                              : kind == SnackKind::Error  ? AppAccent::red
+                              : kind == SnackKind::Notice ? AppAccent::violet
+                                                          : kInfoBackground;
     showBar(anchor, text, kind == SnackKind::Success ? QStringLiteral("\u2713  ") : QString(), background,
             milliseconds);
 }

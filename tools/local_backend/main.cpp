@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     sample::installSignUp(backend);
     sample::installJournal(backend);
     sample::installHome(backend);
+    sample::installLibrary(backend);
     std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(backend.baseUrl()), sample::kPhone,
                 sample::kPassword);
     std::fflush(stdout);

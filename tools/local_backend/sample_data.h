@@ -23,5 +23,7 @@ void installSignUp(FakeBackend &backend);
 bool confirmedPhone(const std::string &code, const std::string &phone);
 // Journal classes with pupils, attendance and homework; creates, saves and deletions are kept.
 void installJournal(FakeBackend &backend);
+// The contents library: every kind of content in several statuses, folders, shares and results.
+void installLibrary(FakeBackend &backend);
 
 } // namespace sample

@@ -2,10 +2,11 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
+#include "screens/contents/contents_screen.h"
 #include "screens/home/all_announcements_screen.h"
 #include "screens/home/home_widgets.h"
 #include "screens/home/quick_actions.h"
-#include "screens/stand_ins/home_stand_ins.h"
+#include "screens/stand_ins/stand_ins.h"
 #include "services/api_service.h"
 #include "state/article_state.h"
 #include "state/course_state.h"
@@ -513,7 +514,7 @@ void HomeScreen::rebuildQuickActions()
 void HomeScreen::openQuickAction(const QString &key)
 {
     if (key == QLatin1String("JonliEfir")) {
-        showSnackBar(this, QStringLiteral("Tez orada ishga tushadi"), SnackKind::Brand);
+        showSnackBar(this, QStringLiteral("Tez orada ishga tushadi"), SnackKind::Notice);
         return;
     }
     if (key == QLatin1String("FaolOlimpiadalar")) {
@@ -540,7 +541,7 @@ Task<> HomeScreen::openFaolOlimpiadalar()
     if (!self || !self->isVisible())
         co_return;
     if (rows.isEmpty()) {
-        showSnackBar(self, QStringLiteral("Hozircha faol olimpiada yo'q"), SnackKind::Brand);
+        showSnackBar(self, QStringLiteral("Hozircha faol olimpiada yo'q"), SnackKind::Notice);
         co_return;
     }
     co_await openArifmetikaOlympiadsWindow(self, api, rows);
@@ -552,7 +553,7 @@ void HomeScreen::refreshPage()
         if (isVisible())
             showSnackBar(this,
                          tr2(this, QStringLiteral("Sahifa yangilandi"), QStringLiteral("Page refreshed")),
-                         SnackKind::Brand);
+                         SnackKind::Notice);
     });
 }
 

@@ -1,7 +1,7 @@
 #include "screens/home/home_widgets.h"
 
 #include "screens/home/home_clock.h"
-#include "screens/stand_ins/home_stand_ins.h"
+#include "screens/stand_ins/stand_ins.h"
 #include "services/api_service.h"
 #include "theme/animation.h"
 #include "theme/app_theme.h"

@@ -1,7 +1,7 @@
 #include "screens/home/quick_actions.h"
 
 #include "l10n/app_localizations.h"
-#include "screens/stand_ins/home_stand_ins.h"
+#include "screens/stand_ins/stand_ins.h"
 
 #include <functional>
 

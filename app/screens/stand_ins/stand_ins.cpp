@@ -1,0 +1,110 @@
+#include "screens/stand_ins/stand_ins.h"
+
+#include "models/story.h"
+#include "widgets/app_bar.h"
+
+CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
+    : StandInPage(QStringLiteral("CourseEditScreen"), course.name, parent), course(std::move(course))
+{
+}
+
+LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
+    : StandInPage(QStringLiteral("LessonEditScreen"), lesson.name, parent), lesson(std::move(lesson))
+{
+}
+
+TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
+    : StandInPage(QStringLiteral("TestToplamEditScreen"), item.name, parent), item(std::move(item))
+{
+}
+
+TestEditHubScreen::TestEditHubScreen(QString testId, QWidget *parent)
+    : StandInPage(QStringLiteral("TestEditHubScreen"), QStringLiteral("Testni tahrirlash"), parent),
+      testId(std::move(testId))
+{
+}
+
+JonliTestEditScreen::JonliTestEditScreen(JonliTest test, QWidget *parent)
+    : StandInPage(QStringLiteral("JonliTestEditScreen"), test.title, parent), test(std::move(test))
+{
+}
+
+ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
+    : StandInPage(QStringLiteral("ReklamaEditScreen"), ad.name, parent), ad(std::move(ad))
+{
+}
+
+MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> article, QWidget *parent)
+    : StandInPage(QStringLiteral("MaqolaQoshishScreen"), article ? article->title : QStringLiteral("Maqola"),
+                  parent),
+      article(std::move(article))
+{
+}
+
+LiveMonitoringScreen::LiveMonitoringScreen(JonliTest test, ApiService &, QWidget *parent)
+    : StandInPage(QStringLiteral("LiveMonitoringScreen"), test.title, parent), test(std::move(test))
+{
+}
+
+VideoWatchersScreen::VideoWatchersScreen(QString contentId, QString, QString, ApiService &, QWidget *parent)
+    : StandInPage(QStringLiteral("VideoWatchersScreen"), QStringLiteral("Video ko'rganlar"), parent),
+      contentId(std::move(contentId))
+{
+}
+
+SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool showSell, bool showBuyers,
+                         QWidget *parent)
+    : StandInPage(QStringLiteral("SalesScreen"), QStringLiteral("Sotuv bo'limi"), parent),
+      contentId(std::move(contentId)), showSell(showSell), showBuyers(showBuyers)
+{
+}
+
+QString ContentPreviewScreen::titleFor(const PreviewItem &item)
+{
+    static const char *const titles[] = {"Kurs ko'rinishi",       "Alohida dars ko'rinishi",
+                                         "Test ko'rinishi",       "Testlar ishlanishi ko'rinishi",
+                                         "Jonli test ko'rinishi", "Reklama ko'rinishi"};
+    return QString::fromUtf8(titles[item.index()]);
+}
+
+ContentPreviewScreen::ContentPreviewScreen(PreviewItem item, QWidget *parent)
+    : StandInPage(QStringLiteral("ContentPreviewScreen"), titleFor(item), parent), item(std::move(item))
+{
+}
+
+#define TOVREL_STAND_IN(Name, Title)                                                                         \
+    Name::Name(QWidget *parent) : StandInPage(QStringLiteral(#Name), QStringLiteral(Title), parent)          \
+    {                                                                                                        \
+    }
+
+TOVREL_STAND_IN(CreateCourseScreen, "Kurs qo'shish")
+TOVREL_STAND_IN(AlohidaDarsScreen, "Alohida dars qo'shish")
+TOVREL_STAND_IN(MasalalarScreen, "Testlar ishlanishi")
+TOVREL_STAND_IN(TestBoshlashScreen, "Test qo'shish")
+TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
+TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
+TOVREL_STAND_IN(JonliTestScreen, "Jonli test o'tkazish")
+TOVREL_STAND_IN(ReklamaJoylashScreen, "Reklama joylash")
+TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")
+TOVREL_STAND_IN(MisollarIshlashScreen, "Misollar ishlash")
+TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen, "Misollar generatsiya qilish")
+TOVREL_STAND_IN(KitobTayyorlashScreen, "Kitob tayyorlash")
+TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen, "Onlayn olimpiada o'tkazish")
+TOVREL_STAND_IN(UygaVazifaBerishScreen, "Uyga vazifa berish")
+TOVREL_STAND_IN(GamesListScreen, "O'yinlar")
+TOVREL_STAND_IN(ActiveLiveTestsScreen, "Jonli testlar")
+TOVREL_STAND_IN(SubscribersScreen, "Obunachilar")
+
+#undef TOVREL_STAND_IN
+
+ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignmentId, QWidget *parent)
+    : StandInPage(QStringLiteral("ArifmetikaOlympiadMonitorScreen"), QStringLiteral("Olimpiada"), parent),
+      m_assignmentId(std::move(assignmentId))
+{
+}
+
+AllStoriesScreen::AllStoriesScreen(QList<Story> stories, QWidget *parent)
+    : StandInPage(QStringLiteral("AllStoriesScreen"), QStringLiteral("STORY"), parent)
+{
+    Q_UNUSED(stories);
+}

@@ -1,0 +1,238 @@
+#include "content_rows.h"
+#include "sample_data.h"
+
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace sample {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace content_rows;
+
+// The library's contents, folders and shares, changed by what the teacher does.
+struct Library {
+    Json contents = Json::array();
+    Json folders = Json::array();
+    int nextFolder = 1;
+};
+
+Common with(const char *status, bool isFree = true, double price = 0,
+            const char *created = "2025-03-05T10:00:00.000")
+{
+    Common c;
+    c.status = status;
+    c.isFree = isFree;
+    c.price = price;
+    c.createdAt = created;
+    return c;
+}
+
+Json sampleContents()
+{
+    Common scheduled = with("scheduled", false, 45000);
+    scheduled.scheduledAt = "2026-01-10T09:00:00.000";
+    Common inFolder = with("published", false, 120000, "2025-02-11T08:30:00.000");
+    inFolder.folderId = "f1";
+    return Json::array({
+        course("c1", "Algebra asoslari", with("published", false, 150000, "2025-01-15T09:00:00.000"), "3 oy"),
+        course("c2", "Geometriya: uchburchaklar", inFolder, "2 oy"),
+        course("c3", "Kimyo kursi", with("draft", true), "1 oy"),
+        course("c4", "Fizika: mexanika", scheduled, "4 oy"),
+        course("c5", "Ingliz tili A1", with("archived", false, 90000, "2024-11-02T12:00:00.000"), "6 oy"),
+        lesson("l1", "Kasrlarni qo'shish", with("published", false, 12500)),
+        lesson("l2", "Tenglamalar", with("draft", true)),
+        lesson("l3", "Foizlar", with("archived", true)),
+        toplam("m1", "Olimpiada masalalari", with("published", false, 30000), 5),
+        toplam("m2", "Mantiqiy masalalar", with("draft", true), 2),
+        test("t1", "Kasrlar bo'yicha test", with("published", false, 8000), 20),
+        test("t2", "Algebra yakuniy test", with("draft", true), 3),
+        test("t3", "Geometriya testi", with("scheduled", true), 15),
+        jonli("j1", "Haftalik jonli test", with("published", true)),
+        jonli("j2", "Olimpiadaga tayyorlov", with("draft", false, 5000)),
+        article("a1", "Matematikani qanday o'rganish kerak", with("published", true), 3),
+        article("a2", "Imtihonga tayyorgarlik", with("draft", true), 0),
+        advert("r1", "Yangi kurs: Algebra", with("published"), nullptr, "all", "Chegirma 20%"),
+        advert("r2", "Mening kitobim", with("draft"), "kitob", "subscribers",
+               "Eng yaxshi masalalar to'plami"),
+        advert("r3", "Ilm markazi", with("archived"), "markaz", "all", "Matematika va fizika kurslari"),
+        book("b1", "Algebra masalalari to'plami", with("published", false, 25000), 180),
+        book("b2", "Geometriya daftari", with("draft", true), 64),
+    });
+}
+
+Json folderJson(const char *id, const char *name, const char *category, const char *status)
+{
+    return Json{{"id", id}, {"name", name}, {"category", category}, {"status", status}};
+}
+
+QString lastSegment(const FakeBackend::Request &request)
+{
+    return request.route.section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+void installLibrary(FakeBackend &backend)
+{
+    auto library = std::make_shared<Library>();
+    library->contents = sampleContents();
+    library->folders = Json::array({folderJson("f1", "Geometriya", "kurslar", "published"),
+                                    folderJson("f2", "Tayyorlov", "kurslar", "published"),
+                                    folderJson("f3", "Eski kurslar", "kurslar", "archived")});
+    library->nextFolder = 4;
+
+    backend.on(QStringLiteral("GET"), QStringLiteral("/contents/my"),
+               [library](const FakeBackend::Request &) { return FakeBackend::json(200, library->contents); });
+    backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
+                     [library](const FakeBackend::Request &request) {
+                         const Json body = request.json();
+                         if (request.route == QLatin1String("/contents/reorder/published")) {
+                             // The published rows take the order given, each in the place of a published row.
+                             Json ordered = Json::array();
+                             for (const Json &id : body.value("orderedIds", Json::array()))
+                                 for (const Json &row : library->contents)
+                                     if (row["id"] == id)
+                                         ordered.push_back(row);
+                             std::size_t next = 0;
+                             for (Json &row : library->contents) {
+                                 const bool moved =
+                                     std::any_of(ordered.begin(), ordered.end(),
+                                                 [&row](const Json &o) { return o["id"] == row["id"]; });
+                                 if (moved && next < ordered.size())
+                                     row = ordered[next++];
+                             }
+                             return FakeBackend::json(200, Json::object());
+                         }
+                         const std::string id = lastSegment(request).toStdString();
+                         for (Json &row : library->contents) {
+                             if (row["id"] != id)
+                                 continue;
+                             for (auto &[key, value] : body.items()) {
+                                 if (key == "data" && value.is_object())
+                                     row["data"].update(value);
+                                 else
+                                     row[key] = value;
+                             }
+                             if (body.contains("status"))
+                                 row["data"]["status"] = body["status"];
+                             return FakeBackend::json(200, row);
+                         }
+                         return FakeBackend::json(404, Json{{"message", "Kontent topilmadi"}});
+                     });
+    backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/contents/"),
+                     [library](const FakeBackend::Request &request) {
+                         const std::string id = lastSegment(request).toStdString();
+                         Json kept = Json::array();
+                         for (const Json &row : library->contents)
+                             if (row["id"] != id)
+                                 kept.push_back(row);
+                         library->contents = kept;
+                         return FakeBackend::json(200, Json::object());
+                     });
+
+    backend.on(QStringLiteral("GET"), QStringLiteral("/content-folders"),
+               [library](const FakeBackend::Request &request) {
+                   const QUrlQuery query(request.path.section(QLatin1Char('?'), 1));
+                   Json list = Json::array();
+                   for (const Json &folder : library->folders)
+                       if (folder["category"] ==
+                               query.queryItemValue(QStringLiteral("category")).toStdString() &&
+                           folder["status"] == query.queryItemValue(QStringLiteral("status")).toStdString())
+                           list.push_back(folder);
+                   return FakeBackend::json(200, list);
+               });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/content-folders"),
+               [library](const FakeBackend::Request &request) {
+                   Json folder = request.json();
+                   folder["id"] = "f" + std::to_string(library->nextFolder++);
+                   library->folders.push_back(folder);
+                   return FakeBackend::json(201, folder);
+               });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/content-folders/move"),
+               [library](const FakeBackend::Request &request) {
+                   const Json body = request.json();
+                   for (Json &row : library->contents)
+                       if (row["id"] == body["contentId"])
+                           row["folderId"] = body["folderId"];
+                   return FakeBackend::json(200, Json::object());
+               });
+    backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/content-folders/"),
+                     [library](const FakeBackend::Request &request) {
+                         const std::string id = lastSegment(request).toStdString();
+                         for (Json &folder : library->folders)
+                             if (folder["id"] == id)
+                                 folder["name"] = request.json().value("name", "");
+                         return FakeBackend::json(200, Json::object());
+                     });
+    backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/content-folders/"),
+                     [library](const FakeBackend::Request &request) {
+                         const std::string id = lastSegment(request).toStdString();
+                         Json kept = Json::array();
+                         for (const Json &folder : library->folders)
+                             if (folder["id"] != id)
+                                 kept.push_back(folder);
+                         library->folders = kept;
+                         for (Json &row : library->contents)
+                             if (row["folderId"] == id)
+                                 row["folderId"] = nullptr;
+                         return FakeBackend::json(200, Json::object());
+                     });
+
+    backend.onJson(
+        QStringLiteral("GET"), QStringLiteral("/teacher/test-share/shared-with-me"), 200,
+        Json::array({Json{{"id", "s1"},
+                          {"title", "Trigonometriya testi"},
+                          {"status", "published"},
+                          {"ownerName", "Dilnoza Rahimova"},
+                          {"sharedAt", "2025-03-01T14:20:00.000"},
+                          {"data", test("s1", "Trigonometriya testi", with("published"), 10)["data"]}},
+                     Json{{"id", "s2"}, {"title", "Logarifmlar"}, {"ownerName", nullptr}}}));
+    backend.onPrefix(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/"),
+                     [](const FakeBackend::Request &request) {
+                         const QString code =
+                             QString::fromStdString(request.json().value("targetShortCode", ""));
+                         if (code != QLatin1String("1234567"))
+                             return FakeBackend::json(400, Json{{"message", "Bunday ID li ustoz topilmadi"}});
+                         return FakeBackend::json(200, Json{{"teacherName", "Bekzod Tursunov"}});
+                     });
+    backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/teacher/test-share/"),
+                     [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
+    backend.onPrefix(
+        QStringLiteral("GET"), QStringLiteral("/content-purchase/buyers/"),
+        [](const FakeBackend::Request &request) {
+            Json buyers = Json::array();
+            if (lastSegment(request) == QLatin1String("c1"))
+                buyers = Json::array({Json{{"id", "p1"}}, Json{{"id", "p2"}}, Json{{"id", "p3"}}});
+            return FakeBackend::json(200, buyers);
+        });
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/ad/pricing"), 200,
+                   Json::array({Json{{"adType", "boost"}, {"durationDays", 7}, {"price", 50000}},
+                                Json{{"adType", "boost"}, {"durationDays", 3}, {"price", 25000}},
+                                Json{{"adType", "boost"}, {"durationDays", 30}, {"price", 150000}}}));
+    backend.onPrefix(
+        QStringLiteral("GET"), QStringLiteral("/live-session/content/"), [](const FakeBackend::Request &) {
+            return FakeBackend::json(
+                200, Json{{"questionCount", 20},
+                          {"results", Json::array({Json{{"fullName", "Ali Valiyev"},
+                                                        {"completedAt", "2025-03-04T10:15:00.000"},
+                                                        {"correctCount", 18},
+                                                        {"totalTimeSeconds", 540}},
+                                                   Json{{"fullName", "Madina Karimova"},
+                                                        {"completedAt", "2025-03-04T11:02:00.000"},
+                                                        {"correctCount", 13},
+                                                        {"totalTimeSeconds", 610}},
+                                                   Json{{"fullName", "Sardor Aliyev"},
+                                                        {"completedAt", "2025-03-05T09:40:00.000"},
+                                                        {"correctCount", 9},
+                                                        {"totalTimeSeconds", 125}},
+                                                   Json{{"fullName", "Zarina Sobirova"},
+                                                        {"completedAt", "2025-03-05T12:00:00.000"},
+                                                        {"correctCount", 18},
+                                                        {"totalTimeSeconds", 480}}})}});
+        });
+}
+
+} // namespace sample

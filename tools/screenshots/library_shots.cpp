@@ -1,0 +1,95 @@
+// The contents library: each category, multi-select, the action sheet, folders, shared tests and
+// the results sheet, against the local backend's sample library.
+#include "sample_data.h"
+#include "shots.h"
+
+#include "shell/shell_support.h"
+
+#include "screens/contents/contents_screen.h"
+#include "screens/contents/results_sheet.h"
+#include "widgets/modal_layer.h"
+#include "widgets/navigator.h"
+
+#include <QAbstractButton>
+
+#include <cstdio>
+
+namespace {
+
+void settle(int ms = 300)
+{
+    shell::waitUntil([] { return false; }, ms);
+}
+
+void closeLayers(QWidget *root)
+{
+    for (ModalLayer *layer : root->findChildren<ModalLayer *>())
+        if (!layer->isClosed())
+            layer->close();
+    settle(150);
+}
+
+int renderLibrary(const ShotVariant &look)
+{
+    isDarkMode().setValue(look.dark);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size);
+    sample::installLibrary(app.fixture.backend);
+    LocaleController::instance().setLocale(look.language);
+    if (!app.waitForMain()) {
+        std::printf("FAILED: no main screen for %s\n", qPrintable(look.suffix));
+        return 1;
+    }
+    auto *screen = new ContentsScreen;
+    Navigator::app()->push(screen);
+    shell::waitUntil([&] { return !screen->cards().isEmpty(); });
+    settle();
+    int failures = 0;
+    auto save = [&](const QString &name) { failures += !look.save(app.window.get(), name); };
+    using library::Cat;
+    for (const library::CatInfo &cat : library::categories()) {
+        screen->selectCategory(cat.cat);
+        settle(400);
+        save(QStringLiteral("library_") + QLatin1String(cat.name));
+    }
+    screen->selectCategory(Cat::kurslar);
+    screen->selectStatusTab(2);
+    settle(400);
+    save(QStringLiteral("library_published_folders"));
+    if (!screen->model().foldersFor(QStringLiteral("published")).isEmpty()) {
+        screen->openFolder(screen->model().foldersFor(QStringLiteral("published")).first());
+        settle();
+        save(QStringLiteral("library_folder"));
+        screen->closeFolder();
+    }
+    screen->selectStatusTab(0);
+    screen->enterMultiSelect();
+    screen->toggleSelect(QStringLiteral("c1"));
+    screen->toggleSelect(QStringLiteral("c3"));
+    settle(400);
+    save(QStringLiteral("library_multiselect"));
+    screen->exitMultiSelect();
+    screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
+                           QStringLiteral("Kimyo kursi"), QStringLiteral("draft"), false);
+    settle(400);
+    save(QStringLiteral("library_sheet"));
+    closeLayers(app.window.get());
+    screen->selectCategory(Cat::testlar);
+    screen->openSharedMode();
+    shell::waitUntil([&] { return !screen->cards().isEmpty(); });
+    settle();
+    save(QStringLiteral("library_shared"));
+    screen->showNatijalar(QColor(0xF5, 0x9E, 0x0B), QStringLiteral("📋"), QStringLiteral("t1"),
+                          QStringLiteral("Kasrlar bo'yicha test"), 20, QStringLiteral("Test"));
+    shell::waitUntil([&] {
+        auto *sheet = app.window->findChild<TestNatijalariSheet *>();
+        return sheet && !sheet->isLoading();
+    });
+    settle(400);
+    save(QStringLiteral("library_results"));
+    closeLayers(app.window.get());
+    return failures;
+}
+
+} // namespace
+
+TOVREL_REGISTER_SHOTS(library, renderLibrary);
