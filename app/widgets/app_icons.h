@@ -51,6 +51,11 @@ public:
     static const AppIcon ForwardChevron;
     static const AppIcon People;
     static const AppIcon LibraryBooks;
+    static const AppIcon Close;
+    static const AppIcon ChevronLeft;
+    static const AppIcon KeyboardReturn;
+    static const AppIcon LayersClear;
+    static const AppIcon Backspace;
 
 private:
     char32_t m_filled;
@@ -85,6 +90,11 @@ inline constexpr AppIcon AppIcon::WarningAmber{0xe002, 0xf083};
 inline constexpr AppIcon AppIcon::ForwardChevron{0xe5e1};
 inline constexpr AppIcon AppIcon::People{0xe7fb};
 inline constexpr AppIcon AppIcon::LibraryBooks{0xe02f};
+inline constexpr AppIcon AppIcon::Close{0xe5cd};
+inline constexpr AppIcon AppIcon::ChevronLeft{0xe5cb};
+inline constexpr AppIcon AppIcon::KeyboardReturn{0xe31b};
+inline constexpr AppIcon AppIcon::LayersClear{0xe53c};
+inline constexpr AppIcon AppIcon::Backspace{0xe14a};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);
