@@ -180,10 +180,14 @@ private slots:
     {
         QTest::addColumn<QString>("open");
         QTest::addColumn<QString>("close");
-        QTest::newRow("parentheses") << "\\left(" << "\\right)";
-        QTest::newRow("brackets") << "\\left[" << "\\right]";
-        QTest::newRow("braces") << "\\left\\{" << "\\right\\}";
-        QTest::newRow("pmatrix") << "" << "";
+        QTest::newRow("parentheses") << "\\left("
+                                     << "\\right)";
+        QTest::newRow("brackets") << "\\left["
+                                  << "\\right]";
+        QTest::newRow("braces") << "\\left\\{"
+                                << "\\right\\}";
+        QTest::newRow("pmatrix") << ""
+                                 << "";
     }
     void piecedDelimitersKeepTheirRoom()
     {
@@ -205,9 +209,12 @@ private slots:
             const QImage image = picture(lay(matrix(rows), MathStyle::Display, 26));
             // Pieced or not, the delimiter reaches past the first and the last row.
             const auto [above, below] = overhang(image);
-            QVERIFY2(above >= 2 && below >= 2, qPrintable(QString("%1 rows: %2 px above, %3 px below").arg(rows).arg(above).arg(below)));
+            QVERIFY2(
+                above >= 2 && below >= 2,
+                qPrintable(QString("%1 rows: %2 px above, %3 px below").arg(rows).arg(above).arg(below)));
             const int room = roomAfterLeftDelimiter(image);
-            QVERIFY2(room >= one - 1, qPrintable(QString("%1 rows: %2 px, one row: %3 px").arg(rows).arg(room).arg(one)));
+            QVERIFY2(room >= one - 1,
+                     qPrintable(QString("%1 rows: %2 px, one row: %3 px").arg(rows).arg(room).arg(one)));
         }
     }
 
@@ -216,7 +223,8 @@ private slots:
         const MathFormula f = MathFormula::parse("\\frac{a}{b}+\\sqrt{x}");
         const MathLayout first = f.layout(MathOptions{MathStyle::Text, 18, Qt::black, false});
         QVERIFY(first.sharesBoxesWith(f.layout(MathOptions{MathStyle::Text, 18, Qt::red, false})));
-        QVERIFY(first.sharesBoxesWith(MathFormula::parse("\\frac{a}{b}+\\sqrt{x}").layout(MathOptions{MathStyle::Text, 18, Qt::black, false})));
+        QVERIFY(first.sharesBoxesWith(MathFormula::parse("\\frac{a}{b}+\\sqrt{x}")
+                                          .layout(MathOptions{MathStyle::Text, 18, Qt::black, false})));
         QVERIFY(!first.sharesBoxesWith(f.layout(MathOptions{MathStyle::Text, 19, Qt::black, false})));
         QVERIFY(!first.sharesBoxesWith(f.layout(MathOptions{MathStyle::Display, 18, Qt::black, false})));
         QVERIFY(!first.sharesBoxesWith(f.layout(MathOptions{MathStyle::Text, 18, Qt::black, true})));
@@ -255,7 +263,8 @@ private slots:
             const QImage italic = picture(lay(latex, MathStyle::Text, 30, bold, true));
             QCOMPARE(upright != italic, changes);
         }
-        QVERIFY(picture(lay("123", MathStyle::Text, 30, true, true)) != picture(lay("123", MathStyle::Text, 30, false, true)));
+        QVERIFY(picture(lay("123", MathStyle::Text, 30, true, true)) !=
+                picture(lay("123", MathStyle::Text, 30, false, true)));
     }
 };
 
