@@ -53,13 +53,21 @@ struct PushedEditor {
 QKeyEvent keyEvent(const QString &spec)
 {
     static const QHash<QString, Qt::Key> named = {
-        {"<Backspace>", Qt::Key_Backspace}, {"<Delete>", Qt::Key_Delete}, {"<Left>", Qt::Key_Left},
-        {"<Right>", Qt::Key_Right},         {"<Enter>", Qt::Key_Enter},   {"<Return>", Qt::Key_Return},
-        {"<Up>", Qt::Key_Up},               {"<Down>", Qt::Key_Down},     {"<F1>", Qt::Key_F1},
-        {"<Shift>", Qt::Key_Shift},         {"<Escape>", Qt::Key_Escape},
+        {"<Backspace>", Qt::Key_Backspace},
+        {"<Delete>", Qt::Key_Delete},
+        {"<Left>", Qt::Key_Left},
+        {"<Right>", Qt::Key_Right},
+        {"<Enter>", Qt::Key_Enter},
+        {"<Return>", Qt::Key_Return},
+        {"<Up>", Qt::Key_Up},
+        {"<Down>", Qt::Key_Down},
+        {"<F1>", Qt::Key_F1},
+        {"<Shift>", Qt::Key_Shift},
+        {"<Escape>", Qt::Key_Escape},
     };
     static const QHash<QString, QString> texts = {
-        {"<Backspace>", "\b"}, {"<Delete>", "\x7f"}, {"<Enter>", "\r"}, {"<Return>", "\r"}, {"<Escape>", "\x1b"},
+        {"<Backspace>", "\b"}, {"<Delete>", "\x7f"}, {"<Enter>", "\r"},
+        {"<Return>", "\r"},    {"<Escape>", "\x1b"},
     };
     if (spec == "<Shift+Minus>")
         return QKeyEvent(QEvent::KeyPress, Qt::Key_Minus, Qt::ShiftModifier, "-");
@@ -86,16 +94,22 @@ private slots:
         QTest::addColumn<QString>("withCaret");
         const QString caret = "\\textcolor{CC2233}{\\rule{0.06em}{0.9em}}";
         const QString hole = "\\textcolor{6C63FF}{\\square}";
-        QTest::newRow("a+b") << "" << QStringList{"a", "+", "b"} << "yyy" << "a+b" + caret;
+        QTest::newRow("a+b") << "" << QStringList{"a", "+", "b"} << "yyy"
+                             << "a+b" + caret;
         QTest::newRow("refused characters")
-            << "x" << QStringList{"%", "{", "}", "\\", "&", "#", "$", "~", " "} << "nnnnnnnnn" << "x" + caret;
+            << "x" << QStringList{"%", "{", "}", "\\", "&", "#", "$", "~", " "} << "nnnnnnnnn"
+            << "x" + caret;
         QTest::newRow("keys without a character")
             << "x" << QStringList{"<Up>", "<Down>", "<F1>", "<Shift>", "<Escape>", "<Ctrl+A>"} << "nnnnnn"
             << "x" + caret;
-        QTest::newRow("caret key") << "x" << QStringList{"^", "2"} << "yy" << "x^{2" + caret + "}";
-        QTest::newRow("underscore") << "x" << QStringList{"_"} << "y" << "x_{" + hole + "}";
-        QTest::newRow("shift and minus") << "x" << QStringList{"<Shift+Minus>"} << "y" << "x_{" + hole + "}";
-        QTest::newRow("backspace") << "x+1" << QStringList{"<Backspace>"} << "y" << "x+" + caret;
+        QTest::newRow("caret key") << "x" << QStringList{"^", "2"} << "yy"
+                                   << "x^{2" + caret + "}";
+        QTest::newRow("underscore") << "x" << QStringList{"_"} << "y"
+                                    << "x_{" + hole + "}";
+        QTest::newRow("shift and minus") << "x" << QStringList{"<Shift+Minus>"} << "y"
+                                         << "x_{" + hole + "}";
+        QTest::newRow("backspace") << "x+1" << QStringList{"<Backspace>"} << "y"
+                                   << "x+" + caret;
         QTest::newRow("left and delete")
             << "\\frac{}{}" << QStringList{"<Left>", "<Left>", "<Delete>"} << "yyy" << hole;
         QTest::newRow("left then right") << "ab" << QStringList{"<Left>", "<Left>", "<Right>"} << "yyy"
@@ -104,8 +118,9 @@ private slots:
                                << "\\begin{cases}a+b\\\\" + hole + "\\end{cases}";
         QTest::newRow("return") << "a" << QStringList{"<Return>", "b"} << "yy"
                                 << "\\begin{cases}a\\\\b" + caret + "\\end{cases}";
-        QTest::newRow("letters, digits and symbols") << "" << QStringList{"Q", "7", "<", "'", "!", "|"} << "yyyyyy"
-                                                     << "Q7<'!|" + caret;
+        QTest::newRow("letters, digits and symbols")
+            << "" << QStringList{"Q", "7", "<", "'", "!", "|"} << "yyyyyy"
+            << "Q7<'!|" + caret;
     }
     void physicalKeys()
     {
@@ -132,7 +147,8 @@ private slots:
         QTest::addColumn<QVariant>("result");
         QTest::newRow("x squared") << "x^{2}" << QVariant("x^{2}");
         QTest::newRow("blanks around") << "  a+b  " << QVariant("a+b");
-        QTest::newRow("two lines") << "\\begin{cases}a\\\\b\\end{cases}" << QVariant("\\begin{cases}a\\\\b\\end{cases}");
+        QTest::newRow("two lines") << "\\begin{cases}a\\\\b\\end{cases}"
+                                   << QVariant("\\begin{cases}a\\\\b\\end{cases}");
         QTest::newRow("empty") << "" << QVariant();
         QTest::newRow("blank") << "   " << QVariant();
     }
@@ -229,8 +245,8 @@ private slots:
     void everyControlHasAName()
     {
         PushedEditor e("");
-        for (const char *name : {"Yopish", "Chapga", "O'ngga", "Yangi qator", "Tozalash", "O'chirish", "Tayyor",
-                                    "123", "Matematika"})
+        for (const char *name : {"Yopish", "Chapga", "O'ngga", "Yangi qator", "Tozalash", "O'chirish",
+                                 "Tayyor", "123", "Matematika"})
             QVERIFY2(e.findNamed(name), name);
     }
 };

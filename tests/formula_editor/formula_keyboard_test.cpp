@@ -22,8 +22,7 @@ struct TappedKey {
 
 // A keyboard of one tab in a window, whose keys go to a formula of its own.
 struct KeyboardStage {
-    explicit KeyboardStage(int tab, QSize size = QSize(480, 268))
-        : stage(size)
+    explicit KeyboardStage(int tab, QSize size = QSize(480, 268)) : stage(size)
     {
         keyboard = stage.hold(new FormulaKeyboard(tab, [this](const KeyAction &key) {
             fired << key.label;
@@ -130,30 +129,30 @@ private slots:
                                                "\\bar{\\square}",
                                                "-",
                                                "\\xrightarrow{\\square}"};
-        QTest::newRow("Matematika")
-            << 4
-            << QStringList{"\\lim_{{\\square} \\to {\\square}}",
-                           "\\frac{d}{dx}\\left(\\square\\right)",
-                           "\\int_{\\square}^{\\square}{\\square}",
-                           "\\iint_{\\square}^{\\square}{\\square}",
-                           "\\iiint_{\\square}^{\\square}{\\square}",
-                           "\\oint_{\\square}^{\\square}{\\square}",
-                           "\\sum_{\\square}^{\\square}{\\square}",
-                           "\\prod_{\\square}^{\\square}{\\square}",
-                           "\\infty @",
-                           "{}_{\\square}P_{\\square}",
-                           "{}_{\\square}C_{\\square}",
-                           "\\left\\lfloor \\square\\right\\rfloor ",
-                           "\\left\\lceil \\square\\right\\rceil ",
-                           "\\bmod @",
-                           "\\gcd\\left(\\square\\right)",
-                           "\\operatorname{lcm}\\left(\\square\\right)",
-                           "\\sigma @",
-                           "\\sigma ^{2}@",
-                           "\\bar{\\square}",
-                           "P\\left(\\square\\right)",
-                           "f(x)=\\sum_{n=0}^{\\infty}{\\frac{f^{(n)}(a)}{n!}}(x-a)^{n}@",
-                           "f(x)=\\sum_{n=0}^{\\infty}{\\frac{f^{(n)}(0)}{n!}}x^{n}@"};
+        QTest::newRow("Matematika") << 4
+                                    << QStringList{
+                                           "\\lim_{{\\square} \\to {\\square}}",
+                                           "\\frac{d}{dx}\\left(\\square\\right)",
+                                           "\\int_{\\square}^{\\square}{\\square}",
+                                           "\\iint_{\\square}^{\\square}{\\square}",
+                                           "\\iiint_{\\square}^{\\square}{\\square}",
+                                           "\\oint_{\\square}^{\\square}{\\square}",
+                                           "\\sum_{\\square}^{\\square}{\\square}",
+                                           "\\prod_{\\square}^{\\square}{\\square}",
+                                           "\\infty @",
+                                           "{}_{\\square}P_{\\square}",
+                                           "{}_{\\square}C_{\\square}",
+                                           "\\left\\lfloor \\square\\right\\rfloor ",
+                                           "\\left\\lceil \\square\\right\\rceil ",
+                                           "\\bmod @",
+                                           "\\gcd\\left(\\square\\right)",
+                                           "\\operatorname{lcm}\\left(\\square\\right)",
+                                           "\\sigma @",
+                                           "\\sigma ^{2}@",
+                                           "\\bar{\\square}",
+                                           "P\\left(\\square\\right)",
+                                           "f(x)=\\sum_{n=0}^{\\infty}{\\frac{f^{(n)}(a)}{n!}}(x-a)^{n}@",
+                                           "f(x)=\\sum_{n=0}^{\\infty}{\\frac{f^{(n)}(0)}{n!}}x^{n}@"};
     }
     void everyKeyGivesItsLatex()
     {
@@ -200,10 +199,12 @@ private slots:
         // One row holds `columns` keys 7 px apart, each `aspect` times as wide as high.
         QCOMPARE(buttons[0]->y(), buttons[size_t(columns) - 1]->y());
         QVERIFY(buttons[size_t(columns)]->y() > buttons[0]->y());
-        QVERIFY(std::abs(buttons[1]->x() - buttons[0]->geometry().right() - 1 - FormulaKeyboard::kSpacing) <= 2);
+        QVERIFY(std::abs(buttons[1]->x() - buttons[0]->geometry().right() - 1 - FormulaKeyboard::kSpacing) <=
+                2);
         QVERIFY(std::abs(double(buttons[0]->width()) / buttons[0]->height() - aspect) < 0.06);
         for (MathKeyButton *b : buttons) {
-            QVERIFY2(keyFaceSize(b->key().label, b->size(), MathKeyButton::kFacePx) > 0, qPrintable(b->key().label));
+            QVERIFY2(keyFaceSize(b->key().label, b->size(), MathKeyButton::kFacePx) > 0,
+                     qPrintable(b->key().label));
             QCOMPARE(b->accessibleName(), b->key().label);
         }
     }
@@ -412,9 +413,10 @@ private slots:
         QTest::addColumn<int>("cols");
         QTest::addColumn<bool>("add");
         QTest::addColumn<QString>("latex");
-        QTest::newRow("3 x 1") << 3 << 1 << true << "\\begin{pmatrix}\\square\\\\\\square\\\\\\square\\end{pmatrix}";
-        QTest::newRow("2 x 2 as it starts") << 2 << 2 << true
-                                            << "\\begin{pmatrix}\\square&\\square\\\\\\square&\\square\\end{pmatrix}";
+        QTest::newRow("3 x 1") << 3 << 1 << true
+                               << "\\begin{pmatrix}\\square\\\\\\square\\\\\\square\\end{pmatrix}";
+        QTest::newRow("2 x 2 as it starts")
+            << 2 << 2 << true << "\\begin{pmatrix}\\square&\\square\\\\\\square&\\square\\end{pmatrix}";
         QTest::newRow("5 x 5") << 5 << 5 << true << QString();
         QTest::newRow("cancelled") << 4 << 3 << false << "\\square";
     }
@@ -432,7 +434,8 @@ private slots:
         mouse(matrixKey, QEvent::MouseButtonPress, centre(matrixKey));
         mouse(matrixKey, QEvent::MouseButtonRelease, centre(matrixKey));
         ModalLayer *layer = nullptr;
-        QVERIFY(editor::waitUntil([&] { return (layer = stage.window->findChild<ModalLayer *>()) != nullptr; }));
+        QVERIFY(
+            editor::waitUntil([&] { return (layer = stage.window->findChild<ModalLayer *>()) != nullptr; }));
         auto *rowsBox = layer->findChild<QComboBox *>("Qator");
         auto *colsBox = layer->findChild<QComboBox *>("Ustun");
         QVERIFY(rowsBox && colsBox);
@@ -449,7 +452,8 @@ private slots:
         }
         QVERIFY2(button, qPrintable(label));
         button->click();
-        QVERIFY(editor::waitUntil([&] { return !stage.window->findChild<ModalLayer *>() || layer->isClosed(); }));
+        QVERIFY(
+            editor::waitUntil([&] { return !stage.window->findChild<ModalLayer *>() || layer->isClosed(); }));
         QCoreApplication::processEvents();
         const MathController &c = screen->controller();
         if (!latex.isEmpty())

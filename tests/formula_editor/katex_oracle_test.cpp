@@ -108,9 +108,30 @@ QStringList fuzzCorpus()
 
 QStringList brokenTexts()
 {
-    return {"\\frac{a}{b", "a}b", "\\foo x", "x^", "x^2^3", "x_1_2", "x^{2}'", "\\left( x", "x\\right)",
-            "a&b", "a\\\\b", "\\begin{pmatrix}a&b", "\\begin{pmatrix}a\\end{cases}", "\\begin{foo}a\\end{foo}",
-            "\\sqrt[3{x}", "$x$", "x\\", "\\left\\alpha x\\right)", "{", "}", "^", "\\frac{1}", "#", "\\end{cases}"};
+    return {"\\frac{a}{b",
+            "a}b",
+            "\\foo x",
+            "x^",
+            "x^2^3",
+            "x_1_2",
+            "x^{2}'",
+            "\\left( x",
+            "x\\right)",
+            "a&b",
+            "a\\\\b",
+            "\\begin{pmatrix}a&b",
+            "\\begin{pmatrix}a\\end{cases}",
+            "\\begin{foo}a\\end{foo}",
+            "\\sqrt[3{x}",
+            "$x$",
+            "x\\",
+            "\\left\\alpha x\\right)",
+            "{",
+            "}",
+            "^",
+            "\\frac{1}",
+            "#",
+            "\\end{cases}"};
 }
 
 } // namespace
@@ -164,7 +185,8 @@ private slots:
                 continue;
             disagreements << QStringLiteral("%1\n    renderer: %2\n    katex: %3")
                                  .arg(inputs[i], f.isValid() ? QStringLiteral("accepts") : f.errorMessage(),
-                                      katexOk ? QStringLiteral("accepts") : v.value(QStringLiteral("error")).toString());
+                                      katexOk ? QStringLiteral("accepts")
+                                              : v.value(QStringLiteral("error")).toString());
         }
         QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.join('\n')));
         // Both sides must have had something to accept and something to refuse.

@@ -120,7 +120,8 @@ private:
 class NavBtn : public Tile {
 public:
     NavBtn(AppIcon icon, QString uz, QString en, bool danger, QWidget *parent)
-        : Tile(kNavPressedScale, parent), m_icon(icon), m_uz(std::move(uz)), m_en(std::move(en)), m_danger(danger)
+        : Tile(kNavPressedScale, parent), m_icon(icon), m_uz(std::move(uz)), m_en(std::move(en)),
+          m_danger(danger)
     {
         setFixedSize(kNavWidth, kNavHeight);
         retranslate();
@@ -205,7 +206,7 @@ protected:
         const qreal r = FormulaEditorScreen::kPreviewRadius;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         p.fillPath(shape, appColors(this).card);
-        p.setPen(QPen(AppAccent::withOpacity(kAccent, 0.6), 1));
+        p.setPen(QPen(kAccent, 1));
         p.drawPath(shape);
     }
 };
@@ -213,7 +214,8 @@ protected:
 } // namespace
 
 FormulaEditorScreen::FormulaEditorScreen(const QString &initialLatex, QWidget *parent)
-    : Page(Options{Body::Fill, kMaxWidth, QMargins(16, 12, 16, 16), false, false, true, ThemeRole::Page}, parent),
+    : Page(Options{Body::Fill, kMaxWidth, QMargins(16, 12, 16, 16), false, false, true, ThemeRole::Page},
+           parent),
       m_c(std::make_unique<MathController>(initialLatex))
 {
     setObjectName(QStringLiteral("formula-editor"));
@@ -347,9 +349,14 @@ void FormulaEditorScreen::selectTab(int index)
     m_tab = std::clamp(index, 0, int(m_pills.size()) - 1);
     for (int i = 0; i < int(m_pills.size()); ++i)
         static_cast<Pill *>(m_pills[size_t(i)])->setSelected(i == m_tab);
-    if (m_keyboard)
+    if (m_keyboard) {
+        // Gone from the page at once; deleted once the event that chose the tab is over.
+        m_keyboardHost->layout()->removeWidget(m_keyboard);
+        m_keyboard->hide();
         m_keyboard->deleteLater();
-    m_keyboard = new FormulaKeyboard(m_tab, [this](const KeyAction &key) { applyKey(key); }, m_keyboardHost);
+    }
+    m_keyboard = new FormulaKeyboard(
+        m_tab, [this](const KeyAction &key) { applyKey(key); }, m_keyboardHost);
     m_keyboardHost->layout()->addWidget(m_keyboard);
 }
 
@@ -399,6 +406,14 @@ void FormulaEditorScreen::retranslate()
 {
     for (QWidget *b : m_navButtons)
         static_cast<NavBtn *>(b)->retranslate();
+}
+
+void FormulaEditorScreen::changeEvent(QEvent *event)
+{
+    Page::changeEvent(event);
+    // The preview's colours follow a theme change.
+    if (event->type() == QEvent::PaletteChange && m_preview)
+        refresh();
 }
 
 void FormulaEditorScreen::showEvent(QShowEvent *event)

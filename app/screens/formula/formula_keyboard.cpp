@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/modal_layer.h"
+#include "widgets/scroll_bar.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -112,7 +112,9 @@ std::unique_ptr<TemplateNode> preset(const QString &kind, const std::vector<QStr
 
 KeyAction presetPow(const QString &exponent, const QString &face)
 {
-    return key(face, [exponent](MathController &c) { c.insertTemplate(preset(QStringLiteral("sup"), {{exponent}}), -1); });
+    return key(face, [exponent](MathController &c) {
+        c.insertTemplate(preset(QStringLiteral("sup"), {{exponent}}), -1);
+    });
 }
 
 KeyAction snippet(const QString &face, const QString &latex)
@@ -127,7 +129,8 @@ KeyAction letter(const QString &character, const QStringList &greek = {})
     std::vector<KeyAction> variants{atom(character)};
     for (const QString &command : greek)
         variants.push_back(atom(command + QLatin1Char(' '), command));
-    return key(character, [character](MathController &c) { c.insertAtom(character); }, std::move(variants));
+    return key(
+        character, [character](MathController &c) { c.insertAtom(character); }, std::move(variants));
 }
 
 KeyAction bigop(const QString &sym)
@@ -155,8 +158,9 @@ KeyAction braces()
 }
 KeyAction cubeRoot()
 {
-    return key(QStringLiteral("\\sqrt[3]{\\square}"),
-               [](MathController &c) { c.insertTemplate(preset(QStringLiteral("nthroot"), {{QStringLiteral("3")}, {}}), 1); });
+    return key(QStringLiteral("\\sqrt[3]{\\square}"), [](MathController &c) {
+        c.insertTemplate(preset(QStringLiteral("nthroot"), {{QStringLiteral("3")}, {}}), 1);
+    });
 }
 KeyAction nthRoot()
 {
@@ -164,7 +168,8 @@ KeyAction nthRoot()
 }
 KeyAction accent(const QString &cmd)
 {
-    return tmpl(cmd + QStringLiteral("{\\square}"), QStringLiteral("accent"), 1, {{QStringLiteral("cmd"), cmd}});
+    return tmpl(cmd + QStringLiteral("{\\square}"), QStringLiteral("accent"), 1,
+                {{QStringLiteral("cmd"), cmd}});
 }
 // An atom followed by parentheses holding the caret.
 KeyAction atomThenParentheses(const QString &token, const QString &face)
@@ -218,12 +223,23 @@ std::vector<KeyAction> keys123()
 std::vector<KeyAction> keysAbc()
 {
     static const QHash<QChar, QStringList> greek = {
-        {'a', {"\\alpha"}},  {'b', {"\\beta"}},           {'d', {"\\delta", "\\Delta"}},
-        {'e', {"\\epsilon"}}, {'f', {"\\phi"}},           {'g', {"\\gamma"}},
-        {'h', {"\\eta"}},    {'k', {"\\kappa"}},          {'l', {"\\lambda"}},
-        {'m', {"\\mu"}},     {'n', {"\\nu"}},             {'o', {"\\theta"}},
-        {'p', {"\\pi"}},     {'r', {"\\rho"}},            {'s', {"\\sigma", "\\Sigma"}},
-        {'t', {"\\tau"}},    {'w', {"\\omega", "\\Omega"}},
+        {'a', {"\\alpha"}},
+        {'b', {"\\beta"}},
+        {'d', {"\\delta", "\\Delta"}},
+        {'e', {"\\epsilon"}},
+        {'f', {"\\phi"}},
+        {'g', {"\\gamma"}},
+        {'h', {"\\eta"}},
+        {'k', {"\\kappa"}},
+        {'l', {"\\lambda"}},
+        {'m', {"\\mu"}},
+        {'n', {"\\nu"}},
+        {'o', {"\\theta"}},
+        {'p', {"\\pi"}},
+        {'r', {"\\rho"}},
+        {'s', {"\\sigma", "\\Sigma"}},
+        {'t', {"\\tau"}},
+        {'w', {"\\omega", "\\Omega"}},
     };
     std::vector<KeyAction> k;
     for (char c = 'a'; c <= 'z'; ++c)
@@ -276,23 +292,31 @@ std::vector<KeyAction> keysMatematika()
     std::vector<KeyAction> k;
     k.push_back(tmpl(QStringLiteral("\\lim_{\\square \\to \\square}"), QStringLiteral("lim"), 2));
     k.push_back(key(QStringLiteral("\\frac{d}{dx}"), [](MathController &c) {
-        c.insertTemplate(preset(QStringLiteral("frac"), {{QStringLiteral("d")}, {QStringLiteral("d"), QStringLiteral("x")}}), -1);
+        c.insertTemplate(preset(QStringLiteral("frac"),
+                                {{QStringLiteral("d")}, {QStringLiteral("d"), QStringLiteral("x")}}),
+                         -1);
         insertParentheses(c);
     }));
     k.push_back(bigop(QStringLiteral("\\int")));
     k.back().variants = {bigop(QStringLiteral("\\int")),
                          tmpl(QStringLiteral("\\int \\square"), QStringLiteral("bigop"), 1,
-                              {{QStringLiteral("sym"), QStringLiteral("\\int")}, {QStringLiteral("limits"), QStringLiteral("0")}})};
+                              {{QStringLiteral("sym"), QStringLiteral("\\int")},
+                               {QStringLiteral("limits"), QStringLiteral("0")}})};
     for (const char *sym : {"\\iint", "\\iiint", "\\oint", "\\sum", "\\prod"})
         k.push_back(bigop(QLatin1String(sym)));
     k.push_back(atom(QStringLiteral("\\infty "), QStringLiteral("\\infty")));
-    k.push_back(tmpl(QStringLiteral("{}_{\\square}P_{\\square}"), QStringLiteral("pc"), 2, {{QStringLiteral("op"), QStringLiteral("P")}}));
-    k.push_back(tmpl(QStringLiteral("{}_{\\square}C_{\\square}"), QStringLiteral("pc"), 2, {{QStringLiteral("op"), QStringLiteral("C")}}));
-    k.push_back(delim(QStringLiteral("\\lfloor\\square\\rfloor"), QStringLiteral("\\lfloor"), QStringLiteral("\\rfloor")));
-    k.push_back(delim(QStringLiteral("\\lceil\\square\\rceil"), QStringLiteral("\\lceil"), QStringLiteral("\\rceil")));
+    k.push_back(tmpl(QStringLiteral("{}_{\\square}P_{\\square}"), QStringLiteral("pc"), 2,
+                     {{QStringLiteral("op"), QStringLiteral("P")}}));
+    k.push_back(tmpl(QStringLiteral("{}_{\\square}C_{\\square}"), QStringLiteral("pc"), 2,
+                     {{QStringLiteral("op"), QStringLiteral("C")}}));
+    k.push_back(delim(QStringLiteral("\\lfloor\\square\\rfloor"), QStringLiteral("\\lfloor"),
+                      QStringLiteral("\\rfloor")));
+    k.push_back(delim(QStringLiteral("\\lceil\\square\\rceil"), QStringLiteral("\\lceil"),
+                      QStringLiteral("\\rceil")));
     k.push_back(atom(QStringLiteral("\\bmod "), QStringLiteral("\\bmod")));
     k.push_back(atomThenParentheses(QStringLiteral("\\gcd"), QStringLiteral("\\gcd")));
-    k.push_back(atomThenParentheses(QStringLiteral("\\operatorname{lcm}"), QStringLiteral("\\operatorname{lcm}")));
+    k.push_back(
+        atomThenParentheses(QStringLiteral("\\operatorname{lcm}"), QStringLiteral("\\operatorname{lcm}")));
     k.push_back(atom(QStringLiteral("\\sigma "), QStringLiteral("\\sigma")));
     k.push_back(key(QStringLiteral("\\sigma^{2}"), [](MathController &c) {
         c.insertAtom(QStringLiteral("\\sigma "));
@@ -337,8 +361,8 @@ protected:
         const auto &variants = m_owner->variants();
         using G = VariantPopupGeometry;
         for (int i = 0; i < int(variants.size()); ++i) {
-            const QRectF cell(G::kInset + i * G::kCellStep + G::kCellMargin, (G::kHeight - G::kCellHeight) / 2.0,
-                              G::kCellWidth, G::kCellHeight);
+            const QRectF cell(G::kInset + i * G::kCellStep + G::kCellMargin,
+                              (G::kHeight - G::kCellHeight) / 2.0, G::kCellWidth, G::kCellHeight);
             const bool lit = i == m_owner->highlightedIndex();
             QPainterPath c;
             c.addRoundedRect(cell, kCellRadius, kCellRadius);
@@ -362,7 +386,8 @@ double keyFaceSize(const QString &latex, const QSizeF &size, double pixelSize)
     if (!formula.isValid())
         return 0;
     const auto layout = formula.layout({mathrender::MathStyle::Text, pixelSize, Qt::black, false});
-    const QSizeF room(std::max(1.0, size.width() - 2 * kFacePadding), std::max(1.0, size.height() - 2 * kFacePadding));
+    const QSizeF room(std::max(1.0, size.width() - 2 * kFacePadding),
+                      std::max(1.0, size.height() - 2 * kFacePadding));
     if (layout.width() <= 0 || layout.size().height() <= 0)
         return pixelSize;
     const double fit = std::min(room.width() / layout.width(), room.height() / layout.size().height());
@@ -373,7 +398,8 @@ double keyFaceSize(const QString &latex, const QSizeF &size, double pixelSize)
     return pixelSize * std::min(fit, kMaxFaceGrowth);
 }
 
-bool paintKeyFace(QPainter &painter, const QRectF &box, const QString &latex, double pixelSize, const QColor &color)
+bool paintKeyFace(QPainter &painter, const QRectF &box, const QString &latex, double pixelSize,
+                  const QColor &color)
 {
     const double size = keyFaceSize(latex, box.size(), pixelSize);
     if (size <= 0) {
@@ -564,10 +590,10 @@ void MathKeyButton::showPopup()
     m_geometry.top += shift.y();
     m_highlight = 0;
     auto *popup = new VariantPopup(this, overlay);
-    popup->setGeometry(QRect(QPoint(int(std::lround(m_geometry.left - shift.x())),
-                                    int(std::lround(m_geometry.top - shift.y()))) -
-                                 QPoint(0, VariantPopupGeometry::kRaise),
-                             QSize(int(m_geometry.width), VariantPopupGeometry::kHeight)));
+    popup->setGeometry(QRect(
+        QPoint(int(std::lround(m_geometry.left - shift.x())), int(std::lround(m_geometry.top - shift.y()))) -
+            QPoint(0, VariantPopupGeometry::kRaise),
+        QSize(int(m_geometry.width), VariantPopupGeometry::kHeight)));
     popup->show();
     popup->raise();
     m_popup = popup;
@@ -603,6 +629,7 @@ FormulaKeyboard::FormulaKeyboard(int tabIndex, std::function<void(const KeyActio
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
+    m_scroll->setVerticalScrollBar(new ThemedScrollBar(m_scroll));
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
     m_grid = new QWidget;
@@ -664,7 +691,7 @@ void FormulaKeyboard::placeKeys()
     int width = std::max(cols * 20, m_scroll->width());
     // Keys taller than the room scroll, and the scroll bar takes its width from the grid.
     if (gridHeightFor(width) > m_scroll->height())
-        width -= m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+        width -= m_scroll->verticalScrollBar()->sizeHint().width();
     const double keyWidth = keyWidthFor(width);
     const double keyHeight = keyWidth / keyAspect(m_tabIndex);
     for (int i = 0; i < int(m_buttons.size()); ++i) {
@@ -692,7 +719,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        return QSize(m_cols * (kMatrixSquare + kMatrixSquareGap), m_rows * (kMatrixSquare + kMatrixSquareGap));
+        return QSize(m_cols * (kMatrixSquare + kMatrixSquareGap),
+                     m_rows * (kMatrixSquare + kMatrixSquareGap));
     }
 
 protected:
@@ -704,9 +732,10 @@ protected:
         const QPointF origin((width() - s.width()) / 2.0, (height() - s.height()) / 2.0);
         for (int r = 0; r < m_rows; ++r) {
             for (int c = 0; c < m_cols; ++c) {
-                const QRectF square(origin.x() + c * (kMatrixSquare + kMatrixSquareGap) + kMatrixSquareGap / 2.0,
-                                    origin.y() + r * (kMatrixSquare + kMatrixSquareGap) + kMatrixSquareGap / 2.0,
-                                    kMatrixSquare, kMatrixSquare);
+                const QRectF square(
+                    origin.x() + c * (kMatrixSquare + kMatrixSquareGap) + kMatrixSquareGap / 2.0,
+                    origin.y() + r * (kMatrixSquare + kMatrixSquareGap) + kMatrixSquareGap / 2.0,
+                    kMatrixSquare, kMatrixSquare);
                 p.setPen(QPen(kAccent, 1.2));
                 p.setBrush(AppAccent::withOpacity(kAccent, 0.12));
                 p.drawRoundedRect(square, 5, 5);
@@ -743,7 +772,8 @@ Task<std::unique_ptr<TemplateNode>> showMatrixDialog(QWidget *context)
     auto *pickers = new QHBoxLayout;
     QComboBox *rowsBox = nullptr;
     QComboBox *colsBox = nullptr;
-    for (const auto &[name, box] : {std::pair{QStringLiteral("Qator"), &rowsBox}, {QStringLiteral("Ustun"), &colsBox}}) {
+    for (const auto &[name, box] :
+         {std::pair{QStringLiteral("Qator"), &rowsBox}, {QStringLiteral("Ustun"), &colsBox}}) {
         auto *part = new QVBoxLayout;
         auto *label = new QLabel(name, layer->card());
         AppTextStyles::apply(label, TextStyleName::Body2);
@@ -767,13 +797,15 @@ Task<std::unique_ptr<TemplateNode>> showMatrixDialog(QWidget *context)
     const bool uz = AppLocalizations::of(context).isUzbek();
     auto *actions = new QHBoxLayout;
     actions->addStretch();
-    auto *cancel = new DialogAction(uz ? QStringLiteral("Bekor qilish") : QStringLiteral("Cancel"), false, layer->card());
+    auto *cancel = new DialogAction(uz ? QStringLiteral("Bekor qilish") : QStringLiteral("Cancel"), false,
+                                    layer->card());
     auto *add = new QPushButton(QStringLiteral("Qo'shish"), layer->card());
     add->setAccessibleName(add->text());
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
-                                      " padding: 10px 18px; font-family: \"%2\"; font-weight: 600; }")
-                           .arg(AppAccent::css(kAccent), AppFonts::family()));
+    add->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
+                       " padding: 10px 18px; font-family: \"%2\"; font-weight: 600; }")
+            .arg(AppAccent::css(kAccent), AppFonts::family()));
     add->setFont(AppFonts::poppins(kKeyTextPx, 600));
     actions->addWidget(cancel);
     actions->addWidget(add);
