@@ -7,6 +7,7 @@
 #include "widgets/modal_layer.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 
 using editor::centre;
@@ -433,7 +434,7 @@ private slots:
         QVERIFY(matrixKey->key().label.startsWith("\\begin{pmatrix}"));
         mouse(matrixKey, QEvent::MouseButtonPress, centre(matrixKey));
         mouse(matrixKey, QEvent::MouseButtonRelease, centre(matrixKey));
-        ModalLayer *layer = nullptr;
+        QPointer<ModalLayer> layer;
         QVERIFY(
             editor::waitUntil([&] { return (layer = stage.window->findChild<ModalLayer *>()) != nullptr; }));
         auto *rowsBox = layer->findChild<QComboBox *>("Qator");
@@ -452,8 +453,7 @@ private slots:
         }
         QVERIFY2(button, qPrintable(label));
         button->click();
-        QVERIFY(
-            editor::waitUntil([&] { return !stage.window->findChild<ModalLayer *>() || layer->isClosed(); }));
+        QVERIFY(editor::waitUntil([&] { return !layer || layer->isClosed(); }));
         QCoreApplication::processEvents();
         const MathController &c = screen->controller();
         if (!latex.isEmpty())
@@ -471,6 +471,31 @@ private slots:
         // The caret waits in the top left cell, and the preview shows it.
         QCOMPARE(&c.caretRow(), matrix->slot(0));
         QVERIFY(!screen->preview()->hasError());
+    }
+
+    void pageClosedWhileTheMatrixDialogIsOpen()
+    {
+        editor::Stage stage(QSize(480, 800));
+        QPointer<FormulaEditorScreen> screen = stage.hold(new FormulaEditorScreen());
+        screen->selectTab(3);
+        MathKeyButton *matrixKey = screen->keyboard()->buttons().at(11);
+        mouse(matrixKey, QEvent::MouseButtonPress, centre(matrixKey));
+        mouse(matrixKey, QEvent::MouseButtonRelease, centre(matrixKey));
+        QPointer<ModalLayer> layer;
+        QVERIFY(
+            editor::waitUntil([&] { return (layer = stage.window->findChild<ModalLayer *>()) != nullptr; }));
+        delete screen.data();
+        QPushButton *add = nullptr;
+        for (QPushButton *b : layer->findChildren<QPushButton *>()) {
+            if (b->text() == "Qo'shish")
+                add = b;
+        }
+        QVERIFY(add);
+        // The key's wait ends with no page to insert into, and nothing is touched.
+        add->click();
+        QVERIFY(editor::waitUntil([&] { return !layer || layer->isClosed(); }));
+        QCoreApplication::processEvents();
+        QVERIFY(!screen);
     }
 };
 
