@@ -20,8 +20,8 @@ const MathOptions kFace{MathStyle::Text, 17, Qt::black, false};
 
 void perFace(benchmark::State &state, qsizetype faces)
 {
-    state.counters["per_face"] =
-        benchmark::Counter(double(faces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_face"] = benchmark::Counter(
+        double(faces), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ParseFaces(benchmark::State &state)
