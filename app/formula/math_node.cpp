@@ -20,6 +20,12 @@ bool isScript(const MathNode *node)
     return t && (t->kind == QLatin1String("sup") || t->kind == QLatin1String("sub"));
 }
 
+bool isPrime(const MathNode *node)
+{
+    const AtomNode *a = node->asAtom();
+    return a && a->token.startsWith(u'\'');
+}
+
 // "\lfloor" but not "\{" or "(".
 bool isControlWord(const QString &token)
 {
@@ -72,6 +78,12 @@ public:
                 afterWord = false;
             }
             if (isScript(node) && (i == 0 || isScript(row.at(i - 1)))) {
+                m_out += QLatin1String("{}");
+                afterWord = false;
+            }
+            // A prime is a superscript: after a script it needs a base of its own, or the two
+            // scripts would land on one base.
+            if (i > 0 && isPrime(node) && isScript(row.at(i - 1))) {
                 m_out += QLatin1String("{}");
                 afterWord = false;
             }

@@ -117,6 +117,9 @@ public:
     static const AppIcon Hourglass;
     static const AppIcon Whatshot;
     static const AppIcon Sell;
+    static const AppIcon ChevronLeft;
+    static const AppIcon KeyboardReturn;
+    static const AppIcon LayersClear;
 
 private:
     char32_t m_filled;
@@ -217,6 +220,9 @@ inline constexpr AppIcon AppIcon::Location{0xe0c8};
 inline constexpr AppIcon AppIcon::Hourglass{0xe88b};
 inline constexpr AppIcon AppIcon::Whatshot{0xe80e};
 inline constexpr AppIcon AppIcon::Sell{0xe227};
+inline constexpr AppIcon AppIcon::ChevronLeft{0xe5cb};
+inline constexpr AppIcon AppIcon::KeyboardReturn{0xe31b};
+inline constexpr AppIcon AppIcon::LayersClear{0xe53c};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

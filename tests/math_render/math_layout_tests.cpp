@@ -64,12 +64,6 @@ private slots:
         QTest::newRow("prod") << "\\prod"
                               << "\\prod_{k=1}^{n}"
                               << "k=1";
-        QTest::newRow("int") << "\\int"
-                             << "\\int_{0}^{10}"
-                             << "10";
-        QTest::newRow("oint") << "\\oint"
-                              << "\\oint_{C}^{D}"
-                              << "C";
         QTest::newRow("lim") << "\\lim"
                              << "\\lim_{{x} \\to {0}}"
                              << "{x} \\to {0}";
@@ -92,6 +86,42 @@ private slots:
         // Stacked below, the lower limit makes the display form deeper than the operator.
         QVERIFY(lay(withLimits, MathStyle::Display).descent() >
                 lay(op, MathStyle::Display).descent() + 0.5 * lay("\\scriptstyle x").ascent());
+    }
+
+    void integralLimitsSitAtTheSideInDisplayToo_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("withLimits");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("int") << "\\int"
+                             << "\\int_{0}^{10}"
+                             << "10";
+        QTest::newRow("iint") << "\\iint"
+                              << "\\iint_{D}^{10}"
+                              << "10";
+        QTest::newRow("iiint") << "\\iiint"
+                               << "\\iiint_{V}^{10}"
+                               << "10";
+        QTest::newRow("oint") << "\\oint"
+                              << "\\oint_{C}^{D}"
+                              << "C";
+    }
+    void integralLimitsSitAtTheSideInDisplayToo()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, withLimits);
+        QFETCH(QString, script);
+        const qreal scriptWidth = lay("\\scriptstyle " + script).width();
+        for (const MathStyle st : {MathStyle::Display, MathStyle::Text}) {
+            const qreal growth = lay(withLimits, st).width() - lay(op, st).width();
+            QVERIFY2(growth >= 0.9 * scriptWidth, qPrintable(QString::number(growth)));
+            // At the side the lower limit hangs beside the sign, not below it.
+            QVERIFY(lay(withLimits, st).descent() <
+                    lay(op, st).descent() + 0.5 * lay("\\scriptstyle x").ascent());
+        }
+        // \limits still stacks them.
+        const QString stacked = QString(withLimits).replace(op, op + "\\limits");
+        QVERIFY(lay(stacked, MathStyle::Display).descent() > lay(withLimits, MathStyle::Display).descent());
     }
 
     void nolimitsPutsDisplayLimitsAtTheSide()

@@ -47,7 +47,7 @@ struct Box {
 };
 
 // Lays the atoms out with the outer style display (true) or text (false) at a pixel size.
-BoxPtr layoutFormula(const NodeList &nodes, bool display, qreal pixelSize, bool bold);
+BoxPtr layoutFormula(const NodeList &nodes, bool display, qreal pixelSize, bool bold, bool italic);
 
 // Paints a box with its baseline origin at origin.
 void paintBox(QPainter &painter, const Box &box, const QPointF &origin, const QColor &color);

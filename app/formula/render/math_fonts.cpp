@@ -47,6 +47,11 @@ QFont makeFont(MathFontId id)
         bold = true;
         italic = true;
         break;
+    case MathFontId::MainBoldItalic:
+        family = QStringLiteral("KaTeX_Main");
+        bold = true;
+        italic = true;
+        break;
     case MathFontId::Ams:
         family = QStringLiteral("KaTeX_AMS");
         break;

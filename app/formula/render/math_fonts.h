@@ -16,6 +16,7 @@ enum class MathFontId {
     MainItalic,
     MathItalic,
     MathBoldItalic,
+    MainBoldItalic,
     Ams,
     Size1,
     Size2,

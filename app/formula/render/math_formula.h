@@ -39,7 +39,8 @@ struct MathOptions {
     MathStyle style = MathStyle::Text;
     qreal fontSize = 16; // pixel size of the text style
     QColor color = Qt::black;
-    bool bold = false; // bold letters and symbols, as for a bold run of rich text
+    bool bold = false;   // bold letters and symbols, as for a bold run of rich text
+    bool italic = false; // upright symbols, digits and text slanted, as for an italic run
 };
 
 // A laid-out formula. A default or failed layout is empty and paints nothing.
@@ -53,6 +54,10 @@ public:
     qreal ascent() const;  // above the baseline
     qreal descent() const; // below the baseline
     QSizeF size() const { return {width(), ascent() + descent()}; }
+    // True when both are the same laid-out boxes (a layout taken from the cache).
+    bool sharesBoxesWith(const MathLayout &other) const { return m_box && m_box == other.m_box; }
+    // Pixel size of the smallest glyph painted (scripts, indices); 0 when no glyph is painted.
+    qreal smallestGlyphSize() const { return m_smallestGlyph; }
 
     // Paints with the top-left corner of size() at topLeft.
     void paint(QPainter *painter, const QPointF &topLeft) const;
@@ -64,6 +69,7 @@ private:
     std::shared_ptr<const detail::Box> m_box;
     QRectF m_bounds; // relative to the baseline origin
     QColor m_color;
+    qreal m_smallestGlyph = 0;
 };
 
 // Parsed LaTeX; cheap to copy.
@@ -77,8 +83,14 @@ public:
     QString errorMessage() const { return m_error; }
     int errorPosition() const { return m_errorPosition; }
 
-    // An invalid formula gives an empty layout.
+    // An invalid formula gives an empty layout. The same text laid out again at the same size and
+    // style comes from a bounded cache.
     MathLayout layout(const MathOptions &options) const;
+
+    static constexpr int kLayoutCacheCapacity = 512;
+    static int layoutCacheSize();
+    // For timing layout itself.
+    static void clearLayoutCache();
 
 private:
     QString m_latex;

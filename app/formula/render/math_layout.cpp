@@ -40,6 +40,7 @@ constexpr qreal kDelimiterFactor = 0.901;
 constexpr qreal kDelimiterShortfall = 0.5;
 constexpr qreal kArrayColSep = 0.5;
 constexpr qreal kBaselineSkip = 1.2;
+constexpr qreal kPiecedRoom = 0.1;
 
 struct Style {
     int size = 1; // 0 display, 1 text, 2 script, 3 scriptscript
@@ -59,9 +60,10 @@ struct Ctx {
     Style st;
     qreal base = 16; // pixel size of text style
     bool bold = false;
+    bool italic = false;
 
     qreal em() const { return base * st.scale(); }
-    Ctx with(Style s) const { return {s, base, bold}; }
+    Ctx with(Style s) const { return {s, base, bold, italic}; }
 };
 
 BoxPtr newBox(Box::Kind kind = Box::Kind::List)
@@ -111,7 +113,8 @@ BoxPtr pathBox(const QPainterPath &path, qreal width)
 
 bool isItalicFont(MathFontId f)
 {
-    return f == MathFontId::MathItalic || f == MathFontId::MathBoldItalic || f == MathFontId::MainItalic;
+    return f == MathFontId::MathItalic || f == MathFontId::MathBoldItalic || f == MathFontId::MainItalic ||
+           f == MathFontId::MainBoldItalic;
 }
 
 BoxPtr glyph(const QString &text, MathFontId font, qreal px)
@@ -260,8 +263,10 @@ BoxPtr stackedDelimiter(const StackPieces &p, qreal total, const Ctx &c)
     return b;
 }
 
-// The delimiter d at least total high, centred on the axis.
-BoxPtr delimiter(const QString &d, qreal total, const Ctx &c)
+// The delimiter d at least total high, centred on the axis. A glyph comes in steps and so mostly
+// reaches past its content; one built from pieces is made to reach past content of extent cover
+// (about the axis) by the same room.
+BoxPtr delimiter(const QString &d, qreal total, const Ctx &c, qreal cover = 0)
 {
     if (d == QLatin1String("."))
         return kern(kNullDelimiter * c.em());
@@ -283,8 +288,15 @@ BoxPtr delimiter(const QString &d, qreal total, const Ctx &c)
             return centreOnAxis(g, c);
     }
     if (const auto pieces = stackPieces(d))
-        return stackedDelimiter(*pieces, total, c);
+        return stackedDelimiter(*pieces, std::max(total, cover + 2 * kPiecedRoom * c.em()), c);
     return centreOnAxis(best, c);
+}
+
+// The extent about the axis of content of this height and depth.
+qreal coverOf(qreal height, qreal depth, const Ctx &c)
+{
+    const qreal a = kAxis * c.em();
+    return 2 * std::max(height - a, depth + a);
 }
 
 // The height a \left…\right pair needs for content of this height and depth.
@@ -428,7 +440,15 @@ BoxPtr layoutList(const NodeList &list, const Ctx &c)
     return assemble(items, c);
 }
 
-MathFontId symbolFont(SymbolFace face, bool bold)
+// The upright text face in the run's weight and slant.
+MathFontId textFont(bool bold, bool italic)
+{
+    if (italic)
+        return bold ? MathFontId::MainBoldItalic : MathFontId::MainItalic;
+    return bold ? MathFontId::MainBold : MathFontId::Main;
+}
+
+MathFontId symbolFont(SymbolFace face, bool bold, bool italic)
 {
     switch (face) {
     case SymbolFace::Italic:
@@ -438,12 +458,12 @@ MathFontId symbolFont(SymbolFace face, bool bold)
     case SymbolFace::Upright:
         break;
     }
-    return bold ? MathFontId::MainBold : MathFontId::Main;
+    return textFont(bold, italic);
 }
 
 BoxPtr layoutSymbol(const Node &n, const Ctx &c)
 {
-    auto g = glyph(n.text, symbolFont(n.face, n.bold || c.bold), c.em());
+    auto g = glyph(n.text, symbolFont(n.face, n.bold || c.bold, c.italic), c.em());
     if (!n.negated)
         return g;
     auto slash = glyph(QStringLiteral("/"), MathFontId::Main, c.em());
@@ -493,8 +513,9 @@ BoxPtr layoutFrac(const Node &n, const Ctx &c)
     const qreal size =
         std::max((c.st.display() ? kDelim1 : kDelim2) * em, delimiterSize(frac->height, frac->depth, c));
     auto b = newBox();
-    auto l = delimiter(n.left, size, c);
-    auto r = delimiter(n.right, size, c);
+    const qreal cover = coverOf(frac->height, frac->depth, c);
+    auto l = delimiter(n.left, size, c, cover);
+    auto r = delimiter(n.right, size, c, cover);
     addChild(*b, l, 0, 0);
     addChild(*b, frac, l->width, 0);
     addChild(*b, r, l->width + frac->width, 0);
@@ -610,8 +631,9 @@ BoxPtr layoutLeftRight(const Node &n, const Ctx &c)
         d = std::max(d, i.box->depth);
     }
     const qreal size = delimiterSize(h, d, c);
-    items.insert(items.begin(), Item{AtomClass::Open, delimiter(n.left, size, c)});
-    items.push_back(Item{AtomClass::Close, delimiter(n.right, size, c)});
+    const qreal cover = coverOf(h, d, c);
+    items.insert(items.begin(), Item{AtomClass::Open, delimiter(n.left, size, c, cover)});
+    items.push_back(Item{AtomClass::Close, delimiter(n.right, size, c, cover)});
     return assemble(items, c);
 }
 
@@ -669,8 +691,9 @@ BoxPtr layoutMatrix(const Node &n, const Ctx &c)
     if (n.left == QLatin1String(".") && n.right == QLatin1String("."))
         return array;
     const qreal size = delimiterSize(array->height, array->depth, c);
-    auto l = delimiter(n.left, size, c);
-    auto r = delimiter(n.right, size, c);
+    const qreal cover = coverOf(array->height, array->depth, c);
+    auto l = delimiter(n.left, size, c, cover);
+    auto r = delimiter(n.right, size, c, cover);
     auto b = newBox();
     const qreal inner = cases ? 0.0 : 0.1 * c.em();
     addChild(*b, l, 0, 0);
@@ -836,7 +859,7 @@ Item layoutAtom(const Node &n, const Ctx &outer)
         nucleus = layoutBigOp(n, c);
         break;
     case NodeKind::OpName:
-        nucleus = glyph(n.text, (n.bold || c.bold) ? MathFontId::MainBold : MathFontId::Main, em);
+        nucleus = glyph(n.text, textFont(n.bold || c.bold, c.italic), em);
         break;
     case NodeKind::Matrix:
         nucleus = layoutMatrix(n, c);
@@ -845,9 +868,7 @@ Item layoutAtom(const Node &n, const Ctx &outer)
         nucleus = layoutXArrow(n, c);
         break;
     case NodeKind::Text: {
-        MathFontId f = (n.bold || c.bold) ? MathFontId::MainBold : MathFontId::Main;
-        if (n.face == SymbolFace::Italic)
-            f = MathFontId::MainItalic;
+        MathFontId f = textFont(n.bold || c.bold, c.italic || n.face == SymbolFace::Italic);
         nucleus = glyph(n.text, f, em);
         break;
     }
@@ -878,9 +899,9 @@ std::vector<Item> layoutItems(const NodeList &list, const Ctx &c)
 
 } // namespace
 
-BoxPtr layoutFormula(const NodeList &nodes, bool display, qreal pixelSize, bool bold)
+BoxPtr layoutFormula(const NodeList &nodes, bool display, qreal pixelSize, bool bold, bool italic)
 {
-    const Ctx c{Style{display ? 0 : 1, false}, pixelSize, bold};
+    const Ctx c{Style{display ? 0 : 1, false}, pixelSize, bold, italic};
     return layoutList(nodes, c);
 }
 

@@ -210,13 +210,14 @@ SymbolInfo symbolForChar(char32_t c)
 }
 
 // Big operators: character, and whether its limits go above and below in display style.
+// Integrals keep theirs at the side in every style, as mathematics is typeset.
 const QHash<QString, std::pair<char32_t, bool>> &bigOperators()
 {
     static const QHash<QString, std::pair<char32_t, bool>> ops = {
         {QStringLiteral("sum"), {0x2211, true}},    {QStringLiteral("prod"), {0x220F, true}},
         {QStringLiteral("bigcup"), {0x22C3, true}}, {QStringLiteral("bigcap"), {0x22C2, true}},
-        {QStringLiteral("int"), {0x222B, true}},    {QStringLiteral("iint"), {0x222C, true}},
-        {QStringLiteral("iiint"), {0x222D, true}},  {QStringLiteral("oint"), {0x222E, true}},
+        {QStringLiteral("int"), {0x222B, false}},   {QStringLiteral("iint"), {0x222C, false}},
+        {QStringLiteral("iiint"), {0x222D, false}}, {QStringLiteral("oint"), {0x222E, false}},
     };
     return ops;
 }
@@ -348,16 +349,24 @@ public:
 private:
     enum Stop : unsigned { Brace = 1, Cell = 2, Right = 4, End = 8, Bracket = 16 };
 
+    // Counts nested lists (groups, arguments, bodies) against kMaxNesting and every recursive step
+    // against kMaxRecursion, so neither deep groups nor long chains exhaust the stack.
     struct DepthGuard {
-        explicit DepthGuard(Parser *p) : parser(p)
+        explicit DepthGuard(Parser *p, bool list = false) : parser(p), isList(list)
         {
-            if (++parser->m_depth > kMaxNesting)
+            if (++parser->m_depth > kMaxRecursion || (isList && ++parser->m_lists > kMaxNesting))
                 parser->fail(QStringLiteral("The formula is nested too deeply"));
         }
-        ~DepthGuard() { --parser->m_depth; }
+        ~DepthGuard()
+        {
+            --parser->m_depth;
+            if (isList)
+                --parser->m_lists;
+        }
         DepthGuard(const DepthGuard &) = delete;
         DepthGuard &operator=(const DepthGuard &) = delete;
         Parser *parser;
+        bool isList;
     };
 
     [[noreturn]] void fail(const QString &message) const { throw ParseError{message, m_pos}; }
@@ -406,7 +415,7 @@ private:
 
     NodeList parseList(unsigned stops)
     {
-        DepthGuard guard(this);
+        DepthGuard guard(this, true);
         NodeList list;
         for (;;) {
             skipSpaces();
@@ -996,6 +1005,7 @@ private:
     const QString &m_s;
     int m_pos = 0;
     int m_depth = 0;
+    int m_lists = 0;
 };
 
 } // namespace

@@ -70,8 +70,11 @@ struct ParseOutcome {
 };
 
 // Bounds that keep hostile or broken input from exhausting the stack or the time budget.
+// The nesting bound covers every formula the editor builds (its rows nest 32 deep, a limit or a
+// caret mark taking two lists per row).
 inline constexpr int kMaxLatexLength = 8000;
-inline constexpr int kMaxNesting = 64;
+inline constexpr int kMaxNesting = 100;   // lists inside one another
+inline constexpr int kMaxRecursion = 400; // steps of the reader inside one another
 
 ParseOutcome parseLatex(const QString &latex);
 
