@@ -81,6 +81,12 @@ public:
     static const AppIcon LibraryBooks;
     static const AppIcon Close;
     static const AppIcon Backspace;
+    static const AppIcon DavomatHistory;
+    static const AppIcon DavomatDownload;
+    static const AppIcon DavomatAddDate;
+    static const AppIcon DavomatCalendar;
+    static const AppIcon ExportGridOn;
+    static const AppIcon ExportPdfFile;
 
 private:
     char32_t m_filled;
@@ -145,6 +151,12 @@ inline constexpr AppIcon AppIcon::ForwardChevron{0xe5e1};
 inline constexpr AppIcon AppIcon::LibraryBooks{0xe02f};
 inline constexpr AppIcon AppIcon::Close{0xe5cd};
 inline constexpr AppIcon AppIcon::Backspace{0xe14a};
+inline constexpr AppIcon AppIcon::DavomatHistory{0xe889};
+inline constexpr AppIcon AppIcon::DavomatDownload{0xe2c4};
+inline constexpr AppIcon AppIcon::DavomatAddDate{0xe147, 0xe148};
+inline constexpr AppIcon AppIcon::DavomatCalendar{0xe935};
+inline constexpr AppIcon AppIcon::ExportGridOn{0xe3ec};
+inline constexpr AppIcon AppIcon::ExportPdfFile{0xe415};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -18,5 +18,7 @@ void installSignUp(FakeBackend &backend);
 bool confirmedPhone(const std::string &code, const std::string &phone);
 // Journal classes with pupils, attendance and homework; creates, saves and deletions are kept.
 void installJournal(FakeBackend &backend);
+// Attendance: the parents' notification and two archived months of every group.
+void installAttendance(FakeBackend &backend);
 
 } // namespace sample
