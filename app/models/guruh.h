@@ -71,8 +71,8 @@ private:
 // One journal group: its pupils and their attendance by day. Stored whole as the "data" of a
 // "journal_class" contents row.
 struct Guruh {
-    using Marks = TextMap<QString>;    // pupil id → mark
-    using Attendance = TextMap<Marks>; // date → marks, in the order read or added
+    using Marks = TextMap<QString>;    // day → mark
+    using Attendance = TextMap<Marks>; // pupil id → marks, in the order read or added
 
     QString id;
     QString name;

@@ -154,6 +154,7 @@ Task<> GuruhState::load()
         const QList<Guruh> local = m_items;
         applyContents(*rows);
         keepLocalChanges(local, serial);
+        applyPendingMarks();
         m_loadedOnce = true;
         m_hasError = false;
     } else {
@@ -325,30 +326,69 @@ Task<GuruhState::Saved> GuruhState::addAttendanceDate(QString guruhId, QString d
     });
 }
 
-void GuruhState::setAttendanceMark(const QString &guruhId, const QString &date, const QString &studentId,
+void GuruhState::setAttendanceMark(const QString &guruhId, const QString &studentId, const QString &date,
                                    const std::optional<QString> &mark)
 {
     const int index = indexOf(guruhId);
     if (index < 0)
         return;
     Guruh::Attendance attendance = m_items[index].attendance;
-    Guruh::Marks &marks = attendance[date];
+    // The pupil's map stays, empty perhaps, when its last mark goes.
+    Guruh::Marks &marks = attendance[studentId];
     if (mark && !mark->isEmpty())
-        marks.insert(studentId, *mark);
+        marks.insert(date, *mark);
     else
-        marks.remove(studentId);
+        marks.remove(date);
     Guruh::Changes changes;
     changes.attendance = std::move(attendance);
     m_items[index] = m_items[index].copyWith(changes);
+    QList<PendingMark> &pending = m_pendingMarks[guruhId];
+    pending.removeIf([&](const PendingMark &p) { return p.date == date && p.studentId == studentId; });
+    pending.append({date, studentId, mark && !mark->isEmpty() ? mark : std::nullopt});
     touch(guruhId);
     emit changed();
 }
 
+void GuruhState::applyPendingMarks()
+{
+    for (auto it = m_pendingMarks.cbegin(); it != m_pendingMarks.cend(); ++it) {
+        const int index = indexOf(it.key());
+        if (index < 0)
+            continue;
+        Guruh group = m_items[index];
+        for (const PendingMark &p : it.value()) {
+            Guruh::Marks &marks = group.attendance[p.studentId];
+            if (p.mark)
+                marks.insert(p.date, *p.mark);
+            else
+                marks.remove(p.date);
+            // A day the reply lost comes back with its marks.
+            if (p.mark && !group.attendanceDates.contains(p.date)) {
+                group.attendanceDates.append(p.date);
+                std::sort(group.attendanceDates.begin(), group.attendanceDates.end());
+            }
+        }
+        m_items[index] = group;
+    }
+}
+
 Task<GuruhState::Saved> GuruhState::saveAttendance(QString guruhId)
 {
+    QPointer<GuruhState> self(this);
     if (indexOf(guruhId) < 0)
         co_return std::nullopt;
-    co_return co_await save(guruhId);
+    const QList<PendingMark> sent = m_pendingMarks.value(guruhId);
+    Saved result = co_await save(guruhId);
+    // Marks set while the save ran stay pending; so do all of them when it failed.
+    if (self && !result) {
+        auto at = m_pendingMarks.find(guruhId);
+        if (at != m_pendingMarks.end()) {
+            at->removeIf([&sent](const PendingMark &p) { return sent.contains(p); });
+            if (at->isEmpty())
+                m_pendingMarks.erase(at);
+        }
+    }
+    co_return result;
 }
 
 Task<GuruhState::Saved> GuruhState::moveStudentToGuruh(QString fromGuruhId, QString toGuruhId,

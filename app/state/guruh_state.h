@@ -45,8 +45,9 @@ public:
     Task<Saved> removeStudentFromGuruh(QString guruhId, QString studentId);
     Task<Saved> renameStudent(QString guruhId, QString studentId, QString firstName, QString lastName);
     Task<Saved> addAttendanceDate(QString guruhId, QString date);
-    // Local only; saveAttendance sends the marks.
-    void setAttendanceMark(const QString &guruhId, const QString &date, const QString &studentId,
+    // Local only; saveAttendance sends the marks. Until it succeeds a reload keeps them on top of
+    // what it brings.
+    void setAttendanceMark(const QString &guruhId, const QString &studentId, const QString &date,
                            const std::optional<QString> &mark);
     Task<Saved> saveAttendance(QString guruhId);
     // When the target's save fails the pupil goes back into the source, which is saved again.
@@ -81,6 +82,16 @@ private:
     Task<> runSaves(QString guruhId, std::shared_ptr<SaveLine> line, std::shared_ptr<SaveRound> round);
     Task<Saved> patchGuruh(Guruh guruh);
 
+    // A mark set here and not yet sent by saveAttendance.
+    struct PendingMark {
+        QString date;
+        QString studentId;
+        std::optional<QString> mark;
+        bool operator==(const PendingMark &) const = default;
+    };
+    void applyPendingMarks();
+
+    QHash<QString, QList<PendingMark>> m_pendingMarks; // group id → marks in the order set
     QHash<QString, std::shared_ptr<SaveLine>> m_saves; // groups with a save in flight
     quint64 m_loadSerial = 0;                          // of the load started last
     QHash<QString, quint64> m_touched;                 // group id → m_loadSerial at its change

@@ -19,6 +19,12 @@ if(NOT TARGET tovrel_fonts)
     message(FATAL_ERROR "The icon font ${TOVREL_ICON_FONT} is missing. Run scripts/setup (it installs "
       "fonts-material-design-icons-iconfont), then configure again.")
   endif()
+  # DejaVu Sans for the exported reports: it has the signs and the letters of every name.
+  set(TOVREL_REPORT_FONT_DIR /usr/share/fonts/truetype/dejavu)
+  if(NOT EXISTS ${TOVREL_REPORT_FONT_DIR}/DejaVuSans.ttf OR NOT EXISTS ${TOVREL_REPORT_FONT_DIR}/DejaVuSans-Bold.ttf)
+    message(FATAL_ERROR "DejaVu Sans is missing in ${TOVREL_REPORT_FONT_DIR}. Run scripts/setup (it installs "
+      "fonts-dejavu-core), then configure again.")
+  endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/poppins.qrc.in ${CMAKE_BINARY_DIR}/fonts/poppins.qrc @ONLY)
 
   # The compiled resource goes straight into every program and module that links app_ui, as an

@@ -120,6 +120,12 @@ public:
     static const AppIcon ChevronLeft;
     static const AppIcon KeyboardReturn;
     static const AppIcon LayersClear;
+    static const AppIcon DavomatHistory;
+    static const AppIcon DavomatDownload;
+    static const AppIcon DavomatAddDate;
+    static const AppIcon DavomatCalendar;
+    static const AppIcon ExportGridOn;
+    static const AppIcon ExportPdfFile;
 
 private:
     char32_t m_filled;
@@ -223,6 +229,12 @@ inline constexpr AppIcon AppIcon::Sell{0xe227};
 inline constexpr AppIcon AppIcon::ChevronLeft{0xe5cb};
 inline constexpr AppIcon AppIcon::KeyboardReturn{0xe31b};
 inline constexpr AppIcon AppIcon::LayersClear{0xe53c};
+inline constexpr AppIcon AppIcon::DavomatHistory{0xe889};
+inline constexpr AppIcon AppIcon::DavomatDownload{0xe2c4};
+inline constexpr AppIcon AppIcon::DavomatAddDate{0xe147, 0xe148};
+inline constexpr AppIcon AppIcon::DavomatCalendar{0xe935};
+inline constexpr AppIcon AppIcon::ExportGridOn{0xe3ec};
+inline constexpr AppIcon AppIcon::ExportPdfFile{0xe415};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -26,7 +26,7 @@ Json groupRow(const char *id, const char *title, Json data = Json::object())
 Json twoGroups()
 {
     Json first =
-        J(R"({"attendanceDates":["2024-05-02","2024-05-09"],"attendance":{"2024-05-02":{"s1":"B/G"}}})");
+        J(R"({"attendanceDates":["2024-05-02","2024-05-09"],"attendance":{"s1":{"2024-05-02":"B/G"}}})");
     first["students"] = Json::array({J(kPupil)});
     return Json::array({groupRow("g1", "7-A", first), groupRow("g2", "8-B")});
 }
@@ -216,39 +216,41 @@ private slots:
         GuruhState state(*f.api, QStringLiteral("default"));
         await(state.load());
         f.backend.clearRequests();
-        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-05-02"), QStringLiteral("s1"),
+        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("s1"), QStringLiteral("2024-05-02"),
                                 QString());
-        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-05-16"), QStringLiteral("s1"),
+        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("s1"), QStringLiteral("2024-05-16"),
                                 QStringLiteral("Y/"));
         QCOMPARE(f.backend.requestCount(), 0);
-        QVERIFY(state.items()[0].attendance.value(QStringLiteral("2024-05-02")).isEmpty());
+        QVERIFY(
+            !state.items()[0].attendance.value(QStringLiteral("s1")).contains(QStringLiteral("2024-05-02")));
         QVERIFY(!state.items()[0].attendanceDates.contains(QStringLiteral("2024-05-16")));
         await(state.saveAttendance(QStringLiteral("g1")));
         const Json body = f.backend.requests()[0].json();
         QCOMPARE(f.backend.requests()[0].route, QStringLiteral("/contents/g1"));
         JCOMPARE(body["title"], Json("7-A"));
-        JCOMPARE(body["data"]["attendance"], J(R"({"2024-05-02":{},"2024-05-16":{"s1":"Y/"}})"));
+        JCOMPARE(body["data"]["attendance"], J(R"({"s1":{"2024-05-16":"Y/"}})"));
     }
 
     // Marks go back in the order they came, new ones after them, not sorted by date or pupil.
     void attendanceKeepsItsOrder()
     {
         ApiFixture f(kToken);
-        Json data = J(R"({"attendance":{"2024-05-09":{"s2":"B/","s1":"Y/"},"2024-05-02":{"s1":"K/G"}}})");
+        Json data =
+            J(R"({"attendance":{"s2":{"2024-05-09":"B/"},"s1":{"2024-05-09":"Y/","2024-05-02":"K/G"}}})");
         f.backend.onJson("GET", "/contents/my/journal", 200, Json::array({groupRow("g1", "7-A", data)}));
         echoPatches(f.backend);
         GuruhState state(*f.api, QStringLiteral("default"));
         await(state.load());
-        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-05-09"), QStringLiteral("s0"),
+        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("s0"), QStringLiteral("2024-05-09"),
                                 QStringLiteral("B/G"));
-        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("2024-04-01"), QStringLiteral("s1"),
+        state.setAttendanceMark(QStringLiteral("g1"), QStringLiteral("s1"), QStringLiteral("2024-04-01"),
                                 QStringLiteral("Y/"));
         QCOMPARE(await(state.saveAttendance(QStringLiteral("g1"))), std::nullopt);
         const Json body = f.backend.requests().last().json();
         QCOMPARE(QString::fromStdString(body["data"]["attendance"].dump()),
-                 QStringLiteral(R"({"2024-05-09":{"s2":"B/","s1":"Y/","s0":"B/G"},"2024-05-02":{"s1":"K/G"},)"
-                                R"("2024-04-01":{"s1":"Y/"}})"));
-        QCOMPARE(state.items()[0].attendance.keys(), (QStringList{"2024-05-09", "2024-05-02", "2024-04-01"}));
+                 QStringLiteral(R"({"s2":{"2024-05-09":"B/"},"s1":{"2024-05-09":"Y/","2024-05-02":"K/G",)"
+                                R"("2024-04-01":"Y/"},"s0":{"2024-05-09":"B/G"}})"));
+        QCOMPARE(state.items()[0].attendance.keys(), (QStringList{"s2", "s1", "s0"}));
     }
 
     void attendanceDates()

@@ -25,5 +25,7 @@ bool confirmedPhone(const std::string &code, const std::string &phone);
 void installJournal(FakeBackend &backend);
 // The contents library: every kind of content in several statuses, folders, shares and results.
 void installLibrary(FakeBackend &backend);
+// Attendance: the parents' notification and two archived months of every group.
+void installAttendance(FakeBackend &backend);
 
 } // namespace sample

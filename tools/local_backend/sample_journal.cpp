@@ -30,7 +30,7 @@ Json group(const char *id, const char *name, const char *createdAt, const char *
     Json attendance = Json::object();
     for (const Json &student : data["students"]) {
         const std::string sid = student["id"].get<std::string>();
-        attendance[sid] = Json{{"2026-03-02", "B/+"}, {"2026-03-04", "Y/"}, {"2026-03-06", "B/-"}};
+        attendance[sid] = Json{{"2026-03-02", "B/G"}, {"2026-03-04", "Y/R"}, {"2026-03-06", "K/S"}};
     }
     data["attendance"] = attendance;
     return Json{

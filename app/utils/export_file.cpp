@@ -1,0 +1,144 @@
+#include "utils/export_file.h"
+
+#include "widgets/dialogs.h"
+
+#include "async/awaiters.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <filesystem>
+#include <system_error>
+
+namespace exportfile {
+
+namespace {
+
+std::optional<QString> &folderOverride()
+{
+    static std::optional<QString> value;
+    return value;
+}
+
+ShareHandler &shareHandler()
+{
+    static ShareHandler handler;
+    return handler;
+}
+
+ExportError fail(const QString &what)
+{
+    return ExportError(what.toStdString());
+}
+
+Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
+{
+    if (!anchor)
+        co_return;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(anchor->window(), QString(), QDir(documents).filePath(QFileInfo(path).fileName()));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(QStringLiteral("*.") + QFileInfo(path).suffix());
+    dialog->open();
+    const int result = co_await async::signal(dialog.data(), &QDialog::finished);
+    const QString target =
+        dialog && result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    if (target.isEmpty() || !anchor)
+        co_return;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        throw fail(QStringLiteral("cannot read ") + path);
+    const QFileInfo info(target);
+    write(info.absolutePath(), info.fileName(), source.readAll());
+    QApplication::clipboard()->setText(text);
+    const bool open = co_await showConfirmDialog(
+        anchor, QStringLiteral("Saqlandi"), info.fileName() + QStringLiteral("\n") + text,
+        QStringLiteral("Yopish"), QStringLiteral("Papkani ochish"), false);
+    if (open)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+} // namespace
+
+QString sanitizeName(const QString &name)
+{
+    QString kept;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+            u == '-')
+            kept += c;
+        else if (c.isSpace())
+            kept += QLatin1Char(' ');
+    }
+    return kept.trimmed().left(kMaxNameLength).trimmed();
+}
+
+QString folder()
+{
+    if (folderOverride())
+        return *folderOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+void setFolderForTests(std::optional<QString> folder)
+{
+    folderOverride() = std::move(folder);
+}
+
+QString write(const QString &folder, const QString &fileName, const QByteArray &bytes)
+{
+    if (folder.trimmed().isEmpty())
+        throw fail(QStringLiteral("no folder to write to"));
+    const QFileInfo dir(folder);
+    if (!dir.isDir() || !dir.isWritable())
+        throw fail(QStringLiteral("folder not writable: ") + folder);
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
+        fileName == QLatin1String(".") || fileName == QLatin1String(".."))
+        throw fail(QStringLiteral("bad file name"));
+    const QString target = QDir(dir.absoluteFilePath()).filePath(fileName);
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile file(partial);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw fail(QStringLiteral("cannot create ") + partial);
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written) {
+        QFile::remove(partial);
+        throw fail(QStringLiteral("cannot write ") + partial);
+    }
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    if (error) {
+        QFile::remove(partial);
+        throw fail(QStringLiteral("cannot replace ") + target);
+    }
+    return target;
+}
+
+Task<> share(QPointer<QWidget> anchor, QString path, QString text)
+{
+    if (const ShareHandler &handler = shareHandler())
+        co_await handler(anchor, path, text);
+    else
+        co_await shareOnDesktop(anchor, path, text);
+}
+
+void setShareHandler(ShareHandler handler)
+{
+    shareHandler() = std::move(handler);
+}
+
+} // namespace exportfile

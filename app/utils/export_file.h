@@ -1,0 +1,46 @@
+#pragma once
+
+#include "async/task.h"
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+// A failure to write or hand on an export; its text is for the log, the teacher sees a snack bar.
+class ExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+namespace exportfile {
+
+// The longest group name a file name carries, in characters.
+constexpr int kMaxNameLength = 60;
+
+// Keeps ASCII letters and digits, "_", "-" and white space (each white-space character becomes
+// one blank), trims both ends and caps the length. Nothing left can leave the folder.
+QString sanitizeName(const QString &name);
+
+// The folder exports are written to: the system's temporary folder, or the one set for tests.
+QString folder();
+void setFolderForTests(std::optional<QString> folder);
+
+// Writes the bytes to `fileName` in `folder` through a partial file that then replaces any
+// earlier file of that name, readable by the user only. Throws ExportError when the folder is
+// empty, missing or not writable, when the name would leave it, or when the write fails.
+QString write(const QString &folder, const QString &fileName, const QByteArray &bytes);
+
+// Hands a written file on with a short text. The desktop has no share sheet: the teacher picks
+// where to save a copy (the documents folder first), the text goes to the clipboard and the
+// folder may be opened. Throws ExportError when the copy fails; a cancelled choice is no failure.
+Task<> share(QPointer<QWidget> anchor, QString path, QString text);
+
+// Replaces the share step, e.g. with a recorder under tests; an empty handler restores it.
+using ShareHandler = std::function<Task<>(QPointer<QWidget> anchor, QString path, QString text)>;
+void setShareHandler(ShareHandler handler);
+
+} // namespace exportfile

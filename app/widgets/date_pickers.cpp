@@ -1,0 +1,114 @@
+#include "widgets/date_pickers.h"
+
+#include "theme/app_theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/modal_layer.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kRangeWidth = 640;
+
+QCalendarWidget *newCalendar(QWidget *parent, const QString &name, QDate selected, QDate first, QDate last)
+{
+    auto *calendar = new QCalendarWidget(parent);
+    calendar->setObjectName(name);
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(selected);
+    return calendar;
+}
+
+QLabel *newText(QWidget *parent, const QString &text, TextStyleName style, TextTone tone)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    AppTextStyles::apply(label, style);
+    setTextTone(label, tone);
+    return label;
+}
+
+} // namespace
+
+Task<std::optional<QDate>> showDatePicker(QPointer<QWidget> anchor, QString help, QDate initial, QDate first,
+                                          QDate last)
+{
+    if (!anchor)
+        co_return std::nullopt;
+    ModalLayer *layer = newDialogLayer(anchor);
+    layer->setObjectName(QStringLiteral("DatePicker"));
+    QVBoxLayout *column = layer->cardLayout();
+    column->addWidget(newText(layer->card(), help, TextStyleName::Body1, TextTone::Secondary));
+    QCalendarWidget *calendar =
+        newCalendar(layer->card(), QStringLiteral("datePickerCalendar"), initial, first, last);
+    calendar->setAccessibleName(help);
+    column->addWidget(calendar);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    auto *cancel = new DialogAction(QStringLiteral("Bekor qilish"), false, layer->card());
+    auto *confirm = new DialogAction(QStringLiteral("OK"), false, layer->card());
+    confirm->setObjectName(QStringLiteral("datePickerConfirm"));
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    column->addLayout(actions);
+    auto chosen = std::make_shared<std::optional<QDate>>();
+    QObject::connect(cancel, &QPushButton::clicked, layer, [layer] { layer->close(); });
+    QObject::connect(confirm, &QPushButton::clicked, layer, [layer, calendar, chosen] {
+        *chosen = calendar->selectedDate();
+        layer->close();
+    });
+    QObject::connect(calendar, &QCalendarWidget::activated, layer, [layer, chosen](QDate date) {
+        *chosen = date;
+        layer->close();
+    });
+    co_await layer->exec();
+    co_return *chosen;
+}
+
+Task<std::optional<std::pair<QDate, QDate>>> showDateRangePicker(QPointer<QWidget> anchor, QString help,
+                                                                 QString confirmLabel, QDate start, QDate end,
+                                                                 QDate first, QDate last)
+{
+    if (!anchor)
+        co_return std::nullopt;
+    ModalLayer *layer = newDialogLayer(anchor, kRangeWidth);
+    layer->setObjectName(QStringLiteral("DateRangePicker"));
+    QVBoxLayout *column = layer->cardLayout();
+    column->addWidget(newText(layer->card(), help, TextStyleName::Heading2, TextTone::Primary));
+    auto *calendars = new QHBoxLayout;
+    QCalendarWidget *from = newCalendar(layer->card(), QStringLiteral("rangeStart"), start, first, last);
+    QCalendarWidget *to = newCalendar(layer->card(), QStringLiteral("rangeEnd"), end, first, last);
+    from->setAccessibleName(help + QStringLiteral(": 1"));
+    to->setAccessibleName(help + QStringLiteral(": 2"));
+    calendars->addWidget(from);
+    calendars->addWidget(to);
+    column->addLayout(calendars);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    auto *cancel = new DialogAction(QStringLiteral("Bekor qilish"), false, layer->card());
+    auto *confirm = new DialogAction(confirmLabel, false, layer->card());
+    confirm->setObjectName(QStringLiteral("rangeConfirm"));
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    column->addLayout(actions);
+    auto chosen = std::make_shared<std::optional<std::pair<QDate, QDate>>>();
+    QObject::connect(cancel, &QPushButton::clicked, layer, [layer] { layer->close(); });
+    QObject::connect(confirm, &QPushButton::clicked, layer, [layer, from, to, chosen] {
+        const QDate a = from->selectedDate();
+        const QDate b = std::max(a, to->selectedDate());
+        *chosen = std::make_pair(a, b);
+        layer->close();
+    });
+    co_await layer->exec();
+    co_return *chosen;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "async/task.h"
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+// A dialog with a help text and a month calendar; the chosen day, or none when cancelled.
+// The calendar is named "datePickerCalendar", the confirm action "datePickerConfirm".
+Task<std::optional<QDate>> showDatePicker(QPointer<QWidget> anchor, QString help, QDate initial, QDate first,
+                                          QDate last);
+
+// A dialog with a help text and two calendars, the first and the last day of a range; a last day
+// before the first is taken as the first. Calendars "rangeStart" and "rangeEnd", confirm "rangeConfirm".
+Task<std::optional<std::pair<QDate, QDate>>> showDateRangePicker(QPointer<QWidget> anchor, QString help,
+                                                                 QString confirmLabel, QDate start, QDate end,
+                                                                 QDate first, QDate last);
