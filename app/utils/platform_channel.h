@@ -32,4 +32,11 @@ const QStringList &linkSchemes();
 // tell apart from a plain refusal.
 Task<bool> launchUrl(QString url);
 
+// An SMS address the app composes from a stored number: "sms" or "smsto" and the number with its
+// leading "+" and digits only. Any other scheme, or a number without digits, opens nothing and
+// answers false; launcher errors throw as for launchUrl.
+Task<bool> launchSms(QString scheme, QString number);
+// The number as an SMS address holds it: a leading "+" (after blanks) and the digits, nothing else.
+QString smsNumber(const QString &number);
+
 } // namespace platform

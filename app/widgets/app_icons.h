@@ -81,6 +81,13 @@ public:
     static const AppIcon LibraryBooks;
     static const AppIcon Close;
     static const AppIcon Backspace;
+    static const AppIcon PupilSms;
+    static const AppIcon PupilSwap;
+    static const AppIcon PupilRemove;
+    static const AppIcon PupilGroup;
+    static const AppIcon PupilGroupOff;
+    static const AppIcon PupilInfo;
+    static const AppIcon PupilCalendar;
 
 private:
     char32_t m_filled;
@@ -145,6 +152,13 @@ inline constexpr AppIcon AppIcon::ForwardChevron{0xe5e1};
 inline constexpr AppIcon AppIcon::LibraryBooks{0xe02f};
 inline constexpr AppIcon AppIcon::Close{0xe5cd};
 inline constexpr AppIcon AppIcon::Backspace{0xe14a};
+inline constexpr AppIcon AppIcon::PupilSms{0xe625};
+inline constexpr AppIcon AppIcon::PupilSwap{0xe8d4};
+inline constexpr AppIcon AppIcon::PupilRemove{0xef66};
+inline constexpr AppIcon AppIcon::PupilGroup{0xe7ef};
+inline constexpr AppIcon AppIcon::PupilGroupOff{0xe747};
+inline constexpr AppIcon AppIcon::PupilInfo{0xe88e};
+inline constexpr AppIcon AppIcon::PupilCalendar{0xe935};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

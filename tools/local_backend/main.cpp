@@ -14,6 +14,7 @@ int main(int argc, char **argv)
     sample::installLists(backend);
     sample::installSignUp(backend);
     sample::installJournal(backend);
+    sample::installPupils(backend);
     std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(backend.baseUrl()), sample::kPhone,
                 sample::kPassword);
     std::fflush(stdout);

@@ -18,5 +18,9 @@ void installSignUp(FakeBackend &backend);
 bool confirmedPhone(const std::string &code, const std::string &phone);
 // Journal classes with pupils, attendance and homework; creates, saves and deletions are kept.
 void installJournal(FakeBackend &backend);
+// Sets the given fields of a pupil in every journal class that holds it.
+void updateJournalPupil(const std::string &id, const nlohmann::ordered_json &fields);
+// The teacher's subscribers, offline pupils created and edited, and messages to pupils.
+void installPupils(FakeBackend &backend);
 
 } // namespace sample
