@@ -290,7 +290,8 @@ private slots:
         QCOMPARE(journal::snack(h)->background, QColor(0x0E, 0xA5, 0xE9));
         const QList<FakeBackend::Request> posts = requestsTo(h.fixture.backend, "POST", "/student-messages");
         QCOMPARE(posts.size(), 2);
-        PUPILS_COMPARE_JSON(posts[1].json(), J(R"({"studentId":"s1","studentName":"ali Valiyev","guruhId":"g1",
+        PUPILS_COMPARE_JSON(posts[1].json(),
+                            J(R"({"studentId":"s1","studentName":"ali Valiyev","guruhId":"g1",
                                         "message":"Ertaga dars bor"})"));
         QTRY_COMPARE(requestsTo(h.fixture.backend, "GET", "/notifications").size(), notificationsBefore + 1);
     }
