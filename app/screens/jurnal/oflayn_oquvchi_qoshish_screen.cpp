@@ -156,7 +156,11 @@ QLineEdit *fieldRow(FormCard *card, AppIcon icon, const QString &label, const QS
     edit->setPlaceholderText(hint);
     edit->setAccessibleName(label);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // Only the ground is set, so the text keeps following the theme's palette.
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::transparent);
+    edit->setPalette(palette);
+    edit->setTextMargins(0, 0, 0, 0);
     if (phone)
         edit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     input->addWidget(edit, 1);
