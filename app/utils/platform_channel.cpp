@@ -104,4 +104,29 @@ Task<> share(QString text, QString subject)
     co_await invoke(QStringLiteral("tovrel/share"), QStringLiteral("share"), arguments);
 }
 
+QString smsNumber(const QString &number)
+{
+    const QString trimmed = number.trimmed();
+    QString digits;
+    if (trimmed.startsWith(QLatin1Char('+')))
+        digits += QLatin1Char('+');
+    for (const QChar c : trimmed)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    return digits;
+}
+
+Task<bool> launchSms(QString scheme, QString number)
+{
+    const QString digits = smsNumber(number);
+    if ((scheme != QLatin1String("sms") && scheme != QLatin1String("smsto")) ||
+        digits.size() == (digits.startsWith(QLatin1Char('+')) ? 1 : 0))
+        co_return false;
+    QVariantMap arguments;
+    arguments.insert(QStringLiteral("url"), scheme + QLatin1Char(':') + digits);
+    const QVariant opened =
+        co_await invoke(QStringLiteral("tovrel/url_launcher"), QStringLiteral("launch"), arguments);
+    co_return opened.toBool();
+}
+
 } // namespace platform

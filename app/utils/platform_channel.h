@@ -36,4 +36,11 @@ Task<bool> launchUrl(QString url);
 // plug-in puts the text on the clipboard. An error of the channel throws PlatformChannelError.
 Task<> share(QString text, QString subject);
 
+// An SMS address the app composes from a stored number: "sms" or "smsto" and the number with its
+// leading "+" and digits only. Any other scheme, or a number without digits, opens nothing and
+// answers false; launcher errors throw as for launchUrl.
+Task<bool> launchSms(QString scheme, QString number);
+// The number as an SMS address holds it: a leading "+" (after blanks) and the digits, nothing else.
+QString smsNumber(const QString &number);
+
 } // namespace platform

@@ -126,6 +126,13 @@ public:
     static const AppIcon DavomatCalendar;
     static const AppIcon ExportGridOn;
     static const AppIcon ExportPdfFile;
+    static const AppIcon PupilSms;
+    static const AppIcon PupilSwap;
+    static const AppIcon PupilRemove;
+    static const AppIcon PupilGroup;
+    static const AppIcon PupilGroupOff;
+    static const AppIcon PupilInfo;
+    static const AppIcon PupilCalendar;
 
 private:
     char32_t m_filled;
@@ -235,6 +242,13 @@ inline constexpr AppIcon AppIcon::DavomatAddDate{0xe147, 0xe148};
 inline constexpr AppIcon AppIcon::DavomatCalendar{0xe935};
 inline constexpr AppIcon AppIcon::ExportGridOn{0xe3ec};
 inline constexpr AppIcon AppIcon::ExportPdfFile{0xe415};
+inline constexpr AppIcon AppIcon::PupilSms{0xe625};
+inline constexpr AppIcon AppIcon::PupilSwap{0xe8d4};
+inline constexpr AppIcon AppIcon::PupilRemove{0xef66};
+inline constexpr AppIcon AppIcon::PupilGroup{0xe7ef};
+inline constexpr AppIcon AppIcon::PupilGroupOff{0xe747};
+inline constexpr AppIcon AppIcon::PupilInfo{0xe88e};
+inline constexpr AppIcon AppIcon::PupilCalendar{0xe935};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

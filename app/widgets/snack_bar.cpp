@@ -93,3 +93,8 @@ void showSnackBar(QWidget *anchor, const QString &text, const QColor &background
 {
     showBar(anchor, text, QString(), background, milliseconds);
 }
+
+void showCheckedSnackBar(QWidget *anchor, const QString &text, const QColor &background, int milliseconds)
+{
+    showBar(anchor, text, QStringLiteral("\u2713  "), background, milliseconds);
+}

@@ -13,3 +13,6 @@ enum class SnackKind { Success, Error, Info, Notice };
 void showSnackBar(QWidget *anchor, const QString &text, SnackKind kind, int milliseconds = 2000);
 // The same bar on a colour of the caller's, without a check mark.
 void showSnackBar(QWidget *anchor, const QString &text, const QColor &background, int milliseconds = 2000);
+// The same bar on a colour of the caller's, after a check mark.
+void showCheckedSnackBar(QWidget *anchor, const QString &text, const QColor &background,
+                         int milliseconds = 2000);

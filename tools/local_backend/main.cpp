@@ -17,6 +17,7 @@ int main(int argc, char **argv)
     sample::installHome(backend);
     sample::installLibrary(backend);
     sample::installAttendance(backend);
+    sample::installPupils(backend);
     std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(backend.baseUrl()), sample::kPhone,
                 sample::kPassword);
     std::fflush(stdout);

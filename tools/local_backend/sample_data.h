@@ -27,5 +27,9 @@ void installJournal(FakeBackend &backend);
 void installLibrary(FakeBackend &backend);
 // Attendance: the parents' notification and two archived months of every group.
 void installAttendance(FakeBackend &backend);
+// Sets the given fields of a pupil in every journal class that holds it.
+void updateJournalPupil(const std::string &id, const nlohmann::ordered_json &fields);
+// The teacher's subscribers, offline pupils created and edited, and messages to pupils.
+void installPupils(FakeBackend &backend);
 
 } // namespace sample

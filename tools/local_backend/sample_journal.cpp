@@ -15,8 +15,11 @@ Json pupil(const char *id, const char *first, const char *last, const char *join
 {
     Json p{{"id", id},         {"userCode", code},     {"firstName", first},
            {"lastName", last}, {"joinedAt", joinedAt}, {"isOffline", offline}};
-    if (offline)
+    if (offline) {
         p["phone"] = "+998901112233";
+        p["motherPhone"] = "+998 (93) 555-44-33";
+        p["fatherTelegramUsername"] = "ota_" + std::string(first);
+    }
     return p;
 }
 
@@ -167,6 +170,16 @@ void installJournal(FakeBackend &backend)
                          }
                          return FakeBackend::json(404, Json{{"message", "Not found"}});
                      });
+}
+
+void updateJournalPupil(const std::string &id, const nlohmann::ordered_json &fields)
+{
+    std::lock_guard lock(journal().mutex);
+    for (Json &row : journal().rows)
+        for (Json &student : row["data"]["students"])
+            if (student["id"] == id)
+                for (auto it = fields.begin(); it != fields.end(); ++it)
+                    student[it.key()] = it.value();
 }
 
 } // namespace sample

@@ -15,6 +15,7 @@
 #include "services/api_service.h"
 #include "services/preferences.h"
 #include "state/guruh_state.h"
+#include "state/notification_state.h"
 #include "state/vazifa_state.h"
 #include "theme/animation.h"
 #include "widgets/app_bar.h"
@@ -530,6 +531,7 @@ SinfScreen::SinfScreen(Guruh guruh, QWidget *parent)
     whenBound<ApiService>([this](ApiService &) { loadSortMode(); });
     bindStore<GuruhState>(&SinfScreen::refresh);
     bindStore<VazifaState>(&SinfScreen::refresh);
+    bindStore<NotificationState>(); // a pupil's message reloads the notifications
     refresh();
 }
 
