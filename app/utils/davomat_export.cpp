@@ -155,8 +155,12 @@ ReportTable davomatTable(const DavomatExport &input)
             cell.fill = davomatTaskColor(parseDavomatMark(mark).second);
             row.append(cell);
         }
-        for (const int count : countDavomatMarks(exported))
-            row.append(ReportCell(qint64(count)));
+        for (const int count : countDavomatMarks(exported)) {
+            // Filled in place: copying a fresh number cell trips a false maybe-uninitialized
+            // warning of the optimising MinGW compiler.
+            row.append(ReportCell());
+            row.last().value.emplace<qint64>(count);
+        }
         table.rows.append(row);
     }
     return table;
