@@ -292,7 +292,9 @@ LiveMonitor::LiveMonitor(ApiService &api, JonliTest test, LiveChannelOptions opt
 
 LiveMonitor::~LiveMonitor()
 {
-    // Closing the monitor leaves the live session as it is; only the channel goes.
+    // Closing the monitor leaves the live session as it is; only the channel goes. Its last
+    // "disconnect" reaches no listener: the screen around us is going too.
+    model.connected.blockSignals(true);
     if (m_channel)
         m_channel->close();
 }
