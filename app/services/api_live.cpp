@@ -25,6 +25,7 @@ bool succeeded(int status)
 
 Task<ApiService::Json> ApiService::createLiveSession(QString contentId, QString mode)
 {
+    idSegment(contentId);
     Json body = Json::object();
     body["contentId"] = json::utf8(contentId);
     body["mode"] = json::utf8(mode);
@@ -33,21 +34,31 @@ Task<ApiService::Json> ApiService::createLiveSession(QString contentId, QString 
 
 Task<std::optional<ApiService::Json>> ApiService::getLiveSessionByContent(QString contentId)
 {
-    // No session yet is the usual answer here (a 404 or an empty body); the monitor then creates one.
+    const QString path = QStringLiteral("/live-session/content/") + idSegment(contentId);
+    std::optional<Json> reply;
     try {
-        std::optional<Json> reply =
-            co_await get(QStringLiteral("/live-session/content/") + segment(contentId));
-        if (reply && reply->is_object())
-            co_return reply;
-    } catch (const std::exception &) {
+        reply = co_await get(path);
+    } catch (const ApiException &error) {
+        // A 404 is the usual "no live session yet"; any other refusal is a real failure, and
+        // creating a second session on it would be wrong.
+        if (error.statusCode != 404)
+            throw;
+        co_return std::nullopt;
+    } catch (const FormatError &) {
+        co_return std::nullopt;
     }
-    co_return std::nullopt;
+    if (!reply || !reply->is_object())
+        co_return std::nullopt;
+    const Json *id = json::find(*reply, "id");
+    if (!id || !id->is_string() || id->get_ref<const std::string &>().empty())
+        co_return std::nullopt;
+    co_return reply;
 }
 
 Task<ApiService::Json> ApiService::startLiveSession(QString sessionId)
 {
     co_return expectObject(
-        co_await post(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/start"),
+        co_await post(QStringLiteral("/live-session/") + idSegment(sessionId) + QStringLiteral("/start"),
                       Json::object()),
         "/live-session/:id/start");
 }
@@ -55,7 +66,7 @@ Task<ApiService::Json> ApiService::startLiveSession(QString sessionId)
 Task<ApiService::Json> ApiService::endLiveSession(QString sessionId)
 {
     co_return expectObject(
-        co_await post(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/end"),
+        co_await post(QStringLiteral("/live-session/") + idSegment(sessionId) + QStringLiteral("/end"),
                       Json::object()),
         "/live-session/:id/end");
 }
@@ -63,20 +74,20 @@ Task<ApiService::Json> ApiService::endLiveSession(QString sessionId)
 Task<ApiService::Json> ApiService::getLiveMonitorData(QString sessionId)
 {
     co_return expectObject(
-        co_await get(QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/monitor")),
+        co_await get(QStringLiteral("/live-session/") + idSegment(sessionId) + QStringLiteral("/monitor")),
         "/live-session/:id/monitor");
 }
 
 Task<ApiService::Json> ApiService::getLiveStudentDetail(QString sessionId, QString studentId)
 {
-    const QString path = QStringLiteral("/live-session/") + segment(sessionId) + QStringLiteral("/student/") +
-                         segment(studentId) + QStringLiteral("/detail");
+    const QString path = QStringLiteral("/live-session/") + idSegment(sessionId) +
+                         QStringLiteral("/student/") + idSegment(studentId) + QStringLiteral("/detail");
     co_return expectObject(co_await get(path), "/live-session/:id/student/:id/detail");
 }
 
 Task<ApiService::Json> ApiService::getLiveResultsByContent(QString contentId)
 {
-    co_return expectObject(co_await get(QStringLiteral("/live-session/content/") + segment(contentId) +
+    co_return expectObject(co_await get(QStringLiteral("/live-session/content/") + idSegment(contentId) +
                                         QStringLiteral("/results")),
                            "/live-session/content/:id/results");
 }

@@ -122,6 +122,13 @@ QString ApiService::segment(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+QString ApiService::idSegment(const QString &value)
+{
+    if (value.isEmpty())
+        throw ArgumentError(QStringLiteral("empty id"));
+    return segment(value);
+}
+
 QString ApiService::query(std::initializer_list<std::pair<const char *, std::optional<QString>>> pairs)
 {
     QStringList items;

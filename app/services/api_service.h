@@ -267,6 +267,8 @@ public:
     // A caller's value as one path segment: percent-encoded, so "/", "?", "#" or ".." in an id
     // cannot retarget the request; plain ids go out unchanged. "." and ".." throw ArgumentError.
     static QString segment(const QString &value);
+    // The same for an id that must be there: an empty one throws ArgumentError too.
+    static QString idSegment(const QString &value);
     // "?k=v&…" from the pairs, values percent-encoded; pairs with an unset value are left out.
     static QString query(std::initializer_list<std::pair<const char *, std::optional<QString>>> pairs);
     // The multipart file name: the text after the last "\" or "/".

@@ -161,6 +161,14 @@ const std::vector<OpCase> &liveCases()
          "/live-session/content/jt_1", "", 200, "[1]", "none"},
         {"getLiveSessionByContent not json", OP(getLiveSessionByContent("jt_1")), "GET",
          "/live-session/content/jt_1", "", 200, "<html>", "none", "text/html"},
+        {"getLiveSessionByContent without id", OP(getLiveSessionByContent("jt_1")), "GET",
+         "/live-session/content/jt_1", "", 200, R"({"status":"active"})", "none"},
+        {"getLiveSessionByContent numeric id", OP(getLiveSessionByContent("jt_1")), "GET",
+         "/live-session/content/jt_1", "", 200, R"({"id":7})", "none"},
+        {"getLiveSessionByContent empty id", OP(getLiveSessionByContent("jt_1")), "GET",
+         "/live-session/content/jt_1", "", 200, R"({"id":""})", "none"},
+        {"getLiveSessionByContent server error", OP(getLiveSessionByContent("jt_1")), "GET",
+         "/live-session/content/jt_1", "", 503, R"({"message":"later"})", "ApiException(503): later"},
         {"startLiveSession", OP(startLiveSession("ls1")), "POST", "/live-session/ls1/start", "{}", 200,
          R"({"status":"running"})", R"({"status":"running"})"},
         {"endLiveSession", OP(endLiveSession("ls1")), "POST", "/live-session/ls1/end", "{}", 200,
@@ -334,10 +342,9 @@ private slots:
         ops::checkCase(c);
         if (QTest::currentTestFailed())
             return;
-        // Looking a session up swallows every failure.
-        ops::checkRefusal(c, QLatin1String(c.name).startsWith(QLatin1String("getLiveSessionByContent"))
-                                 ? QStringLiteral("none")
-                                 : ops::kRefusalText);
+        // Only "no session yet" (404, or a reply that is no session) gives none; a refusal is a
+        // failure of its own, for the monitor to show.
+        ops::checkRefusal(c);
     }
 
     void arithmetic_data() { ops::addRows(arithmeticCases()); }
@@ -346,7 +353,7 @@ private slots:
     void answerKeys_data() { ops::addRows(answerKeyCases()); }
     void answerKeys() { run(answerKeyCases()); }
 
-    // The lookup gives none, but the 401 rule has signed the teacher out first.
+    // The 401 rule signs the teacher out, and the lookup reports the refusal.
     void liveSessionLookupUnauthorized()
     {
         ApiFixture f(QStringLiteral("tok"));
@@ -356,7 +363,7 @@ private slots:
         QCOMPARE(ops::outcome([](ApiService &api) -> Task<QString> {
                      co_return ops::render(co_await api.getLiveSessionByContent(QStringLiteral("jt_1")));
                  }(*f.api)),
-                 QStringLiteral("none"));
+                 QStringLiteral("ApiException(401): expired"));
         QCOMPARE(calls, 1);
         QVERIFY(!f.api->token());
         QVERIFY(!f.vault->stored());
@@ -371,6 +378,50 @@ private slots:
         });
         QVERIFY(!failureOf(f.api->deleteHomework(QStringLiteral("a/../b?x=1#y"))));
         QCOMPARE(f.backend.requests().first().path, QStringLiteral("/homework/a%2F..%2Fb%3Fx%3D1%23y"));
+    }
+
+    // A live-session id that is empty would address another route: refused before any request.
+    void emptyLiveIdsAreRefused_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("find") << 0;
+        QTest::newRow("create") << 1;
+        QTest::newRow("monitor") << 2;
+        QTest::newRow("start") << 3;
+        QTest::newRow("end") << 4;
+        QTest::newRow("detail, no session") << 5;
+        QTest::newRow("detail, no pupil") << 6;
+        QTest::newRow("results") << 7;
+    }
+    void emptyLiveIdsAreRefused()
+    {
+        QFETCH(int, index);
+        ApiFixture f(QStringLiteral("tok"));
+        const QString none;
+        const QString id = QStringLiteral("x");
+        ApiService &api = *f.api;
+        const std::optional<QString> failure = [&]() -> std::optional<QString> {
+            switch (index) {
+            case 0:
+                return failureOf(api.getLiveSessionByContent(none));
+            case 1:
+                return failureOf(api.createLiveSession(none, QStringLiteral("open")));
+            case 2:
+                return failureOf(api.getLiveMonitorData(none));
+            case 3:
+                return failureOf(api.startLiveSession(none));
+            case 4:
+                return failureOf(api.endLiveSession(none));
+            case 5:
+                return failureOf(api.getLiveStudentDetail(none, id));
+            case 6:
+                return failureOf(api.getLiveStudentDetail(id, none));
+            default:
+                return failureOf(api.getLiveResultsByContent(none));
+            }
+        }();
+        QCOMPARE(failure, std::optional<QString>(QStringLiteral("Invalid argument(s): empty id")));
+        QCOMPARE(f.backend.requestCount(), 0);
     }
 
 private:

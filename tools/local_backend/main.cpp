@@ -9,7 +9,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int port = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 8787;
-    FakeBackend backend(port);
+    const bool live = sample::livePeerAvailable();
+    FakeBackend backend(live ? 0 : port);
     sample::installAccount(backend);
     sample::installLists(backend);
     sample::installSignUp(backend);
@@ -18,7 +19,10 @@ int main(int argc, char **argv)
     sample::installLibrary(backend);
     sample::installAttendance(backend);
     sample::installPupils(backend);
-    std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(backend.baseUrl()), sample::kPhone,
+    QProcess livePeer;
+    if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
+        return 1;
+    std::printf("Local backend at http://127.0.0.1:%d (sign in with %s / %s)\n", port, sample::kPhone,
                 sample::kPassword);
     std::fflush(stdout);
     return QCoreApplication::exec();

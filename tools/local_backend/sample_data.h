@@ -2,6 +2,8 @@
 
 #include "fake_backend.h"
 
+#include <QProcess>
+
 // Routes and sample records of the local backend. Each family of screens adds its own.
 namespace sample {
 
@@ -31,5 +33,9 @@ void installAttendance(FakeBackend &backend);
 void updateJournalPupil(const std::string &id, const nlohmann::ordered_json &fields);
 // The teacher's subscribers, offline pupils created and edited, and messages to pupils.
 void installPupils(FakeBackend &backend);
+// The live-session routes and socket.io: a node peer on the public port that hands every other
+// route to the sample backend.
+bool livePeerAvailable();
+bool startLivePeer(QProcess &peer, int port, const QString &backendUrl);
 
 } // namespace sample

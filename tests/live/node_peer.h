@@ -1,0 +1,111 @@
+#pragma once
+
+#include "live_test_util.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+
+// The real socket.io server (npm socket.io, pinned in tools/npm) with the live-session REST routes
+// on one loopback port, run as a child process and driven over its stdin and stdout.
+class NodePeer {
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit NodePeer(int port = 0)
+    {
+        m_process.setProgram(QStandardPaths::findExecutable(QStringLiteral("node")));
+        m_process.setArguments(
+            {QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"), QString::number(port)});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
+        m_process.start();
+        m_started = m_process.waitForStarted(5000) && waitFor("listening", {}, 5000);
+        if (m_started)
+            m_port = int(m_lines.back().value("port", 0));
+    }
+    ~NodePeer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(2000))
+            m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+
+    bool started() const { return m_started; }
+    int port() const { return m_port; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+    // Sends a command and waits for its answer.
+    Json command(Json command, int timeoutMs = 5000)
+    {
+        const int seq = ++m_seq;
+        command["seq"] = seq;
+        m_process.write(QByteArray::fromStdString(command.dump()) + '\n');
+        Json answer;
+        waitFor(
+            "ok", [&](const Json &line) { return line.value("seq", -1) == seq; }, timeoutMs, &answer);
+        return answer;
+    }
+
+    // Every line of a type seen so far.
+    QList<Json> seen(const char *type) const
+    {
+        QList<Json> lines;
+        for (const Json &line : m_lines) {
+            if (line.value("type", "") == type)
+                lines.append(line);
+        }
+        return lines;
+    }
+    int count(const char *type) const { return int(seen(type).size()); }
+
+    bool waitFor(const char *type, std::function<bool(const Json &)> matches, int timeoutMs = 5000,
+                 Json *found = nullptr)
+    {
+        qsizetype checked = 0;
+        return waitUntil(
+            [&] {
+                for (; checked < m_lines.size(); ++checked) {
+                    const Json &line = m_lines[checked];
+                    if (line.value("type", "") == type && (!matches || matches(line))) {
+                        if (found)
+                            *found = line;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+    }
+    bool waitForCount(const char *type, int count, int timeoutMs = 5000)
+    {
+        return waitUntil([&] { return this->count(type) >= count; }, timeoutMs);
+    }
+
+private:
+    void readLines()
+    {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.isEmpty())
+                continue;
+            try {
+                m_lines.append(Json::parse(line.toStdString()));
+            } catch (const std::exception &) {
+                qWarning("peer: %s", line.constData());
+            }
+        }
+    }
+
+    QProcess m_process;
+    QList<Json> m_lines;
+    int m_seq = 0;
+    int m_port = 0;
+    bool m_started = false;
+};
