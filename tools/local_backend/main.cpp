@@ -9,7 +9,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int port = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 8787;
-    const bool live = sample::livePeerAvailable();
+    // Port 0 asks for any free port, which the live peer cannot take over: such a run (the
+    // tests') serves without live sessions.
+    const bool live = port != 0 && sample::livePeerAvailable();
     FakeBackend backend(live ? 0 : port);
     sample::installAccount(backend);
     sample::installLists(backend);
@@ -22,7 +24,8 @@ int main(int argc, char **argv)
     QProcess livePeer;
     if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
         return 1;
-    std::printf("Local backend at http://127.0.0.1:%d (sign in with %s / %s)\n", port, sample::kPhone,
+    const QString url = live ? QStringLiteral("http://127.0.0.1:%1").arg(port) : backend.baseUrl();
+    std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(url), sample::kPhone,
                 sample::kPassword);
     std::fflush(stdout);
     return QCoreApplication::exec();
