@@ -862,7 +862,8 @@ QWidget *ContentsScreen::buildEmpty(const std::optional<QString> &status, QWidge
             label->setTextFormat(Qt::PlainText);
         return empty;
     }
-    if (!store->hasError()) {
+    // A new try after a failed one shows its progress too, not the old failure.
+    if (store->isLoading() || !store->hasError()) {
         auto *loading = new QWidget(parent);
         loading->setObjectName(QStringLiteral("contentsLoading"));
         auto *column = new QVBoxLayout(loading);
