@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QResource>
 #include <QWidget>
 
 namespace {
@@ -122,19 +123,38 @@ QPalette AppTheme::palette(const AppColorScheme &c)
     return palette;
 }
 
+namespace {
+
+// Registers a font compiled into the module without copying it: the resources are stored
+// uncompressed, so the font database and FreeType read the module's own pages.
+int addResourceFont(const QString &path)
+{
+    const QResource resource(path);
+    if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(path);
+    return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char *>(resource.data()), static_cast<qsizetype>(resource.size())));
+}
+
+} // namespace
+
 bool AppFonts::load()
 {
     static const bool loaded = [] {
+        // Asking first makes the system list complete before ours go in, so the bundled icon
+        // font replaces the system's copy of the same face (Debian's is a WOFF2 that FreeType
+        // would decompress at every start).
+        const bool systemEmoji = QFontDatabase::hasFamily(kEmojiFamily);
         bool poppins = false;
         const QDir folder(QStringLiteral(":/fonts/poppins"));
         for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
-            if (QFontDatabase::addApplicationFont(folder.filePath(name)) >= 0)
+            if (addResourceFont(folder.filePath(name)) >= 0)
                 poppins = true;
         }
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/icons/MaterialIcons-Regular.ttf"));
+        addResourceFont(QStringLiteral(":/fonts/icons/MaterialIcons-Regular.ttf"));
         // Where the system already lists the face, adding the 10 MB file again would only scan it
         // at every start; it is loaded when a glyph first needs it either way.
-        if (!QFontDatabase::hasFamily(kEmojiFamily) && QFile::exists(QLatin1String(kEmojiFile)))
+        if (!systemEmoji && QFile::exists(QLatin1String(kEmojiFile)))
             QFontDatabase::addApplicationFont(QLatin1String(kEmojiFile));
         QFont::insertSubstitution(kPoppins, kEmojiFamily);
         return poppins;

@@ -31,7 +31,7 @@ if(NOT TARGET tovrel_fonts)
   # object file of its own: inside the static app_ui nothing would refer to it and the linker
   # would drop its registration.
   add_library(tovrel_fonts OBJECT ${CMAKE_BINARY_DIR}/fonts/poppins.qrc)
-  set_target_properties(tovrel_fonts PROPERTIES AUTORCC ON AUTOMOC OFF)
+  set_target_properties(tovrel_fonts PROPERTIES AUTORCC ON AUTOMOC OFF AUTORCC_OPTIONS "--no-compress")
   target_link_libraries(tovrel_fonts PRIVATE Qt6::Core)
   add_library(tovrel_fonts_objects INTERFACE)
   target_sources(tovrel_fonts_objects INTERFACE $<TARGET_OBJECTS:tovrel_fonts>)
