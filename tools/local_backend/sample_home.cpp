@@ -86,44 +86,6 @@ void installHome(FakeBackend &backend)
             Json{{"id", "sub" + std::to_string(i)}, {"firstName", names[i][0]}, {"lastName", names[i][1]}});
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/subscribers"), 200, subscribers);
 
-    // A live test that runs from ten minutes ago for an hour, whenever the list is asked for.
-    backend.on(QStringLiteral("GET"), QStringLiteral("/contents/my"), [](const FakeBackend::Request &) {
-        Json rows = listContents();
-        rows.push_back(Json{{"id", "c_home_1"},
-                            {"title", "Geometriya asoslari"},
-                            {"type", "course"},
-                            {"status", "published"},
-                            {"data",
-                             {{"id", "c_home_1"},
-                              {"name", "Geometriya asoslari"},
-                              {"createdAt", ago(5 * 86400)},
-                              {"sections", Json::array()}}}});
-        rows.push_back(Json{{"id", "t_home_1"},
-                            {"title", "Tenglamalar testi"},
-                            {"type", "test"},
-                            {"status", "published"},
-                            {"data",
-                             {{"subtype", "item"},
-                              {"id", "t_home_1"},
-                              {"title", "Tenglamalar testi"},
-                              {"status", "published"},
-                              {"price", 0},
-                              {"isFree", true},
-                              {"questionCount", 0},
-                              {"createdAt", ago(3 * 86400)},
-                              {"questions", Json::array()}}}});
-        rows.push_back(Json{{"id", "jt_sample_1"},
-                            {"title", "Bahorgi jonli test"},
-                            {"type", "live_test"},
-                            {"status", "published"},
-                            {"data",
-                             {{"title", "Bahorgi jonli test"},
-                              {"startAt", ago(10 * 60)},
-                              {"endAt", ago(-50 * 60)},
-                              {"createdAt", ago(24 * 3600)}}}});
-        return FakeBackend::json(200, rows);
-    });
-
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/mental-arifmetika/assignments"), 200,
                    Json::array({Json{{"id", "ma1"},
                                      {"title", "Bahor olimpiadasi"},

@@ -1,6 +1,7 @@
 #include "content_rows.h"
 #include "sample_data.h"
 
+#include <QDateTime>
 #include <QUrlQuery>
 
 #include <memory>
@@ -68,6 +69,11 @@ Json folderJson(const char *id, const char *name, const char *category, const ch
     return Json{{"id", id}, {"name", name}, {"category", category}, {"status", status}};
 }
 
+std::string isoFromNow(qint64 seconds)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(seconds).toString(Qt::ISODateWithMs).toStdString();
+}
+
 QString lastSegment(const FakeBackend::Request &request)
 {
     return request.route.section(QLatin1Char('/'), -1);
@@ -85,7 +91,18 @@ void installLibrary(FakeBackend &backend)
     library->nextFolder = 4;
 
     backend.on(QStringLiteral("GET"), QStringLiteral("/contents/my"),
-               [library](const FakeBackend::Request &) { return FakeBackend::json(200, library->contents); });
+               [library](const FakeBackend::Request &) {
+                   // The weekly live test runs from ten minutes ago for an hour whenever the list is asked
+                   // for, so the dashboard's badge and the live-now list always have one.
+                   Json rows = library->contents;
+                   for (Json &row : rows) {
+                       if (row["id"] == "j1") {
+                           row["data"]["startAt"] = isoFromNow(-10 * 60);
+                           row["data"]["endAt"] = isoFromNow(50 * 60);
+                       }
+                   }
+                   return FakeBackend::json(200, rows);
+               });
     backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
                      [library](const FakeBackend::Request &request) {
                          const Json body = request.json();
