@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/language_picker.h"
 #include "models/reset_link.h"
+#include "screens/auth/auth_form.h"
 #include "screens/auth/register_screen.h"
 #include "services/api_service.h"
 #include "state/teacher_auth_state.h"
@@ -21,13 +22,9 @@
 
 namespace {
 
-constexpr int kMaxWidth = 480;
-constexpr int kBandRadius = 36;
 const QMargins kBandPadding{20, 16, 20, 34};
-constexpr int kFormPadding = 24;
 // Gaps down the band and the form, top to bottom.
 constexpr int kChipGap = 8;
-constexpr int kEmblemGap = 14;
 constexpr int kHeadingGap = 4;
 constexpr int kFieldsGap = 24;
 constexpr int kFieldGap = 14;
@@ -36,18 +33,15 @@ constexpr int kErrorGap = 8;
 constexpr int kButtonsGap = 16;
 constexpr int kButtonGap = 12;
 constexpr double kProductNameSize = 28;
-constexpr double kSubtitleSize = 14;
-constexpr int kEyeIcon = 20;
 constexpr int kResetRing = 18;
 const QString kEmblem = QStringLiteral("\U0001F393");
-const QString kPhonePrefix = QStringLiteral("+998");
 const QString kResetUnavailable = QStringLiteral("Telegram xizmati vaqtincha ishlamayapti");
 const QString kTelegramMissing = QStringLiteral("Telegram ilovasi topilmadi");
 
 } // namespace
 
 LoginScreen::LoginScreen(QWidget *parent)
-    : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .padding = QMargins()}, parent)
+    : Page({.body = Body::Scroll, .maxWidth = auth_form::kMaxWidth, .padding = QMargins()}, parent)
 {
     setObjectName(QStringLiteral("LoginScreen"));
     scrollArea()->setObjectName(QStringLiteral("loginScroll"));
@@ -56,34 +50,25 @@ LoginScreen::LoginScreen(QWidget *parent)
     page->setSpacing(0);
 
     // Header band.
-    m_band = new GradientBand(kBandRadius, 0, content);
-    m_band->setPadding(kBandPadding);
-    QVBoxLayout *band = m_band->column();
-    band->setSpacing(0);
+    const auth_form::Band header = auth_form::buildBand(content, kEmblem, kProductNameSize, kBandPadding);
+    m_band = header.band;
+    header.title->setObjectName(QStringLiteral("productName"));
+    header.title->setText(QStringLiteral("Tovrel"));
+    m_subtitle = header.subtitle;
+    m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
     auto *chips = new QHBoxLayout;
     chips->addStretch();
     m_languageChip = new ChipButton(AppIcon::Globe, m_band);
     m_languageChip->setObjectName(QStringLiteral("languageChip"));
     chips->addWidget(m_languageChip);
-    band->addLayout(chips);
-    band->addSpacing(kChipGap);
-    band->addWidget(new EmblemTile(kEmblem, m_band), 0, Qt::AlignHCenter);
-    band->addSpacing(kEmblemGap);
-    auto *product = new QLabel(QStringLiteral("Tovrel"), m_band);
-    product->setObjectName(QStringLiteral("productName"));
-    product->setFont(AppFonts::poppins(kProductNameSize, 800));
-    setTextTone(product, TextTone::White);
-    band->addWidget(product, 0, Qt::AlignHCenter);
-    m_subtitle = new QLabel(m_band);
-    m_subtitle->setObjectName(QStringLiteral("loginSubtitle"));
-    m_subtitle->setFont(AppFonts::poppins(kSubtitleSize, 500));
-    setTextTone(m_subtitle, TextTone::White);
-    band->addWidget(m_subtitle, 0, Qt::AlignHCenter);
+    m_band->column()->insertLayout(0, chips);
+    m_band->column()->insertSpacing(1, kChipGap);
     page->addWidget(m_band);
 
     // The form.
     auto *form = new QVBoxLayout;
-    form->setContentsMargins(kFormPadding, kFormPadding, kFormPadding, kFormPadding);
+    form->setContentsMargins(auth_form::kFormPadding, auth_form::kFormPadding, auth_form::kFormPadding,
+                             auth_form::kFormPadding);
     form->setSpacing(0);
     m_heading = new QLabel(content);
     m_heading->setObjectName(QStringLiteral("loginHeading"));
@@ -96,26 +81,14 @@ LoginScreen::LoginScreen(QWidget *parent)
     form->addWidget(m_headingLine);
     form->addSpacing(kFieldsGap);
 
-    m_phone = new AppTextField(AppIcon::Phone, content);
-    m_phone->setObjectName(QStringLiteral("phoneField"));
-    m_phone->setHint(QStringLiteral("+998 XX XXX XX XX"));
-    m_phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    m_phone->onTap = [this] {
-        QLineEdit *edit = m_phone->edit();
-        if (!edit->text().isEmpty())
-            return;
-        edit->setText(kPhonePrefix);
-        edit->setCursorPosition(static_cast<int>(kPhonePrefix.size()));
-    };
+    m_phone = auth_form::phoneField(content);
     form->addWidget(m_phone);
     form->addSpacing(kFieldGap);
 
     m_password = new AppTextField(AppIcon::Lock, content);
     m_password->setObjectName(QStringLiteral("passwordField"));
-    m_password->edit()->setEchoMode(QLineEdit::Password);
-    m_eye = new IconButton(AppIcon::Eye, kEyeIcon, m_password);
+    m_eye = auth_form::addPasswordEye(m_password);
     m_eye->setObjectName(QStringLiteral("passwordEye"));
-    m_password->setTrailing(m_eye);
     form->addWidget(m_password);
     form->addSpacing(kResetGap);
 
@@ -187,11 +160,7 @@ void LoginScreen::retranslate()
 
 void LoginScreen::refresh()
 {
-    m_password->edit()->setEchoMode(m_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setIcon(m_passwordHidden ? AppIcon::Eye : AppIcon::EyeOff);
-    m_eye->setAccessibleName(
-        m_passwordHidden ? tr2(this, QStringLiteral("Parolni ko'rsatish"), QStringLiteral("Show password"))
-                         : tr2(this, QStringLiteral("Parolni yashirish"), QStringLiteral("Hide password")));
+    auth_form::showPassword(m_password, m_eye, m_passwordHidden);
     m_reset->setVisible(!m_resetting);
     m_resetRing->setVisible(m_resetting);
     m_signIn->setBusy(m_signingIn);

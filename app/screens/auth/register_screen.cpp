@@ -1,6 +1,7 @@
 #include "screens/auth/register_screen.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/auth/auth_form.h"
 #include "screens/auth/offer_agreement.h"
 #include "screens/auth/telegram_verify_screen.h"
 #include "screens/subject/mutaxassislik_tanlash_screen.h"
@@ -19,68 +20,45 @@
 
 namespace {
 
-constexpr int kMaxWidth = 480;
-constexpr int kBandRadius = 36;
 const QMargins kBandPadding{20, 28, 20, 34};
-constexpr int kFormPadding = 24;
-constexpr int kEmblemGap = 14;
 constexpr int kFieldGap = 14;
 constexpr int kErrorGap = 14;
 constexpr int kOfferGap = 16;
 constexpr int kButtonGap = 12;
 constexpr double kTitleSize = 26;
-constexpr double kSubtitleSize = 14;
-constexpr int kEyeIcon = 20;
 constexpr int kBackIcon = 16;
 constexpr int kSnackMs = 4000;
 constexpr int kMinPassword = 6;
 const QString kEmblem = QStringLiteral("\U0001F4DD");
-const QString kPhonePrefix = QStringLiteral("+998");
 // A sample mobile number in the national form, for the phone-format text.
 const QString kSamplePhone = QStringLiteral("+998901234567");
 
 } // namespace
 
 RegisterScreen::RegisterScreen(QWidget *parent)
-    : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .padding = QMargins()}, parent)
+    : Page({.body = Body::Scroll, .maxWidth = auth_form::kMaxWidth, .padding = QMargins()}, parent)
 {
     setObjectName(QStringLiteral("RegisterScreen"));
     QWidget *content = columnWidget();
     QVBoxLayout *page = column();
     page->setSpacing(0);
 
-    m_band = new GradientBand(kBandRadius, 0, content);
-    m_band->setPadding(kBandPadding);
-    QVBoxLayout *band = m_band->column();
-    band->setSpacing(0);
-    band->addWidget(new EmblemTile(kEmblem, m_band), 0, Qt::AlignHCenter);
-    band->addSpacing(kEmblemGap);
-    m_title = new QLabel(m_band);
+    const auth_form::Band header = auth_form::buildBand(content, kEmblem, kTitleSize, kBandPadding);
+    m_band = header.band;
+    m_title = header.title;
     m_title->setObjectName(QStringLiteral("registerTitle"));
-    m_title->setFont(AppFonts::poppins(kTitleSize, 800));
-    setTextTone(m_title, TextTone::White);
-    band->addWidget(m_title, 0, Qt::AlignHCenter);
-    m_subtitle = new QLabel(m_band);
+    m_subtitle = header.subtitle;
     m_subtitle->setObjectName(QStringLiteral("registerSubtitle"));
-    m_subtitle->setFont(AppFonts::poppins(kSubtitleSize, 500));
-    setTextTone(m_subtitle, TextTone::White);
-    band->addWidget(m_subtitle, 0, Qt::AlignHCenter);
     page->addWidget(m_band);
 
     auto *form = new QVBoxLayout;
-    form->setContentsMargins(kFormPadding, kFormPadding, kFormPadding, kFormPadding);
+    form->setContentsMargins(auth_form::kFormPadding, auth_form::kFormPadding, auth_form::kFormPadding,
+                             auth_form::kFormPadding);
     form->setSpacing(kFieldGap);
     m_firstName = buildField(AppIcon::Person, QStringLiteral("firstNameField"));
     m_lastName = buildField(AppIcon::Person, QStringLiteral("lastNameField"));
-    m_phone = buildField(AppIcon::Phone, QStringLiteral("phoneField"), [this] {
-        QLineEdit *edit = m_phone->edit();
-        if (!edit->text().isEmpty())
-            return;
-        edit->setText(kPhonePrefix);
-        edit->setCursorPosition(static_cast<int>(kPhonePrefix.size()));
-    });
-    m_phone->setHint(QStringLiteral("+998 XX XXX XX XX"));
-    m_phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_phone = auth_form::phoneField(content);
+    connect(m_phone->edit(), &QLineEdit::textChanged, this, [this] { setError(std::nullopt); });
     m_password = buildPasswordField(QStringLiteral("passwordField"), m_passwordEye, m_passwordHidden);
     m_confirmation =
         buildPasswordField(QStringLiteral("confirmationField"), m_confirmationEye, m_confirmationHidden);
@@ -146,11 +124,10 @@ QString RegisterScreen::cleanPhone(const QString &typed)
     return typed.trimmed().remove(separators);
 }
 
-AppTextField *RegisterScreen::buildField(AppIcon icon, const QString &objectName, std::function<void()> onTap)
+AppTextField *RegisterScreen::buildField(AppIcon icon, const QString &objectName)
 {
     auto *field = new AppTextField(icon, columnWidget());
     field->setObjectName(objectName);
-    field->onTap = std::move(onTap);
     connect(field->edit(), &QLineEdit::textChanged, this, [this] { setError(std::nullopt); });
     return field;
 }
@@ -158,9 +135,8 @@ AppTextField *RegisterScreen::buildField(AppIcon icon, const QString &objectName
 AppTextField *RegisterScreen::buildPasswordField(const QString &objectName, IconButton *&eye, bool &hidden)
 {
     AppTextField *field = buildField(AppIcon::Lock, objectName);
-    eye = new IconButton(AppIcon::Eye, kEyeIcon, field);
+    eye = auth_form::addPasswordEye(field);
     eye->setObjectName(objectName + QStringLiteral("Eye"));
-    field->setTrailing(eye);
     connect(eye, &QAbstractButton::clicked, this, [this, &hidden] {
         hidden = !hidden;
         refresh();
@@ -191,15 +167,8 @@ void RegisterScreen::retranslate()
 
 void RegisterScreen::refresh()
 {
-    const auto showEye = [this](AppTextField *field, IconButton *eye, bool hidden) {
-        field->edit()->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-        eye->setIcon(hidden ? AppIcon::Eye : AppIcon::EyeOff);
-        eye->setAccessibleName(
-            hidden ? tr2(this, QStringLiteral("Parolni ko'rsatish"), QStringLiteral("Show password"))
-                   : tr2(this, QStringLiteral("Parolni yashirish"), QStringLiteral("Hide password")));
-    };
-    showEye(m_password, m_passwordEye, m_passwordHidden);
-    showEye(m_confirmation, m_confirmationEye, m_confirmationHidden);
+    auth_form::showPassword(m_password, m_passwordEye, m_passwordHidden);
+    auth_form::showPassword(m_confirmation, m_confirmationEye, m_confirmationHidden);
     m_offer->setValue(m_offerAccepted);
     m_signUp->setBusy(m_sending);
     m_signUp->setEnabled(!m_sending && m_offerAccepted);

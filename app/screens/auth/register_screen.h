@@ -47,7 +47,7 @@ protected:
     void retranslate() override;
 
 private:
-    AppTextField *buildField(AppIcon icon, const QString &objectName, std::function<void()> onTap = {});
+    AppTextField *buildField(AppIcon icon, const QString &objectName);
     AppTextField *buildPasswordField(const QString &objectName, IconButton *&eye, bool &hidden);
     void register_();
     // The first rule of the form that fails, or none.
