@@ -48,7 +48,9 @@ Task<std::optional<QDate>> showDatePicker(QPointer<QWidget> anchor, QString help
     ModalLayer *layer = newDialogLayer(anchor);
     layer->setObjectName(QStringLiteral("DatePicker"));
     QVBoxLayout *column = layer->cardLayout();
-    column->addWidget(newText(layer->card(), help, TextStyleName::Body1, TextTone::Secondary));
+    QLabel *helpText = newText(layer->card(), help, TextStyleName::Body1, TextTone::Secondary);
+    helpText->setObjectName(QStringLiteral("datePickerHelp"));
+    column->addWidget(helpText);
     QCalendarWidget *calendar =
         newCalendar(layer->card(), QStringLiteral("datePickerCalendar"), initial, first, last);
     calendar->setAccessibleName(help);
@@ -56,6 +58,7 @@ Task<std::optional<QDate>> showDatePicker(QPointer<QWidget> anchor, QString help
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     auto *cancel = new DialogAction(QStringLiteral("Bekor qilish"), false, layer->card());
+    cancel->setObjectName(QStringLiteral("datePickerCancel"));
     auto *confirm = new DialogAction(QStringLiteral("OK"), false, layer->card());
     confirm->setObjectName(QStringLiteral("datePickerConfirm"));
     actions->addWidget(cancel);

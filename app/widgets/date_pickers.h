@@ -10,7 +10,8 @@
 #include <utility>
 
 // A dialog with a help text and a month calendar; the chosen day, or none when cancelled.
-// The calendar is named "datePickerCalendar", the confirm action "datePickerConfirm".
+// The calendar is named "datePickerCalendar", the help "datePickerHelp" and the actions
+// "datePickerConfirm" and "datePickerCancel".
 Task<std::optional<QDate>> showDatePicker(QPointer<QWidget> anchor, QString help, QDate initial, QDate first,
                                           QDate last);
 

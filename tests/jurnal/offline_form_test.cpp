@@ -266,27 +266,27 @@ private slots:
         auto *form = h.push(new OflaynOquvchiQoshishScreen("g1", edited()));
         const DateTime before = form->joinedAt();
         click(form->dateRow());
-        ModalLayer *picker = layer(h, "JoinedAtPicker");
+        ModalLayer *picker = layer(h, "DatePicker");
         QVERIFY(picker);
-        QCOMPARE(labelText(picker, "dialogTitle"), QStringLiteral("Darsga kelgan kunni tanlang"));
-        auto *calendar = picker->findChild<QCalendarWidget *>("joinedAtCalendar");
+        QCOMPARE(labelText(picker, "datePickerHelp"), QStringLiteral("Darsga kelgan kunni tanlang"));
+        auto *calendar = picker->findChild<QCalendarWidget *>("datePickerCalendar");
         QCOMPARE(calendar->selectedDate(), QDate(2019, 12, 31));
-        click(inLayer(picker, "dialogOk"));
+        click(inLayer(picker, "datePickerConfirm"));
         QTRY_VERIFY(picker->isClosed());
         QCOMPARE(form->joinedAt(), before);
         QCOMPARE(form->dateRow()->text(), QStringLiteral("31.12.2019"));
 
         click(form->dateRow());
-        picker = layer(h, "JoinedAtPicker");
-        picker->findChild<QCalendarWidget *>("joinedAtCalendar")->setSelectedDate(QDate(2024, 9, 2));
-        click(inLayer(picker, "dialogCancel"));
+        picker = layer(h, "DatePicker");
+        picker->findChild<QCalendarWidget *>("datePickerCalendar")->setSelectedDate(QDate(2024, 9, 2));
+        click(inLayer(picker, "datePickerCancel"));
         QTRY_VERIFY(picker->isClosed());
         QCOMPARE(form->dateRow()->text(), QStringLiteral("31.12.2019"));
 
         click(form->dateRow());
-        picker = layer(h, "JoinedAtPicker");
-        picker->findChild<QCalendarWidget *>("joinedAtCalendar")->setSelectedDate(QDate(2024, 9, 2));
-        click(inLayer(picker, "dialogOk"));
+        picker = layer(h, "DatePicker");
+        picker->findChild<QCalendarWidget *>("datePickerCalendar")->setSelectedDate(QDate(2024, 9, 2));
+        click(inLayer(picker, "datePickerConfirm"));
         QTRY_COMPARE(form->dateRow()->text(), QStringLiteral("02.09.2024"));
         QCOMPARE(OflaynOquvchiQoshishScreen::isoDate(form->joinedAt()), QStringLiteral("2024-09-02"));
     }

@@ -324,7 +324,7 @@ private slots:
         lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
                                    QStringLiteral("Algebra"), QStringLiteral("draft"), true);
         QVERIFY(lib.click(QStringLiteral("Nashr etishni rejalashtirish")));
-        ModalLayer *days = lib.waitLayer(QStringLiteral("datePicker"));
+        ModalLayer *days = lib.waitLayer(QStringLiteral("DatePicker"));
         QVERIFY(days);
         auto *calendar = days->findChild<QCalendarWidget *>();
         QCOMPARE(calendar->selectedDate(), QDateTime::currentDateTime().addSecs(24 * 3600).date());
@@ -353,7 +353,7 @@ private slots:
         lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c1"),
                                    QStringLiteral("Algebra"), QStringLiteral("draft"), true);
         QVERIFY(lib.click(QStringLiteral("Nashr etishni rejalashtirish")));
-        QVERIFY(lib.waitLayer(QStringLiteral("datePicker")));
+        QVERIFY(lib.waitLayer(QStringLiteral("DatePicker")));
         QVERIFY(lib.click(QStringLiteral("Bekor qilish")));
         settle(200);
         QVERIFY(!lib.openLayer(QStringLiteral("timePicker")));

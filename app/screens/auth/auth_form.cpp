@@ -63,14 +63,13 @@ IconButton *addPasswordEye(AppTextField *field)
     return eye;
 }
 
-
 void showPassword(AppTextField *field, IconButton *eye, bool hidden)
 {
     field->edit()->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     eye->setIcon(hidden ? AppIcon::Eye : AppIcon::EyeOff);
-    eye->setAccessibleName(hidden
-                               ? tr2(field, QStringLiteral("Parolni ko'rsatish"), QStringLiteral("Show password"))
-                               : tr2(field, QStringLiteral("Parolni yashirish"), QStringLiteral("Hide password")));
+    eye->setAccessibleName(
+        hidden ? tr2(field, QStringLiteral("Parolni ko'rsatish"), QStringLiteral("Show password"))
+               : tr2(field, QStringLiteral("Parolni yashirish"), QStringLiteral("Hide password")));
 }
 
 } // namespace auth_form

@@ -20,13 +20,13 @@
 #include "state/test_toplam_state.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/date_pickers.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
-#include <QCalendarWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -400,17 +400,12 @@ Task<> ContentsScreen::scheduleUpdate(Cat cat, QString id)
 {
     QPointer<ContentsScreen> self(this);
     const QDate today = QDate::currentDate();
-    auto *calendar = new QCalendarWidget;
-    calendar->setObjectName(QStringLiteral("scheduleCalendar"));
-    calendar->setAccessibleName(QStringLiteral("Sana"));
-    calendar->setMinimumDate(today);
-    calendar->setMaximumDate(QDateTime::currentDateTime().addDays(365).date());
-    calendar->setSelectedDate(QDateTime::currentDateTime().addSecs(24 * 3600).date());
-    const bool day =
-        co_await runPicker(this, QStringLiteral("Sanani tanlang"), calendar, QStringLiteral("datePicker"));
+    const std::optional<QDate> day = co_await showDatePicker(
+        this, QStringLiteral("Sanani tanlang"), QDateTime::currentDateTime().addSecs(24 * 3600).date(), today,
+        QDateTime::currentDateTime().addDays(365).date());
     if (!day || !isStillShown(self))
         co_return;
-    const QDate chosen = calendar->selectedDate();
+    const QDate chosen = *day;
     auto *clock = new QTimeEdit(QTime(9, 0));
     clock->setObjectName(QStringLiteral("scheduleTime"));
     clock->setAccessibleName(QStringLiteral("Vaqt"));

@@ -8,13 +8,13 @@
 #include "theme/app_theme.h"
 #include "utils/responsive.h"
 #include "widgets/app_bar.h"
+#include "widgets/date_pickers.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
-#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,41 +407,12 @@ void OflaynOquvchiQoshishScreen::pickJoinedAt()
     [](QPointer<OflaynOquvchiQoshishScreen> self) -> Task<> {
         const QDate initial(self->m_joinedAt.year(), self->m_joinedAt.month(), self->m_joinedAt.day());
         const std::pair<QDate, QDate> range = joinedAtRange(initial);
-        ModalLayer *layer = newDialogLayer(self, 420);
-        layer->setObjectName(QStringLiteral("JoinedAtPicker"));
-        auto *help = new QLabel(QStringLiteral("Darsga kelgan kunni tanlang"), layer->card());
-        help->setObjectName(QStringLiteral("dialogTitle"));
-        AppTextStyles::apply(help, TextStyleName::Heading3);
-        layer->cardLayout()->addWidget(help);
-        auto *calendar = new QCalendarWidget(layer->card());
-        calendar->setObjectName(QStringLiteral("joinedAtCalendar"));
-        calendar->setDateRange(range.first, range.second);
-        calendar->setSelectedDate(initial.isValid() ? initial : QDate::currentDate());
-        calendar->setFirstDayOfWeek(Qt::Monday);
-        calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-        calendar->setGridVisible(false);
-        calendar->setFont(AppFonts::poppins(13));
-        layer->cardLayout()->addWidget(calendar);
-        auto *actions = new QHBoxLayout;
-        actions->addStretch();
-        auto *cancel = new DialogAction(tr2(self, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
-                                        false, layer->card());
-        cancel->setObjectName(QStringLiteral("dialogCancel"));
-        auto *ok = new DialogAction(QStringLiteral("OK"), false, layer->card());
-        ok->setObjectName(QStringLiteral("dialogOk"));
-        actions->addWidget(cancel);
-        actions->addWidget(ok);
-        layer->cardLayout()->addLayout(actions);
-        auto chosen = std::make_shared<std::optional<QDate>>();
-        QObject::connect(cancel, &QAbstractButton::clicked, layer, [layer] { layer->close(); });
-        QObject::connect(ok, &QAbstractButton::clicked, layer, [layer, calendar, chosen] {
-            *chosen = calendar->selectedDate();
-            layer->close();
-        });
-        co_await layer->exec();
-        if (!self || !*chosen)
+        const std::optional<QDate> chosen = co_await showDatePicker(
+            self.data(), QStringLiteral("Darsga kelgan kunni tanlang"),
+            initial.isValid() ? initial : QDate::currentDate(), range.first, range.second);
+        if (!self || !chosen)
             co_return;
-        const QDate date = **chosen;
+        const QDate date = *chosen;
         if (date == initial)
             co_return; // the time and zone of an untouched date stay as they were
         self->m_joinedAt = DateTime::local(date.year(), date.month(), date.day());
