@@ -229,6 +229,15 @@ QString toSubscript(const QString &text)
     return mapped(text, subMap());
 }
 
+namespace {
+Piece textPiece(QString text)
+{
+    Piece piece;
+    piece.text = std::move(text);
+    return piece;
+}
+} // namespace
+
 QList<Piece> pieces(const QString &s)
 {
     QList<Piece> out;
@@ -236,15 +245,15 @@ QList<Piece> pieces(const QString &s)
     while (at < s.size()) {
         const qsizetype start = s.indexOf(kFractionStart, at);
         if (start < 0) {
-            out.append({s.mid(at)});
+            out.append(textPiece(s.mid(at)));
             break;
         }
         if (start > at)
-            out.append({s.mid(at, start - at)});
+            out.append(textPiece(s.mid(at, start - at)));
         const qsizetype bar = s.indexOf(kFractionBar, start + 1);
         const qsizetype end = bar < 0 ? -1 : s.indexOf(kFractionEnd, bar + 1);
         if (end < 0) {
-            out.append({s.mid(start)});
+            out.append(textPiece(s.mid(start)));
             break;
         }
         out.append({QString(), true, s.mid(start + 1, bar - start - 1), s.mid(bar + 1, end - bar - 1)});

@@ -49,7 +49,7 @@ QList<Token> scan(const QString &markup)
         if (!tokens.isEmpty() && tokens.back().bits == 0)
             tokens.back().text += markup.mid(i, end - i);
         else
-            tokens.append({markup.mid(i, end - i)});
+            tokens.append({markup.mid(i, end - i), 0, 0});
         i = end;
     }
     return tokens;
