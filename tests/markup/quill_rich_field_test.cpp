@@ -102,7 +102,7 @@ private slots:
 
     void typingWritesMarkupBackToTheCaller()
     {
-        FieldStage s(QString());
+        FieldStage s{QString()};
         s.type(QStringLiteral("Salom "));
         kit::tap(s.field->formatButton(kBold));
         QVERIFY(s.edit->hasFocus());
@@ -186,7 +186,7 @@ private slots:
 
     void keyboardShortcutsAndAccessibleNames()
     {
-        FieldStage s(QString());
+        FieldStage s{QString()};
         s.key(Qt::Key_I, Qt::ControlModifier);
         s.type(QStringLiteral("qiya"));
         QCOMPARE(s.controller.text(), QStringLiteral("*qiya*"));

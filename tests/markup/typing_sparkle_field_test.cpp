@@ -117,7 +117,7 @@ private slots:
     void ghostsLeave520msAfterTheyCame()
     {
         TestAnimationClock clock;
-        SparkleStage s(QString());
+        SparkleStage s{QString()};
         s.edit->setText(QStringLiteral("a"));
         clock.advance(250);
         QVERIFY(qAbs(s.sparkle->ghostClock(0) - 0.5) < 0.03);

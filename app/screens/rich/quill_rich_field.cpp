@@ -358,6 +358,7 @@ QuillRichField::QuillRichField(TextController *controller, const QString &hint, 
     m_hint = new QLabel(hint, m_edit->viewport());
     m_hint->setFont(AppFonts::poppins(kHintPx));
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTextTone(m_hint, TextTone::Hint);
     m_hint->move(kInset - 2, kInset - 2);
     m_hint->adjustSize();
 
@@ -472,9 +473,6 @@ void QuillRichField::refresh()
     palette.setColor(QPalette::Text, colors.textPrimary);
     palette.setColor(QPalette::Base, Qt::transparent);
     m_edit->setPalette(palette);
-    QPalette hintPalette = m_hint->palette();
-    hintPalette.setColor(QPalette::WindowText, colors.textHint);
-    m_hint->setPalette(hintPalette);
     m_hint->setVisible(m_rich->text().isEmpty());
     static const char *names[][2] = {
         {"Qalin", "Bold"}, {"Kursiv", "Italic"}, {"Tagiga chizilgan", "Underline"}};

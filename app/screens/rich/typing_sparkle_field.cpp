@@ -28,6 +28,7 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.translate(m_origin);
         QFont font = m_owner->m_font;
         font.setWeight(QFont::Weight(kGhostWeight));
         p.setFont(font);
@@ -45,6 +46,10 @@ protected:
             p.restore();
         }
     }
+
+public:
+    // Where the sparkle's top-left corner lies in this layer.
+    QPoint m_origin;
 
 private:
     TypingSparkleField *m_owner;
@@ -112,11 +117,77 @@ QRectF TypingSparkleField::ghostBox(const Ghost &ghost) const
                   metrics.height());
 }
 
+TypingSparkleField::~TypingSparkleField()
+{
+    delete m_layer.data();
+}
+
+void TypingSparkleField::placeLayer()
+{
+    if (!m_layer)
+        return;
+    QWidget *top = window();
+    if (!isVisible()) {
+        m_layer->hide();
+        return;
+    }
+    auto *layer = static_cast<GhostLayer *>(m_layer.data());
+    if (top == this) {
+        layer->m_origin = QPoint();
+        layer->setGeometry(rect());
+        layer->show();
+        layer->raise();
+        return;
+    }
+    if (m_layer->parentWidget() != top) {
+        m_layer->setParent(top);
+        for (const QPointer<QWidget> &w : m_watched) {
+            if (w)
+                w->removeEventFilter(this);
+        }
+        m_watched.clear();
+        for (QWidget *w = parentWidget(); w && w != top; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            m_watched.append(w);
+        }
+    }
+    const QRect area(mapTo(top, QPoint(0, 0)), size());
+    layer->m_origin = QPoint(kRoom, kRoom);
+    m_layer->setGeometry(area.adjusted(-kRoom, -kRoom, kRoom, kRoom));
+    m_layer->show();
+    m_layer->raise();
+}
+
+bool TypingSparkleField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        placeLayer();
+    return QWidget::eventFilter(watched, event);
+}
+
 void TypingSparkleField::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_layer->setGeometry(rect());
-    m_layer->raise();
+    placeLayer();
+}
+
+void TypingSparkleField::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeLayer();
+}
+
+void TypingSparkleField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeLayer();
+}
+
+void TypingSparkleField::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_layer)
+        m_layer->hide();
 }
 
 double TypingSparkleField::availableWidth() const
@@ -158,18 +229,21 @@ void TypingSparkleField::onChange(const QString &text)
 
     const int number = m_nextNumber++;
     m_ghosts.append({number, character, offset});
+    placeLayer();
     QPointer<QWidget> layer = m_layer;
     m_clocks.insert(number,
                     animate(this, 0.0, 1.0, kGhostMs, QEasingCurve::Linear, [layer](const QVariant &) {
                         if (layer)
                             layer->update();
                     }));
-    m_layer->update();
+    if (m_layer)
+        m_layer->update();
     animate(this, 0.0, 1.0, kRemoveMs, QEasingCurve::Linear, {}, [this, number] {
         m_ghosts.erase(std::remove_if(m_ghosts.begin(), m_ghosts.end(),
                                       [number](const Ghost &g) { return g.number == number; }),
                        m_ghosts.end());
         m_clocks.remove(number);
-        m_layer->update();
+        if (m_layer)
+            m_layer->update();
     });
 }

@@ -70,15 +70,28 @@ public:
     QRectF ghostBox(const Ghost &ghost) const;
     QWidget *child() const { return m_child; }
 
+    ~TypingSparkleField() override;
+
+    // How far a ghost may reach outside the input: it rises above the first line.
+    static constexpr int kRoom = 40;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onChange(const QString &text);
     double availableWidth() const;
+    // The layer hangs on the window, over this widget and a margin around it, so a rising ghost is
+    // not cut at the input's edge.
+    void placeLayer();
 
     QWidget *m_child;
-    QWidget *m_layer;
+    QPointer<QWidget> m_layer;
+    QList<QPointer<QWidget>> m_watched;
     QFont m_font;
     QMargins m_inset;
     QColor m_colour;
