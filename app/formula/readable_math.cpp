@@ -113,8 +113,11 @@ const QList<std::pair<QString, QString>> &symbolTable()
         {QStringLiteral("\\sum"), QString::fromUtf8("∑")},
         {QStringLiteral("\\prod"), QString::fromUtf8("∏")},
         {QStringLiteral("\\to"), QString::fromUtf8("→")},
+        // The blank that ends a command is not part of the bracket's content.
+        {QStringLiteral("\\lfloor "), QString::fromUtf8("⌊")},
         {QStringLiteral("\\lfloor"), QString::fromUtf8("⌊")},
         {QStringLiteral("\\rfloor"), QString::fromUtf8("⌋")},
+        {QStringLiteral("\\lceil "), QString::fromUtf8("⌈")},
         {QStringLiteral("\\lceil"), QString::fromUtf8("⌈")},
         {QStringLiteral("\\rceil"), QString::fromUtf8("⌉")},
         {QStringLiteral("\\bmod"), QStringLiteral(" mod")},

@@ -117,9 +117,9 @@ private slots:
         QTest::newRow("empty reaction arrow") << "A\\xrightarrow{\\square}B"
                                               << "A→B";
         QTest::newRow("floor") << "\\left\\lfloor x\\right\\rfloor "
-                               << "⌊ x⌋";
+                               << "⌊x⌋";
         QTest::newRow("ceiling") << "\\left\\lceil x\\right\\rceil "
-                                 << "⌈ x⌉";
+                                 << "⌈x⌉";
         QTest::newRow("braces kept") << "\\left\\{x\\right\\}"
                                      << "{x}";
         QTest::newRow("modulo") << "a\\bmod b"
