@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Light markup: plain text in which "**" encloses bold, "*" italic and "__" underlined runs. The
+// light-markup field writes it and the rich text display shows it; both go through this one reader
+// and writer so that every value the field writes reads back as it was written.
+
+// The format bits of one character.
+namespace MarkupFormat {
+constexpr int kBold = 1;
+constexpr int kItalic = 2;
+constexpr int kUnderline = 4;
+} // namespace MarkupFormat
+
+struct MarkupSpan {
+    QString text;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+// A text without markers and one format mask per character.
+struct MarkedText {
+    QString text;
+    QList<int> masks;
+};
+
+// Runs of equal format, in order; markers that close nothing stay in the text as typed.
+QList<MarkupSpan> readLightMarkup(const QString &markup);
+MarkedText readMarkedText(const QString &markup);
+
+// The markup of `text` with the given masks (missing entries count as plain). Formats that end are
+// closed underline, italic, bold; formats that begin are opened bold, italic, underline.
+QString writeLightMarkup(const QString &text, const QList<int> &masks);
+
+// Whether a stored value is the JSON text of a delta rather than light markup: not empty, "[" after
+// leading white space, and a JSON array.
+bool isDeltaJson(const QString &value);
+
+// The text a delta shows, without formats or formula embeds: its text inserts joined, line breaks
+// as blanks, trimmed.
+QString deltaPlainText(const QString &value);
