@@ -631,7 +631,7 @@ Task<> LiveMonitoringScreen::openStudentDetail(LiveParticipant record)
     try {
         detail = co_await m_monitor->studentDetail(id);
     } catch (...) {
-        failure = errorText(std::current_exception());
+        failure = ::errorText(std::current_exception());
     }
     if (!self)
         co_return;
