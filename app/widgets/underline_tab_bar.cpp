@@ -33,9 +33,9 @@ void UnderlineTabBar::paintEvent(QPaintEvent *)
         if (current) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(AppAccent::violet);
-            painter.drawRoundedRect(
-                QRectF(box.left() + kInset, box.bottom() - kUnderline + 1, box.width() - 2 * kInset, kUnderline),
-                1.5, 1.5);
+            painter.drawRoundedRect(QRectF(box.left() + kInset, box.bottom() - kUnderline + 1,
+                                           box.width() - 2 * kInset, kUnderline),
+                                    1.5, 1.5);
         }
     }
 }

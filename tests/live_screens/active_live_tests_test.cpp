@@ -10,8 +10,8 @@ using namespace live_screens;
 
 namespace {
 
-Json liveRow(const char *id, const char *title, const char *status, const DateTime &start, const DateTime &end,
-             const char *emoji = "🧪")
+Json liveRow(const char *id, const char *title, const char *status, const DateTime &start,
+             const DateTime &end, const char *emoji = "🧪")
 {
     return {{"id", id},
             {"title", title},
@@ -31,7 +31,8 @@ struct ListApp {
               [rows](FakeBackend &b) { b.onJson("GET", "/contents/my", 200, rows); })
     {
         app.waitForMain();
-        shell::waitUntil([&] { return app.root->storeSet().jonliTest()->items().size() == qsizetype(rows.size()); });
+        shell::waitUntil(
+            [&] { return app.root->storeSet().jonliTest()->items().size() == qsizetype(rows.size()); });
         screen = new ActiveLiveTestsScreen;
         Navigator::app()->push(screen);
         settle(150);
@@ -84,10 +85,12 @@ private slots:
         test.status = status;
         test.startAt = kTen;
         test.endAt = kTen.plus(std::chrono::hours(1));
-        QCOMPARE(ActiveLiveTestsScreen::isLiveNow(test, kTen.plus(std::chrono::seconds(secondsFromStart))), live);
-        // The same instant written in UTC compares alike.
-        QCOMPARE(ActiveLiveTestsScreen::isLiveNow(test, kTen.plus(std::chrono::seconds(secondsFromStart)).toUtc()),
+        QCOMPARE(ActiveLiveTestsScreen::isLiveNow(test, kTen.plus(std::chrono::seconds(secondsFromStart))),
                  live);
+        // The same instant written in UTC compares alike.
+        QCOMPARE(
+            ActiveLiveTestsScreen::isLiveNow(test, kTen.plus(std::chrono::seconds(secondsFromStart)).toUtc()),
+            live);
     }
 
     void remainingTimeForms_data()
@@ -131,23 +134,30 @@ private slots:
         ListApp list(rows, QSize(window, 800));
         QCOMPARE(list.screen->columns(), columns);
         QCOMPARE(list.screen->cards().size(), 4);
-        QVERIFY(shell::waitUntil([&] { return std::abs(list.screen->cards().first()->width() - cardWidth) <= 1; }, 2000));
+        QVERIFY(shell::waitUntil(
+            [&] { return std::abs(list.screen->cards().first()->width() - cardWidth) <= 1; }, 2000));
         // Cards of one row share their top; the gap between columns is 12 on a wide window.
         if (columns > 1)
-            QVERIFY(std::abs(list.screen->cards()[1]->x() - list.screen->cards()[0]->geometry().right() - 1 - 12) <= 1);
+            QVERIFY(std::abs(list.screen->cards()[1]->x() - list.screen->cards()[0]->geometry().right() - 1 -
+                             12) <= 1);
     }
 
     void listFollowsTheClockOnItsTick()
     {
-        const Json rows = Json::array(
-            {liveRow("soon", "Keyingi", "published", kTen.plus(std::chrono::minutes(1)), kTen.plus(std::chrono::hours(1))),
-             liveRow("now", "Hozirgi", "published", kTen.plus(std::chrono::minutes(-30)),
-                     kTen.plus(std::chrono::seconds(59)), ""),
-             liveRow("draft", "Qoralama", "draft", kTen.plus(std::chrono::minutes(-30)), kTen.plus(std::chrono::hours(1)))});
+        const Json rows =
+            Json::array({liveRow("soon", "Keyingi", "published", kTen.plus(std::chrono::minutes(1)),
+                                 kTen.plus(std::chrono::hours(1))),
+                         liveRow("now", "Hozirgi", "published", kTen.plus(std::chrono::minutes(-30)),
+                                 kTen.plus(std::chrono::seconds(59)), ""),
+                         liveRow("draft", "Qoralama", "draft", kTen.plus(std::chrono::minutes(-30)),
+                                 kTen.plus(std::chrono::hours(1)))});
         ListApp list(rows);
         QCOMPARE(list.titles(), QStringList({"Hozirgi"}));
         QCOMPARE(list.remaining(0), QStringLiteral("Tugash: 00:59"));
-        QCOMPARE(list.screen->cards().at(0)->findChild<QLabel *>(QStringLiteral("liveTitle"))->property("fullText"),
+        QCOMPARE(list.screen->cards()
+                     .at(0)
+                     ->findChild<QLabel *>(QStringLiteral("liveTitle"))
+                     ->property("fullText"),
                  QVariant(QStringLiteral("Hozirgi")));
         // An empty emoji shows the target.
         bool target = false;
@@ -177,10 +187,12 @@ private slots:
 
     void tapOpensTheMonitorAndTheListGoesOn()
     {
-        const Json rows = Json::array({liveRow("j1", "Haftalik", "published", kTen.plus(std::chrono::minutes(-1)),
-                                               kTen.plus(std::chrono::hours(1)))});
+        const Json rows =
+            Json::array({liveRow("j1", "Haftalik", "published", kTen.plus(std::chrono::minutes(-1)),
+                                 kTen.plus(std::chrono::hours(1)))});
         ListApp list(rows);
-        list.app.fixture.backend.onJson("GET", "/live-session/content/j1", 200, {{"id", "ls9"}, {"status", "active"}});
+        list.app.fixture.backend.onJson("GET", "/live-session/content/j1", 200,
+                                        {{"id", "ls9"}, {"status", "active"}});
         list.app.fixture.backend.onJson("GET", "/live-session/ls9/monitor", 200, Json::object());
         static_cast<QAbstractButton *>(list.screen->cards().at(0))->click();
         auto *monitor = qobject_cast<LiveMonitoringScreen *>(Navigator::app()->top());
@@ -214,7 +226,8 @@ private slots:
         QWidget *button = lib.card(QStringLiteral("j1"))->monitorButton();
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-        QVERIFY(shell::waitUntil([] { return qobject_cast<LiveMonitoringScreen *>(Navigator::app()->top()); }));
+        QVERIFY(
+            shell::waitUntil([] { return qobject_cast<LiveMonitoringScreen *>(Navigator::app()->top()); }));
         auto *monitor = qobject_cast<LiveMonitoringScreen *>(Navigator::app()->top());
         QCOMPARE(monitor->test.id, QStringLiteral("j1"));
         QCOMPARE(monitor->test.title, QStringLiteral("Haftalik jonli test"));

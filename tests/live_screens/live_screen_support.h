@@ -40,8 +40,8 @@ inline LiveChannelOptions nowhere()
 
 inline Json pupil(const char *id, const char *status, int correct = 0, int seconds = 0, int answered = 0)
 {
-    return {{"studentId", id},          {"studentName", std::string("Pupil ") + id},
-            {"status", status},         {"correctAnswers", correct},
+    return {{"studentId", id},           {"studentName", std::string("Pupil ") + id},
+            {"status", status},          {"correctAnswers", correct},
             {"totalAnswered", answered}, {"totalTimeSeconds", seconds}};
 }
 
@@ -65,8 +65,8 @@ struct MonitorApp {
         app.waitForMain();
     }
 
-    LiveMonitoringScreen *open(const JonliTest &test = liveTest(), std::optional<LiveChannelOptions> channel = {},
-                               ApiService *api = nullptr)
+    LiveMonitoringScreen *open(const JonliTest &test = liveTest(),
+                               std::optional<LiveChannelOptions> channel = {}, ApiService *api = nullptr)
     {
         screen = new LiveMonitoringScreen(test, api ? *api : *app.fixture.api, nullptr,
                                           channel.value_or(nowhere()));
@@ -88,7 +88,10 @@ struct MonitorApp {
             model().handleEvent(name, payload);
         }
     }
-    void event(const char *name, const Json &payload) { model().handleEvent(QString::fromLatin1(name), payload); }
+    void event(const char *name, const Json &payload)
+    {
+        model().handleEvent(QString::fromLatin1(name), payload);
+    }
 
     int count(const QString &method, const QString &route) const
     {

@@ -63,8 +63,11 @@ private slots:
 
         peer.command(roomEvent("student_ready", pupil("b", "ready")));
         peer.command(roomEvent("student_status_changed", pupil("a", "active", 1, 20, 1)));
-        peer.command(roomEvent("overview_updated", {{"ready", 1}, {"active", 1}, {"submitted", 0}, {"joined", 2}}));
-        QVERIFY(shell::waitUntil([&] { return m.screen->statCounts() == QStringList({"1", "1", "0", "2"}); }));
+        peer.command(
+            roomEvent("overview_updated", {{"ready", 1}, {"active", 1}, {"submitted", 0}, {"joined", 2}}));
+        QVERIFY(shell::waitUntil([&] {
+            return m.screen->statCounts() == QStringList({"1", "1", "0", "2"});
+        }));
         QCOMPARE(m.cardIds(), QStringList({"a"}));
         QCOMPARE(m.screen->readyRows(), QStringList({"Pupil b"}));
 

@@ -74,7 +74,8 @@ private slots:
         ApiFixture fixture(QStringLiteral("secret-token"));
         fixture.backend.onText("GET", "/photos/ok.png", 200, png(60, 40), "image/png");
         fixture.backend.onText("GET", "/photos/broken", 200, "<html>no</html>", "text/html");
-        fixture.backend.onText("GET", "/photos/big", 200, QByteArray(WebAvatar::kMaxBytes + 4096, 'x'), "image/png");
+        fixture.backend.onText("GET", "/photos/big", 200, QByteArray(WebAvatar::kMaxBytes + 4096, 'x'),
+                               "image/png");
         fixture.backend.onText("GET", "/photos/huge.png", 200, claimingPng(60000), "image/png");
         fixture.backend.onJson("GET", "/photos/missing.png", 404, {{"message", "no"}});
         WebAvatar avatar(42, AppAccent::violet);

@@ -72,11 +72,13 @@ int renderMonitor(const ShotVariant &look, shell::ShellApp &app, int &failures)
     }
     QTemporaryDir folder;
     Preferences preferences(folder.filePath(QStringLiteral("preferences.ini")));
-    ApiService api(preferences, std::make_unique<MemoryTokenVault>(QStringLiteral("token-1")), peer.baseUrl());
+    ApiService api(preferences, std::make_unique<MemoryTokenVault>(QStringLiteral("token-1")),
+                   peer.baseUrl());
     async::waitFor(api.loadToken());
     auto *screen = new LiveMonitoringScreen(weeklyTest(), api);
     Navigator::app()->push(screen);
-    shell::waitUntil([&] { return screen->isConnectedDotGreen() && screen->readyRows().size() >= 12; }, 15000);
+    shell::waitUntil([&] { return screen->isConnectedDotGreen() && screen->readyRows().size() >= 12; },
+                     15000);
     settle();
     save(QStringLiteral("live_waiting"));
     screen->selectTab(LiveMonitoringScreen::Tayyor);
@@ -102,7 +104,8 @@ int renderMonitor(const ShotVariant &look, shell::ShellApp &app, int &failures)
     settle(400);
     save(QStringLiteral("live_end_dialog"));
     for (QAbstractButton *button : app.window->findChildren<QAbstractButton *>())
-        if (button->isVisible() && (button->text() == QLatin1String("Yakunlash") || button->text() == QLatin1String("Finish")) &&
+        if (button->isVisible() &&
+            (button->text() == QLatin1String("Yakunlash") || button->text() == QLatin1String("Finish")) &&
             button->objectName() != QLatin1String("endAction")) {
             button->click();
             break;
@@ -119,12 +122,12 @@ int renderLive(const ShotVariant &look)
 {
     isDarkMode().setValue(look.dark);
     shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, [](FakeBackend &b) {
-        b.onJson("GET", "/contents/my", 200,
-                 Json::array({liveRow("j1", "Haftalik jonli test", "🎯", -10, 50),
-                              liveRow("j2", "Algebra: tenglamalar sistemasi bo'yicha olimpiadaga tayyorlov", "🧮",
-                                      -30, 95),
-                              liveRow("j3", "Kimyo", "", -5, 1),
-                              liveRow("j4", "Ertangi test", "📐", 600, 660)}));
+        b.onJson(
+            "GET", "/contents/my", 200,
+            Json::array({liveRow("j1", "Haftalik jonli test", "🎯", -10, 50),
+                         liveRow("j2", "Algebra: tenglamalar sistemasi bo'yicha olimpiadaga tayyorlov",
+                                 "🧮", -30, 95),
+                         liveRow("j3", "Kimyo", "", -5, 1), liveRow("j4", "Ertangi test", "📐", 600, 660)}));
     });
     LocaleController::instance().setLocale(look.language);
     if (!app.waitForMain()) {

@@ -98,9 +98,8 @@ public:
         top->addWidget(live);
         auto *timer = new IconView(AppIcon::Timer, kTimerIcon, TextTone::Red, this);
         top->addWidget(timer);
-        m_remaining = new QLabel(QStringLiteral("Tugash: ") +
-                                     ActiveLiveTestsScreen::fmtRemaining(test.endAt - now),
-                                 this);
+        m_remaining = new QLabel(
+            QStringLiteral("Tugash: ") + ActiveLiveTestsScreen::fmtRemaining(test.endAt - now), this);
         m_remaining->setObjectName(QStringLiteral("remaining"));
         m_remaining->setFont(AppFonts::poppins(kRemainingSize, 600));
         setTextTone(m_remaining, TextTone::Red);
@@ -127,15 +126,18 @@ protected:
     {
         QAbstractButton::resizeEvent(event);
         const QString full = m_title->property("fullText").toString();
-        m_title->setText(m_title->fontMetrics().elidedText(full, Qt::ElideRight, std::max(1, m_title->width())));
+        m_title->setText(
+            m_title->fontMetrics().elidedText(full, Qt::ElideRight, std::max(1, m_title->width())));
     }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).marginsRemoved(QMarginsF(kShadowRoom)).adjusted(0.75, 0.75, -0.75, -0.75);
-        paintBoxShadow(painter, box, kCardRadius,
-                       BoxShadow{AppAccent::withOpacity(AppAccent::red, kShadowOpacity), QPointF(0, 3), 10, 0});
+        const QRectF box =
+            QRectF(rect()).marginsRemoved(QMarginsF(kShadowRoom)).adjusted(0.75, 0.75, -0.75, -0.75);
+        paintBoxShadow(
+            painter, box, kCardRadius,
+            BoxShadow{AppAccent::withOpacity(AppAccent::red, kShadowOpacity), QPointF(0, 3), 10, 0});
         painter.setPen(QPen(AppAccent::withOpacity(AppAccent::red, isDown() ? 0.9 : 0.55), 1.5));
         painter.setBrush(appColors(this).card);
         painter.drawRoundedRect(box, kCardRadius, kCardRadius);
@@ -191,7 +193,8 @@ bool ActiveLiveTestsScreen::isLiveNow(const JonliTest &test, const DateTime &now
 
 QString ActiveLiveTestsScreen::fmtRemaining(std::chrono::microseconds remaining)
 {
-    const qint64 total = std::max<qint64>(0, std::chrono::duration_cast<std::chrono::seconds>(remaining).count());
+    const qint64 total =
+        std::max<qint64>(0, std::chrono::duration_cast<std::chrono::seconds>(remaining).count());
     const qint64 h = total / 3600;
     const QString ms = QStringLiteral("%1:%2")
                            .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))

@@ -104,7 +104,8 @@ void TintBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(m_borderOpacity > 0 ? QPen(AppAccent::withOpacity(m_color, m_borderOpacity), 1) : QPen(Qt::NoPen));
+    painter.setPen(m_borderOpacity > 0 ? QPen(AppAccent::withOpacity(m_color, m_borderOpacity), 1)
+                                       : QPen(Qt::NoPen));
     painter.setBrush(m_tint > 0 ? AppAccent::withOpacity(m_color, m_tint) : appColors(this).card);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
 }
@@ -121,7 +122,8 @@ StatusLook statusLook(const std::optional<QString> &status)
     if (s == QLatin1String("disconnected"))
         return {QStringLiteral("Internet uzildi"), QStringLiteral("🔴"), AppAccent::red};
     if (s == QLatin1String("left"))
-        return {QStringLiteral("Ilovadan chiqdi"), QStringLiteral("⚫"), AppAccent::withOpacity(AppAccent::black, kLeftOpacity)};
+        return {QStringLiteral("Ilovadan chiqdi"), QStringLiteral("⚫"),
+                AppAccent::withOpacity(AppAccent::black, kLeftOpacity)};
     return {QStringLiteral("Kutmoqda"), QStringLiteral("🟡"), AppAccent::amber};
 }
 
@@ -169,7 +171,8 @@ QList<LiveParticipant> activeList(const QList<LiveParticipant> &participants)
 {
     QList<LiveParticipant> working;
     for (const LiveParticipant &p : participants) {
-        if (isWorking(p.status) || p.status == QLatin1String("disconnected") || p.status == QLatin1String("left"))
+        if (isWorking(p.status) || p.status == QLatin1String("disconnected") ||
+            p.status == QLatin1String("left"))
             working.append(p);
     }
     std::stable_sort(working.begin(), working.end(), [](const LiveParticipant &a, const LiveParticipant &b) {
@@ -460,15 +463,16 @@ StudentDetailSheet::StudentDetailSheet(const LiveStudentDetail &detail, QWidget 
         line->addWidget(new NumberBadge(answer.questionIndex + 1, color, row), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *given = textLabel(QStringLiteral("Javob: ") + answer.selectedAnswer.value_or(QStringLiteral("-")), 13,
-                              700, row);
+        QLabel *given = textLabel(
+            QStringLiteral("Javob: ") + answer.selectedAnswer.value_or(QStringLiteral("-")), 13, 700, row);
         setLabelColor(given, color);
         given->setWordWrap(true);
         texts->addWidget(given);
         QStringList parts{QString::number(answer.questionIndex + 1), given->text()};
         if (!answer.isCorrect) {
-            QLabel *right = textLabel(
-                QStringLiteral("To'g'ri: ") + answer.correctAnswer.value_or(QStringLiteral("-")), 12, 500, row);
+            QLabel *right =
+                textLabel(QStringLiteral("To'g'ri: ") + answer.correctAnswer.value_or(QStringLiteral("-")),
+                          12, 500, row);
             setLabelColor(right, AppAccent::green);
             right->setWordWrap(true);
             texts->addWidget(right);

@@ -11,6 +11,7 @@
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
+#include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 #include "widgets/underline_tab_bar.h"
 #include "widgets/web_avatar.h"
@@ -134,7 +135,10 @@ public:
         m_time->setVisible(time.has_value());
         m_time->setText(time.value_or(QString()));
     }
-    QString rowText() const { return m_time->isHidden() ? m_name->text() : m_name->text() + QLatin1Char(' ') + m_time->text(); }
+    QString rowText() const
+    {
+        return m_time->isHidden() ? m_name->text() : m_name->text() + QLatin1Char(' ') + m_time->text();
+    }
 
 private:
     WebAvatar *m_avatar = nullptr;
@@ -152,7 +156,8 @@ QWidget *leaderboardRow(const LiveParticipant &entry, int place, qint64 ballMode
 {
     static const char *const medals[] = {"🥇", "🥈", "🥉"};
     const bool podium = place < 3;
-    auto *row = new TintBox(AppAccent::violet, podium ? kRowTint : 0, podium ? kRowBorder : 0, kRowRadius, parent);
+    auto *row =
+        new TintBox(AppAccent::violet, podium ? kRowTint : 0, podium ? kRowBorder : 0, kRowRadius, parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 10, 14, 10);
     line->setSpacing(10);
@@ -165,8 +170,8 @@ QWidget *leaderboardRow(const LiveParticipant &entry, int place, qint64 ballMode
     who->setSpacing(0);
     who->addWidget(textLabel(nameOf(entry), 14, 600, row));
     QLabel *state = textLabel(entry.status == QLatin1String("submitted") ? QStringLiteral("✅ Topshirdi")
-                                                                    : QStringLiteral("⏳ Davomda"),
-                         11.5, 500, row);
+                                                                         : QStringLiteral("⏳ Davomda"),
+                              11.5, 500, row);
     setTextTone(state, TextTone::Secondary);
     who->addWidget(state);
     line->addLayout(who, 1);
@@ -174,19 +179,21 @@ QWidget *leaderboardRow(const LiveParticipant &entry, int place, qint64 ballMode
     figures->setSpacing(0);
     QStringList parts{rank->text(), nameOf(entry), state->text()};
     if (ballMode > 0) {
-        QLabel *ball = textLabel(QString::number(entry.totalScore, 'f', 1) + QStringLiteral(" ball"), 13, 700, row);
+        QLabel *ball =
+            textLabel(QString::number(entry.totalScore, 'f', 1) + QStringLiteral(" ball"), 13, 700, row);
         setLabelColor(ball, AppAccent::violet);
         ball->setAlignment(Qt::AlignRight);
         figures->addWidget(ball);
         parts << ball->text();
     }
     QLabel *right = textLabel(QStringLiteral("%1 to'g'ri  •  %2%")
-                             .arg(entry.correctAnswers)
-                             .arg(QString::number(entry.scorePercent, 'f', 0)),
-                         11.5, 500, row);
+                                  .arg(entry.correctAnswers)
+                                  .arg(QString::number(entry.scorePercent, 'f', 0)),
+                              11.5, 500, row);
     right->setAlignment(Qt::AlignRight);
     figures->addWidget(right);
-    QLabel *time = textLabel(minutesSeconds(entry.totalTimeSeconds) + QStringLiteral(" vaqt"), 11.5, 500, row);
+    QLabel *time =
+        textLabel(minutesSeconds(entry.totalTimeSeconds) + QStringLiteral(" vaqt"), 11.5, 500, row);
     setTextTone(time, TextTone::Secondary);
     time->setAlignment(Qt::AlignRight);
     figures->addWidget(time);
@@ -194,6 +201,12 @@ QWidget *leaderboardRow(const LiveParticipant &entry, int place, qint64 ballMode
     line->addLayout(figures);
     row->setProperty("rowText", parts.join(QStringLiteral(" | ")));
     return row;
+}
+
+// After a wait: the screen still exists and has not been popped meanwhile.
+bool stillOpen(const QPointer<LiveMonitoringScreen> &screen)
+{
+    return screen && (Navigator::holds(screen) || !Navigator::of(screen));
 }
 
 } // namespace
@@ -413,8 +426,8 @@ void LiveMonitoringScreen::elideSubtitle()
     auto *subtitle = appBar()->findChild<QLabel *>(QStringLiteral("appBarSubtitle"));
     if (!subtitle)
         return;
-    const int room = std::max(40, appBar()->width() - m_endButton->width() - 3 * AppBar::kPaddingX -
-                                      AppBar::kBackIcon);
+    const int room =
+        std::max(40, appBar()->width() - m_endButton->width() - 3 * AppBar::kPaddingX - AppBar::kBackIcon);
     subtitle->setText(subtitle->fontMetrics().elidedText(test.title, Qt::ElideRight, room));
     subtitle->setToolTip(test.title);
 }
@@ -463,7 +476,8 @@ void LiveMonitoringScreen::refreshStatus()
     const QString status = m_monitor->model.sessionStatus.value();
     const bool ended = status == QLatin1String("ended");
     m_endButton->setVisible(!ended);
-    m_startBanner->setVisible(test.startMode == QLatin1String("triggered") && status == QLatin1String("waiting"));
+    m_startBanner->setVisible(test.startMode == QLatin1String("triggered") &&
+                              status == QLatin1String("waiting"));
     m_endedBanner->setVisible(ended);
 }
 
@@ -486,7 +500,8 @@ void LiveMonitoringScreen::refreshPupils()
             card = new ParticipantCard(m_tick, model.clock, m_cardsHost);
             card->setObjectName(QStringLiteral("card_") + record.studentId);
             card->setProperty("fresh", true);
-            connect(card, &QAbstractButton::clicked, this, [this, card] { (void)openStudentDetail(card->record()); });
+            connect(card, &QAbstractButton::clicked, this,
+                    [this, card] { (void)openStudentDetail(card->record()); });
             m_cards.insert(record.studentId, card);
         }
         card->setRecord(record, model.lastSeen(record.studentId));
@@ -547,10 +562,11 @@ void LiveMonitoringScreen::placeCards(bool animated)
             continue;
         }
         const QPointer<ParticipantCard> moving(card);
-        m_slides.insert(id, animate(card, card->y(), top, kSlideMs, Curves::easeInOut(), [moving](const QVariant &y) {
-                            if (moving)
-                                moving->move(kListMargin, y.toInt());
-                        }));
+        m_slides.insert(
+            id, animate(card, card->y(), top, kSlideMs, Curves::easeInOut(), [moving](const QVariant &y) {
+                if (moving)
+                    moving->move(kListMargin, y.toInt());
+            }));
     }
 }
 
@@ -589,7 +605,7 @@ Task<> LiveMonitoringScreen::startTest()
     const std::optional<QString> failure = co_await m_monitor->startSession();
     if (!self)
         co_return;
-    if (failure)
+    if (failure && stillOpen(self))
         showSnack(*failure);
     m_starting = false;
     m_startButton->setBusy(false);
@@ -604,14 +620,14 @@ Task<> LiveMonitoringScreen::endTest()
         tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
         tr2(this, QStringLiteral("Yakunlash"), QStringLiteral("Finish")), true);
     // A second confirmation while the first end request runs sends nothing more.
-    if (!self || !yes || !model().sessionId || m_ending)
+    if (!stillOpen(self) || !yes || !model().sessionId || m_ending)
         co_return;
     m_ending = true;
     const std::optional<QString> failure = co_await m_monitor->endSession();
     if (!self)
         co_return;
     m_ending = false;
-    if (failure)
+    if (failure && stillOpen(self))
         showSnack(*failure);
 }
 
@@ -636,6 +652,8 @@ Task<> LiveMonitoringScreen::openStudentDetail(LiveParticipant record)
     if (!self)
         co_return;
     m_detailRunning.remove(id);
+    if (!stillOpen(self))
+        co_return;
     if (!detail) {
         showSnack(failure);
         co_return;
