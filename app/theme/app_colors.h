@@ -38,6 +38,10 @@ inline const QColor black{0x00, 0x00, 0x00};
 inline const QColor telegram{0x22, 0x9E, 0xD9};
 // The fill of a main action that cannot be pressed yet.
 inline const QColor idleGrey{0xCB, 0xD5, 0xE1};
+// The live monitor's status and counter colours beside the brand violet.
+inline const QColor purple{0x8B, 0x5C, 0xF6};
+inline const QColor blue{0x3B, 0x82, 0xF6};
+inline const QColor indigo{0x63, 0x66, 0xF1};
 
 // `color` at the given opacity.
 QColor withOpacity(const QColor &color, double opacity);

@@ -22,6 +22,7 @@ AppBar::AppBar(bool backArrow, QWidget *parent) : QWidget(parent)
         connect(m_back, &QAbstractButton::clicked, this, &AppBar::backRequested);
     }
     auto *titles = new QVBoxLayout;
+    m_titles = titles;
     titles->setSpacing(2);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
@@ -50,4 +51,19 @@ void AppBar::addAction(QWidget *action)
 {
     action->setParent(this);
     m_row->addWidget(action, 0, Qt::AlignVCenter);
+}
+
+void AppBar::setTitleMark(QWidget *mark, bool before)
+{
+    m_titles->removeWidget(m_title);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    mark->setParent(this);
+    if (before)
+        line->addWidget(mark, 0, Qt::AlignVCenter);
+    line->addWidget(m_title);
+    if (!before)
+        line->addWidget(mark, 0, Qt::AlignVCenter);
+    line->addStretch(1);
+    m_titles->insertLayout(0, line);
 }

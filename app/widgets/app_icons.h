@@ -133,6 +133,10 @@ public:
     static const AppIcon PupilGroupOff;
     static const AppIcon PupilInfo;
     static const AppIcon PupilCalendar;
+    static const AppIcon Play;
+    static const AppIcon Stop;
+    static const AppIcon StopCircle;
+    static const AppIcon Timer;
 
 private:
     char32_t m_filled;
@@ -249,6 +253,10 @@ inline constexpr AppIcon AppIcon::PupilGroup{0xe7ef};
 inline constexpr AppIcon AppIcon::PupilGroupOff{0xe747};
 inline constexpr AppIcon AppIcon::PupilInfo{0xe88e};
 inline constexpr AppIcon AppIcon::PupilCalendar{0xe935};
+inline constexpr AppIcon AppIcon::Play{0xe037};
+inline constexpr AppIcon AppIcon::Stop{0xe047};
+inline constexpr AppIcon AppIcon::StopCircle{0xef71};
+inline constexpr AppIcon AppIcon::Timer{0xe425};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

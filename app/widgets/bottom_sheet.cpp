@@ -3,9 +3,13 @@
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +26,39 @@ protected:
         painter.setBrush(appColors(this).divider);
         painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
     }
+};
+
+// The strip at the top of a draggable sheet: the handle in its middle, the whole strip draggable.
+class DragStrip : public QWidget {
+public:
+    static constexpr int kHeight = 24;
+    DragStrip(QWidget *parent, std::function<void(int)> drag) : QWidget(parent), m_drag(std::move(drag))
+    {
+        setFixedHeight(kHeight);
+        setCursor(Qt::SizeVerCursor);
+        auto *handle = new DragHandle(this);
+        handle->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(handle, 0, Qt::AlignCenter);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_lastY = event->globalPosition().y();
+        event->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const qreal y = event->globalPosition().y();
+        m_drag(int(y - m_lastY));
+        m_lastY = y;
+    }
+
+private:
+    std::function<void(int)> m_drag;
+    qreal m_lastY = 0;
 };
 
 } // namespace
@@ -88,4 +125,22 @@ void SheetOptionRow::paintEvent(QPaintEvent *)
             painter, AppIcon::CheckCircle,
             QRectF(width() - kPadding - kCheckSize, (height() - kCheckSize) / 2.0, kCheckSize, kCheckSize),
             AppAccent::violet, true);
+}
+
+DraggableSheet::DraggableSheet(QWidget *anchor, double initialShare, double minShare, double maxShare)
+    : ModalLayer(anchor, Placement::Bottom), m_minShare(minShare), m_maxShare(maxShare)
+{
+    setCardRadius(BottomSheet::kRadius);
+    setCardHeightShare(std::clamp(initialShare, minShare, maxShare));
+    QVBoxLayout *column = cardLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new DragStrip(card(), [this](int dy) { dragBy(dy); }));
+}
+
+void DraggableSheet::dragBy(int dy)
+{
+    if (height() <= 0)
+        return;
+    setCardHeightShare(std::clamp(share() - double(dy) / height(), m_minShare, m_maxShare));
 }

@@ -55,3 +55,18 @@ private:
     QString m_leading;
     std::function<bool()> m_isCurrent;
 };
+
+// A sheet that takes a share of the window's height and is dragged by its handle between two
+// shares; it has a handle and whatever the caller puts in its card.
+class DraggableSheet : public ModalLayer {
+    Q_OBJECT
+public:
+    DraggableSheet(QWidget *anchor, double initialShare, double minShare, double maxShare);
+    // Drags the sheet's top by `dy` pixels (down is positive), within its two shares.
+    void dragBy(int dy);
+    double share() const { return cardHeightShare(); }
+
+private:
+    double m_minShare;
+    double m_maxShare;
+};

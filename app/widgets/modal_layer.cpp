@@ -14,7 +14,11 @@ constexpr double kScrimOpacity = 0.54;
 
 class ModalLayer::Card : public QWidget {
 public:
-    explicit Card(ModalLayer *layer) : QWidget(layer), m_layer(layer) {}
+    explicit Card(ModalLayer *layer) : QWidget(layer), m_layer(layer)
+    {
+        // A press on the card itself is not a press on the scrim.
+        setAttribute(Qt::WA_NoMousePropagation);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -87,7 +91,7 @@ void ModalLayer::place()
     setGeometry(host->rect());
     const int available = std::max(0, width() - 2 * m_margin);
     const int cardWidth = std::min(m_maxWidth, available);
-    int cardHeight = m_card->heightForWidth(cardWidth);
+    int cardHeight = m_heightShare > 0 ? int(height() * m_heightShare) : m_card->heightForWidth(cardWidth);
     if (cardHeight < 0)
         cardHeight = m_card->sizeHint().height();
     cardHeight = std::min(cardHeight, height() - 2 * m_margin);

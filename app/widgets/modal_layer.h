@@ -33,6 +33,13 @@ public:
         m_margin = margin;
         place();
     }
+    // The card's height as a share of the layer's instead of its content's; 0 for the content's.
+    void setCardHeightShare(double share)
+    {
+        m_heightShare = share;
+        place();
+    }
+    double cardHeightShare() const { return m_heightShare; }
 
     // Shows the layer and completes when it closed.
     Task<> exec();
@@ -61,5 +68,6 @@ private:
     int m_radius = 24;
     int m_maxWidth = 640;
     int m_margin = 0;
+    double m_heightShare = 0;
     bool m_closed = false;
 };

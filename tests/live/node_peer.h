@@ -17,11 +17,13 @@ class NodePeer {
 public:
     using Json = nlohmann::ordered_json;
 
-    explicit NodePeer(int port = 0)
+    // `extra` goes on the peer's command line, e.g. "--simulate".
+    explicit NodePeer(int port = 0, const QStringList &extra = {})
     {
         m_process.setProgram(QStandardPaths::findExecutable(QStringLiteral("node")));
         m_process.setArguments(
-            {QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"), QString::number(port)});
+            QStringList{QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"), QString::number(port)} +
+            extra);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
         m_process.start();

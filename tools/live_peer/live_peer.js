@@ -39,7 +39,7 @@ function counts(session) {
   for (const p of session.participants.values()) {
     if (p.status === 'ready') c.ready += 1;
     else if (p.status === 'submitted') c.submitted += 1;
-    else c.active += 1;
+    else if (p.status === 'active' || p.status === 'rejoined') c.active += 1;
   }
   return c;
 }
@@ -213,41 +213,71 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
   run(c, (extra) => say({ type: 'ok', seq: c.seq, ...(extra || {}) }));
 }).on('close', () => process.exit(0));
 
-// Pupils for trying the monitor by hand: they join, declare ready, answer every two seconds
-// once the test runs, and hand in after five questions.
-const names = ['Aziza Karimova', 'Bekzod Aliyev', 'Dilnoza Rahimova', 'Jasur Tursunov', 'Malika Yusupova'];
+// Pupils for trying the monitor by hand: a dozen join one by one and declare ready; once the test
+// runs they answer, now and then lose the connection or leave the app and come back, and hand in
+// after eight questions. With --fast everything happens ten times sooner (tests, pictures).
+const fast = args.includes('--fast');
+const pace = (ms) => (fast ? Math.max(10, Math.round(ms / 10)) : ms);
+const names = ['Aziza Karimova', 'Bekzod Aliyev', 'Dilnoza Rahimova', 'Jasur Tursunov', 'Malika Yusupova',
+  'Otabek Nazarov', 'Sevara Qodirova', 'Sardor Ergashev', 'Nilufar Ismoilova', 'Ulugbek Sobirov',
+  'Kamola Hasanova', 'Javohir Mirzayev'];
+const questions = 8;
 function startPupils(session) {
+  const room = () => (io ? io.to(session.id) : null);
+  const overview = () => { const r = room(); if (r) r.emit('overview_updated', counts(session)); };
   names.forEach((name, i) => {
     setTimeout(() => {
+      if (session.status === 'ended') return;
       const p = { studentId: `pupil_${i + 1}`, studentName: name, status: 'ready', currentQuestion: 0,
         totalAnswered: 0, correctAnswers: 0, wrongAnswers: 0, scorePercent: 0, totalScore: 0,
         totalTimeSeconds: 0, readyAt: new Date().toISOString(), answers: [] };
+      if (session.status === 'active') p.status = 'active';
       session.participants.set(p.studentId, p);
-      if (io) { io.to(session.id).emit('student_ready', p); io.to(session.id).emit('overview_updated', counts(session)); }
-    }, 1500 * (i + 1));
+      const r = room();
+      if (r) r.emit(p.status === 'ready' ? 'student_ready' : 'student_status_changed', p);
+      overview();
+    }, pace(700) * (i + 1));
   });
   const timer = setInterval(() => {
     if (session.status === 'ended') return clearInterval(timer);
     if (session.status !== 'active' && session.mode === 'triggered') return;
+    let board = false;
     for (const p of session.participants.values()) {
-      if (p.status === 'submitted' || Math.random() < 0.3) continue;
+      const r = room();
+      if (p.status === 'submitted') continue;
+      if (p.status === 'ready') { p.status = 'active'; if (r) r.emit('student_status_changed', p); continue; }
+      if (p.status === 'disconnected' || p.status === 'left') {
+        if (Math.random() < 0.5) { p.status = 'rejoined'; if (r) r.emit('student_status_changed', p); }
+        continue;
+      }
+      const roll = Math.random();
+      if (roll < 0.05) { p.status = 'disconnected'; if (r) r.emit('student_status_changed', p); continue; }
+      if (roll < 0.08) { p.status = 'left'; if (r) r.emit('student_status_changed', p); continue; }
+      if (roll < 0.4) continue;
       const right = Math.random() < 0.7;
-      const spent = 3 + Math.floor(Math.random() * 20);
-      p.answers.push({ questionIndex: p.totalAnswered, selectedAnswer: right ? 'A' : 'C', correctAnswer: 'A', isCorrect: right, timeSpentSeconds: spent });
+      const spent = 3 + Math.round(Math.random() * 200) / 10;
+      const letters = ['A', 'B', 'C', 'D'];
+      const correct = letters[p.totalAnswered % 4];
+      const chosen = right ? correct : letters[(p.totalAnswered + 1 + Math.floor(Math.random() * 3)) % 4];
+      p.answers.push({ questionIndex: p.totalAnswered, selectedAnswer: chosen, correctAnswer: correct, isCorrect: right, timeSpentSeconds: spent });
       p.totalAnswered += 1;
-      p.currentQuestion = Math.min(p.totalAnswered, 4);
-      if (right) { p.correctAnswers += 1; p.totalScore += 1; } else p.wrongAnswers += 1;
+      p.currentQuestion = Math.min(p.totalAnswered, questions - 1);
+      if (right) { p.correctAnswers += 1; p.totalScore += 1.5; } else p.wrongAnswers += 1;
       p.scorePercent = Math.round((100 * p.correctAnswers) / p.totalAnswered);
-      p.totalTimeSeconds += spent;
-      p.status = p.totalAnswered >= 5 ? 'submitted' : 'active';
-      if (!io) continue;
-      io.to(session.id).emit(p.status === 'submitted' ? 'student_finished' : 'answer_submitted', p);
+      p.totalTimeSeconds += Math.round(spent);
+      if (p.totalAnswered >= questions) p.status = 'submitted';
+      else if (p.status === 'rejoined' && Math.random() < 0.5) p.status = 'active';
+      board = true;
+      if (r) r.emit(p.status === 'submitted' ? 'student_finished' : 'answer_submitted', p);
     }
-    if (io) {
-      io.to(session.id).emit('overview_updated', counts(session));
-      io.to(session.id).emit('leaderboard_updated', leaderboard(session));
+    if (board) {
+      const ranked = leaderboard(session);
+      ranked.forEach((p, i) => { p.rank = i + 1; });
+      const r = room();
+      if (r) r.emit('leaderboard_updated', ranked);
     }
-  }, 2000);
+    overview();
+  }, pace(2000));
 }
 
 listen();

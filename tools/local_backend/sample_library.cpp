@@ -99,6 +99,10 @@ void installLibrary(FakeBackend &backend)
                        if (row["id"] == "j1") {
                            row["data"]["startAt"] = isoFromNow(-10 * 60);
                            row["data"]["endAt"] = isoFromNow(50 * 60);
+                           // It waits for the teacher's start and scores points, so the monitor
+                           // shows its start banner and the leaderboard its points.
+                           row["data"]["startMode"] = "triggered";
+                           row["data"]["ballMode"] = 1;
                        }
                    }
                    return FakeBackend::json(200, rows);

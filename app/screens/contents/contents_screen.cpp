@@ -4,6 +4,7 @@
 #include "screens/contents/content_cards.h"
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
+#include "screens/courses/live_monitoring_screen.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "services/api_service.h"

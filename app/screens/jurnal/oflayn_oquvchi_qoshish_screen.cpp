@@ -14,6 +14,7 @@
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "widgets/underline_tab_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,55 +34,12 @@ constexpr int kAvatar = 84;
 constexpr int kCardRadius = 16;
 constexpr int kRowIcon = 20;
 constexpr int kRowHeight = 64;
-constexpr int kTabHeight = 46;
-constexpr int kUnderline = 3;
 constexpr int kNoteRadius = 12;
 constexpr double kNoteTint = 0.08;
 constexpr int kSnackMs = 4000;
 const QDate kFirstPickable{2020, 1, 1};
 const QDate kLastPickable{2100, 1, 1};
 const QString kPhoneHint = QStringLiteral("90 123 45 67");
-
-// The form's two tabs: labels in the secondary colour, the chosen one in the brand colour over
-// a brand underline.
-class FormTabs : public QTabBar {
-public:
-    explicit FormTabs(QWidget *parent) : QTabBar(parent)
-    {
-        setExpanding(true);
-        setDrawBase(false);
-        setCursor(Qt::PointingHandCursor);
-        setFont(AppFonts::poppins(14, 600));
-    }
-
-protected:
-    QSize tabSizeHint(int index) const override
-    {
-        return QSize(QFontMetrics(font()).horizontalAdvance(tabText(index)) + 48, kTabHeight);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme &colors = appColors(this);
-        painter.fillRect(rect(), colors.surface);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), colors.divider);
-        painter.setFont(font());
-        for (int i = 0; i < count(); ++i) {
-            const QRect box = tabRect(i);
-            const bool current = i == currentIndex();
-            painter.setPen(current ? AppAccent::violet : colors.textSecondary);
-            painter.drawText(box, Qt::AlignCenter, tabText(i));
-            if (current) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(AppAccent::violet);
-                painter.drawRoundedRect(
-                    QRectF(box.left() + 24, box.bottom() - kUnderline + 1, box.width() - 48, kUnderline), 1.5,
-                    1.5);
-            }
-        }
-    }
-};
 
 // A card in the card colour with a thin divider border.
 class FormCard : public QWidget {
@@ -289,7 +247,7 @@ OflaynOquvchiQoshishScreen::OflaynOquvchiQoshishScreen(QString guruhId, std::opt
                                    : QStringLiteral("Oflayn o'quvchi qo'shish"));
     m_joinedAt = isEditing() ? m_subscriber->joinedAt : DateTime::now().toLocal();
 
-    m_tabs = new FormTabs(this);
+    m_tabs = new UnderlineTabBar(this);
     m_tabs->setObjectName(QStringLiteral("offlineTabs"));
     m_tabs->addTab(QStringLiteral("O'quvchi"));
     m_tabs->addTab(QStringLiteral("Ota-ona"));

@@ -41,11 +41,6 @@ MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> article, QWidget
 {
 }
 
-LiveMonitoringScreen::LiveMonitoringScreen(JonliTest test, ApiService &, QWidget *parent)
-    : StandInPage(QStringLiteral("LiveMonitoringScreen"), test.title, parent), test(std::move(test))
-{
-}
-
 VideoWatchersScreen::VideoWatchersScreen(QString contentId, QString, QString, ApiService &, QWidget *parent)
     : StandInPage(QStringLiteral("VideoWatchersScreen"), QStringLiteral("Video ko'rganlar"), parent),
       contentId(std::move(contentId))
@@ -92,7 +87,6 @@ TOVREL_STAND_IN(KitobTayyorlashScreen, "Kitob tayyorlash")
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen, "Onlayn olimpiada o'tkazish")
 TOVREL_STAND_IN(UygaVazifaBerishScreen, "Uyga vazifa berish")
 TOVREL_STAND_IN(GamesListScreen, "O'yinlar")
-TOVREL_STAND_IN(ActiveLiveTestsScreen, "Jonli testlar")
 TOVREL_STAND_IN(SubscribersScreen, "Obunachilar")
 
 #undef TOVREL_STAND_IN

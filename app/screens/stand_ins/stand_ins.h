@@ -70,13 +70,6 @@ public:
     std::optional<Article> article;
 };
 
-class LiveMonitoringScreen : public StandInPage {
-    Q_OBJECT
-public:
-    LiveMonitoringScreen(JonliTest test, ApiService &api, QWidget *parent = nullptr);
-    JonliTest test;
-};
-
 class VideoWatchersScreen : public StandInPage {
     Q_OBJECT
 public:
@@ -128,7 +121,6 @@ TOVREL_STAND_IN(KitobTayyorlashScreen);
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
 TOVREL_STAND_IN(UygaVazifaBerishScreen);
 TOVREL_STAND_IN(GamesListScreen);
-TOVREL_STAND_IN(ActiveLiveTestsScreen);
 TOVREL_STAND_IN(SubscribersScreen);
 
 #undef TOVREL_STAND_IN

@@ -1,0 +1,761 @@
+#include "screens/courses/live_monitoring_screen.h"
+
+#include "l10n/app_localizations.h"
+#include "screens/courses/live_monitor_parts.h"
+#include "screens/home/home_clock.h"
+#include "services/api_service.h"
+#include "services/errors.h"
+#include "theme/animation.h"
+#include "theme/app_theme.h"
+#include "widgets/app_bar.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/dialogs.h"
+#include "widgets/form_controls.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+#include "widgets/underline_tab_bar.h"
+#include "widgets/web_avatar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <utility>
+
+using namespace live_monitor;
+
+namespace {
+
+constexpr int kDot = 8;
+constexpr int kListMargin = 12;
+constexpr int kSlideMs = 350;
+constexpr int kBannerHeight = 56;
+constexpr int kBannerRadius = 14;
+constexpr QMargins kBarPadding{12, 12, 12, 0};
+constexpr int kChipRadius = 12;
+constexpr double kChipTint = 0.10;
+constexpr double kCountSize = 20;
+constexpr double kChipLabelSize = 11;
+constexpr int kReadyAvatar = 40;
+constexpr int kRowRadius = 12;
+constexpr double kRowTint = 0.06;
+constexpr double kRowBorder = 0.5;
+constexpr double kMedalSize = 22;
+constexpr int kPlaceWidth = 36;
+constexpr int kSwipe = 80;
+constexpr double kEmptySize = 14;
+constexpr int kEndIcon = 18;
+
+// The connection dot after the title.
+class ConnectionDot : public QWidget {
+public:
+    explicit ConnectionDot(QWidget *parent) : QWidget(parent) { setFixedSize(kDot, kDot); }
+    void setConnected(bool connected)
+    {
+        m_connected = connected;
+        update();
+    }
+    bool connected() const { return m_connected; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_connected ? AppAccent::green : AppAccent::red);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    bool m_connected = false;
+};
+
+QLabel *emptyLabel(const QString &value, QWidget *parent)
+{
+    QLabel *label = textLabel(value, kEmptySize, 500, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    setTextTone(label, TextTone::Secondary);
+    return label;
+}
+
+QScrollArea *scrollOf(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setThemeRole(content, ThemeRole::Transparent);
+    scroll->setWidget(content);
+    setThemeRole(scroll->viewport(), ThemeRole::Transparent);
+    return scroll;
+}
+
+// A page of a tab: its list, or its empty text in the middle.
+QWidget *tabPage(QWidget *list, QLabel *empty, QWidget *parent)
+{
+    auto *page = new QStackedWidget(parent);
+    page->addWidget(list);
+    page->addWidget(empty);
+    return page;
+}
+
+void showList(QWidget *page, bool hasRows)
+{
+    static_cast<QStackedWidget *>(page)->setCurrentIndex(hasRows ? 0 : 1);
+}
+
+// One ready pupil: the avatar, the name and the ready time in an amber chip.
+class ReadyRow : public TintBox {
+public:
+    explicit ReadyRow(QWidget *parent) : TintBox(AppAccent::amber, kRowTint, kRowBorder, kRowRadius, parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        m_avatar = new WebAvatar(kReadyAvatar, AppAccent::amber, this);
+        row->addWidget(m_avatar);
+        m_name = textLabel(QString(), 14, 600, this);
+        row->addWidget(m_name, 1);
+        m_time = new InfoChip(QString(), AppAccent::amber, this);
+        row->addWidget(m_time);
+    }
+    void setRecord(const LiveParticipant &record)
+    {
+        m_avatar->setPhoto(record.studentPhoto.value_or(QString()));
+        m_name->setText(nameOf(record));
+        const std::optional<QString> time = readyTime(record.readyAt);
+        m_time->setVisible(time.has_value());
+        m_time->setText(time.value_or(QString()));
+    }
+    QString rowText() const
+    {
+        return m_time->isHidden() ? m_name->text() : m_name->text() + QLatin1Char(' ') + m_time->text();
+    }
+
+private:
+    WebAvatar *m_avatar = nullptr;
+    QLabel *m_name = nullptr;
+    InfoChip *m_time = nullptr;
+};
+
+QString minutesSeconds(int seconds)
+{
+    return clockText(seconds);
+}
+
+// One leaderboard entry at place `place` (from 0).
+QWidget *leaderboardRow(const LiveParticipant &entry, int place, qint64 ballMode, QWidget *parent)
+{
+    static const char *const medals[] = {"🥇", "🥈", "🥉"};
+    const bool podium = place < 3;
+    auto *row =
+        new TintBox(AppAccent::violet, podium ? kRowTint : 0, podium ? kRowBorder : 0, kRowRadius, parent);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 10, 14, 10);
+    line->setSpacing(10);
+    QLabel *rank = podium ? textLabel(QString::fromUtf8(medals[place]), kMedalSize, 400, row)
+                          : textLabel(QStringLiteral("%1.").arg(place + 1), 15, 700, row);
+    rank->setFixedWidth(kPlaceWidth);
+    rank->setAlignment(Qt::AlignCenter);
+    line->addWidget(rank);
+    auto *who = new QVBoxLayout;
+    who->setSpacing(0);
+    who->addWidget(textLabel(nameOf(entry), 14, 600, row));
+    QLabel *state = textLabel(entry.status == QLatin1String("submitted") ? QStringLiteral("✅ Topshirdi")
+                                                                         : QStringLiteral("⏳ Davomda"),
+                              11.5, 500, row);
+    setTextTone(state, TextTone::Secondary);
+    who->addWidget(state);
+    line->addLayout(who, 1);
+    auto *figures = new QVBoxLayout;
+    figures->setSpacing(0);
+    QStringList parts{rank->text(), nameOf(entry), state->text()};
+    if (ballMode > 0) {
+        QLabel *ball =
+            textLabel(QString::number(entry.totalScore, 'f', 1) + QStringLiteral(" ball"), 13, 700, row);
+        setLabelColor(ball, AppAccent::violet);
+        ball->setAlignment(Qt::AlignRight);
+        figures->addWidget(ball);
+        parts << ball->text();
+    }
+    QLabel *right = textLabel(QStringLiteral("%1 to'g'ri  •  %2%")
+                                  .arg(entry.correctAnswers)
+                                  .arg(QString::number(entry.scorePercent, 'f', 0)),
+                              11.5, 500, row);
+    right->setAlignment(Qt::AlignRight);
+    figures->addWidget(right);
+    QLabel *time =
+        textLabel(minutesSeconds(entry.totalTimeSeconds) + QStringLiteral(" vaqt"), 11.5, 500, row);
+    setTextTone(time, TextTone::Secondary);
+    time->setAlignment(Qt::AlignRight);
+    figures->addWidget(time);
+    parts << right->text() << time->text();
+    line->addLayout(figures);
+    row->setProperty("rowText", parts.join(QStringLiteral(" | ")));
+    return row;
+}
+
+// After a wait: the screen still exists and has not been popped meanwhile.
+bool stillOpen(const QPointer<LiveMonitoringScreen> &screen)
+{
+    return screen && (Navigator::holds(screen) || !Navigator::of(screen));
+}
+
+} // namespace
+
+LiveMonitoringScreen::LiveMonitoringScreen(JonliTest test, ApiService &api, QWidget *parent,
+                                           LiveChannelOptions channel)
+    : Page(
+          [] {
+              Page::Options options;
+              options.body = Page::Body::Fill;
+              options.appBar = true;
+              options.backArrow = true;
+              options.padding = QMargins();
+              return options;
+          }(),
+          parent),
+      test(std::move(test)), m_api(api)
+{
+    setObjectName(QStringLiteral("LiveMonitoringScreen"));
+    m_monitor = new LiveMonitor(api, this->test, std::move(channel), this);
+    m_monitor->model.clock = [] { return HomeClock::current().now().toQDateTime(); };
+
+    appBar()->setTitle(QStringLiteral("Live Monitoring"));
+    AppTextStyles::apply(appBar()->title(), TextStyleName::Heading2);
+    auto *dot = new ConnectionDot(appBar());
+    dot->setObjectName(QStringLiteral("connectionDot"));
+    m_dot = dot;
+    appBar()->setTitleMark(dot);
+    appBar()->setSubtitle(this->test.title);
+    auto *end = new DialogAction(QString(), true, appBar());
+    end->setObjectName(QStringLiteral("endAction"));
+    end->setIcon(QIcon(iconPixmap(AppIcon::StopCircle, kEndIcon, AppAccent::red, true, devicePixelRatioF())));
+    connect(end, &QAbstractButton::clicked, this, [this] { (void)endTest(); });
+    m_endButton = end;
+    appBar()->addAction(end);
+
+    m_tabs = new UnderlineTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("monitorTabs"));
+    m_tabs->setAccessibleName(QStringLiteral("Monitoring / Tayyor / Reyting"));
+    for (const char *name : {"Monitoring", "Tayyor", "Reyting"})
+        m_tabs->addTab(QString::fromLatin1(name));
+    setHeader(m_tabs);
+
+    buildBody();
+
+    LiveMonitorModel &model = m_monitor->model;
+    connect(&m_monitor->loading, &ObservableBase::changed, this, [this] { refreshLoading(); });
+    connect(&model.counts, &ObservableBase::changed, this, [this] { refreshCounts(); });
+    connect(&model.sessionStatus, &ObservableBase::changed, this, [this] { refreshStatus(); });
+    connect(&model.connected, &ObservableBase::changed, this, [this] { refreshConnected(); });
+    connect(&model.revision, &ObservableBase::changed, this, [this] { refreshPupils(); });
+    connect(&model.leaderboard, &ObservableBase::changed, this, [this] { refreshLeaderboard(); });
+
+    HomeClock::current().every(this, kTickMs, [this] { m_tick.set(m_tick.value() + 1); });
+    retranslate();
+    refreshLoading();
+    refreshCounts();
+    refreshStatus();
+    refreshConnected();
+    refreshPupils();
+    refreshLeaderboard();
+    (void)m_monitor->initSession();
+}
+
+LiveMonitoringScreen::~LiveMonitoringScreen()
+{
+    // The model's observables go with the monitor; nothing here may hear them on the way out.
+    disconnect(&m_monitor->model.connected, nullptr, this, nullptr);
+    disconnect(&m_monitor->model.revision, nullptr, this, nullptr);
+    delete m_monitor;
+    m_monitor = nullptr;
+}
+
+void LiveMonitoringScreen::buildBody()
+{
+    m_body = new QStackedWidget(columnWidget());
+    column()->addWidget(m_body, 1);
+
+    auto *loading = new QWidget(m_body);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addWidget(new ProgressRing(32, AppAccent::violet, loading), 0, Qt::AlignCenter);
+    m_body->addWidget(loading);
+
+    m_error = textLabel(QString(), 14, 500, m_body);
+    m_error->setObjectName(QStringLiteral("monitorError"));
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setContentsMargins(24, 0, 24, 0);
+    setLabelColor(m_error, AppAccent::red);
+    m_body->addWidget(m_error);
+
+    m_content = new QWidget(m_body);
+    auto *content = new QVBoxLayout(m_content);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    m_body->addWidget(m_content);
+
+    m_statsBar = new QWidget(m_content);
+    m_statsBar->setObjectName(QStringLiteral("statsBar"));
+    auto *stats = new QHBoxLayout(m_statsBar);
+    stats->setContentsMargins(kBarPadding);
+    stats->setSpacing(8);
+    const struct {
+        const char *label;
+        QColor color;
+    } chips[] = {{"🟡 Tayyor", AppAccent::amber},
+                 {"🟢 Ishlamoqda", AppAccent::green},
+                 {"🟣 Topshirdi", AppAccent::purple},
+                 {"🔵 Kirdi", AppAccent::violet}};
+    for (const auto &chip : chips) {
+        auto *box = new TintBox(chip.color, kChipTint, 0, kChipRadius, m_statsBar);
+        auto *chipColumn = new QVBoxLayout(box);
+        chipColumn->setContentsMargins(6, 8, 6, 8);
+        chipColumn->setSpacing(0);
+        QLabel *count = textLabel(QStringLiteral("0"), kCountSize, 800, box);
+        count->setAlignment(Qt::AlignCenter);
+        setLabelColor(count, chip.color);
+        QLabel *label = textLabel(QString::fromUtf8(chip.label), kChipLabelSize, 500, box);
+        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumWidth(1);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setProperty("fullText", label->text());
+        setTextTone(label, TextTone::Secondary);
+        chipColumn->addWidget(count);
+        chipColumn->addWidget(label);
+        stats->addWidget(box, 1);
+        m_statCounts << count;
+        m_statLabels << label;
+    }
+    content->addWidget(m_statsBar);
+
+    m_startBanner = new QWidget(m_content);
+    auto *startRow = new QVBoxLayout(m_startBanner);
+    startRow->setContentsMargins(12, 12, 12, 0);
+    m_startButton = new GradientButton(m_startBanner);
+    m_startButton->setObjectName(QStringLiteral("startBanner"));
+    m_startButton->setIcon(AppIcon::Play);
+    m_startButton->setFixedHeight(kBannerHeight);
+    connect(m_startButton, &QAbstractButton::clicked, this, [this] { (void)startTest(); });
+    startRow->addWidget(m_startButton);
+    content->addWidget(m_startBanner);
+
+    m_endedBanner = new QWidget(m_content);
+    auto *endedOuter = new QVBoxLayout(m_endedBanner);
+    endedOuter->setContentsMargins(12, 12, 12, 0);
+    auto *ended = new TintBox(AppAccent::red, kChipTint, kRowBorder, kBannerRadius, m_endedBanner);
+    ended->setObjectName(QStringLiteral("endedBanner"));
+    auto *endedRow = new QHBoxLayout(ended);
+    endedRow->setContentsMargins(14, 12, 14, 12);
+    auto *stop = new IconView(AppIcon::Stop, 20, TextTone::Red, ended);
+    endedRow->addWidget(stop);
+    m_endedLabel = textLabel(QString(), 14, 700, ended);
+    setLabelColor(m_endedLabel, AppAccent::red);
+    endedRow->addWidget(m_endedLabel, 1);
+    endedOuter->addWidget(ended);
+    content->addWidget(m_endedBanner);
+
+    m_pages = new QStackedWidget(m_content);
+    content->addWidget(m_pages, 1);
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+
+    m_cardsHost = new QWidget;
+    m_cardsHost->setObjectName(QStringLiteral("monitoringCards"));
+    m_cardsHost->installEventFilter(this);
+    m_monitoringEmpty = emptyLabel(QStringLiteral("Hali hech kim test ishlamayapti"), m_pages);
+    m_monitoringPage = tabPage(scrollOf(m_cardsHost, m_pages), m_monitoringEmpty, m_pages);
+    m_pages->addWidget(m_monitoringPage);
+
+    m_readyList = new QWidget;
+    auto *readyColumn = new QVBoxLayout(m_readyList);
+    readyColumn->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
+    readyColumn->setSpacing(8);
+    readyColumn->addStretch(1);
+    m_readyEmpty = emptyLabel(QStringLiteral("Hali hech kim tayyor emasligini bildirmagan"), m_pages);
+    m_readyPage = tabPage(scrollOf(m_readyList, m_pages), m_readyEmpty, m_pages);
+    m_pages->addWidget(m_readyPage);
+
+    m_boardList = new QWidget;
+    auto *boardColumn = new QVBoxLayout(m_boardList);
+    boardColumn->setContentsMargins(kListMargin, kListMargin, kListMargin, kListMargin);
+    boardColumn->setSpacing(8);
+    boardColumn->addStretch(1);
+    m_boardEmpty = emptyLabel(QStringLiteral("Hali ma'lumot yo'q"), m_pages);
+    m_boardPage = tabPage(scrollOf(m_boardList, m_pages), m_boardEmpty, m_pages);
+    m_pages->addWidget(m_boardPage);
+
+    // A horizontal drag over a page turns to the next or previous tab.
+    for (QScrollArea *scroll : m_pages->findChildren<QScrollArea *>())
+        scroll->viewport()->installEventFilter(this);
+    for (QLabel *empty : {m_monitoringEmpty, m_readyEmpty, m_boardEmpty})
+        empty->installEventFilter(this);
+}
+
+void LiveMonitoringScreen::retranslate()
+{
+    auto *end = static_cast<DialogAction *>(m_endButton);
+    end->setText(tr2(this, QStringLiteral("Yakunlash"), QStringLiteral("Finish")));
+    end->setAccessibleName(end->text());
+    m_startButton->setText(tr2(this, QStringLiteral("TESTNI BOSHLASH"), QStringLiteral("START TEST")));
+    m_startButton->setAccessibleName(m_startButton->text());
+    m_endedLabel->setText(tr2(this, QStringLiteral("Test yakunlandi"), QStringLiteral("Test finished")));
+}
+
+void LiveMonitoringScreen::resizeEvent(QResizeEvent *event)
+{
+    Page::resizeEvent(event);
+    elideSubtitle();
+    for (QLabel *label : std::as_const(m_statLabels)) {
+        const QString full = label->property("fullText").toString();
+        label->setText(label->fontMetrics().elidedText(full, Qt::ElideRight, std::max(1, label->width())));
+    }
+}
+
+void LiveMonitoringScreen::elideSubtitle()
+{
+    auto *subtitle = appBar()->findChild<QLabel *>(QStringLiteral("appBarSubtitle"));
+    if (!subtitle)
+        return;
+    const int room =
+        std::max(40, appBar()->width() - m_endButton->width() - 3 * AppBar::kPaddingX - AppBar::kBackIcon);
+    subtitle->setText(subtitle->fontMetrics().elidedText(test.title, Qt::ElideRight, room));
+    subtitle->setToolTip(test.title);
+}
+
+bool LiveMonitoringScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cardsHost && event->type() == QEvent::Resize)
+        placeCards(false);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && widget != m_cardsHost && m_pages && m_pages->isAncestorOf(widget)) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_swipeStartX = int(static_cast<QMouseEvent *>(event)->globalPosition().x());
+        } else if (event->type() == QEvent::MouseButtonRelease && m_swipeStartX >= 0) {
+            const int dx = int(static_cast<QMouseEvent *>(event)->globalPosition().x()) - m_swipeStartX;
+            m_swipeStartX = -1;
+            if (dx <= -kSwipe && m_tabs->currentIndex() < m_tabs->count() - 1)
+                m_tabs->setCurrentIndex(m_tabs->currentIndex() + 1);
+            else if (dx >= kSwipe && m_tabs->currentIndex() > 0)
+                m_tabs->setCurrentIndex(m_tabs->currentIndex() - 1);
+        }
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void LiveMonitoringScreen::refreshLoading()
+{
+    if (m_monitor->loading.value())
+        m_body->setCurrentIndex(0);
+    else if (!m_monitor->startupError.value().isEmpty()) {
+        m_error->setText(m_monitor->startupError.value());
+        m_body->setCurrentIndex(1);
+    } else
+        m_body->setCurrentIndex(2);
+}
+
+void LiveMonitoringScreen::refreshCounts()
+{
+    const LiveCounts &counts = *m_monitor->model.counts.value();
+    const int values[] = {counts.ready, counts.active, counts.submitted, counts.joined};
+    for (int i = 0; i < 4; ++i)
+        m_statCounts[i]->setText(QString::number(values[i]));
+}
+
+void LiveMonitoringScreen::refreshStatus()
+{
+    const QString status = m_monitor->model.sessionStatus.value();
+    const bool ended = status == QLatin1String("ended");
+    m_endButton->setVisible(!ended);
+    m_startBanner->setVisible(test.startMode == QLatin1String("triggered") &&
+                              status == QLatin1String("waiting"));
+    m_endedBanner->setVisible(ended);
+}
+
+void LiveMonitoringScreen::refreshConnected()
+{
+    static_cast<ConnectionDot *>(m_dot)->setConnected(m_monitor->model.connected.value());
+}
+
+void LiveMonitoringScreen::refreshPupils()
+{
+    const LiveMonitorModel &model = m_monitor->model;
+    const QList<LiveParticipant> all = model.participants();
+
+    const QList<LiveParticipant> working = activeList(all);
+    QStringList order;
+    for (const LiveParticipant &record : working) {
+        order << record.studentId;
+        ParticipantCard *card = m_cards.value(record.studentId);
+        if (!card) {
+            card = new ParticipantCard(m_tick, model.clock, m_cardsHost);
+            card->setObjectName(QStringLiteral("card_") + record.studentId);
+            card->setProperty("fresh", true);
+            connect(card, &QAbstractButton::clicked, this,
+                    [this, card] { (void)openStudentDetail(card->record()); });
+            m_cards.insert(record.studentId, card);
+        }
+        card->setRecord(record, model.lastSeen(record.studentId));
+    }
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!order.contains(it.key())) {
+            it.value()->deleteLater();
+            it.value()->hide();
+            it = m_cards.erase(it);
+        } else
+            ++it;
+    }
+    m_cardOrder = order;
+    m_cardsHost->setMinimumHeight(int(order.size()) * ParticipantCard::kSlot + 2 * kListMargin);
+    placeCards(true);
+    showList(m_monitoringPage, !order.isEmpty());
+
+    const QList<LiveParticipant> ready = readyList(all);
+    auto *readyColumn = static_cast<QVBoxLayout *>(m_readyList->layout());
+    QHash<QString, QWidget *> gone = std::exchange(m_readyRows, {});
+    int at = 0;
+    for (const LiveParticipant &record : ready) {
+        auto *row = static_cast<ReadyRow *>(gone.take(record.studentId));
+        if (!row)
+            row = new ReadyRow(m_readyList);
+        row->setRecord(record);
+        m_readyRows.insert(record.studentId, row);
+        readyColumn->removeWidget(row);
+        readyColumn->insertWidget(at++, row);
+    }
+    for (QWidget *row : std::as_const(gone)) {
+        readyColumn->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    showList(m_readyPage, !ready.isEmpty());
+}
+
+void LiveMonitoringScreen::placeCards(bool animated)
+{
+    const int width = std::max(0, m_cardsHost->width() - 2 * kListMargin);
+    for (int i = 0; i < m_cardOrder.size(); ++i) {
+        const QString &id = m_cardOrder[i];
+        ParticipantCard *card = m_cards.value(id);
+        const int top = kListMargin + i * ParticipantCard::kSlot;
+        card->setFixedWidth(width);
+        card->show();
+        const bool fresh = card->property("fresh").toBool();
+        card->setProperty("fresh", false);
+        if (!fresh && animated && card->property("slot").toInt() == top)
+            continue;
+        card->setProperty("slot", top);
+        if (QVariantAnimation *running = m_slides.take(id))
+            running->stop();
+        // A card new to the list takes its slot at once; a known one slides there.
+        if (fresh || !animated || card->y() == top) {
+            card->move(kListMargin, top);
+            continue;
+        }
+        const QPointer<ParticipantCard> moving(card);
+        m_slides.insert(
+            id, animate(card, card->y(), top, kSlideMs, Curves::easeInOut(), [moving](const QVariant &y) {
+                if (moving)
+                    moving->move(kListMargin, y.toInt());
+            }));
+    }
+}
+
+void LiveMonitoringScreen::refreshLeaderboard()
+{
+    const LiveLeaderboardRef board = m_monitor->model.leaderboard.value();
+    auto *column = static_cast<QVBoxLayout *>(m_boardList->layout());
+    while (column->count() > 1) {
+        QLayoutItem *item = column->takeAt(0);
+        if (QWidget *row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    int place = 0;
+    for (const LiveParticipant &entry : *board) {
+        column->insertWidget(place, leaderboardRow(entry, place, test.ballMode, m_boardList));
+        ++place;
+    }
+    showList(m_boardPage, !board->isEmpty());
+}
+
+void LiveMonitoringScreen::showSnack(const QString &message)
+{
+    showSnackBar(this, message, AppAccent::red, kSnackMs);
+}
+
+Task<> LiveMonitoringScreen::startTest()
+{
+    if (!model().sessionId || m_starting)
+        co_return;
+    const QPointer<LiveMonitoringScreen> self(this);
+    m_starting = true;
+    m_startButton->setBusy(true);
+    const std::optional<QString> failure = co_await m_monitor->startSession();
+    if (!self)
+        co_return;
+    if (failure && stillOpen(self))
+        showSnack(*failure);
+    m_starting = false;
+    m_startButton->setBusy(false);
+}
+
+Task<> LiveMonitoringScreen::endTest()
+{
+    const QPointer<LiveMonitoringScreen> self(this);
+    const bool yes = co_await showConfirmDialog(
+        this, tr2(this, QStringLiteral("Testni yakunlash"), QStringLiteral("Finish test")),
+        QStringLiteral("Barcha o'quvchilar uchun test tugaydi. Davom etasizmi?"),
+        tr2(this, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")),
+        tr2(this, QStringLiteral("Yakunlash"), QStringLiteral("Finish")), true);
+    // A second confirmation while the first end request runs sends nothing more.
+    if (!stillOpen(self) || !yes || !model().sessionId || m_ending)
+        co_return;
+    m_ending = true;
+    const std::optional<QString> failure = co_await m_monitor->endSession();
+    if (!self)
+        co_return;
+    m_ending = false;
+    if (failure && stillOpen(self))
+        showSnack(*failure);
+}
+
+Task<> LiveMonitoringScreen::openStudentDetail(LiveParticipant record)
+{
+    if (!model().sessionId)
+        co_return;
+    const QString id = record.studentId;
+    m_latestDetail = id;
+    // The same pupil's detail already on its way: this tap only makes it the one that opens.
+    if (m_detailRunning.contains(id))
+        co_return;
+    const QPointer<LiveMonitoringScreen> self(this);
+    m_detailRunning.insert(id);
+    std::optional<LiveStudentDetail> detail;
+    QString failure;
+    try {
+        detail = co_await m_monitor->studentDetail(id);
+    } catch (...) {
+        failure = ::errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_detailRunning.remove(id);
+    if (!stillOpen(self))
+        co_return;
+    if (!detail) {
+        showSnack(failure);
+        co_return;
+    }
+    // Only the card tapped last opens its sheet, and never over another one.
+    if (id != m_latestDetail || m_sheetLayer)
+        co_return;
+    auto *layer = new DraggableSheet(this, StudentDetailSheet::kInitialShare, StudentDetailSheet::kMinShare,
+                                     StudentDetailSheet::kMaxShare);
+    layer->setObjectName(QStringLiteral("studentDetail"));
+    auto *sheet = new StudentDetailSheet(*detail, layer->card());
+    layer->cardLayout()->addWidget(sheet, 1);
+    connect(sheet, &StudentDetailSheet::closeRequested, layer, &ModalLayer::close);
+    m_sheetLayer = layer;
+    m_sheet = sheet;
+    co_await layer->exec();
+    if (self)
+        m_sheet = nullptr;
+}
+
+void LiveMonitoringScreen::selectTab(Tab tab)
+{
+    m_tabs->setCurrentIndex(int(tab));
+}
+
+bool LiveMonitoringScreen::isConnectedDotGreen() const
+{
+    return static_cast<ConnectionDot *>(m_dot)->connected();
+}
+
+QWidget *LiveMonitoringScreen::endAction() const
+{
+    return m_endButton->isHidden() ? nullptr : m_endButton;
+}
+
+bool LiveMonitoringScreen::showsStartBanner() const
+{
+    return !m_startBanner->isHidden() && m_body->currentWidget() == m_content;
+}
+
+bool LiveMonitoringScreen::showsEndedBanner() const
+{
+    return !m_endedBanner->isHidden() && m_body->currentWidget() == m_content;
+}
+
+QString LiveMonitoringScreen::errorText() const
+{
+    return m_body->currentWidget() == m_error ? m_error->text() : QString();
+}
+
+bool LiveMonitoringScreen::isLoading() const
+{
+    return m_body->currentIndex() == 0;
+}
+
+QStringList LiveMonitoringScreen::statCounts() const
+{
+    QStringList counts;
+    for (const QLabel *count : m_statCounts)
+        counts << count->text();
+    return counts;
+}
+
+QList<ParticipantCard *> LiveMonitoringScreen::cards() const
+{
+    QList<ParticipantCard *> ordered;
+    for (const QString &id : m_cardOrder)
+        ordered << m_cards.value(id);
+    return ordered;
+}
+
+QStringList LiveMonitoringScreen::readyRows() const
+{
+    QStringList rows;
+    auto *column = m_readyList->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        if (auto *row = dynamic_cast<ReadyRow *>(column->itemAt(i)->widget()))
+            rows << row->rowText();
+    }
+    return rows;
+}
+
+QStringList LiveMonitoringScreen::leaderboardRows() const
+{
+    QStringList rows;
+    auto *column = m_boardList->layout();
+    for (int i = 0; i < column->count(); ++i) {
+        if (QWidget *row = column->itemAt(i)->widget())
+            rows << row->property("rowText").toString();
+    }
+    return rows;
+}
+
+QString LiveMonitoringScreen::emptyText(Tab tab) const
+{
+    QWidget *pages[] = {m_monitoringPage, m_readyPage, m_boardPage};
+    QLabel *empties[] = {m_monitoringEmpty, m_readyEmpty, m_boardEmpty};
+    auto *page = static_cast<QStackedWidget *>(pages[tab]);
+    return page->currentIndex() == 1 ? empties[tab]->text() : QString();
+}
+
+StudentDetailSheet *LiveMonitoringScreen::detailSheet() const
+{
+    return m_sheetLayer ? m_sheet : nullptr;
+}

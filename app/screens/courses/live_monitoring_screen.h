@@ -1,0 +1,131 @@
+#pragma once
+
+#include "async/task.h"
+#include "models/jonli_test.h"
+#include "state/live_monitor.h"
+#include "widgets/page.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantAnimation>
+
+class ApiService;
+class DialogAction;
+class GradientButton;
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+
+namespace live_monitor {
+class ParticipantCard;
+class StudentDetailSheet;
+} // namespace live_monitor
+
+// The teacher's view of one live test while pupils take it: the counts, the working pupils, the
+// ready ones and the leaderboard, with the start and end of the live session. Its clock and
+// one-second tick come from HomeClock, so a test moves time by hand.
+class LiveMonitoringScreen : public Page {
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 1000;
+    static constexpr int kSnackMs = 4000;
+    enum Tab { Monitoring, Tayyor, Reyting };
+
+    LiveMonitoringScreen(JonliTest test, ApiService &api, QWidget *parent = nullptr,
+                         LiveChannelOptions channel = {});
+    ~LiveMonitoringScreen() override;
+
+    const JonliTest test;
+
+    LiveMonitor &monitor() const { return *m_monitor; }
+    const LiveMonitorModel &model() const { return m_monitor->model; }
+    const Observable<int> &tick() const { return m_tick; }
+
+    // What the screen shows now, for tests and the pictures.
+    QTabBar *tabBar() const { return m_tabs; }
+    void selectTab(Tab tab);
+    bool isConnectedDotGreen() const;
+    QWidget *endAction() const;
+    bool showsStartBanner() const;
+    bool showsEndedBanner() const;
+    GradientButton *startButton() const { return m_startButton; }
+    QString errorText() const;
+    bool isLoading() const;
+    // The four counts of the stats bar, in order.
+    QStringList statCounts() const;
+    // The cards of the Monitoring tab in slot order.
+    QList<live_monitor::ParticipantCard *> cards() const;
+    // The names in the Tayyor tab, each with its ready time after " " when shown.
+    QStringList readyRows() const;
+    // The Reyting tab's rows, their texts joined by " | ".
+    QStringList leaderboardRows() const;
+    // The text a tab shows while it is empty; empty while it lists pupils.
+    QString emptyText(Tab tab) const;
+    // The detail sheet open now, if any.
+    live_monitor::StudentDetailSheet *detailSheet() const;
+
+    // The flows the screen's controls run.
+    Task<> startTest();
+    Task<> endTest();
+    Task<> openStudentDetail(LiveParticipant record);
+
+protected:
+    void retranslate() override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildBody();
+    void showSnack(const QString &text);
+    void refreshLoading();
+    void refreshCounts();
+    void refreshStatus();
+    void refreshConnected();
+    void refreshPupils();
+    void refreshLeaderboard();
+    void placeCards(bool animated);
+    void elideSubtitle();
+
+    ApiService &m_api;
+    LiveMonitor *m_monitor = nullptr;
+    Observable<int> m_tick{0};
+    bool m_starting = false;
+    // Whose detail is being fetched, and the card tapped last: only its sheet opens.
+    QSet<QString> m_detailRunning;
+    QString m_latestDetail;
+    bool m_ending = false;
+
+    QWidget *m_dot = nullptr;
+    QWidget *m_endButton = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QLabel *m_error = nullptr;
+    QWidget *m_content = nullptr;
+    QWidget *m_statsBar = nullptr;
+    QList<QLabel *> m_statCounts;
+    QList<QLabel *> m_statLabels;
+    QWidget *m_startBanner = nullptr;
+    GradientButton *m_startButton = nullptr;
+    QWidget *m_endedBanner = nullptr;
+    QLabel *m_startLabel = nullptr;
+    QLabel *m_endedLabel = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_monitoringPage = nullptr;
+    QWidget *m_cardsHost = nullptr;
+    QLabel *m_monitoringEmpty = nullptr;
+    QHash<QString, live_monitor::ParticipantCard *> m_cards;
+    QStringList m_cardOrder;
+    QHash<QString, QPointer<QVariantAnimation>> m_slides;
+    QHash<QString, QWidget *> m_readyRows;
+    QWidget *m_readyList = nullptr;
+    QLabel *m_readyEmpty = nullptr;
+    QWidget *m_readyPage = nullptr;
+    QWidget *m_boardList = nullptr;
+    QLabel *m_boardEmpty = nullptr;
+    QWidget *m_boardPage = nullptr;
+    QPointer<QWidget> m_sheetLayer;
+    live_monitor::StudentDetailSheet *m_sheet = nullptr;
+    int m_swipeStartX = -1;
+};

@@ -1,0 +1,128 @@
+#include "widgets/web_avatar.h"
+
+#include "theme/app_theme.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+
+namespace {
+
+// One client for every avatar, without cookies or a cache, never the backend's.
+QNetworkAccessManager &photoNetwork()
+{
+    static QPointer<QNetworkAccessManager> network;
+    if (!network) {
+        network = new QNetworkAccessManager(QCoreApplication::instance());
+        network->setCookieJar(nullptr);
+        network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return *network;
+}
+
+QRectF fillCrop(const QImage &image)
+{
+    const qreal side = std::min(image.width(), image.height());
+    return QRectF((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+}
+
+} // namespace
+
+WebAvatar::WebAvatar(int size, const QColor &iconColor, QWidget *parent)
+    : QWidget(parent), m_size(size), m_iconColor(iconColor)
+{
+    setFixedSize(size, size);
+}
+
+bool WebAvatar::isWebAddress(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+QImage WebAvatar::decodeLimited(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > kMaxBytes)
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kAllocationLimitMb);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.width() > kMaxSide || declared.height() > kMaxSide)
+        return QImage();
+    return reader.read();
+}
+
+bool WebAvatar::isLoading() const
+{
+    return !m_reply.isNull();
+}
+
+void WebAvatar::setPhoto(const QString &address)
+{
+    if (address == m_photo)
+        return;
+    m_photo = address;
+    m_image = QImage();
+    if (m_reply) {
+        QNetworkReply *old = m_reply;
+        m_reply = nullptr;
+        old->abort();
+        old->deleteLater();
+    }
+    update();
+    if (!isWebAddress(address))
+        return;
+    QNetworkRequest request{QUrl(address)};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply *reply = photoNetwork().get(request);
+    m_reply = reply;
+    // Too large a reply is cut off as soon as its size is known or its bytes pass the limit.
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
+        if (reply == m_reply && (received > kMaxBytes || total > kMaxBytes))
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+}
+
+void WebAvatar::finish(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
+    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= kMaxBytes)
+        m_image = decodeLimited(reply->read(kMaxBytes + 1));
+    update();
+    emit settled();
+}
+
+void WebAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF box(0, 0, m_size, m_size);
+    QPainterPath circle;
+    circle.addEllipse(box);
+    if (!m_image.isNull()) {
+        painter.setClipPath(circle);
+        painter.drawImage(box, m_image, fillCrop(m_image));
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppAccent::withOpacity(m_iconColor, kDiscTint));
+    painter.drawPath(circle);
+    const qreal icon = m_size * kIconShare;
+    paintIcon(painter, AppIcon::Person, QRectF((m_size - icon) / 2, (m_size - icon) / 2, icon, icon),
+              m_iconColor, true);
+}

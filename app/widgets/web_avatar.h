@@ -1,0 +1,59 @@
+#pragma once
+
+#include "widgets/app_icons.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QNetworkReply;
+
+// A round photo from a web address, cropped to fill, or a person icon on a tinted disc when there
+// is no address, it is not http(s), or the picture cannot be had. The photo is fetched on a
+// network client of its own, so no credential of the backend ever goes with it, and a reply that
+// is too large, or a picture too large to decode, counts as no picture.
+class WebAvatar : public QWidget {
+    Q_OBJECT
+public:
+    // Larger replies are cut off; a pupil's photo is far smaller.
+    static constexpr qint64 kMaxBytes = 2 * 1024 * 1024;
+    // Pictures wider or higher than this are not decoded.
+    static constexpr int kMaxSide = 4096;
+    // What one decode may allocate, in MiB.
+    static constexpr int kAllocationLimitMb = 64;
+    static constexpr double kIconShare = 0.55;
+    static constexpr double kDiscTint = 0.15;
+
+    WebAvatar(int size, const QColor &iconColor, QWidget *parent = nullptr);
+
+    // True for an address of the http or https scheme with a host.
+    static bool isWebAddress(const QString &address);
+    // The picture in `bytes` within the limits above; null otherwise.
+    static QImage decodeLimited(const QByteArray &bytes);
+
+    // Fetches the photo at `address` when it changed; anything else shows the icon.
+    void setPhoto(const QString &address);
+    QString photo() const { return m_photo; }
+    bool hasPicture() const { return !m_image.isNull(); }
+    // True while a fetch runs.
+    bool isLoading() const;
+    QSize sizeHint() const override { return QSize(m_size, m_size); }
+
+signals:
+    // The fetch for the current address ended, with or without a picture.
+    void settled();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void finish(QNetworkReply *reply);
+
+    int m_size;
+    QColor m_iconColor;
+    QString m_photo;
+    QImage m_image;
+    QPointer<QNetworkReply> m_reply;
+};
