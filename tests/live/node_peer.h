@@ -5,37 +5,49 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 
 // The real socket.io server (npm socket.io, pinned in tools/npm) with the live-session REST routes
-// on one loopback port, run as a child process and driven over its stdin and stdout.
+// on one loopback port, driven over its stdin and stdout. The test starts it as a child process;
+// where it cannot start node (the Windows tests under wine) it asks the relay named by
+// TOVREL_LIVE_PEER_RELAY ("host:port", tools/live_peer/peer_relay.js) for one over TCP.
 class NodePeer {
 public:
     using Json = nlohmann::ordered_json;
 
     explicit NodePeer(int port = 0)
     {
-        m_process.setProgram(QStandardPaths::findExecutable(QStringLiteral("node")));
-        m_process.setArguments(
-            {QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"), QString::number(port)});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
-        m_process.start();
-        m_started = m_process.waitForStarted(5000) && waitFor("listening", {}, 5000);
+        const QString relay = relayAddress();
+        if (relay.isEmpty())
+            startProcess(port);
+        else
+            connectToRelay(relay, port);
+        m_started = m_started && waitFor("listening", {}, 5000);
         if (m_started)
             m_port = int(m_lines.back().value("port", 0));
     }
     ~NodePeer()
     {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(2000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
+        if (m_socket) {
+            m_socket->disconnectFromHost();
+            if (m_socket->state() != QAbstractSocket::UnconnectedState)
+                m_socket->waitForDisconnected(2000);
+            return;
+        }
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(2000))
+            m_process->kill();
+        m_process->waitForFinished(1000);
     }
+
+    // Where a test may not start node itself: the relay's address, else empty.
+    static QString relayAddress() { return qEnvironmentVariable("TOVREL_LIVE_PEER_RELAY"); }
 
     bool started() const { return m_started; }
     int port() const { return m_port; }
@@ -46,7 +58,7 @@ public:
     {
         const int seq = ++m_seq;
         command["seq"] = seq;
-        m_process.write(QByteArray::fromStdString(command.dump()) + '\n');
+        device()->write(QByteArray::fromStdString(command.dump()) + '\n');
         Json answer;
         waitFor(
             "ok", [&](const Json &line) { return line.value("seq", -1) == seq; }, timeoutMs, &answer);
@@ -89,10 +101,39 @@ public:
     }
 
 private:
+    void startProcess(int port)
+    {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProgram(QStandardPaths::findExecutable(QStringLiteral("node")));
+        m_process->setArguments(
+            {QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"), QString::number(port)});
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, [this] { readLines(); });
+        m_process->start();
+        m_started = m_process->waitForStarted(5000);
+    }
+
+    void connectToRelay(const QString &relay, int port)
+    {
+        const qsizetype colon = relay.lastIndexOf(QLatin1Char(':'));
+        m_socket = std::make_unique<QTcpSocket>();
+        QObject::connect(m_socket.get(), &QTcpSocket::readyRead, [this] { readLines(); });
+        m_socket->connectToHost(relay.left(colon), quint16(relay.mid(colon + 1).toUInt()));
+        m_started = colon > 0 && m_socket->waitForConnected(5000);
+        if (m_started)
+            m_socket->write(QByteArray::fromStdString(Json{{"port", port}}.dump()) + '\n');
+    }
+
+    QIODevice *device() const
+    {
+        return m_socket ? static_cast<QIODevice *>(m_socket.get()) : m_process.get();
+    }
+
     void readLines()
     {
-        while (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine().trimmed();
+        QIODevice *in = device();
+        while (in->canReadLine()) {
+            const QByteArray line = in->readLine().trimmed();
             if (line.isEmpty())
                 continue;
             try {
@@ -103,7 +144,8 @@ private:
         }
     }
 
-    QProcess m_process;
+    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QTcpSocket> m_socket;
     QList<Json> m_lines;
     int m_seq = 0;
     int m_port = 0;
