@@ -164,6 +164,7 @@ def main():
     xvfb, display = host.start_xvfb()
     if not xvfb:
         backend.kill()
+        relay.kill()
         print("FAIL Xvfb could not be started")
         return 1
     env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all", DISPLAY=display,

@@ -23,6 +23,7 @@ function startPeer(connection, options) {
   connection.pipe(peer.stdin);
   connection.on('error', () => peer.stdin.end());
   peer.stdin.on('error', () => {});
+  peer.on('error', () => connection.destroy());
   peer.on('exit', () => {
     peers.delete(peer);
     connection.end();
