@@ -5,14 +5,18 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <memory>
 
 // The real socket.io server (npm socket.io, pinned in tools/npm) with the live-session REST routes
-// on one loopback port, run as a child process and driven over its stdin and stdout.
+// on one loopback port, driven over its stdin and stdout. The test starts it as a child process;
+// where it cannot start node (the Windows tests under wine) it asks the relay named by
+// TOVREL_LIVE_PEER_RELAY ("host:port", tools/live_peer/peer_relay.js) for one over TCP.
 class NodePeer {
 public:
     using Json = nlohmann::ordered_json;
@@ -20,24 +24,31 @@ public:
     // `extra` goes on the peer's command line, e.g. "--simulate".
     explicit NodePeer(int port = 0, const QStringList &extra = {})
     {
-        m_process.setProgram(QStandardPaths::findExecutable(QStringLiteral("node")));
-        m_process.setArguments(
-            QStringList{QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"), QString::number(port)} +
-            extra);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readLines(); });
-        m_process.start();
-        m_started = m_process.waitForStarted(5000) && waitFor("listening", {}, 5000);
+        const QString relay = relayAddress();
+        if (relay.isEmpty())
+            startProcess(port, extra);
+        else
+            connectToRelay(relay, port, extra);
+        m_started = m_started && waitFor("listening", {}, 5000);
         if (m_started)
             m_port = int(m_lines.back().value("port", 0));
     }
     ~NodePeer()
     {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(2000))
-            m_process.kill();
-        m_process.waitForFinished(1000);
+        if (m_socket) {
+            m_socket->disconnectFromHost();
+            if (m_socket->state() != QAbstractSocket::UnconnectedState)
+                m_socket->waitForDisconnected(2000);
+            return;
+        }
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(2000))
+            m_process->kill();
+        m_process->waitForFinished(1000);
     }
+
+    // Where a test may not start node itself: the relay's address, else empty.
+    static QString relayAddress() { return qEnvironmentVariable("TOVREL_LIVE_PEER_RELAY"); }
 
     bool started() const { return m_started; }
     int port() const { return m_port; }
@@ -48,7 +59,7 @@ public:
     {
         const int seq = ++m_seq;
         command["seq"] = seq;
-        m_process.write(QByteArray::fromStdString(command.dump()) + '\n');
+        device()->write(QByteArray::fromStdString(command.dump()) + '\n');
         Json answer;
         waitFor(
             "ok", [&](const Json &line) { return line.value("seq", -1) == seq; }, timeoutMs, &answer);
@@ -91,10 +102,44 @@ public:
     }
 
 private:
+    void startProcess(int port, const QStringList &extra)
+    {
+        m_process = std::make_unique<QProcess>();
+        m_process->setProgram(QStandardPaths::findExecutable(QStringLiteral("node")));
+        m_process->setArguments(
+            QStringList{QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"), QString::number(port)} +
+            extra);
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(m_process.get(), &QProcess::readyReadStandardOutput, [this] { readLines(); });
+        m_process->start();
+        m_started = m_process->waitForStarted(5000);
+    }
+
+    void connectToRelay(const QString &relay, int port, const QStringList &extra)
+    {
+        const qsizetype colon = relay.lastIndexOf(QLatin1Char(':'));
+        m_socket = std::make_unique<QTcpSocket>();
+        QObject::connect(m_socket.get(), &QTcpSocket::readyRead, [this] { readLines(); });
+        m_socket->connectToHost(relay.left(colon), quint16(relay.mid(colon + 1).toUInt()));
+        m_started = colon > 0 && m_socket->waitForConnected(5000);
+        if (m_started) {
+            Json args = Json::array();
+            for (const QString &arg : extra)
+                args.push_back(arg.toStdString());
+            m_socket->write(QByteArray::fromStdString(Json{{"port", port}, {"args", args}}.dump()) + '\n');
+        }
+    }
+
+    QIODevice *device() const
+    {
+        return m_socket ? static_cast<QIODevice *>(m_socket.get()) : m_process.get();
+    }
+
     void readLines()
     {
-        while (m_process.canReadLine()) {
-            const QByteArray line = m_process.readLine().trimmed();
+        QIODevice *in = device();
+        while (in->canReadLine()) {
+            const QByteArray line = in->readLine().trimmed();
             if (line.isEmpty())
                 continue;
             try {
@@ -105,7 +150,8 @@ private:
         }
     }
 
-    QProcess m_process;
+    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QTcpSocket> m_socket;
     QList<Json> m_lines;
     int m_seq = 0;
     int m_port = 0;

@@ -1,13 +1,17 @@
 #include "live_test_util.h"
 #include "node_peer.h"
 
+#include "services/api_service.h"
+#include "services/preferences.h"
+#include "services/token_vault.h"
 #include "state/live_monitor.h"
 
-#include "support/app_fixture.h"
+#include "support/await.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -64,7 +68,8 @@ class SocketIoInteropTest : public QObject {
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        if (NodePeer::relayAddress().isEmpty() &&
+            QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
             QFAIL("node is not installed (scripts/setup installs it)");
     }
 

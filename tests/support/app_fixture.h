@@ -1,5 +1,6 @@
 #pragma once
 
+#include "await.h"
 #include "fake_backend.h"
 
 #include "services/api_service.h"
@@ -13,23 +14,6 @@
 
 #include <memory>
 #include <optional>
-
-// Runs a task to its end in a local event loop and returns its value or rethrows its error.
-template <typename T> T await(Task<T> &&task)
-{
-    return async::waitFor(std::move(task));
-}
-
-// Runs the task and returns the text of the AppError it threw, or nothing.
-template <typename T> std::optional<QString> failureOf(Task<T> &&task)
-{
-    try {
-        await(std::move(task));
-    } catch (const AppError &error) {
-        return error.text();
-    }
-    return std::nullopt;
-}
 
 // A fake backend, preferences in a fresh folder and an ApiService pointed at both, with the
 // token kept in memory.

@@ -6,8 +6,13 @@ test_launcher.exe.
 
 The module's test driver (TOVREL_UI_STEPS) works the sign-in screen as a user would: it types
 the phone and the password and clicks the sign-in button; the launcher closes the window when
-the driver has written "done"."""
+the driver has written "done".
+
+The live channel's Windows tests (the codecs, and the client against the real socket.io server)
+reach node through the relay in tools/live_peer, which this runner starts on Linux: each test
+peer it asks for is a fresh node process on a loopback port."""
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -22,6 +27,7 @@ SIGN_IN = ("wait LoginScreen;type phoneField {phone};type passwordField {passwor
            "click signInButton;wait MainScreen;done").format(phone=PHONE, password=PASSWORD)
 RESTORE = "wait MainScreen;done"
 PROGRAM = "tovrel_teacher_app.exe"
+LIVE_CLASSES = ("WsCodecTest", "SocketIoCodecTest", "SocketIoInteropTest")
 
 
 def windows_path(path):
@@ -55,6 +61,20 @@ def start_backend(binary, log):
     return process, url
 
 
+def start_relay(relay, log):
+    node = shutil.which("node")
+    if not node:
+        raise RuntimeError("node is not installed (run scripts/setup)")
+    process = subprocess.Popen([node, relay, "--port", "0"], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=log, text=True)
+    line = process.stdout.readline()
+    try:
+        return process, f"127.0.0.1:{json.loads(line)['port']}"
+    except (ValueError, KeyError, TypeError):
+        process.kill()
+        raise RuntimeError(f"live peer relay did not start: {line!r}")
+
+
 def copy_binaries(source, target, skip=()):
     """The DLLs, executables and Qt plug-in folders of `source`, without the folders in `skip`."""
     os.makedirs(target, exist_ok=True)
@@ -85,6 +105,7 @@ def main():
     parser.add_argument("--test-bin", required=True, help="Windows test programs and their module")
     parser.add_argument("--launcher", required=True, help="test_launcher.exe of the host tests")
     parser.add_argument("--backend", required=True, help="the Linux local backend")
+    parser.add_argument("--relay", required=True, help="the live peer relay (node script)")
     parser.add_argument("--work", required=True, help="scratch folder, made anew")
     args = parser.parse_args()
 
@@ -94,7 +115,8 @@ def main():
         print("FAIL wine is not installed (run scripts/setup)")
         return 1
     missing = [p for p in (os.path.join(args.dist, PROGRAM), os.path.join(args.dist, "data", "app.so"),
-                           args.launcher, os.path.join(args.test_bin, "engine_win_tests.exe"))
+                           args.launcher, os.path.join(args.test_bin, "engine_win_tests.exe"),
+                           os.path.join(args.test_bin, "live_win_tests.exe"))
                if not os.path.exists(p)]
     if missing:
         print(f"FAIL artefacts missing: {missing}; build the tovrel_windows_dist target first")
@@ -114,6 +136,12 @@ def main():
 
     log = open(os.path.join(work, "wine.log"), "w")
     backend, url = start_backend(args.backend, log)
+    try:
+        relay, relay_address = start_relay(args.relay, log)
+    except RuntimeError as error:
+        backend.kill()
+        print(f"FAIL {error}")
+        return 1
     config = windows_path(os.path.join(work, "config"))
     app_env = [f"TOVREL_BACKEND_URL={url}", f"TOVREL_CONFIG_DIR={config}"]
     out = lambda name: windows_path(os.path.join(cases_dir, name))  # noqa: E731
@@ -125,6 +153,10 @@ def main():
         Case("vault", exe="tests\\token_vault_win_tests.exe", env=[f"TOVREL_BACKEND_URL={url}"],
              arguments=f"-o {out('vault.txt')},txt"),
     ]
+    # One case a class: QTest's output file holds one class's results.
+    cases += [Case(f"live_{name}", exe="tests\\live_win_tests.exe", timeout_ms=120000,
+                   env=[f"TOVREL_LIVE_PEER_RELAY={relay_address}"],
+                   arguments=f"-class {name} -o {out(name + '.txt')},txt") for name in LIVE_CLASSES]
     with open(os.path.join(cases_dir, "cases.txt"), "w", encoding="utf-8", newline="\n") as f:
         for case in cases:
             case.write(f)
@@ -132,6 +164,7 @@ def main():
     xvfb, display = host.start_xvfb()
     if not xvfb:
         backend.kill()
+        relay.kill()
         print("FAIL Xvfb could not be started")
         return 1
     env = dict(os.environ, WINEPREFIX=prefix, WINEARCH="win64", WINEDEBUG="-all", DISPLAY=display,
@@ -147,12 +180,15 @@ def main():
         host.run([wineserver, "-k"], env, 30, log)
         xvfb.terminate()
         backend.terminate()
+        relay.stdin.close()  # the relay ends its peers and itself
         try:
             xvfb.wait(10)
             backend.wait(10)
+            relay.wait(10)
         except subprocess.TimeoutExpired:
             xvfb.kill()
             backend.kill()
+            relay.kill()
         log.close()
         shutil.rmtree(prefix, ignore_errors=True)
 
@@ -173,7 +209,9 @@ def main():
 
     c.equal(results.get("missing_module"), "exit 1", "missing_module: exit code 1")
 
-    for name, file in (("engine", "engine.txt"), ("vault", "vault.txt")):
+    qtest_cases = [("engine", "engine.txt"), ("vault", "vault.txt")]
+    qtest_cases += [(f"live_{name}", name + ".txt") for name in LIVE_CLASSES]
+    for name, file in qtest_cases:
         totals, failures = qtest_totals(os.path.join(cases_dir, file))
         c.equal(results.get(name), "exit 0", f"{name}: Windows tests exit 0")
         c.check(totals is not None and " 0 failed" in totals, f"{name}: {totals}", str(failures))
