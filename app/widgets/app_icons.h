@@ -133,6 +133,11 @@ public:
     static const AppIcon PupilGroupOff;
     static const AppIcon PupilInfo;
     static const AppIcon PupilCalendar;
+    static const AppIcon AlignLeft;
+    static const AppIcon AlignCenter;
+    static const AppIcon AlignRight;
+    static const AppIcon Image;
+    static const AppIcon AddPhoto;
 
 private:
     char32_t m_filled;
@@ -249,6 +254,11 @@ inline constexpr AppIcon AppIcon::PupilGroup{0xe7ef};
 inline constexpr AppIcon AppIcon::PupilGroupOff{0xe747};
 inline constexpr AppIcon AppIcon::PupilInfo{0xe88e};
 inline constexpr AppIcon AppIcon::PupilCalendar{0xe935};
+inline constexpr AppIcon AppIcon::AlignLeft{0xe236};
+inline constexpr AppIcon AppIcon::AlignCenter{0xe234};
+inline constexpr AppIcon AppIcon::AlignRight{0xe237};
+inline constexpr AppIcon AppIcon::Image{0xe3f4};
+inline constexpr AppIcon AppIcon::AddPhoto{0xe43e};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);
