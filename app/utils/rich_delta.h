@@ -21,6 +21,29 @@ struct DeltaOp {
     bool underline = false;
     QString align; // a line format on the "\n" that ends the line; empty when never set
 
+    static DeltaOp plain(const QString &text, bool bold = false, bool italic = false, bool underline = false)
+    {
+        DeltaOp op;
+        op.text = text;
+        op.bold = bold;
+        op.italic = italic;
+        op.underline = underline;
+        return op;
+    }
+    static DeltaOp embed(const QString &latex)
+    {
+        DeltaOp op;
+        op.formula = latex;
+        return op;
+    }
+    // A line break ending a line aligned by name.
+    static DeltaOp lineEnd(const QString &align)
+    {
+        DeltaOp op = plain(QStringLiteral("\n"));
+        op.align = align;
+        return op;
+    }
+
     bool isFormula() const { return formula.has_value(); }
     bool sameFormat(const DeltaOp &other) const
     {

@@ -84,7 +84,7 @@ private slots:
         QFETCH(QString, written);
         FieldStage s(stored);
         s.focus();
-        static const QRegularExpression token(QStringLiteral(R"(\{(\w+)\}|(.))"));
+        static const QRegularExpression token(QStringLiteral("\\{(\\w+)\\}|(.)"));
         for (auto it = token.globalMatch(steps); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
             const QString step = m.captured(1);
@@ -125,7 +125,7 @@ private slots:
             << R"([{"insert":"one\ntwo"},{"insert":"\n","attributes":{"align":"right"}},{"insert":"three\n"}])";
         QTest::newRow("left set explicitly")
             << R"([{"insert":"L"},{"insert":"\n","attributes":{"align":"left"}}])";
-        QTest::newRow("raw UTF-8 and escapes") << R"([{"insert":"Ca²⁺ → “q” \"x\" \\ tab\tend\n"}])";
+        QTest::newRow("raw UTF-8 and escapes") << "[{\"insert\":\"Ca²⁺ → “q” \\\"x\\\" \\\\ tab\\tend\\n\"}]";
         QTest::newRow("formula alone on a line")
             << R"([{"insert":"a\n"},{"insert":{"formula":"\\begin{pmatrix}1&0\\\\0&1\\end{pmatrix}"}},{"insert":"\nb\n"}])";
     }
@@ -203,12 +203,12 @@ private slots:
         s.type(typed);
         QCOMPARE(s.plain(), shown);
         QCOMPARE(s.edit()->textCursor().position(), caretAfter);
-        QCOMPARE(s.controller.text(), writeDelta({DeltaOp{shown + u'\n'}}));
+        QCOMPARE(s.controller.text(), writeDelta({DeltaOp::plain(shown + u'\n')}));
     }
 
     void indexModeConvertsOnlyTheFirstOfAPaste()
     {
-        FieldStage s(QString());
+        FieldStage s{QString()};
         s.focus();
         QVERIFY(s.press("Pastki indeks"));
         QGuiApplication::clipboard()->setText(QStringLiteral("12"));
@@ -219,7 +219,7 @@ private slots:
 
     void modeButtons()
     {
-        FieldStage s(QString());
+        FieldStage s{QString()};
         s.focus();
         QVERIFY(s.press("Yuqori indeks"));
         QCOMPARE(s.field->mode(), ChemTextField::Mode::Superscript);

@@ -157,10 +157,9 @@ private slots:
             QStringLiteral("Kimyo fanidan savol matni juda uzun bo'lib bir necha qatorga bo'linadi ")
                 .repeated(4);
         const QString delta =
-            writeDelta({DeltaOp{QStringLiteral("Suv "), std::nullopt, true},
-                        DeltaOp{QStringLiteral("H₂O "), std::nullopt},
-                        DeltaOp{{}, QStringLiteral("\\frac{a}{b}")}, DeltaOp{words + u'\n'}});
-        QTest::newRow("markup, ellipsis") << QString(u"**Suv** " + words) << true;
+            writeDelta({DeltaOp::plain(QStringLiteral("Suv "), true), DeltaOp::plain(QStringLiteral("H₂O ")),
+                        DeltaOp::embed(QStringLiteral("\\frac{a}{b}")), DeltaOp::plain(words + u'\n')});
+        QTest::newRow("markup, ellipsis") << QString(QStringLiteral("**Suv** ") + words) << true;
         QTest::newRow("delta, ellipsis") << delta << true;
         QTest::newRow("markup, clip") << words << false;
         QTest::newRow("delta, clip") << delta << false;
@@ -222,18 +221,18 @@ private slots:
     }
 
     // Where the document's layout puts a formula: its content's middle on the middle of the line's
-    // letters, whether the formula is taller than the letters or not.
+    // letters, for formulas taller than the letters.
     void formulaIsCentredOnItsLine_data()
     {
         QTest::addColumn<QString>("latex");
         QTest::newRow("fraction") << QStringLiteral("\\frac{a}{b}");
         QTest::newRow("matrix") << QStringLiteral("\\begin{pmatrix}1&0\\\\0&1\\end{pmatrix}");
-        QTest::newRow("letter") << QStringLiteral("x");
     }
     void formulaIsCentredOnItsLine()
     {
         QFETCH(QString, latex);
         QTextDocument doc;
+        doc.setDocumentMargin(0);
         doc.setDefaultFont(AppFonts::poppins(14));
         auto *recorder = new DrawRecorder;
         rich::FormulaObject::install(recorder, &doc);

@@ -12,7 +12,9 @@
 #include "widgets/navigator.h"
 #include "widgets/text_controller.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -21,16 +23,16 @@ namespace {
 QString sampleValue()
 {
     return writeDelta({
-        DeltaOp{QStringLiteral("Suv "), std::nullopt},
-        DeltaOp{QStringLiteral("H₂O"), std::nullopt, true},
-        DeltaOp{QStringLiteral(" ning ulushi "), std::nullopt},
-        DeltaOp{{}, QStringLiteral("\\frac{m_{1}}{m_{1}+m_{2}}")},
-        DeltaOp{QStringLiteral(" ga teng, matritsa "), std::nullopt},
-        DeltaOp{{}, QStringLiteral("\\begin{pmatrix}1&0\\\\0&1\\end{pmatrix}")},
-        DeltaOp{QStringLiteral(" va ion Ca²⁺.\n"), std::nullopt},
-        DeltaOp{QStringLiteral("Markazda: "), std::nullopt, false, true},
-        DeltaOp{{}, QStringLiteral("x^{2}")},
-        DeltaOp{QStringLiteral("\n"), std::nullopt, false, false, false, QStringLiteral("center")},
+        DeltaOp::plain(QStringLiteral("Suv ")),
+        DeltaOp::plain(QStringLiteral("H₂O"), true),
+        DeltaOp::plain(QStringLiteral(" ning ulushi ")),
+        DeltaOp::embed(QStringLiteral("\\frac{m_{1}}{m_{1}+m_{2}}")),
+        DeltaOp::plain(QStringLiteral(" ga teng, matritsa ")),
+        DeltaOp::embed(QStringLiteral("\\begin{pmatrix}1&0\\\\0&1\\end{pmatrix}")),
+        DeltaOp::plain(QStringLiteral(" va ion Ca²⁺.\n")),
+        DeltaOp::plain(QStringLiteral("Markazda: "), false, true),
+        DeltaOp::embed(QStringLiteral("x^{2}")),
+        DeltaOp::lineEnd(QStringLiteral("center")),
     });
 }
 
@@ -80,10 +82,10 @@ int renderRich(const ShotVariant &look)
 
     column->addWidget(caption(QStringLiteral("FormulaEmbedBuilder"), page));
     TextController chips(writeDelta(
-        {DeltaOp{QStringLiteral("Chip "), std::nullopt}, DeltaOp{{}, QStringLiteral("\\sqrt{x^{2}+1}")},
-         DeltaOp{QStringLiteral("  xato "), std::nullopt}, DeltaOp{{}, QStringLiteral("\\frac{1}{")},
-         DeltaOp{QStringLiteral("  bo'sh "), std::nullopt}, DeltaOp{{}, QStringLiteral(" ")},
-         DeltaOp{QStringLiteral("\n"), std::nullopt}}));
+        {DeltaOp::plain(QStringLiteral("Chip ")), DeltaOp::embed(QStringLiteral("\\sqrt{x^{2}+1}")),
+         DeltaOp::plain(QStringLiteral("  xato ")), DeltaOp::embed(QStringLiteral("\\frac{1}{")),
+         DeltaOp::plain(QStringLiteral("  bo'sh ")), DeltaOp::embed(QStringLiteral(" ")),
+         DeltaOp::plain(QStringLiteral("\n"))}));
     column->addWidget(new ChemTextField(&chips, {}, page));
     column->addStretch();
     navigator->push(page);

@@ -629,6 +629,8 @@ ChemTextField::ChemTextField(TextController *controller, Options options, QWidge
     layout->addWidget(m_edit);
     setFocusProxy(m_edit);
     setAttribute(Qt::WA_Hover);
+    // The box is as tall as its text, never stretched by the page.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     buildCtrl(controller ? controller->text() : QString());
     QTextDocument *doc = m_edit->document();

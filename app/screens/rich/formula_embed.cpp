@@ -27,7 +27,10 @@ QTextCharFormat formulaFormat(const QString &latex, const QTextCharFormat &base)
 
 void insertFormula(QTextCursor &cursor, const QString &latex, const QTextCharFormat &base)
 {
-    cursor.insertText(QString(QChar::ObjectReplacementCharacter), formulaFormat(latex, base));
+    QTextCharFormat format = formulaFormat(latex, base);
+    if (const QTextDocument *document = cursor.document())
+        format.setFont(base.font().resolve(document->defaultFont()));
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
 }
 
 std::optional<QString> formulaAt(const QTextDocument *document, int position)
@@ -117,8 +120,10 @@ void FormulaFace::paint(QPainter *painter, const QPointF &topLeft) const
 
 qreal lineMiddleLift(const QTextCharFormat &format, const QTextDocument *document)
 {
+    // The layout centres the box half an x-height above the baseline, and measures that x-height
+    // in the object's own font: the formula's format carries the whole font for that reason.
     const QFontMetricsF metrics(format.font().resolve(document->defaultFont()));
-    return std::max<qreal>(0, (metrics.ascent() - metrics.descent()) / 2);
+    return std::max<qreal>(0, (metrics.ascent() - metrics.descent()) / 2 - metrics.xHeight() / 4);
 }
 
 FormulaObject::FormulaObject(QWidget *context) : m_context(context)

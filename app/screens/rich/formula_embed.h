@@ -62,9 +62,8 @@ private:
     mathrender::MathLayout m_layout;
 };
 
-// The drawn box of an inline object is centred on the baseline by the document's layout; the
-// line's middle stands higher by half the difference of the font's ascent and descent, so the box
-// is lengthened below by twice that to bring its content onto the middle.
+// How much the drawn box of a formula is lengthened below its content, twice this, so that the
+// content's middle stands on the middle of the line's letters.
 qreal lineMiddleLift(const QTextCharFormat &format, const QTextDocument *document);
 
 // Shared base of the two ways of drawing: registers itself as the document layout's handler of

@@ -45,6 +45,8 @@ struct Run {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+
+    static Run plain(const QString &text) { return Run{text, std::nullopt, false, false, false}; }
 };
 
 QList<Run> runsOf(const QString &stored)
@@ -53,7 +55,7 @@ QList<Run> runsOf(const QString &stored)
     if (isDeltaJson(stored)) {
         const std::optional<Delta> delta = readDisplayDelta(stored);
         if (!delta)
-            return {Run{stored}};
+            return {Run::plain(stored)};
         for (const DeltaOp &op : *delta)
             runs.append(Run{op.text, op.formula, op.bold, op.italic, op.underline});
         return runs;
