@@ -73,6 +73,7 @@ int renderRich(const ShotVariant &look)
 
     column->addWidget(caption(QStringLiteral("RichTextDisplay"), page));
     TextStyle body = AppTextStyles::body1(page);
+    body.color = QColor(); // the palette's primary text, following the theme
     column->addWidget(new RichTextDisplay(value.text(), body, 0, RichTextDisplay::Overflow::Clip, page));
     column->addWidget(caption(QStringLiteral("RichTextDisplay, 2 lines"), page));
     column->addWidget(new RichTextDisplay(value.text(), body, 2, RichTextDisplay::Overflow::Ellipsis, page));

@@ -438,10 +438,10 @@ public:
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidgetResizable(true);
-        scroll->viewport()->setAutoFillBackground(false);
+        setThemeRole(scroll->viewport(), ThemeRole::Transparent);
         scroll->setAutoFillBackground(false);
         auto *strip = new QWidget;
-        strip->setAutoFillBackground(false);
+        setThemeRole(strip, ThemeRole::Transparent);
         m_row = new QHBoxLayout(strip);
         m_row->setContentsMargins(0, 0, 0, 0);
         m_row->setSpacing(kButtonGap);
@@ -499,7 +499,7 @@ public:
         m_chip = new QLabel(strip);
         m_chip->setFont(AppFonts::poppins(kChipPx, 700));
         m_chip->setContentsMargins(6, 2, 6, 2);
-        m_row->addWidget(m_chip);
+        m_row->addWidget(m_chip, 0, Qt::AlignVCenter);
 
         auto *symbols =
             text(QStringLiteral("Ω"), plainFont, QStringLiteral("Maxsus belgilar"), AppAccent::green);
@@ -552,7 +552,7 @@ public:
             m_image->setIcon(m_field->m_options.imageAttached ? AppIcon::Image : AppIcon::AddPhoto);
         m_panel->setVisible(m_field->m_symbolsOpen);
         const int stripWidth = m_row->parentWidget()->sizeHint().width();
-        m_scroll->setMinimumHeight(m_row->parentWidget()->sizeHint().height());
+        m_scroll->setFixedHeight(m_row->parentWidget()->sizeHint().height());
         const int limit = parentWidget() ? parentWidget()->width() - kToolbarMargin : stripWidth;
         const int wanted = std::max(stripWidth, m_field->m_symbolsOpen ? m_panel->sizeHint().width() : 0);
         setFixedWidth(std::max(0, std::min(wanted + 2 * kToolbarPad, limit)));
@@ -593,7 +593,7 @@ private:
         line->setFrameShape(QFrame::VLine);
         line->setFixedWidth(1);
         line->setFixedHeight(kButtonHeight - 8);
-        m_row->addWidget(line);
+        m_row->addWidget(line, 0, Qt::AlignVCenter);
     }
 
     ChemTextField *m_field;
@@ -619,10 +619,7 @@ ChemTextField::ChemTextField(TextController *controller, Options options, QWidge
     m_edit->document()->setDocumentMargin(0);
     m_embeds = new FormulaEmbedBuilder(this, [this](int position) { editFormula(position); });
     rich::FormulaObject::install(m_embeds, m_edit->document());
-    QPalette pal = m_edit->palette();
-    pal.setColor(QPalette::Text, appColors(this).textPrimary);
-    pal.setColor(QPalette::PlaceholderText, appColors(this).textHint);
-    m_edit->setPalette(pal);
+    applyColors();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kPadX, kPadY, kPadX, kPadY);
@@ -982,6 +979,22 @@ void ChemTextField::resizeEvent(QResizeEvent *event)
     m_edit->document()->setTextWidth(m_edit->viewport()->width());
     fitHeight();
     placeToolbar();
+}
+
+void ChemTextField::applyColors()
+{
+    QPalette pal = m_edit->palette();
+    pal.setColor(QPalette::Text, appColors(this).textPrimary);
+    pal.setColor(QPalette::PlaceholderText, appColors(this).textHint);
+    m_edit->setPalette(pal);
+}
+
+void ChemTextField::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The theme reaches the field through the palette, also when the field joins a themed tree.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+        applyColors();
 }
 
 void ChemTextField::mousePressEvent(QMouseEvent *event)

@@ -69,6 +69,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -97,6 +98,7 @@ private:
     Task<> editFormula(int position);
     QTextCursor replacementCursor() const;
     void fitHeight();
+    void applyColors();
     int minimumBoxHeight() const;
 
     QPointer<TextController> m_controller;

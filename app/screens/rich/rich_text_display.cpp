@@ -21,15 +21,14 @@ namespace {
 // when the renderer cannot lay it out.
 class SafeFormula : public rich::FormulaObject {
 public:
-    explicit SafeFormula(QWidget *context) : rich::FormulaObject(context) {}
+    SafeFormula(QWidget *context, double px) : rich::FormulaObject(context), m_px(px) {}
 
 protected:
     rich::FormulaFace face(const QString &latex, const QTextCharFormat &format) const override
     {
         const QFont font = format.font();
-        const qreal px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
         rich::FormulaFace::Look look;
-        look.math = {mathrender::MathStyle::Text, px, format.foreground().color(),
+        look.math = {mathrender::MathStyle::Text, m_px, format.foreground().color(),
                      format.fontWeight() >= QFont::Bold, format.fontItalic()};
         look.fallbackFont = font;
         look.fallbackFont.setFamily(QStringLiteral("monospace"));
@@ -37,6 +36,9 @@ protected:
         look.fallbackColor = format.foreground().color();
         return rich::FormulaFace(latex, look);
     }
+
+private:
+    double m_px; // the display's text size: every run has it
 };
 
 struct Run {
@@ -123,7 +125,8 @@ std::unique_ptr<QTextDocument> RichTextDisplay::buildDocument() const
     document->setDocumentMargin(0);
     document->setDefaultFont(m_style.font());
     document->setUndoRedoEnabled(false);
-    rich::FormulaObject::install(new SafeFormula(const_cast<RichTextDisplay *>(this)), document.get());
+    rich::FormulaObject::install(new SafeFormula(const_cast<RichTextDisplay *>(this), m_style.size),
+                                 document.get());
     const QColor ink = m_style.color.isValid() ? m_style.color : appColors(this).textPrimary;
     QTextCursor cursor(document.get());
     for (const Run &run : runsOf(m_text)) {
