@@ -137,6 +137,11 @@ public:
     static const AppIcon Stop;
     static const AppIcon StopCircle;
     static const AppIcon Timer;
+    static const AppIcon AlignLeft;
+    static const AppIcon AlignCenter;
+    static const AppIcon AlignRight;
+    static const AppIcon Image;
+    static const AppIcon AddPhoto;
 
 private:
     char32_t m_filled;
@@ -257,6 +262,11 @@ inline constexpr AppIcon AppIcon::Play{0xe037};
 inline constexpr AppIcon AppIcon::Stop{0xe047};
 inline constexpr AppIcon AppIcon::StopCircle{0xef71};
 inline constexpr AppIcon AppIcon::Timer{0xe425};
+inline constexpr AppIcon AppIcon::AlignLeft{0xe236};
+inline constexpr AppIcon AppIcon::AlignCenter{0xe234};
+inline constexpr AppIcon AppIcon::AlignRight{0xe237};
+inline constexpr AppIcon AppIcon::Image{0xe3f4};
+inline constexpr AppIcon AppIcon::AddPhoto{0xe43e};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);
