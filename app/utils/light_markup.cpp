@@ -1,7 +1,5 @@
 #include "utils/light_markup.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 
 namespace {
@@ -166,37 +164,4 @@ QString writeLightMarkup(const QString &text, const QList<int> &masks)
 
 namespace {
 
-nlohmann::json parseDelta(const QString &value)
-{
-    qsizetype start = 0;
-    while (start < value.size() && value[start].isSpace())
-        ++start;
-    if (start == value.size() || value[start] != u'[')
-        return nlohmann::json();
-    nlohmann::json parsed = nlohmann::json::parse(value.toStdString(), nullptr, false);
-    return parsed.is_array() ? parsed : nlohmann::json();
-}
-
 } // namespace
-
-bool isDeltaJson(const QString &value)
-{
-    return parseDelta(value).is_array();
-}
-
-QString deltaPlainText(const QString &value)
-{
-    const nlohmann::json delta = parseDelta(value);
-    if (!delta.is_array())
-        return QString();
-    QString text;
-    for (const auto &op : delta) {
-        if (!op.is_object())
-            continue;
-        const auto insert = op.find("insert");
-        if (insert != op.end() && insert->is_string())
-            text += QString::fromStdString(insert->get<std::string>());
-    }
-    text.replace(u'\n', u' ');
-    return text.trimmed();
-}

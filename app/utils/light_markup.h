@@ -34,11 +34,3 @@ MarkedText readMarkedText(const QString &markup);
 // The markup of `text` with the given masks (missing entries count as plain). Formats that end are
 // closed underline, italic, bold; formats that begin are opened bold, italic, underline.
 QString writeLightMarkup(const QString &text, const QList<int> &masks);
-
-// Whether a stored value is the JSON text of a delta rather than light markup: not empty, "[" after
-// leading white space, and a JSON array.
-bool isDeltaJson(const QString &value);
-
-// The text a delta shows, without formats or formula embeds: its text inserts joined, line breaks
-// as blanks, trimmed.
-QString deltaPlainText(const QString &value);

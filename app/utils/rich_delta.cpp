@@ -195,3 +195,17 @@ QString deltaPlainText(const Delta &ops)
         text += op.isFormula() ? QString(kObjectChar) : op.text;
     return text;
 }
+
+QString deltaInsertText(const QString &stored)
+{
+    if (!isDeltaJson(stored))
+        return QString();
+    QString text;
+    for (const Json &op : *parseArray(stored)) {
+        const Json *insert = op.is_object() ? json::find(op, "insert") : nullptr;
+        if (insert && insert->is_string())
+            text += json::qstr(insert->get<std::string>());
+    }
+    text.replace(u'\n', u' ');
+    return text.trimmed();
+}

@@ -76,3 +76,7 @@ std::optional<Delta> readDisplayDelta(const QString &stored);
 
 // The document's text with each formula as one object character.
 QString deltaPlainText(const Delta &ops);
+
+// The text a stored delta shows without formats or formulas: its text inserts joined, line breaks
+// as blanks, trimmed; empty for a value that is no delta.
+QString deltaInsertText(const QString &stored);

@@ -1,6 +1,7 @@
 // Any stored text read as light markup: no crash, one mask per character, and what the reader
 // gives is written and read back unchanged. The same bytes are also tried as a delta.
 #include "utils/light_markup.h"
+#include "utils/rich_delta.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     if (isDeltaJson(text))
-        deltaPlainText(text);
+        deltaInsertText(text);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "support/test_main.h"
 
 #include "utils/light_markup.h"
+#include "utils/rich_delta.h"
 
 #include <QRandomGenerator>
 
@@ -181,7 +182,7 @@ private slots:
     {
         QFETCH(QString, delta);
         QFETCH(QString, text);
-        QCOMPARE(deltaPlainText(delta), text);
+        QCOMPARE(deltaInsertText(delta), text);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "utils/light_markup.h"
+#include "utils/rich_delta.h"
 #include "utils/text_controller.h"
 #include "widgets/pressable.h"
 
@@ -68,7 +69,7 @@ void RangeRichController::loadMarkdown(const QString &text)
 {
     m_base = m_extent = -1;
     if (isDeltaJson(text)) {
-        const QString plain = deltaPlainText(text);
+        const QString plain = deltaInsertText(text);
         setContent(plain, QList<int>(plain.size(), 0));
         return;
     }
