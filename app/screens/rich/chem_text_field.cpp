@@ -2,6 +2,7 @@
 
 #include "screens/formula/formula_editor_screen.h"
 #include "screens/rich/formula_embed.h"
+#include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/rich_delta.h"
 #include "widgets/app_icons.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -43,6 +45,10 @@ constexpr int kButtonRadius = 8;
 constexpr double kLabelPx = 12;
 constexpr int kIconPx = 16;
 constexpr double kPressedScale = 0.86;
+constexpr int kPressMs = 100;
+constexpr int kTilePopMs = 260;
+constexpr double kTilePop = 0.22;
+constexpr int kBoxMs = 150;
 constexpr double kHoverTint = 0.14;
 constexpr double kHoverLift = 2;
 constexpr int kToolbarRadius = 12;
@@ -196,10 +202,11 @@ protected:
         QRectF box(0, kHoverLift, width(), kButtonHeight);
         if (m_hovered && !on)
             box.translate(0, -kHoverLift);
-        if (m_pressed) {
+        const double scale = 1 - (1 - kPressedScale) * m_press->value();
+        if (scale != 1) {
             const QPointF c = box.center();
-            box = QRectF(c.x() - box.width() * kPressedScale / 2, c.y() - box.height() * kPressedScale / 2,
-                         box.width() * kPressedScale, box.height() * kPressedScale);
+            box = QRectF(c.x() - box.width() * scale / 2, c.y() - box.height() * scale / 2,
+                         box.width() * scale, box.height() * scale);
         }
         QColor fill = colors.accentSoft, border = colors.divider, ink = colors.textSecondary;
         if (on) {
@@ -229,16 +236,11 @@ protected:
     {
         if (event->button() != Qt::LeftButton)
             return;
-        m_pressed = true;
-        update();
+        m_press->animateTo(1);
         if (action)
             action();
     }
-    void mouseReleaseEvent(QMouseEvent *) override
-    {
-        m_pressed = false;
-        update();
-    }
+    void mouseReleaseEvent(QMouseEvent *) override { m_press->animateTo(0); }
     void enterEvent(QEnterEvent *) override
     {
         m_hovered = true;
@@ -247,13 +249,15 @@ protected:
     void leaveEvent(QEvent *) override
     {
         m_hovered = false;
-        m_pressed = false;
+        m_press->animateTo(0);
         update();
     }
 
 private:
     void setup(const QString &tooltip)
     {
+        // Shrinks while pressed and springs back on release.
+        m_press = new AnimatedValue(0, kPressMs, Curves::easeOutBack(), this, [this] { update(); });
         setToolTip(tooltip);
         setAccessibleName(tooltip);
         setFocusPolicy(Qt::NoFocus);
@@ -266,7 +270,7 @@ private:
     QFont m_font;
     QColor m_color;
     bool m_hovered = false;
-    bool m_pressed = false;
+    AnimatedValue *m_press = nullptr;
 };
 
 // A tile of the symbols panel.
@@ -294,7 +298,8 @@ protected:
             p.drawRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
         }
         QFont font(QStringLiteral("Roboto"));
-        font.setPixelSize(int(kTilePx * (m_hovered ? 1.12 : 1.0)));
+        const double pop = 1 + kTilePop * std::sin(std::numbers::pi * m_pop) * (1 - m_pop / 2);
+        font.setPixelSize(int(kTilePx * (m_hovered ? 1.12 : 1.0) * pop));
         p.setFont(font);
         p.setPen(m_hovered ? AppAccent::violet : colors.textPrimary);
         // The text presentation selector keeps arrows from being drawn as emoji.
@@ -303,8 +308,19 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton)
-            m_pick(m_symbol);
+        if (event->button() != Qt::LeftButton)
+            return;
+        animate(
+            this, 0.0, 1.0, kTilePopMs, QEasingCurve(QEasingCurve::OutQuad),
+            [this](const QVariant &t) {
+                m_pop = t.toDouble();
+                update();
+            },
+            [this] {
+                m_pop = 0;
+                update();
+            });
+        m_pick(m_symbol);
     }
     void enterEvent(QEnterEvent *) override
     {
@@ -321,6 +337,7 @@ private:
     QString m_symbol;
     std::function<void(const QString &)> m_pick;
     bool m_hovered = false;
+    double m_pop = 0; // the press pop, 0 to 1
 };
 
 } // namespace
@@ -404,6 +421,21 @@ protected:
         const QPointF at =
             event->position() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
         m_field->m_embeds->tap(document(), at);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QTextEdit::paintEvent(event);
+        const QString &placeholder = m_field->m_options.placeholder;
+        if (placeholder.isEmpty() || !document()->isEmpty())
+            return;
+        // The hint is one pixel smaller than the text, which Qt's own placeholder cannot be.
+        QPainter p(viewport());
+        QFont font = this->font();
+        font.setPixelSize(std::max(1, int(m_field->m_options.fontSize) - 1));
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder);
     }
 
     void focusInEvent(QFocusEvent *event) override
@@ -609,8 +641,8 @@ private:
 ChemTextField::ChemTextField(TextController *controller, Options options, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_options(std::move(options))
 {
+    m_focus = new AnimatedValue(0, kBoxMs, Curves::easeInOut(), this, [this] { update(); });
     m_edit = new Editor(this);
-    m_edit->setPlaceholderText(m_options.placeholder);
     m_edit->setAccessibleName(m_options.placeholder.isEmpty() ? QStringLiteral("Matn")
                                                               : m_options.placeholder);
     QFont font = AppFonts::poppins(m_options.fontSize);
@@ -775,7 +807,7 @@ void ChemTextField::onFocusChanged(bool focused)
     } else {
         hideToolbar();
     }
-    update();
+    m_focus->animateTo(focused ? 1 : 0);
 }
 
 void ChemTextField::showToolbar()
@@ -959,10 +991,10 @@ void ChemTextField::paintEvent(QPaintEvent *)
     const AppColorScheme &colors = appColors(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool focused = m_edit->hasFocus();
+    const double focus = m_focus->value();
     const QRectF box =
         QRectF(rect()).adjusted(kFocusBorder / 2, kFocusBorder / 2, -kFocusBorder / 2, -kFocusBorder / 2);
-    p.setPen(focused ? QPen(AppAccent::violet, kFocusBorder) : Qt::NoPen);
+    p.setPen(focus > 0 ? QPen(AppAccent::withOpacity(AppAccent::violet, focus), kFocusBorder) : Qt::NoPen);
     p.setBrush(m_options.fill.isValid() ? m_options.fill : colors.accentSoft);
     p.drawRoundedRect(box, kRadius, kRadius);
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class AnimatedValue;
 class FormulaEmbedBuilder;
 class QTextCursor;
 class QTextEdit;
@@ -108,7 +109,8 @@ private:
     bool m_syncing = false;
     bool m_everFocused = false;
     int m_lastLength = 0;
-    QTextEdit *m_edit = nullptr; // an Editor
+    QTextEdit *m_edit = nullptr;      // an Editor
+    AnimatedValue *m_focus = nullptr; // the focus border, 0 to 1
     FormulaEmbedBuilder *m_embeds = nullptr;
     QPointer<QWidget> m_toolbar; // a Toolbar
 };
