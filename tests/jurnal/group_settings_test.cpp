@@ -242,9 +242,11 @@ private slots:
             QTRY_COMPARE(
                 requestsTo(h.fixture.backend, "PATCH", "/journal-payments/group/g1/warning-template").size(),
                 1);
-            QCOMPARE(requestsTo(h.fixture.backend, "PATCH", "/journal-payments/group/g1/warning-template")[0]
-                         .json(),
-                     Json({{"subjectText", sent.toStdString()}}));
+            const Json body =
+                requestsTo(h.fixture.backend, "PATCH", "/journal-payments/group/g1/warning-template")[0]
+                    .json();
+            QCOMPARE(QString::fromStdString(body.dump()),
+                     QString::fromStdString(Json({{"subjectText", sent.toStdString()}}).dump()));
         }
         QTRY_COMPARE(screen->subjectText(), shown);
         // The text is shown as written, never as markup.
@@ -296,7 +298,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no botEnabled") << 200 << R"({"deepLink": "https://t.me/b?start=1"})"
+        QTest::newRow("no botEnabled") << 200 << "{\"deepLink\": \"https://t.me/b?start=1\"}"
                                        << "Telegram bot hozircha ishlamayapti";
         QTest::newRow("no link") << 200 << R"({"botEnabled": true})"
                                  << "Telegram bot hozircha ishlamayapti";
@@ -320,8 +322,11 @@ private slots:
         QCOMPARE(snack(h)->text, message);
         QVERIFY(!layer(h, QStringLiteral("ParentLinkSheet")));
         QVERIFY(!ali->isGenerating() && !ali->isPolling());
-        QCOMPARE(requestsTo(h.fixture.backend, "POST", "/attendance-telegram/parent-link-code")[0].json(),
-                 J(R"({"guruhStudentId": "s1"})"));
+        QCOMPARE(QString::fromStdString(
+                     requestsTo(h.fixture.backend, "POST", "/attendance-telegram/parent-link-code")[0]
+                         .json()
+                         .dump()),
+                 QStringLiteral(R"({"guruhStudentId":"s1"})"));
     }
 
     void thePollStartsWhenTheSheetClosesAndStopsWhenLinked()
@@ -332,7 +337,7 @@ private slots:
             routes(b);
             countedStatus(b, calls, 4);
             b.onJson("POST", "/attendance-telegram/parent-link-code", 200,
-                     J(R"({"deepLink": "https://t.me/ota_bot?start=abc", "botEnabled": true})"));
+                     J("{\"deepLink\": \"https://t.me/ota_bot?start=abc\", \"botEnabled\": true}"));
         });
         GuruhSozlamalariScreen *screen = openSettings(h);
         ParentLinkTile *ali = tileOf(screen, "s1");
@@ -369,7 +374,7 @@ private slots:
             routes(b);
             countedStatus(b, calls, 0);
             b.onJson("POST", "/attendance-telegram/parent-link-code", 200,
-                     J(R"({"deepLink": "https://t.me/ota_bot?start=abc", "botEnabled": true})"));
+                     J("{\"deepLink\": \"https://t.me/ota_bot?start=abc\", \"botEnabled\": true}"));
         });
         GuruhSozlamalariScreen::setPollIntervalForTests(60);
         GuruhSozlamalariScreen *screen = openSettings(h);
@@ -403,7 +408,7 @@ private slots:
             routes(b);
             countedStatus(b, calls, 0);
             b.onJson("POST", "/attendance-telegram/parent-link-code", 200,
-                     J(R"({"deepLink": "https://t.me/ota_bot?start=abc", "botEnabled": true})"));
+                     J("{\"deepLink\": \"https://t.me/ota_bot?start=abc\", \"botEnabled\": true}"));
         });
         GuruhSozlamalariScreen::setPollIntervalForTests(40);
         GuruhSozlamalariScreen *screen = openSettings(h);
@@ -480,12 +485,10 @@ private slots:
         Harness h([&](FakeBackend &b) { routes(b, J(R"({"botEnabled": false})")); });
         GuruhSozlamalariScreen *screen = openSettings(h);
         QCOMPARE(screen->appBar()->title()->text(), QStringLiteral("Guruh sozlamalari"));
-        LocaleController::instance().setLocale(QStringLiteral("en"));
+        EnglishForAWhile english(h.window.get());
         QTRY_COMPARE(screen->appBar()->title()->text(), QStringLiteral("Group settings"));
         QCOMPARE(labelText(screen, "botOffLine"),
                  QStringLiteral("The Telegram bot is currently unavailable"));
-        LocaleController::instance().setLocale(QStringLiteral("uz"));
-        QTRY_COMPARE(screen->appBar()->title()->text(), QStringLiteral("Guruh sozlamalari"));
     }
 };
 

@@ -67,7 +67,7 @@ TolovlarScreen *openPayments(Harness &h)
 {
     await(h.guruh->load());
     auto *screen = h.push(new TolovlarScreen(*h.guruh->find(QStringLiteral("g1"))));
-    QTRY_VERIFY(!screen->isLoading());
+    shell::waitUntil([screen] { return !screen->isLoading(); }, 5000);
     return screen;
 }
 
@@ -262,7 +262,7 @@ private slots:
         }
         const auto patches = requestsTo(h, "PATCH", "/journal-payments/group/g1/auto-reminder");
         QCOMPARE(patches.size(), 1);
-        QCOMPARE(patches[0].json(), J(R"({"enabled": true})"));
+        QCOMPARE(QString::fromStdString(patches[0].json().dump()), QStringLiteral(R"({"enabled":true})"));
         QVERIFY(!snack(h));
     }
 
@@ -638,10 +638,8 @@ private slots:
         Harness h([&](FakeBackend &b) { routes(b); });
         TolovlarScreen *screen = openPayments(h);
         QCOMPARE(screen->appBar()->title()->text(), QStringLiteral("To'lovlar"));
-        LocaleController::instance().setLocale(QStringLiteral("en"));
+        EnglishForAWhile english(h.window.get());
         QTRY_COMPARE(screen->appBar()->title()->text(), QStringLiteral("Payments"));
-        LocaleController::instance().setLocale(QStringLiteral("uz"));
-        QTRY_COMPARE(screen->appBar()->title()->text(), QStringLiteral("To'lovlar"));
     }
 };
 

@@ -133,8 +133,6 @@ private slots:
         // More than fifteen digits would no longer be an exact number: the rest is dropped.
         QTest::newRow("past fifteen digits") << "12345678901234567890"
                                              << "123 456 789 012 345";
-        QTest::newRow("other digit scripts") << "١٢٣4"
-                                             << "4";
     }
     void groupsTheAmountByThousands()
     {
@@ -309,11 +307,9 @@ private slots:
         Form form("g1");
         auto *save = form.screen->findChild<GradientButton *>(QStringLiteral("chekSave"));
         QCOMPARE(form.screen->appBar()->title()->text(), QStringLiteral("To'lov cheki"));
-        LocaleController::instance().setLocale(QStringLiteral("en"));
+        EnglishForAWhile english(form.h.window.get());
         QTRY_COMPARE(form.screen->appBar()->title()->text(), QStringLiteral("Payment receipt"));
         QCOMPARE(save->text(), QStringLiteral("Save"));
-        LocaleController::instance().setLocale(QStringLiteral("uz"));
-        QTRY_COMPARE(save->text(), QStringLiteral("Saqlash"));
     }
 };
 

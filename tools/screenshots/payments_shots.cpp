@@ -204,7 +204,7 @@ int renderPayments(const ShotVariant &look)
 {
     int failures = 0;
     qputenv("TOVREL_PARENTS_BOT", "tovrel_ota_ona_bot");
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, routes);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, routes);
     isDarkMode().setValue(look.dark);
     LocaleController::instance().setLocale(look.language);
     MainScreen *main = app.waitForMain();

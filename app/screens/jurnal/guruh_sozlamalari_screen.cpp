@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -452,9 +453,13 @@ Task<> GuruhSozlamalariScreen::openParentsBot()
 Task<> GuruhSozlamalariScreen::editWarningSubject()
 {
     QPointer<GuruhSozlamalariScreen> self(this);
-    const std::optional<QStringList> texts = co_await askTexts(
-        this, QStringLiteral("SubjectSheet"), QStringLiteral("\"(fan nomi)\" qismini o'zgartirish"),
-        {{QStringLiteral("Masalan: faningiz yoki maktabingiz nomi"), m_subjectText, Qt::ImhNone}});
+    // Built before the wait: GCC cannot keep a literal's array across a suspension.
+    const QString sheetName = QStringLiteral("SubjectSheet");
+    const QString title = QStringLiteral("\"(fan nomi)\" qismini o'zgartirish");
+    const QString label = QStringLiteral("Masalan: faningiz yoki maktabingiz nomi");
+    const QList<std::tuple<QString, QString, Qt::InputMethodHints>> fields{
+        {label, m_subjectText, Qt::ImhNone}};
+    const std::optional<QStringList> texts = co_await askTexts(this, sheetName, title, fields);
     if (!self || !texts)
         co_return;
     const QString subject = texts->value(0).trimmed();
@@ -709,11 +714,13 @@ Task<> ParentLinkTile::showLinkSheet(QString link)
 Task<> ParentLinkTile::editParentInfo()
 {
     QPointer<ParentLinkTile> self(this);
-    const std::optional<QStringList> texts =
-        co_await askTexts(page(), QStringLiteral("ParentInfoSheet"), QStringLiteral("Ota-ona ma'lumotlari"),
-                          {{QStringLiteral("F.I.Sh."), m_parentName.value_or(QString()), Qt::ImhNone},
-                           {tr2(this, QStringLiteral("Telefon"), QStringLiteral("Phone")),
-                            m_parentPhone.value_or(QString()), Qt::ImhDialableCharactersOnly}});
+    const QString sheetName = QStringLiteral("ParentInfoSheet");
+    const QString title = QStringLiteral("Ota-ona ma'lumotlari");
+    const QList<std::tuple<QString, QString, Qt::InputMethodHints>> fields{
+        {QStringLiteral("F.I.Sh."), m_parentName.value_or(QString()), Qt::ImhNone},
+        {tr2(this, QStringLiteral("Telefon"), QStringLiteral("Phone")), m_parentPhone.value_or(QString()),
+         Qt::ImhDialableCharactersOnly}};
+    const std::optional<QStringList> texts = co_await askTexts(page(), sheetName, title, fields);
     if (!self || !texts)
         co_return;
     auto *screen = qobject_cast<Page *>(page());
