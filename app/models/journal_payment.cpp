@@ -52,3 +52,12 @@ JournalPayment JournalPayment::fromJson(const json::Json &object)
     payment.status = textOf(object, "status");
     return payment;
 }
+
+QList<JournalPayment> JournalPayment::listFromJson(const json::Json &list)
+{
+    json::requireList(list, "payments");
+    QList<JournalPayment> payments;
+    for (const json::Json &entry : list)
+        payments.append(fromJson(entry));
+    return payments;
+}

@@ -3,6 +3,7 @@
 #include "models/date_time.h"
 #include "services/json.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -23,6 +24,8 @@ struct JournalPayment {
     std::optional<QString> status;
 
     static JournalPayment fromJson(const json::Json &object);
+    // A reply that is not a list, or holds an entry that is not an object, throws.
+    static QList<JournalPayment> listFromJson(const json::Json &list);
 
     bool isExpired() const { return DateTime::now().isAfter(validUntil); }
 };

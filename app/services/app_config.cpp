@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUrl>
 
@@ -39,6 +40,29 @@ PaymentContactConfig PaymentContactConfig::load()
     if (config.linkPrefix.isEmpty())
         config.linkPrefix = kDefaultLinkPrefix;
     return config;
+}
+
+const QString ParentsBotConfig::kDefaultHandle = QStringLiteral("tovrel_ota_ona_bot");
+
+ParentsBotConfig ParentsBotConfig::load()
+{
+    ParentsBotConfig config;
+    config.handle = configured("TOVREL_PARENTS_BOT", QStringLiteral("parents_bot"));
+    if (config.handle.startsWith(QLatin1Char('@')))
+        config.handle.remove(0, 1);
+    if (config.handle.isEmpty())
+        config.handle = kDefaultHandle;
+    config.linkPrefix = PaymentContactConfig::load().linkPrefix;
+    return config;
+}
+
+QString ParentsBotConfig::link() const
+{
+    static const QRegularExpression user(QStringLiteral("^[A-Za-z0-9_]{3,32}$"));
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+$"));
+    if (!user.match(handle).hasMatch() || !host.match(linkPrefix).hasMatch())
+        return {};
+    return QStringLiteral("https://") + linkPrefix + QLatin1Char('/') + handle;
 }
 
 BackendConfig BackendConfig::load()

@@ -28,3 +28,16 @@ struct PaymentContactConfig {
     static PaymentContactConfig load();
     static const QString kDefaultLinkPrefix;
 };
+
+// The parents' Telegram bot: its handle from TOVREL_PARENTS_BOT, else "parents_bot" in
+// settings.ini ("@" optional), else the platform's own; the link host as for the payment contact.
+struct ParentsBotConfig {
+    QString handle;
+    QString linkPrefix;
+
+    static ParentsBotConfig load();
+    static const QString kDefaultHandle;
+    // "https://<prefix>/<handle>"; empty unless the handle is one Telegram could have and the
+    // prefix is a plain host name.
+    QString link() const;
+};

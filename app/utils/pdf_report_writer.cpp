@@ -42,8 +42,9 @@ QFont reportFont(double points, bool bold)
 // Widths in points of every column at scale 1; the flexible ones get their least width here.
 QList<double> naturalWidths(const ReportTable &table)
 {
-    const QFontMetricsF headerMetrics(reportFont(kHeaderSize, true));
-    const QFontMetricsF bodyMetrics(reportFont(kBodySize, false));
+    const ReportPdfLayout &layout = table.pdf;
+    const QFontMetricsF headerMetrics(reportFont(layout.headerSize, true));
+    const QFontMetricsF bodyMetrics(reportFont(layout.bodySize, false));
     QList<double> widths;
     for (qsizetype c = 0; c < table.columns.size(); ++c) {
         const ReportColumn &column = table.columns[c];
@@ -54,7 +55,7 @@ QList<double> naturalWidths(const ReportTable &table)
         double widest = headerMetrics.horizontalAdvance(table.header.value(c).text());
         for (const QList<ReportCell> &row : table.rows)
             widest = std::max(widest, bodyMetrics.horizontalAdvance(row.value(c).text()));
-        const double content = std::ceil(widest + 2 * kPadX + 1);
+        const double content = std::ceil(widest + 2 * layout.padX + 1);
         widths.append(column.width == ReportColumn::Width::Flex ? std::min(content, kMinFlexWidth) : content);
     }
     return widths;
@@ -168,13 +169,15 @@ private:
     double rowHeight(const Slice &slice, const QList<double> &widths, const QList<ReportCell> &row,
                      double scale, bool header) const
     {
-        const QFontMetricsF metrics(reportFont((header ? kHeaderSize : kBodySize) * scale, header));
-        double height = kRowHeight * scale;
+        const ReportPdfLayout &layout = m_table.pdf;
+        const QFontMetricsF metrics(
+            reportFont((header ? layout.headerSize : layout.bodySize) * scale, header));
+        double height = layout.rowHeight * scale;
         for (qsizetype i = 0; i < slice.columns.size(); ++i) {
-            const QRectF box(0, 0, widths[i] - 2 * kPadX * scale, 1e6);
+            const QRectF box(0, 0, widths[i] - 2 * layout.padX * scale, 1e6);
             const QRectF need =
                 metrics.boundingRect(box, Qt::TextWordWrap, row.value(slice.columns[i]).text());
-            height = std::max(height, need.height() + 2 * kPadY * scale);
+            height = std::max(height, need.height() + 2 * layout.padY * scale);
         }
         return height;
     }
@@ -182,7 +185,9 @@ private:
     double drawRow(const Slice &slice, const QList<double> &widths, const QList<ReportCell> &row, double y,
                    double scale, bool header)
     {
+        const ReportPdfLayout &layout = m_table.pdf;
         const double height = rowHeight(slice, widths, row, scale, header);
+        const double padX = layout.padX * scale, padY = layout.padY * scale;
         double x = kMargin;
         for (qsizetype i = 0; i < slice.columns.size(); ++i) {
             const int c = slice.columns[i];
@@ -193,12 +198,13 @@ private:
             m_painter.setPen(QPen(Qt::black, kGridLine));
             m_painter.setBrush(Qt::NoBrush);
             m_painter.drawRect(cell);
-            m_painter.setFont(reportFont((header ? kHeaderSize : kBodySize) * scale, header || value.bold));
+            m_painter.setFont(
+                reportFont((header ? layout.headerSize : layout.bodySize) * scale, header || value.bold));
             m_painter.setPen(value.color.value_or(Qt::black));
-            const Qt::Alignment align =
-                (m_table.columns[c].alignLeft ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
-            m_painter.drawText(cell.adjusted(kPadX * scale, kPadY * scale, -kPadX * scale, -kPadY * scale),
-                               int(align) | Qt::TextWordWrap, value.text());
+            const bool left = m_table.columns[c].alignLeft && !(header && layout.centreHeader);
+            const Qt::Alignment align = (left ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+            m_painter.drawText(cell.adjusted(padX, padY, -padX, -padY), int(align) | Qt::TextWordWrap,
+                               value.text());
             x += widths[i];
         }
         return y + height;
@@ -223,7 +229,8 @@ QByteArray encodePdf(const ReportTable &table)
         writer.setTitle(table.title);
         // One device unit is one point, so every size below is in points.
         writer.setResolution(72);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4),
+                                         table.pdf.portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter(&writer);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -4,17 +4,12 @@
 
 #include <QByteArray>
 
-// The table as an A4 landscape PDF with 24-point margins: the title on every page, the header row
-// repeated on top of each page. A table wider than the page is first drawn smaller, down to
-// `kMinScale`, and past that continues on further pages with the repeated columns in front.
+// The table as an A4 PDF (landscape unless its layout says portrait) with 24-point margins: the title on
+// every page, the header row repeated on top of each page. A table wider than the page is first drawn
+// smaller, down to `kMinScale`, and past that continues on further pages with the repeated columns in front.
 namespace PdfReport {
 constexpr double kMargin = 24;
 constexpr double kTitleGap = 12;
-constexpr double kHeaderSize = 9;
-constexpr double kBodySize = 8.5;
-constexpr double kRowHeight = 22;
-constexpr double kPadX = 4;
-constexpr double kPadY = 3;
 constexpr double kGridLine = 0.6;
 constexpr double kMinScale = 0.7;
 constexpr double kMinFlexWidth = 90; // the name column's least width before the table shrinks

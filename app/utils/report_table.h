@@ -39,6 +39,17 @@ struct ReportColumn {
     bool repeat = false;
 };
 
+// The PDF's page and cell sizes, in points; the defaults are those of the wide attendance report.
+struct ReportPdfLayout {
+    bool portrait = false;
+    double headerSize = 9;
+    double bodySize = 8.5;
+    double rowHeight = 22; // the least height of a row
+    double padX = 4;
+    double padY = 3;
+    bool centreHeader = false; // header cells centred whatever their column's alignment
+};
+
 struct ReportTable {
     QString sheetName;
     QString title;
@@ -48,4 +59,5 @@ struct ReportTable {
     QList<ReportCell> header;
     QList<QList<ReportCell>> rows;
     QColor headerFill{0xEE, 0xF2, 0xFF};
+    ReportPdfLayout pdf;
 };

@@ -142,6 +142,13 @@ public:
     static const AppIcon AlignRight;
     static const AppIcon Image;
     static const AppIcon AddPhoto;
+    static const AppIcon ReminderOn;
+    static const AppIcon DateRange;
+    static const AppIcon Download;
+    static const AppIcon Receipt;
+    static const AppIcon ContentCopy;
+    static const AppIcon ParentsLink;
+    static const AppIcon WarningLetter;
 
 private:
     char32_t m_filled;
@@ -267,6 +274,13 @@ inline constexpr AppIcon AppIcon::AlignCenter{0xe234};
 inline constexpr AppIcon AppIcon::AlignRight{0xe237};
 inline constexpr AppIcon AppIcon::Image{0xe3f4};
 inline constexpr AppIcon AppIcon::AddPhoto{0xe43e};
+inline constexpr AppIcon AppIcon::ReminderOn{0xe7f7};
+inline constexpr AppIcon AppIcon::DateRange{0xe916};
+inline constexpr AppIcon AppIcon::Download{0xf090};
+inline constexpr AppIcon AppIcon::Receipt{0xe8b0};
+inline constexpr AppIcon AppIcon::ContentCopy{0xe14d};
+inline constexpr AppIcon AppIcon::ParentsLink{0xe8d3};
+inline constexpr AppIcon AppIcon::WarningLetter{0xe158};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -6,6 +6,7 @@
 #include "state/vazifa_state.h"
 #include "widgets/providers.h"
 
+#include "l10n/locale_controller.h"
 #include "screens/jurnal/jurnal_screen.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
@@ -149,6 +150,20 @@ inline std::optional<Snack> snack(const Harness &h)
             return Snack{bar->text(), bar->property("background").value<QColor>()};
     return std::nullopt;
 }
+
+// English while in scope, told to the widgets as the root tells them; Uzbek again afterwards,
+// also when a check failed on the way.
+struct EnglishForAWhile {
+    explicit EnglishForAWhile(QWidget *window) : window(window) { set(QStringLiteral("en")); }
+    ~EnglishForAWhile() { set(QStringLiteral("uz")); }
+    void set(const QString &code)
+    {
+        LocaleController::instance().setLocale(code);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window, &change);
+    }
+    QWidget *window;
+};
 
 inline ModalLayer *layer(const Harness &h, const QString &name)
 {

@@ -34,6 +34,7 @@ struct XStyle {
     double size = 0;
     QString fill; // "#RRGGBB" or empty
     bool thinBorder = false;
+    QString color; // the font's "#RRGGBB", or empty
 };
 
 struct Workbook {
@@ -81,7 +82,12 @@ inline Workbook readWorkbook(const QString &file)
     }
 
     // Styles: fonts, fills, borders, then the cell formats that point at them.
-    QList<std::pair<bool, double>> fonts;
+    struct XFont {
+        bool bold = false;
+        double size = 0;
+        QString color;
+    };
+    QList<XFont> fonts;
     QStringList fills;
     QList<bool> borders;
     QXmlStreamReader styles(part(file, QStringLiteral("xl/styles.xml")));
@@ -97,11 +103,15 @@ inline Workbook readWorkbook(const QString &file)
             else if (name == QLatin1String("cellXfs"))
                 inXfs = true;
             else if (name == QLatin1String("font") && section == QLatin1String("fonts"))
-                fonts.append({false, 0});
+                fonts.append(XFont());
             else if (name == QLatin1String("b") && section == QLatin1String("fonts"))
-                fonts.last().first = true;
+                fonts.last().bold = true;
             else if (name == QLatin1String("sz") && section == QLatin1String("fonts"))
-                fonts.last().second = styles.attributes().value(QLatin1String("val")).toDouble();
+                fonts.last().size = styles.attributes().value(QLatin1String("val")).toDouble();
+            else if (name == QLatin1String("color") && section == QLatin1String("fonts") &&
+                     styles.attributes().hasAttribute(QLatin1String("rgb")))
+                fonts.last().color =
+                    QLatin1Char('#') + styles.attributes().value(QLatin1String("rgb")).toString().right(6);
             else if (name == QLatin1String("fill"))
                 fills << QString();
             else if (name == QLatin1String("fgColor") && section == QLatin1String("fills"))
@@ -115,8 +125,9 @@ inline Workbook readWorkbook(const QString &file)
                 const auto a = styles.attributes();
                 XStyle s;
                 const auto font = fonts.value(a.value(QLatin1String("fontId")).toInt());
-                s.bold = font.first;
-                s.size = font.second;
+                s.bold = font.bold;
+                s.size = font.size;
+                s.color = font.color;
                 s.fill = fills.value(a.value(QLatin1String("fillId")).toInt());
                 s.thinBorder = borders.value(a.value(QLatin1String("borderId")).toInt());
                 book.styles.append(s);

@@ -21,6 +21,7 @@ int main(int argc, char **argv)
     sample::installLibrary(backend);
     sample::installAttendance(backend);
     sample::installPupils(backend);
+    sample::installPayments(backend);
     QProcess livePeer;
     if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
         return 1;

@@ -33,6 +33,11 @@ void installAttendance(FakeBackend &backend);
 void updateJournalPupil(const std::string &id, const nlohmann::ordered_json &fields);
 // The teacher's subscribers, offline pupils created and edited, and messages to pupils.
 void installPupils(FakeBackend &backend);
+// The pupils of a journal class as it stands now; empty for an unknown id.
+nlohmann::ordered_json journalPupils(const std::string &groupId);
+// Payment receipts, the debt report, the reminder, debtor warnings and the parents' Telegram
+// links; receipts, flags, templates and parents' data are kept while the backend runs.
+void installPayments(FakeBackend &backend);
 // The live-session routes and socket.io: a node peer on the public port that hands every other
 // route to the sample backend.
 bool livePeerAvailable();

@@ -183,3 +183,16 @@ void updateJournalPupil(const std::string &id, const nlohmann::ordered_json &fie
 }
 
 } // namespace sample
+
+namespace sample {
+
+nlohmann::ordered_json journalPupils(const std::string &groupId)
+{
+    std::lock_guard lock(journal().mutex);
+    for (const nlohmann::ordered_json &row : journal().rows)
+        if (row.value("id", "") == groupId)
+            return row["data"].value("students", nlohmann::ordered_json::array());
+    return nlohmann::ordered_json::array();
+}
+
+} // namespace sample
