@@ -200,8 +200,9 @@ QString deltaInsertText(const QString &stored)
 {
     if (!isDeltaJson(stored))
         return QString();
+    const std::optional<Json> ops = parseArray(stored);
     QString text;
-    for (const Json &op : *parseArray(stored)) {
+    for (const Json &op : *ops) {
         const Json *insert = op.is_object() ? json::find(op, "insert") : nullptr;
         if (insert && insert->is_string())
             text += json::qstr(insert->get<std::string>());
