@@ -209,14 +209,15 @@ private slots:
         QVERIFY(s.connected() && peer.waitFor("join", {}));
         QSignalSpy scheduled(s.monitor->channel(), &SocketIoClient::reconnectScheduled);
         peer.command({{"cmd", "stop"}});
-        QVERIFY(waitUntil([&] { return scheduled.count() >= 4; }, 4000));
+        // A refused connect can take a second under wine; the delays themselves are exact.
+        QVERIFY(waitUntil([&] { return scheduled.count() >= 4; }, 12000));
         QList<int> delays;
         for (const QList<QVariant> &args : scheduled)
             delays << args.first().toInt();
         QCOMPARE(delays.mid(0, 4), (QList<int>{88, 175, 350, 400}));
         QVERIFY(!s.monitor->model.connected.value());
         peer.command({{"cmd", "start"}});
-        QVERIFY(waitUntil([&] { return peer.count("join") == 2; }, 3000));
+        QVERIFY(waitUntil([&] { return peer.count("join") == 2; }, 8000));
         QVERIFY(s.monitor->model.connected.value());
         QCOMPARE(peer.seen("join")[1]["payload"].dump(), R"({"sessionId":"ls_1"})");
     }

@@ -31,6 +31,7 @@ namespace {
 
 constexpr int kSnackMs = 4000;
 constexpr int kCardIconTile = 44;
+constexpr int kHeadGap = 12; // between the icon tile and the texts
 constexpr int kCardIcon = 24;
 constexpr double kCardIconTint = 0.14;
 constexpr double kTitleSize = 15;
@@ -84,8 +85,8 @@ public:
     {
         column()->setSpacing(10);
         auto *head = new QHBoxLayout;
-        head->setSpacing(12);
-        head->addSpacing(kCardIconTile);
+        // A spacer takes no layout spacing beside it, so the gap is part of the room.
+        head->addSpacing(kCardIconTile + kHeadGap);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         m_title = plainText(QString(), kTitleSize, 700, this, QStringLiteral("sectionTitle"));
