@@ -6,6 +6,7 @@
 #include "state/guruh_state.h"
 #include "theme/app_colors.h"
 #include "utils/davomat_export.h"
+#include "utils/day_text.h"
 #include "utils/export_format.h"
 #include "widgets/app_bar.h"
 #include "widgets/bottom_sheet.h"
@@ -46,24 +47,6 @@ constexpr double kChipText = 14;
 constexpr int kSheetGap = 12;
 const QDate kFirstAllowed(2020, 1, 1);
 const QDate kLastAllowed(2100, 1, 1);
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-QString dayText(const QDate &date)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(twoDigits(date.month()), twoDigits(date.day()));
-}
-
-QString shownDate(const QDate &date)
-{
-    return twoDigits(date.day()) + QLatin1Char('.') + twoDigits(date.month()) + QLatin1Char('.') +
-           QString::number(date.year());
-}
 
 QString markOf(const Guruh &group, const QString &studentId, const QString &date)
 {
@@ -548,7 +531,7 @@ Task<> DavomatScreen::addDateColumn()
     if (!self || !date)
         co_return;
     if (GuruhState *store = bound<GuruhState>())
-        store->addAttendanceDate(m_current.id, dayText(*date));
+        store->addAttendanceDate(m_current.id, isoDayText(*date));
 }
 
 Task<> DavomatScreen::save(QString guruhId)
@@ -642,7 +625,7 @@ Task<> DavomatScreen::exportRange()
     input.firstDay = start;
     input.lastDay = end;
     input.groupName = m_current.name;
-    input.period = shownDate(start) + QStringLiteral(" — ") + shownDate(end);
+    input.period = shownDayText(start) + QStringLiteral(" — ") + shownDayText(end);
     for (const Subscriber &student : m_current.students)
         input.pupils.append({student.id, student.firstName, student.lastName});
     bool failed = false;

@@ -6,6 +6,7 @@
 #include "state/profil_state.h"
 #include "state/teacher_auth_state.h"
 #include "theme/app_colors.h"
+#include "utils/day_text.h"
 #include "widgets/app_bar.h"
 #include "widgets/card_controls.h"
 #include "widgets/date_pickers.h"
@@ -37,24 +38,6 @@ constexpr int kSnackMs = 4000;
 constexpr int kRowHeight = 48;
 const QDate kFirstAllowed(2020, 1, 1);
 const QDate kLastAllowed(2100, 1, 1);
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-QString isoDay(const QDate &date)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(twoDigits(date.month()), twoDigits(date.day()));
-}
-
-QString shownDay(const QDate &date)
-{
-    return twoDigits(date.day()) + QLatin1Char('.') + twoDigits(date.month()) + QLatin1Char('.') +
-           QString::number(date.year());
-}
 
 // The icon of a row in a square tinted with the brand colour.
 class RowIcon : public QWidget {
@@ -352,9 +335,9 @@ void TolovChekiYaratishScreen::prefillSubject()
 
 void TolovChekiYaratishScreen::showDates()
 {
-    m_paidButton->setText(shownDay(m_paidDate));
-    m_fromButton->setText(shownDay(m_validFrom));
-    m_untilButton->setText(shownDay(m_validUntil));
+    m_paidButton->setText(shownDayText(m_paidDate));
+    m_fromButton->setText(shownDayText(m_validFrom));
+    m_untilButton->setText(shownDayText(m_validUntil));
     m_paidButton->setAccessibleName(QStringLiteral("To'lov kuni: ") + m_paidButton->text());
     m_fromButton->setAccessibleName(QStringLiteral("Amal: dan: ") + m_fromButton->text());
     m_untilButton->setAccessibleName(QStringLiteral("Amal: gacha: ") + m_untilButton->text());
@@ -404,8 +387,8 @@ Task<> TolovChekiYaratishScreen::save()
     bool failed = false;
     try {
         co_await store->api.createJournalPayment(m_guruh.id, *student, m_subject->text().trimmed(), amount,
-                                                 isoDay(m_paidDate), isoDay(m_validFrom),
-                                                 isoDay(m_validUntil), m_note->toPlainText().trimmed());
+                                                 isoDayText(m_paidDate), isoDayText(m_validFrom),
+                                                 isoDayText(m_validUntil), m_note->toPlainText().trimmed());
     } catch (...) {
         failed = true;
     }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// A day as the backend stores it: "2026-03-07".
+QString isoDayText(const QDate &date);
+
+// A day as the journal shows it: "07.03.2026".
+QString shownDayText(const QDate &date);
