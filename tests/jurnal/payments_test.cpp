@@ -266,6 +266,28 @@ private slots:
         QVERIFY(!snack(h));
     }
 
+    void aLateFlagReadDoesNotUndoTheTeachersSwitch()
+    {
+        Harness h([&](FakeBackend &b) {
+            routes(b);
+            b.on("GET", "/journal-payments/group/g1/auto-reminder", [](const FakeBackend::Request &) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                return FakeBackend::json(200, Json{{"enabled", false}});
+            });
+            b.onJson("PATCH", "/journal-payments/group/g1/auto-reminder", 200, J(R"({"enabled": true})"));
+        });
+        TolovlarScreen *screen = openPayments(h);
+        click(screen->findChild<IconButton *>(QStringLiteral("tolovlarReminder")));
+        QTRY_VERIFY(layer(h, QStringLiteral("AutoReminderDialog")));
+        layer(h, QStringLiteral("AutoReminderDialog"))
+            ->findChild<AppSwitch *>(QStringLiteral("reminderSwitch"))
+            ->click();
+        QTRY_COMPARE(requestsTo(h, "PATCH", "/journal-payments/group/g1/auto-reminder").size(), 1);
+        QTRY_VERIFY(!requestsTo(h, "GET", "/journal-payments/group/g1/auto-reminder").isEmpty());
+        QTest::qWait(700);
+        QVERIFY(screen->autoReminder());
+    }
+
     void aSavedReceiptReloadsTheListAndBackDoesNot()
     {
         Harness h([&](FakeBackend &b) {

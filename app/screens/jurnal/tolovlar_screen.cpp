@@ -424,13 +424,15 @@ Task<> TolovlarScreen::loadAutoReminder()
     GuruhState *store = bound<GuruhState>();
     if (!store)
         co_return;
+    // A flag the teacher switched while this read was out is newer than what it brings.
+    const int changes = m_reminderChanges;
     std::optional<bool> enabled;
     try {
         enabled = co_await store->api.getAutoReminderEnabled(m_guruh.id);
     } catch (...) {
         // Silent: the bell keeps what it showed.
     }
-    if (!self || !enabled)
+    if (!self || !enabled || changes != m_reminderChanges)
         co_return;
     m_autoReminder = *enabled;
     showReminderFlag();
@@ -526,6 +528,7 @@ Task<> TolovlarScreen::setAutoReminder(bool on)
     GuruhState *store = bound<GuruhState>();
     if (!store)
         co_return;
+    ++m_reminderChanges;
     m_autoReminder = on;
     showReminderFlag();
     bool failed = false;

@@ -50,6 +50,7 @@ private:
     bool m_loading = true;
     QList<JournalPayment> m_payments;
     bool m_autoReminder = false;
+    int m_reminderChanges = 0;
     bool m_exporting = false;
     bool m_warning = false;
     quint64 m_loadSerial = 0;
