@@ -23,19 +23,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void settle(int ms = 300)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
-void closeLayers(QWidget *root)
-{
-    for (ModalLayer *layer : root->findChildren<ModalLayer *>())
-        if (!layer->isClosed())
-            layer->close();
-    settle(150);
-}
-
 JonliTest weeklyTest()
 {
     JonliTest test;

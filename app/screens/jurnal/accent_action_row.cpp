@@ -83,7 +83,8 @@ void AccentActionRow::paintEvent(QPaintEvent *)
     painter.translate(hover * kSlide, 0);
     painter.setPen(QPen(
         AppAccent::withOpacity(m_accent, m_look.border + hover * (m_look.borderHover - m_look.border)), 1));
-    painter.setBrush(AppAccent::withOpacity(m_accent, m_look.tint + hover * (m_look.tintHover - m_look.tint)));
+    painter.setBrush(
+        AppAccent::withOpacity(m_accent, m_look.tint + hover * (m_look.tintHover - m_look.tint)));
     painter.drawRoundedRect(box, kRadius, kRadius);
     const QRectF tile(box.left() + 10, box.center().y() - m_look.tile / 2.0, m_look.tile, m_look.tile);
     painter.setPen(Qt::NoPen);
@@ -100,8 +101,8 @@ void AccentActionRow::paintEvent(QPaintEvent *)
     }
     painter.setPen(m_accent);
     painter.setFont(AppFonts::poppins(14, 600));
-    painter.drawText(box.adjusted(tile.right() - box.left() + 12, 0, -40, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     text());
+    painter.drawText(box.adjusted(tile.right() - box.left() + 12, 0, -40, 0),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
     const double phase = m_nudge && m_nudge->state() == QAbstractAnimation::Running
                              ? std::sin(m_nudge->currentValue().toDouble() * 2 * std::numbers::pi)
                              : 0.0;
