@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(glow->currentScale(), 1.0);
         QCOMPARE(glow->currentShadow().blur, 10.0);
         clock.advance(1700);
-        // At the peak; the clock may have started the breath a tick late on a busy machine.
+        // At the peak, up to the rounding of the curve's progress.
         QVERIFY(std::abs(glow->currentScale() - 1.015) < 1e-4);
         QVERIFY(std::abs(glow->currentShadow().blur - 26.0) < 0.1);
         QVERIFY(std::abs(glow->currentShadow().spread - 1.5) < 0.01);
