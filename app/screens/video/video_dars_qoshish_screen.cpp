@@ -24,7 +24,6 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QLabel>
@@ -310,10 +309,11 @@ private:
     AnimationClock *m_tap = nullptr;
 };
 
-// The page's background over the page, thinning out as the page comes in.
-class EntranceVeil : public QWidget {
+// The background colour laid over a widget, so that it seems to fade; a veil, not an opacity
+// effect, since the fields below carry effects of their own.
+class Veil : public QWidget {
 public:
-    explicit EntranceVeil(QWidget *page) : QWidget(page)
+    explicit Veil(QWidget *page, double share) : QWidget(page), m_share(share)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         page->installEventFilter(this);
@@ -321,6 +321,7 @@ public:
         raise();
         show();
     }
+    double share() const { return m_share; }
     void setShare(double share)
     {
         m_share = share;
@@ -341,7 +342,7 @@ protected:
     }
 
 private:
-    double m_share = 1;
+    double m_share;
 };
 
 // Case-sensitive, anywhere in the text, as the watch, embed, shorts and short-link forms.
@@ -483,9 +484,8 @@ VideoDarsQoshishScreen::VideoDarsQoshishScreen(std::optional<VideoLesson> existi
     m_coverSection->setCover(m_cover);
     m_link->installEventFilter(this);
 
-    // The page fades in under a veil of its own background and settles from 20 px lower; a veil,
-    // not an effect on the column, since the fields inside carry effects of their own.
-    auto *veil = new EntranceVeil(this);
+    // The page fades in and settles from 20 px lower.
+    auto *veil = new Veil(this, 1);
     const QMargins rest = column()->contentsMargins();
     m_entrance = new AnimationClock(kEntranceMs, this, [this, veil, rest] {
         const double eased = Curves::easeOut().valueForProgress(m_entrance->value());
@@ -555,10 +555,7 @@ void VideoDarsQoshishScreen::buildLinkGroup()
         new TypingSparkleField(field, m_link->font(), QMargins(48, 18, 16, 18), AppAccent::violet);
     sparkle->follow(m_link);
     group->addWidget(new FocusGlow(sparkle, m_linkGroup));
-    auto *opacity = new QGraphicsOpacityEffect(m_linkGroup);
-    opacity->setOpacity(1);
-    opacity->setEnabled(false);
-    m_linkGroup->setGraphicsEffect(opacity);
+    m_linkVeil = new Veil(m_linkGroup, 0);
     column()->addWidget(m_linkGroup);
     connect(m_link, &QLineEdit::textEdited, this, &VideoDarsQoshishScreen::onUrlChanged);
     connect(m_link, &QLineEdit::textChanged, this, [this] { refresh(); });
@@ -1139,13 +1136,10 @@ void VideoDarsQoshishScreen::refresh()
     const bool file = holdsUploadedFile();
     if (m_linkGroup->isEnabled() == file) {
         m_linkGroup->setEnabled(!file);
-        auto *opacity = static_cast<QGraphicsOpacityEffect *>(m_linkGroup->graphicsEffect());
-        opacity->setEnabled(true);
-        const double target = file ? kLockedOpacity : 1.0;
-        animate(
-            m_linkGroup, opacity->opacity(), target, kFadeMs, Curves::easeOut(),
-            [opacity](const QVariant &value) { opacity->setOpacity(value.toDouble()); },
-            [opacity, target] { opacity->setEnabled(target < 1.0); });
+        auto *veil = static_cast<Veil *>(m_linkVeil);
+        veil->raise();
+        animate(veil, veil->share(), file ? 1 - kLockedOpacity : 0.0, kFadeMs, Curves::easeOut(),
+                [veil](const QVariant &value) { veil->setShare(value.toDouble()); });
     }
     m_uploadedNote->setVisible(file);
     m_linkBox->setVisible(!link.isEmpty());

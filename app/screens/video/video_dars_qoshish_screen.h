@@ -136,6 +136,7 @@ private:
     AnimationClock *m_entrance = nullptr;
 
     QWidget *m_linkGroup = nullptr;
+    QWidget *m_linkVeil = nullptr;
     QWidget *m_uploadedNote = nullptr;
     QWidget *m_linkBox = nullptr;
     QLabel *m_linkBoxText = nullptr;
