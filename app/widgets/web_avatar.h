@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/app_icons.h"
+#include "widgets/web_image.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,10 +20,8 @@ class WebAvatar : public QWidget {
 public:
     // Larger replies are cut off; a pupil's photo is far smaller.
     static constexpr qint64 kMaxBytes = 2 * 1024 * 1024;
-    // Pictures wider or higher than this are not decoded.
-    static constexpr int kMaxSide = 4096;
-    // What one decode may allocate, in MiB.
-    static constexpr int kAllocationLimitMb = 64;
+    static constexpr int kMaxSide = webimage::kMaxSide;
+    static constexpr int kAllocationLimitMb = webimage::kAllocationLimitMb;
     static constexpr double kIconShare = 0.55;
     static constexpr double kDiscTint = 0.15;
 

@@ -79,6 +79,8 @@ FakeBackend::FakeBackend(int port) : m_impl(std::make_unique<Impl>())
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
         out.status = response.status;
         out.set_content(response.body.toStdString(), response.contentType.toStdString());
+        for (const auto &[name, value] : response.headers)
+            out.set_header(name.toStdString(), value.toStdString());
     };
     for (const char *method : {"GET", "POST", "PATCH", "PUT", "DELETE"}) {
         const std::string pattern = ".*";

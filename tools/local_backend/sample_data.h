@@ -42,5 +42,11 @@ void installPayments(FakeBackend &backend);
 // route to the sample backend.
 bool livePeerAvailable();
 bool startLivePeer(QProcess &peer, int port, const QString &backendUrl);
+// Who watched the problem collections' videos, the YouTube check and the cover frames of
+// uploaded videos.
+void installVideo(FakeBackend &backend);
+nlohmann::ordered_json sampleWatchers();
+// A picture of a video frame at the given second.
+QByteArray sampleFrame(int seconds);
 
 } // namespace sample

@@ -41,12 +41,6 @@ MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> article, QWidget
 {
 }
 
-VideoWatchersScreen::VideoWatchersScreen(QString contentId, QString, QString, ApiService &, QWidget *parent)
-    : StandInPage(QStringLiteral("VideoWatchersScreen"), QStringLiteral("Video ko'rganlar"), parent),
-      contentId(std::move(contentId))
-{
-}
-
 SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool showSell, bool showBuyers,
                          QWidget *parent)
     : StandInPage(QStringLiteral("SalesScreen"), QStringLiteral("Sotuv bo'limi"), parent),

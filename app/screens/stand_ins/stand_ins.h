@@ -70,14 +70,6 @@ public:
     std::optional<Article> article;
 };
 
-class VideoWatchersScreen : public StandInPage {
-    Q_OBJECT
-public:
-    VideoWatchersScreen(QString contentId, QString title, QString emoji, ApiService &api,
-                        QWidget *parent = nullptr);
-    QString contentId;
-};
-
 class SalesScreen : public StandInPage {
     Q_OBJECT
 public:
