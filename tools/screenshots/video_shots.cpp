@@ -20,19 +20,6 @@
 
 namespace {
 
-void settle(int ms = 300)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
-void closeLayers(QWidget *root)
-{
-    for (ModalLayer *layer : root->findChildren<ModalLayer *>())
-        if (!layer->isClosed())
-            layer->close();
-    settle(150);
-}
-
 void scrollTo(VideoDarsQoshishScreen *screen, const char *name)
 {
     if (QWidget *target = screen->findChild<QWidget *>(QString::fromLatin1(name)))

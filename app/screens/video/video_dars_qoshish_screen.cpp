@@ -430,9 +430,7 @@ VideoDarsQoshishScreen::VideoDarsQoshishScreen(std::optional<VideoLesson> existi
     m_savedBadge = new QLabel(appBar());
     m_savedBadge->setObjectName(QStringLiteral("savedBadge"));
     m_savedBadge->setFont(AppFonts::poppins(kSmallSize, 600));
-    QPalette badge = m_savedBadge->palette();
-    badge.setColor(QPalette::WindowText, AppAccent::green);
-    m_savedBadge->setPalette(badge);
+    setTextTone(m_savedBadge, TextTone::Green);
     m_savedBadge->setVisible(isEditing());
     appBar()->addAction(m_savedBadge);
 
