@@ -43,4 +43,8 @@ void installPayments(FakeBackend &backend);
 bool livePeerAvailable();
 bool startLivePeer(QProcess &peer, int port, const QString &backendUrl);
 
+// The statistics of the journal: a group's learning figures, each homework's pupils with stars
+// and warnings, and the test results sent for a group.
+void installJournalStatistics(FakeBackend &backend);
+
 } // namespace sample
