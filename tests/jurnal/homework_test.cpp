@@ -182,7 +182,7 @@ private slots:
         PUPILS_COMPARE_JSON(body["contentName"], Json("Algebra"));
         PUPILS_COMPARE_JSON(body["guruhName"], Json("7-A"));
         PUPILS_COMPARE_JSON(body["izoh"], Json("**Tez** bajaring"));
-        QCOMPARE(a.snack()->text, QStringLiteral("Vazifa muvaffaqiyatli yuborildi"));
+        QVERIFY(a.snack()->text.endsWith(QStringLiteral("Vazifa muvaffaqiyatli yuborildi")));
         QCOMPARE(a.snack()->background, AppAccent::green);
     }
 

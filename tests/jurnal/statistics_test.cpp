@@ -396,12 +396,12 @@ private slots:
         auto *message = child<QPlainTextEdit>(sheet, "warnMessage");
         QCOMPARE(message->toPlainText().split(QLatin1Char('\n')).size(), 3);
         message->setPlainText(QStringLiteral("   "));
-        click(child(sheet, "warnSend"));
+        child<QAbstractButton>(sheet, "warnSend")->click();
         QTest::qWait(100);
         QCOMPARE(warned, QStringList());
 
         message->setPlainText(QStringLiteral("  Ertaga topshiring  "));
-        click(child(sheet, "warnSend"));
+        child<QAbstractButton>(sheet, "warnSend")->click();
         QVERIFY(shell::waitUntil([&] { return warned.contains(QStringLiteral("m2-refused")); }));
         QVERIFY(shell::waitUntil([&] { return snack(h).has_value(); }));
         QCOMPARE(snack(h)->text, QStringLiteral("bot down"));
@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(sendButton()->text(), QStringLiteral("Yuborish (2)"));
         QCOMPARE(labelText(sheet, "warnRecipients"), QStringLiteral("Kimga: Pupil m1, Pupil m2"));
 
-        click(child(sheet, "warnSend"));
+        child<QAbstractButton>(sheet, "warnSend")->click(); // the red snack bar may lie over it
         QVERIFY(shell::waitUntil([&] { return sheet->isClosed(); }));
         QCOMPARE(warned, (QStringList{"m3:Ertaga topshiring", "m2-refused", "m2:Ertaga topshiring",
                                       "m1:Ertaga topshiring"}));

@@ -152,6 +152,8 @@ TestNatijasiScreen::TestNatijasiScreen(Args args, QWidget *parent)
     m_scoreGrid->setVerticalSpacing(0);
     m_scoreGrid->setHorizontalSpacing(6);
     scroll->setWidget(scores);
+    scroll->viewport()->setAutoFillBackground(false);
+    setThemeRole(scroll, ThemeRole::Transparent);
     resultsRow->addLayout(names);
     resultsRow->addWidget(scroll, 1);
     static_cast<SurfaceCard *>(m_results)->column()->addLayout(resultsRow);

@@ -827,6 +827,8 @@ Task<> showVazifaShortcut(QPointer<Page> caller, QString contentEmoji, QString c
     }
     lines->addStretch();
     scroll->setWidget(list);
+    scroll->viewport()->setAutoFillBackground(false);
+    setThemeRole(scroll, ThemeRole::Transparent);
     QWidget *host = ModalLayer::hostFor(caller);
     const int half = (host ? host->height() : 800) / 2;
     scroll->setFixedHeight(std::min(half, int(groups.size()) * (kSheetRow + BottomSheet::kRowGap)));

@@ -500,6 +500,7 @@ Task<> VazifaStatistikaScreen::showWarningDialog()
         tr2(this, QStringLiteral("Xabar matni..."), QStringLiteral("Message text...")));
     message->setAccessibleName(message->placeholderText());
     message->setFont(AppFonts::poppins(14));
+    message->setTabChangesFocus(true);
     message->setFixedHeight(message->fontMetrics().lineSpacing() * kMessageLines + 24);
     sheet->addRow(message);
     auto *send = new GradientButton(sheet->card());
