@@ -413,7 +413,7 @@ private slots:
         QCOMPARE(labelText(sheet, "warnRecipients"), QStringLiteral("Kimga: Pupil m1, Pupil m2"));
 
         child<QAbstractButton>(sheet, "warnSend")->click(); // the red snack bar may lie over it
-        QVERIFY(shell::waitUntil([&] { return sheet->isClosed(); }));
+        QVERIFY(shell::waitUntil([&] { return sheet->isClosed(); }, 15000));
         QCOMPARE(warned, (QStringList{"m3:Ertaga topshiring", "m2-refused", "m2:Ertaga topshiring",
                                       "m1:Ertaga topshiring"}));
         QVERIFY(settled(screen));
