@@ -29,6 +29,23 @@ bool WebAvatar::isWebAddress(const QString &address)
     return webimage::isWebAddress(address);
 }
 
+QString WebAvatar::resolvedAgainst(const QString &base, const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || !url.isRelative() || address.startsWith(QLatin1String("//")))
+        return address;
+    const QUrl root(base, QUrl::StrictMode);
+    if (!isWebAddress(base))
+        return address;
+    return root.resolved(url).toString();
+}
+
+void WebAvatar::setInitials(const QString &initials)
+{
+    m_initials = initials;
+    update();
+}
+
 QImage WebAvatar::decodeLimited(const QByteArray &bytes)
 {
     return webimage::decodeLimited(bytes, kMaxBytes);
@@ -85,6 +102,14 @@ void WebAvatar::paintEvent(QPaintEvent *)
         return;
     }
     painter.setPen(Qt::NoPen);
+    if (!m_initials.isEmpty()) {
+        painter.setBrush(AppAccent::brandGradient(box));
+        painter.drawPath(circle);
+        painter.setPen(AppAccent::white);
+        painter.setFont(AppFonts::poppins(m_size * kInitialsShare, 700));
+        painter.drawText(box, Qt::AlignCenter, m_initials);
+        return;
+    }
     painter.setBrush(AppAccent::withOpacity(m_iconColor, kDiscTint));
     painter.drawPath(circle);
     const qreal icon = m_size * kIconShare;

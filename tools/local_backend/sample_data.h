@@ -49,4 +49,8 @@ nlohmann::ordered_json sampleWatchers();
 // A picture of a video frame at the given second.
 QByteArray sampleFrame(int seconds);
 
+// The statistics of the journal: a group's learning figures, each homework's pupils with stars
+// and warnings, and the test results sent for a group.
+void installJournalStatistics(FakeBackend &backend);
+
 } // namespace sample

@@ -157,6 +157,17 @@ void installJournal(FakeBackend &backend)
         std::lock_guard lock(journal().mutex);
         return FakeBackend::json(200, journal().homework);
     });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/homework"), [](const FakeBackend::Request &request) {
+        Json item = request.json();
+        if (!item.is_object() || !item.contains("guruhId") || !item.contains("contentId"))
+            return FakeBackend::json(400, Json{{"message", "guruhId and contentId are required"}});
+        std::lock_guard lock(journal().mutex);
+        item["id"] = "hw_new_" + std::to_string(journal().next++);
+        item["createdAt"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+        item["subject"] = "matematika";
+        journal().homework.insert(journal().homework.begin(), item);
+        return FakeBackend::json(201, item);
+    });
     backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/homework/"),
                      [](const FakeBackend::Request &request) {
                          const std::string id = idAfter(request, "/homework/");
