@@ -43,4 +43,7 @@ void installPayments(FakeBackend &backend);
 bool livePeerAvailable();
 bool startLivePeer(QProcess &peer, int port, const QString &backendUrl);
 
+// Puts a created content row at the head of the library, so that a saved test is listed.
+void keepContent(const nlohmann::ordered_json &row);
+
 } // namespace sample
