@@ -130,7 +130,7 @@ void ComposerControl::paintBox(QPainter &painter, const QRectF &box, double radi
     const QRectF inner = box.adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
                                       -look.borderWidth / 2);
     painter.setPen(look.border.isValid() && look.border.alpha() > 0 ? QPen(look.border, look.borderWidth)
-                                                                   : QPen(Qt::NoPen));
+                                                                    : QPen(Qt::NoPen));
     painter.setBrush(look.fill.isValid() ? QBrush(look.fill) : QBrush(Qt::NoBrush));
     painter.drawRoundedRect(inner, radius, radius);
 }
@@ -420,7 +420,8 @@ void VariantAddButton::paintEvent(QPaintEvent *)
         const QSizeF ring = ringSize(t);
         painter.setPen(QPen(withOpacity(AppAccent::amber, 0.8 * (1 - t)), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(bar.center() - QPointF(ring.width() / 2, ring.height() / 2), ring), 23, 23);
+        painter.drawRoundedRect(QRectF(bar.center() - QPointF(ring.width() / 2, ring.height() / 2), ring), 23,
+                                23);
     }
     paintBox(painter, bar, kRadius);
     painter.save();
@@ -450,7 +451,8 @@ void VariantAddButton::paintEvent(QPaintEvent *)
 ToggleChevronButton::ToggleChevronButton(bool expanded, QWidget *parent)
     : ComposerControl(kLookMs, Curves::easeOutBack(), parent), m_expanded(expanded)
 {
-    m_turn = new AnimatedValue(expanded ? 0.5 : 0, kTurnMs, Curves::easeOutBack(), this, [this] { update(); });
+    m_turn =
+        new AnimatedValue(expanded ? 0.5 : 0, kTurnMs, Curves::easeOutBack(), this, [this] { update(); });
     m_press = new AnimationClock(kPressMs, this, [this] { applyTransform(); });
     setFixedSize(sizeHint());
     setAccessibleName(QStringLiteral("Yig'ish yoki ochish"));
@@ -506,9 +508,10 @@ void ToggleChevronButton::paintEvent(QPaintEvent *)
 
 // ---- ShakeIconButton
 
-ShakeIconButton::ShakeIconButton(AppIcon icon, const QColor &color, double iconSize, int size, QWidget *parent)
-    : ComposerControl(kLookMs, Curves::easeOutBack(), parent), m_icon(icon), m_color(color), m_iconSize(iconSize),
-      m_size(size)
+ShakeIconButton::ShakeIconButton(AppIcon icon, const QColor &color, double iconSize, int size,
+                                 QWidget *parent)
+    : ComposerControl(kLookMs, Curves::easeOutBack(), parent), m_icon(icon), m_color(color),
+      m_iconSize(iconSize), m_size(size)
 {
     m_tap = new AnimationClock(kTapMs, this, [this] { applyTransform(); });
     setFixedSize(size, size);

@@ -80,7 +80,8 @@ public:
     static constexpr int kRadius = 8;
     static constexpr double kHoverLift = 2;
 
-    MiniToggleBtn(const QString &label, bool selected, QWidget *parent = nullptr, double labelSize = kLabelSize);
+    MiniToggleBtn(const QString &label, bool selected, QWidget *parent = nullptr,
+                  double labelSize = kLabelSize);
     void setLabel(const QString &label);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }

@@ -84,10 +84,11 @@ public:
         line->setContentsMargins(10, 7, 10, 7);
         line->setSpacing(8);
         line->addWidget(correct ? new Tile(letter, 18, AppAccent::green, AppAccent::white, false, this)
-                                : new Tile(letter, 18, withOpacity(AppAccent::violet, 0.10), AppAccent::violet,
-                                           false, this),
+                                : new Tile(letter, 18, withOpacity(AppAccent::violet, 0.10),
+                                           AppAccent::violet, false, this),
                         0, Qt::AlignTop);
-        auto *label = toned(text.trimmed().isEmpty() ? QStringLiteral("—") : text, 12, correct ? 600 : 400, this);
+        auto *label =
+            toned(text.trimmed().isEmpty() ? QStringLiteral("—") : text, 12, correct ? 600 : 400, this);
         label->setObjectName(QStringLiteral("previewVariantText"));
         setTextTone(label, TextTone::Primary);
         line->addWidget(label, 1);
@@ -270,7 +271,8 @@ void DoneQuestionCard::paintEvent(QPaintEvent *)
 
 // ---- QuestionPreviewCard
 
-QuestionPreviewCard::QuestionPreviewCard(int index, const QuestionEntry &entry, QWidget *parent) : QWidget(parent)
+QuestionPreviewCard::QuestionPreviewCard(int index, const QuestionEntry &entry, QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("questionPreview"));
     setFixedWidth(kWidth);

@@ -24,9 +24,9 @@ Task<std::optional<QString>> DesktopImagePicker::pick(QPointer<QWidget> anchor, 
     const QString start = source == ImageSource::gallery
                               ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)
                               : QString();
-    const QString path = QFileDialog::getOpenFileName(
-        anchor, QStringLiteral("Rasm tanlang"), start,
-        QStringLiteral("Rasmlar (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
+    const QString path =
+        QFileDialog::getOpenFileName(anchor, QStringLiteral("Rasm tanlang"), start,
+                                     QStringLiteral("Rasmlar (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"));
     if (path.isEmpty())
         co_return std::nullopt;
     co_return path;

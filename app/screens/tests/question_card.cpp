@@ -147,7 +147,8 @@ private:
 // The round or square mark that says a variant is correct.
 class CorrectMark : public QAbstractButton {
 public:
-    CorrectMark(bool correct, bool square, QWidget *parent) : QAbstractButton(parent), m_correct(correct), m_square(square)
+    CorrectMark(bool correct, bool square, QWidget *parent)
+        : QAbstractButton(parent), m_correct(correct), m_square(square)
     {
         setFixedSize(kMark, kMark);
         setCursor(Qt::PointingHandCursor);
@@ -228,8 +229,8 @@ private:
     bool m_correct;
 };
 
-ChemTextField *cardField(TextController *controller, const QString &placeholder, int minLines, QWidget *parent,
-                         std::function<void()> onImage = {}, bool attached = false,
+ChemTextField *cardField(TextController *controller, const QString &placeholder, int minLines,
+                         QWidget *parent, std::function<void()> onImage = {}, bool attached = false,
                          const QString &tooltip = QStringLiteral("Rasm qo'shish"), QColor fill = {})
 {
     ChemTextField::Options options;
@@ -281,7 +282,10 @@ Task<SlotImage> pickImageSource(QPointer<QWidget> anchor)
     co_await sheet->exec();
     if (!*choice || !anchor)
         co_return std::nullopt;
-    const std::optional<QString> path = co_await ImagePicker::current().pick(anchor, **choice);
+    // Arguments of an awaited call are made first: temporaries inside a co_await are not safe here.
+    const ImageSource source = **choice;
+    Task<std::optional<QString>> picking = ImagePicker::current().pick(anchor, source);
+    const std::optional<QString> path = co_await std::move(picking);
     if (!path || path->isEmpty())
         co_return std::nullopt;
     co_return EntryImage::file(*path);
@@ -381,7 +385,8 @@ void ImagePreview::paintEvent(QPaintEvent *)
         paintIcon(painter, AppIcon::Image, icon, colors.textHint);
         painter.setPen(colors.textHint);
         painter.setFont(AppFonts::poppins(12));
-        painter.drawText(QRectF(icon.right() + 6, 0, 140, height()), Qt::AlignVCenter, QStringLiteral("Rasm yuklanmadi"));
+        painter.drawText(QRectF(icon.right() + 6, 0, 140, height()), Qt::AlignVCenter,
+                         QStringLiteral("Rasm yuklanmadi"));
     } else {
         painter.setClipPath(clip);
         const QSize scaled = m_pixmap.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
@@ -476,7 +481,7 @@ QString QuestionCard::timeLabel() const
 void QuestionCard::refresh()
 {
     QuestionEntry &e = *m_entry;
-    m_modeBadge->setText(!e.hasVariants ? QStringLiteral("Variantsiz")
+    m_modeBadge->setText(!e.hasVariants  ? QStringLiteral("Variantsiz")
                          : e.multiChoice ? QStringLiteral("Ko'p variantli")
                                          : QStringLiteral("Variantli"));
     m_timeBadge->setText(timeLabel());
@@ -493,6 +498,7 @@ void QuestionCard::refresh()
     if (m_expanded) {
         m_body = buildBody();
         m_layout->addWidget(m_body);
+        m_body->show();
     }
     update();
 }
@@ -534,9 +540,10 @@ QWidget *QuestionCard::buildBody()
     column->addLayout(modes);
 
     column->addWidget(sectionLabel(QStringLiteral("Savol matni *"), body));
-    column->addWidget(cardField(e.questionCtrl.get(), QStringLiteral("Savol matnini kiriting..."), 2, body,
-                                [this] { pickQuestionImage(); }, e.questionImage.has_value(),
-                                QStringLiteral("Savolga rasm qo'shish")));
+    column->addWidget(cardField(
+        e.questionCtrl.get(), QStringLiteral("Savol matnini kiriting..."), 2, body,
+        [this] { pickQuestionImage(); }, e.questionImage.has_value(),
+        QStringLiteral("Savolga rasm qo'shish")));
     if (e.questionImage) {
         auto *preview = new ImagePreview(*e.questionImage, kQuestionImageHeight, body);
         preview->setObjectName(QStringLiteral("questionImage"));
@@ -548,9 +555,10 @@ QWidget *QuestionCard::buildBody()
     }
 
     if (e.hasVariants) {
-        column->addWidget(sectionLabel(e.multiChoice ? QStringLiteral("Variantlar (bir nechta to'g'ri javobni belgilang)")
-                                                     : QStringLiteral("Variantlar (to'g'ri javobni belgilang)"),
-                                       body));
+        column->addWidget(
+            sectionLabel(e.multiChoice ? QStringLiteral("Variantlar (bir nechta to'g'ri javobni belgilang)")
+                                       : QStringLiteral("Variantlar (to'g'ri javobni belgilang)"),
+                         body));
         // The wide layout is the same window test as the four-column rows.
         const bool wide = m_desktop;
         auto *grid = new QGridLayout;
@@ -573,7 +581,8 @@ QWidget *QuestionCard::buildBody()
         }
     } else {
         column->addWidget(sectionLabel(QStringLiteral("To'g'ri javob *"), body));
-        column->addWidget(cardField(e.writtenAnswerCtrl.get(), QStringLiteral("To'g'ri javobni kiriting..."), 1, body));
+        column->addWidget(
+            cardField(e.writtenAnswerCtrl.get(), QStringLiteral("To'g'ri javobni kiriting..."), 1, body));
     }
     column->addWidget(buildBottom());
     return body;
@@ -600,7 +609,8 @@ QWidget *QuestionCard::buildVariantRow(int slot)
     });
     line->addWidget(mark);
     line->addWidget(new LetterTile(letter, correct, box));
-    auto *caption = new QLabel(correct ? QStringLiteral("To'g'ri javob ✓") : QStringLiteral("Variant ") + letter, box);
+    auto *caption =
+        new QLabel(correct ? QStringLiteral("To'g'ri javob ✓") : QStringLiteral("Variant ") + letter, box);
     caption->setFont(AppFonts::poppins(12, 600));
     if (correct) {
         QPalette palette = caption->palette();
@@ -623,8 +633,8 @@ QWidget *QuestionCard::buildVariantRow(int slot)
         line->addWidget(remove);
     }
     column->addLayout(line);
-    column->addWidget(cardField(e.variantCtrls[slot].get(), letter + QStringLiteral(" varianti..."), 1, box, {}, false,
-                                QStringLiteral("Rasm qo'shish"), appColors(this).card));
+    column->addWidget(cardField(e.variantCtrls[slot].get(), letter + QStringLiteral(" varianti..."), 1, box,
+                                {}, false, QStringLiteral("Rasm qo'shish"), appColors(this).card));
     if (e.variantImages[slot]) {
         auto *preview = new ImagePreview(*e.variantImages[slot], kVariantImageHeight, box);
         preview->onRemove = [this, slot] {
@@ -650,7 +660,8 @@ QWidget *QuestionCard::buildTimeSelector()
     column->setSpacing(8);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
-    const std::pair<const char *, int> choices[] = {{"30 sek", 30}, {"1 daqiqa", 60}, {"2 daqiqa", 120}, {"Maxsus", -1}};
+    const std::pair<const char *, int> choices[] = {
+        {"30 sek", 30}, {"1 daqiqa", 60}, {"2 daqiqa", 120}, {"Maxsus", -1}};
     for (const auto &[label, value] : choices) {
         auto *chip = new TimeChip(QString::fromUtf8(label), value, e.timeSeconds, selector);
         chip->onTap = [this, value] {
@@ -668,7 +679,8 @@ QWidget *QuestionCard::buildTimeSelector()
         field->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
         field->edit()->setText(e.customTimeCtrl->text());
         TextController *ctrl = e.customTimeCtrl.get();
-        connect(field->edit(), &QLineEdit::textChanged, ctrl, [ctrl](const QString &text) { ctrl->setText(text); });
+        connect(field->edit(), &QLineEdit::textChanged, ctrl,
+                [ctrl](const QString &text) { ctrl->setText(text); });
         column->addWidget(field);
     }
     return selector;
@@ -681,7 +693,8 @@ QWidget *QuestionCard::buildBottom()
     auto *column = new QVBoxLayout(bottom);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    const QString timeText = tr2(this, QStringLiteral("Savol vaqtini belgilash"), QStringLiteral("Set question time"));
+    const QString timeText =
+        tr2(this, QStringLiteral("Savol vaqtini belgilash"), QStringLiteral("Set question time"));
     if (m_desktop) {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
@@ -778,7 +791,8 @@ QWidget *QuestionCard::buildBottom()
         QPalette palette = infinity->palette();
         palette.setColor(QPalette::WindowText, AppAccent::green);
         infinity->setPalette(palette);
-        auto *text = new QLabel(tr2(this, QStringLiteral("Vaqt cheklanmagan"), QStringLiteral("No time limit")), bottom);
+        auto *text = new QLabel(
+            tr2(this, QStringLiteral("Vaqt cheklanmagan"), QStringLiteral("No time limit")), bottom);
         text->setFont(AppFonts::poppins(12, 600));
         text->setPalette(palette);
         none->addWidget(infinity);
@@ -792,7 +806,8 @@ QWidget *QuestionCard::buildBottom()
 Task<> QuestionCard::pickDifficulty()
 {
     QPointer<QuestionCard> self(this);
-    const std::optional<int> level = co_await pickDifficultyLevel(this, m_entry->difficulty);
+    Task<std::optional<int>> asking = pickDifficultyLevel(self.data(), m_entry->difficulty);
+    const std::optional<int> level = co_await std::move(asking);
     if (!self || !level)
         co_return;
     m_entry->difficulty = *level;
@@ -802,7 +817,8 @@ Task<> QuestionCard::pickDifficulty()
 Task<> QuestionCard::pickQuestionImage()
 {
     QPointer<QuestionCard> self(this);
-    const SlotImage image = co_await pickImageSource(this);
+    Task<SlotImage> picking = pickImageSource(self.data());
+    const SlotImage image = co_await std::move(picking);
     if (!self || !image)
         co_return;
     m_entry->questionImage = image;
@@ -812,7 +828,8 @@ Task<> QuestionCard::pickQuestionImage()
 Task<> QuestionCard::pickVariantImage(int slot)
 {
     QPointer<QuestionCard> self(this);
-    const SlotImage image = co_await pickImageSource(this);
+    Task<SlotImage> picking = pickImageSource(self.data());
+    const SlotImage image = co_await std::move(picking);
     if (!self || !image)
         co_return;
     m_entry->variantImages[slot] = image;

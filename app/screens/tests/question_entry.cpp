@@ -70,9 +70,10 @@ QString EntryImage::toBase64() const
 
 const QStringList &QuestionEntry::letters()
 {
-    static const QStringList list{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-                                  QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H"),
-                                  QStringLiteral("I"), QStringLiteral("J")};
+    static const QStringList list{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                  QStringLiteral("D"), QStringLiteral("E"), QStringLiteral("F"),
+                                  QStringLiteral("G"), QStringLiteral("H"), QStringLiteral("I"),
+                                  QStringLiteral("J")};
     return list;
 }
 
@@ -206,8 +207,8 @@ std::optional<QString> QuestionEntry::validate(bool requireDifficulty) const
         for (int i = 0; i < variantCount && i < kSlots; ++i)
             if (variantCtrls[i]->text().trimmed().isEmpty() && !variantImages[i])
                 return letters().at(i) + QStringLiteral(" varianti bo'sh bo'lmasin");
-        if (multiChoice &&
-            std::none_of(correctIndexes.begin(), correctIndexes.end(), [this](int i) { return i < variantCount; }))
+        if (multiChoice && std::none_of(correctIndexes.begin(), correctIndexes.end(),
+                                        [this](int i) { return i < variantCount; }))
             return QStringLiteral("Kamida bitta to'g'ri javobni tanlang");
     } else if (writtenAnswerCtrl->text().trimmed().isEmpty()) {
         return QStringLiteral("To'g'ri javob yozilmagan");

@@ -15,6 +15,7 @@
 #include "widgets/snack_bar.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,9 +23,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QFontMetricsF>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -153,12 +153,14 @@ protected:
         const QRectF words(square.right() + 12, 8, check.left() - square.right() - 20, height() - 16);
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(13, 600));
-        painter.drawText(words.adjusted(0, 0, 0, -words.height() / 2), Qt::AlignLeft | Qt::AlignBottom, text());
+        painter.drawText(words.adjusted(0, 0, 0, -words.height() / 2), Qt::AlignLeft | Qt::AlignBottom,
+                         text());
         painter.setPen(colors.textSecondary);
         painter.setFont(AppFonts::poppins(11));
         const QRectF sub = words.adjusted(0, words.height() / 2 + 2, 0, 0);
-        painter.drawText(sub, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         QFontMetricsF(painter.font()).elidedText(m_subtitle, Qt::ElideRight, sub.width() * 2));
+        painter.drawText(
+            sub, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+            QFontMetricsF(painter.font()).elidedText(m_subtitle, Qt::ElideRight, sub.width() * 2));
     }
 
 private:
@@ -196,8 +198,8 @@ QWidget *headerRow(AppIcon icon, bool on, const QString &title, const QString &s
 
 } // namespace
 
-TestSozlamalariScreen::TestSozlamalariScreen(int questionCount, bool showBall, SaveHandler onSave, bool isEdit,
-                                             bool returnBool, QString testId,
+TestSozlamalariScreen::TestSozlamalariScreen(int questionCount, bool showBall, SaveHandler onSave,
+                                             bool isEdit, bool returnBool, QString testId,
                                              std::optional<TestSettingsChoice> initial, QWidget *parent)
     : Page({.body = Body::Scroll, .maxWidth = 720, .appBar = true, .backArrow = true}, parent),
       m_questionCount(questionCount), m_showBall(showBall), m_onSave(std::move(onSave)), m_isEdit(isEdit),
@@ -323,7 +325,8 @@ void TestSozlamalariScreen::refresh()
     infoLine->addWidget(quiz);
     auto *words = new QVBoxLayout;
     words->addWidget(text(QStringLiteral("Jami savollar"), 12, 500, TextTone::Secondary, info));
-    QLabel *count = text(QString::number(m_questionCount) + QStringLiteral(" ta savol"), 18, 700, TextTone::Primary, info);
+    QLabel *count = text(QString::number(m_questionCount) + QStringLiteral(" ta savol"), 18, 700,
+                         TextTone::Primary, info);
     count->setObjectName(QStringLiteral("questionCount"));
     words->addWidget(count);
     infoLine->addLayout(words, 1);
@@ -351,7 +354,8 @@ void TestSozlamalariScreen::refresh()
     } else if (m_isEdit) {
         save->setText(QStringLiteral("O'zgarishlarni saqlash"));
         save->setIcon(AppIcon::Refresh);
-        connect(save, &QAbstractButton::clicked, this, [this] { saveTest(QStringLiteral("update"), std::nullopt); });
+        connect(save, &QAbstractButton::clicked, this,
+                [this] { saveTest(QStringLiteral("update"), std::nullopt); });
     } else {
         save->setText(QStringLiteral("Saqlash turi"));
         save->setIcon(AppIcon::Document);
@@ -360,6 +364,7 @@ void TestSozlamalariScreen::refresh()
     save->setAccessibleName(save->text());
     column->addWidget(save);
     this->column()->addWidget(m_content);
+    m_content->show();
 }
 
 QWidget *TestSozlamalariScreen::buildTimeCard()
@@ -374,8 +379,9 @@ QWidget *TestSozlamalariScreen::buildTimeCard()
         timeEnabled = on;
         refresh();
     };
-    card->column->addWidget(
-        headerRow(AppIcon::Timer, timeEnabled, QStringLiteral("Umumiy test vaqtini belgilash"), {}, false, toggle, card));
+    card->column->addWidget(headerRow(AppIcon::Timer, timeEnabled,
+                                      QStringLiteral("Umumiy test vaqtini belgilash"), {}, false, toggle,
+                                      card));
     if (timeEnabled) {
         auto *field = new AppTextField(AppIcon::Clock, card);
         field->setObjectName(QStringLiteral("timeField"));
@@ -383,7 +389,8 @@ QWidget *TestSozlamalariScreen::buildTimeCard()
         field->edit()->setAccessibleName(QStringLiteral("Umumiy vaqt (daqiqa)"));
         field->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
         field->edit()->setText(timeText);
-        connect(field->edit(), &QLineEdit::textChanged, this, [this](const QString &value) { timeText = value; });
+        connect(field->edit(), &QLineEdit::textChanged, this,
+                [this](const QString &value) { timeText = value; });
         card->column->addWidget(field);
     }
     return card;
@@ -451,7 +458,8 @@ QWidget *TestSozlamalariScreen::buildRangeRow(QList<Range> &list, int index, boo
             });
         } else {
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+            edit->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
             connect(edit, &QLineEdit::textChanged, this, [value](const QString &next) { *value = next; });
         }
         return edit;
@@ -501,8 +509,8 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
     const QString status = on ? (questions ? QStringLiteral("Yoqilgan — savollar aralashadi")
                                            : QStringLiteral("Yoqilgan — A/B/C/D aralashadi"))
                               : QStringLiteral("O'chirilgan — tartib saqlanadi");
-    card->column->addWidget(
-        headerRow(questions ? AppIcon::SwapHoriz : AppIcon::ArrowDownward, on, title, status, on, toggle, card));
+    card->column->addWidget(headerRow(questions ? AppIcon::SwapHoriz : AppIcon::ArrowDownward, on, title,
+                                      status, on, toggle, card));
     if (!on)
         return card;
     card->column->addWidget(text(QStringLiteral("Aralashtirish turi"), 12, 600, TextTone::Secondary, card));
@@ -514,8 +522,8 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
     auto *all = new ModeCard(AppIcon::DoneAll, QStringLiteral("Hammasi aralashib tushsin"), line1, mode == 1,
                              AppAccent::violet, card);
     all->setObjectName(QStringLiteral("mode1"));
-    auto *listed = new ModeCard(AppIcon::Checklist, QStringLiteral("Belgilangan oraliqlar aralashib tushsin"), line2,
-                                mode == 2, AppAccent::violet, card);
+    auto *listed = new ModeCard(AppIcon::Checklist, QStringLiteral("Belgilangan oraliqlar aralashib tushsin"),
+                                line2, mode == 2, AppAccent::violet, card);
     listed->setObjectName(QStringLiteral("mode2"));
     connect(all, &QAbstractButton::clicked, this, [this, &mode] {
         mode = 1;
@@ -544,8 +552,8 @@ QWidget *TestSozlamalariScreen::buildBallCard()
     const QString status = ballMode == 0   ? QStringLiteral("Faqat to'g'ri javoblar soni ko'rsatiladi")
                            : ballMode == 1 ? QStringLiteral("Yoqilgan — barcha savollar uchun")
                                            : QStringLiteral("Yoqilgan — oraliqlar bo'yicha");
-    card->column->addWidget(
-        headerRow(AppIcon::Star, ballMode != 0, QStringLiteral("Javob uchun ballar"), status, false, nullptr, card));
+    card->column->addWidget(headerRow(AppIcon::Star, ballMode != 0, QStringLiteral("Javob uchun ballar"),
+                                      status, false, nullptr, card));
     card->column->addWidget(text(QStringLiteral("Ball hisoblash turi"), 12, 600, TextTone::Secondary, card));
     struct Mode {
         AppIcon icon;
@@ -557,13 +565,15 @@ QWidget *TestSozlamalariScreen::buildBallCard()
         {AppIcon::Cancel, "Ball hisoblanmasin",
          "Faqat to'g'ri javoblar soni hisoblanadi. Masalan: 20 tadan 17 ta to'g'ri. Ball hisoblanmaydi.",
          AppAccent::slate},
-        {AppIcon::Star, "Hammasi uchun ball", "Har to'g'ri javob uchun bir xil ball (0.1 – 25)", AppAccent::violet},
+        {AppIcon::Star, "Hammasi uchun ball", "Har to'g'ri javob uchun bir xil ball (0.1 – 25)",
+         AppAccent::violet},
         {AppIcon::Checklist, "Oraliqlar bo'yicha ball", "Har bir oraliq savollari uchun alohida ball",
          AppAccent::amberDeep},
     };
     for (int m = 0; m < 3; ++m) {
-        auto *button = new ModeCard(modes[m].icon, QString::fromUtf8(modes[m].title), QString::fromUtf8(modes[m].subtitle),
-                                    ballMode == m, modes[m].color, card);
+        auto *button =
+            new ModeCard(modes[m].icon, QString::fromUtf8(modes[m].title),
+                         QString::fromUtf8(modes[m].subtitle), ballMode == m, modes[m].color, card);
         button->setObjectName(QStringLiteral("ballMode") + QString::number(m));
         connect(button, &QAbstractButton::clicked, this, [this, m] {
             ballMode = m;
@@ -624,7 +634,8 @@ Task<bool> TestSozlamalariScreen::saveTest(QString status, std::optional<QDate> 
     if (m_onSave) {
         QPointer<TestSozlamalariScreen> self(this);
         m_saving = true;
-        const std::optional<QString> failure = co_await m_onSave(status, day, choice());
+        Task<std::optional<QString>> saving = m_onSave(status, day, choice());
+        const std::optional<QString> failure = co_await std::move(saving);
         if (!self)
             co_return false;
         m_saving = false;
@@ -645,7 +656,8 @@ Task<> TestSozlamalariScreen::showSaveTuri()
         co_return;
     }
     QPointer<TestSozlamalariScreen> self(this);
-    auto *sheet = new BottomSheet(this, tr2(this, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")));
+    auto *sheet =
+        new BottomSheet(this, tr2(this, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")));
     sheet->setObjectName(QStringLiteral("saveTypeSheet"));
     auto picked = std::make_shared<std::optional<std::pair<QString, std::optional<QDate>>>>();
     struct Choice {
@@ -679,9 +691,10 @@ Task<> TestSozlamalariScreen::showSaveTuri()
             // The sheet stays open when the picker is cancelled.
             [](QPointer<BottomSheet> sheet, auto picked) -> Task<> {
                 const QDate today = QDate::currentDate();
-                const std::optional<QDate> day =
-                    co_await showDatePicker(sheet.data(), QStringLiteral("Nashr sanasini tanlang"), today.addDays(1),
-                                            today, today.addDays(kScheduleDays));
+                Task<std::optional<QDate>> picking =
+                    showDatePicker(sheet.data(), QStringLiteral("Nashr sanasini tanlang"), today.addDays(1),
+                                   today, today.addDays(kScheduleDays));
+                const std::optional<QDate> day = co_await std::move(picking);
                 if (!sheet || !day)
                     co_return;
                 *picked = std::make_pair(QStringLiteral("scheduled"), day);
@@ -692,7 +705,10 @@ Task<> TestSozlamalariScreen::showSaveTuri()
     co_await sheet->exec();
     if (!self || !*picked)
         co_return;
-    const bool saved = co_await saveTest((*picked)->first, (*picked)->second);
+    const QString status = (*picked)->first;
+    const std::optional<QDate> day = (*picked)->second;
+    Task<bool> saving = saveTest(status, day);
+    const bool saved = co_await std::move(saving);
     if (self && saved)
         showCongrats();
 }
@@ -721,14 +737,17 @@ void TestSozlamalariScreen::showCongrats()
     trophy->setFont(big);
     trophy->setAlignment(Qt::AlignCenter);
     column->addWidget(trophy);
-    auto *confetti = new QLabel(QStringLiteral("🎉 🎊 ⭐ ✨ 🏆 🎈 💫 🌟 🎓 🥳 🎁 💎"), layer->card());
+    auto *confetti = new QLabel(QStringLiteral("🎉 🎊 ⭐ ✨ 🏆 🎈 💫 🌟 🎓 🥳 🎁 💎"),
+                                layer->card());
     confetti->setAlignment(Qt::AlignCenter);
     column->addWidget(confetti);
     QLabel *title = text(QStringLiteral("Tabriklayman! 🎉"), 22, 800, TextTone::Primary, layer->card());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    QLabel *body = text(QStringLiteral("Saqlangan testingizni Home sahifasidagi\nJami kontentlar bo'limida ko'rishingiz mumkin!"),
-                        13, 500, TextTone::Secondary, layer->card());
+    QLabel *body =
+        text(QStringLiteral(
+                 "Saqlangan testingizni Home sahifasidagi\nJami kontentlar bo'limida ko'rishingiz mumkin!"),
+             13, 500, TextTone::Secondary, layer->card());
     body->setAlignment(Qt::AlignCenter);
     column->addWidget(body);
     auto *proceed = new GradientButton(layer->card());

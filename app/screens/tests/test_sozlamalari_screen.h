@@ -23,8 +23,8 @@ public:
     static constexpr int kScheduleDays = 365;
 
     // The caller's save: the store's error text, or none once saved.
-    using SaveHandler =
-        std::function<Task<std::optional<QString>>(QString status, std::optional<QDate> day, TestSettingsChoice)>;
+    using SaveHandler = std::function<Task<std::optional<QString>>(QString status, std::optional<QDate> day,
+                                                                   TestSettingsChoice)>;
 
     struct Range {
         QString from;

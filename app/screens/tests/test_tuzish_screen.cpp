@@ -98,7 +98,8 @@ protected:
         painter.rotate(90 * t);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_color);
-        painter.drawRoundedRect(QRectF(-kActionIcon / 2.0, -kActionIcon / 2.0, kActionIcon, kActionIcon), 8, 8);
+        painter.drawRoundedRect(QRectF(-kActionIcon / 2.0, -kActionIcon / 2.0, kActionIcon, kActionIcon), 8,
+                                8);
         paintIcon(painter, m_icon, QRectF(-8, -8, 16, 16), AppAccent::white);
         painter.restore();
         painter.setPen(m_color);
@@ -159,7 +160,8 @@ QScrollArea *scrollOf(QWidget *content, QWidget *parent)
 } // namespace
 
 TestTuzishScreen::TestTuzishScreen(QString testId, TestSaveHandler onSave, bool showBall, TestContext context,
-                                   bool isEdit, bool isLive, std::optional<QString> liveTitle, QWidget *parent)
+                                   bool isEdit, bool isLive, std::optional<QString> liveTitle,
+                                   QWidget *parent)
     : Page({.body = Body::Fill, .maxWidth = 100000, .padding = QMargins(), .appBar = true, .backArrow = true},
            parent),
       m_testId(std::move(testId)), m_onSave(std::move(onSave)), m_showBall(showBall), m_context(context),
@@ -291,7 +293,8 @@ void TestTuzishScreen::loadFromStores()
     m_loaded = true;
     std::optional<QList<Question>> found;
     if (auto *tests = bound<TestState>())
-        if (const std::optional<TestItem> test = tests->findById(m_testId); test && !test->questions.isEmpty())
+        if (const std::optional<TestItem> test = tests->findById(m_testId);
+            test && !test->questions.isEmpty())
             found = test->questions;
     if (!found)
         if (auto *live = bound<JonliTestState>())
@@ -404,7 +407,8 @@ Task<> TestTuzishScreen::importTest()
     if (!importOpener())
         co_return;
     QPointer<TestTuzishScreen> self(this);
-    const QList<ImportedQuestion> questions = co_await importOpener()(this, m_context);
+    Task<QList<ImportedQuestion>> opening = importOpener()(this, m_context);
+    const QList<ImportedQuestion> questions = co_await std::move(opening);
     if (self)
         self->appendImported(questions);
 }
@@ -444,11 +448,13 @@ Task<> TestTuzishScreen::goNext()
                        QString::number(m_entries[i]->droppedAnswers) + QStringLiteral(" ta"));
     if (!cut.isEmpty()) {
         m_going = true;
-        const bool proceed = co_await showConfirmDialog(
-            this, QStringLiteral("Ortiqcha javoblar"),
+        const QString text =
             QStringLiteral("Bir savolda eng ko'pi 10 ta javob saqlanadi. Quyidagi javoblar saqlanmaydi:\n") +
-                cut.join(QLatin1Char('\n')),
-            QStringLiteral("Bekor qilish"), QStringLiteral("Davom etish"), true);
+            cut.join(QLatin1Char('\n'));
+        Task<bool> asking =
+            showConfirmDialog(this, QStringLiteral("Ortiqcha javoblar"), text, QStringLiteral("Bekor qilish"),
+                              QStringLiteral("Davom etish"), true);
+        const bool proceed = co_await std::move(asking);
         if (!self)
             co_return;
         m_going = false;
@@ -464,8 +470,9 @@ Task<> TestTuzishScreen::goNext()
         ContentDataStore::liveTestTitles().insert(m_testId, title);
         if (m_onSave) {
             m_going = true;
-            const std::optional<QString> failure =
-                co_await m_onSave(TestSaveRequest{QStringLiteral("update"), std::nullopt, count, list, {}});
+            TestSaveRequest request{QStringLiteral("update"), std::nullopt, count, list, {}};
+            Task<std::optional<QString>> saving = m_onSave(std::move(request));
+            const std::optional<QString> failure = co_await std::move(saving);
             if (!self)
                 co_return;
             m_going = false;
@@ -486,7 +493,8 @@ Task<> TestTuzishScreen::goNext()
     }
     if (m_context == TestContext::kurs || m_context == TestContext::dars) {
         auto *settings = new TestSozlamalariScreen(count, false, {}, false, true, m_testId);
-        const QVariant result = co_await navigator->pushForResult(settings);
+        Task<QVariant> pushing = navigator->pushForResult(settings);
+        const QVariant result = co_await std::move(pushing);
         if (self && result.toBool())
             navigator->popScreen(self.data());
         co_return;
@@ -497,7 +505,9 @@ Task<> TestTuzishScreen::goNext()
         handler = [self, onSave, list](QString status, std::optional<QDate> day,
                                        TestSettingsChoice settings) -> Task<std::optional<QString>> {
             const int cards = self ? int(self->m_entries.size()) : int(list.size());
-            co_return co_await onSave(TestSaveRequest{status, day, cards, list, settings});
+            TestSaveRequest request{status, day, cards, list, settings};
+            Task<std::optional<QString>> saving = onSave(std::move(request));
+            co_return co_await std::move(saving);
         };
     }
     std::optional<TestSettingsChoice> stored;
@@ -525,20 +535,23 @@ QWidget *TestTuzishScreen::buildHeaderCards(QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto *titleCard = new HeaderCard(holder);
-    titleCard->column->addWidget(plainLabel(QStringLiteral("JONLI TESTni nomlang"), 13, 700, TextTone::Primary, titleCard));
+    titleCard->column->addWidget(
+        plainLabel(QStringLiteral("JONLI TESTni nomlang"), 13, 700, TextTone::Primary, titleCard));
     auto *title = new AppTextField(AppIcon::Edit, titleCard);
     title->setObjectName(QStringLiteral("liveTitle"));
     title->setHint(QStringLiteral("Masalan: Yakuniy jonli test"));
     title->edit()->setAccessibleName(QStringLiteral("JONLI TESTni nomlang"));
     title->edit()->setText(m_liveTitle->text());
     TextController *titleCtrl = m_liveTitle.get();
-    connect(title->edit(), &QLineEdit::textChanged, titleCtrl, [titleCtrl](const QString &t) { titleCtrl->setText(t); });
+    connect(title->edit(), &QLineEdit::textChanged, titleCtrl,
+            [titleCtrl](const QString &t) { titleCtrl->setText(t); });
     titleCard->column->addWidget(title);
     column->addWidget(titleCard);
 
     auto *timeCard = new HeaderCard(holder);
     auto *line = new QHBoxLayout;
-    line->addWidget(plainLabel(QStringLiteral("Umumiy test vaqtini belgilash"), 13, 700, TextTone::Primary, timeCard), 1);
+    line->addWidget(
+        plainLabel(QStringLiteral("Umumiy test vaqtini belgilash"), 13, 700, TextTone::Primary, timeCard), 1);
     auto *toggle = new PremiumSwitch(timeCard);
     toggle->setObjectName(QStringLiteral("globalTimeSwitch"));
     toggle->setAccessibleName(QStringLiteral("Umumiy test vaqtini belgilash"));
@@ -558,7 +571,8 @@ QWidget *TestTuzishScreen::buildHeaderCards(QWidget *parent)
         minutes->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
         minutes->edit()->setText(m_globalTime->text());
         TextController *timeCtrl = m_globalTime.get();
-        connect(minutes->edit(), &QLineEdit::textChanged, timeCtrl, [timeCtrl](const QString &t) { timeCtrl->setText(t); });
+        connect(minutes->edit(), &QLineEdit::textChanged, timeCtrl,
+                [timeCtrl](const QString &t) { timeCtrl->setText(t); });
         timeCard->column->addWidget(minutes);
     }
     column->addWidget(timeCard);
@@ -598,12 +612,14 @@ QWidget *TestTuzishScreen::buildNarrow()
         column->addWidget(buildHeaderCards(inner));
     for (int i = 0; i < int(m_entries.size()); ++i)
         column->addWidget(questionCard(i, false, false, inner));
-    auto *add = new DashedActionCard(AppIcon::Add, QStringLiteral("+ Savol qo'shish"), AppAccent::purple, inner);
+    auto *add =
+        new DashedActionCard(AppIcon::Add, QStringLiteral("+ Savol qo'shish"), AppAccent::purple, inner);
     add->setObjectName(QStringLiteral("addQuestion"));
     connect(add, &QAbstractButton::clicked, this, [this] { addQuestion(); });
     column->addWidget(add);
-    auto *import = new DashedActionCard(AppIcon::Download, tr2(this, QStringLiteral("Test import qilish"), QStringLiteral("Import test")),
-                                        AppAccent::green, inner);
+    auto *import = new DashedActionCard(
+        AppIcon::Download, tr2(this, QStringLiteral("Test import qilish"), QStringLiteral("Import test")),
+        AppAccent::green, inner);
     import->setObjectName(QStringLiteral("importTest"));
     connect(import, &QAbstractButton::clicked, this, [this] { importTest(); });
     column->addWidget(import);
@@ -640,14 +656,16 @@ QWidget *TestTuzishScreen::buildWide()
     const int count = int(m_entries.size());
     if (m_showAll) {
         for (int i = 0; i < count; ++i) {
-            column->addWidget(plainLabel(QString::number(i + 1) + QStringLiteral("-savol"), 13, 700, TextTone::Secondary, editor));
+            column->addWidget(plainLabel(QString::number(i + 1) + QStringLiteral("-savol"), 13, 700,
+                                         TextTone::Secondary, editor));
             column->addWidget(questionCard(i, true, false, editor));
         }
     } else if (count > 0) {
         column->addWidget(questionCard(std::clamp(m_activeIndex, 0, count - 1), true, true, editor));
     }
-    auto *import = new DashedActionCard(AppIcon::Download, tr2(this, QStringLiteral("Test import qilish"), QStringLiteral("Import test")),
-                                        AppAccent::green, editor);
+    auto *import = new DashedActionCard(
+        AppIcon::Download, tr2(this, QStringLiteral("Test import qilish"), QStringLiteral("Import test")),
+        AppAccent::green, editor);
     import->setObjectName(QStringLiteral("importTest"));
     connect(import, &QAbstractButton::clicked, this, [this] { importTest(); });
     column->addWidget(import);
@@ -668,12 +686,14 @@ QWidget *TestTuzishScreen::buildWide()
     list->setContentsMargins(14, 16, 14, 24);
     list->setSpacing(8);
     const int others = count > 0 ? count - 1 : 0;
-    QLabel *heading = plainLabel(QStringLiteral("Tayyor savollar (") + QString::number(others) + QStringLiteral(")"), 14,
-                                 700, TextTone::Primary, ready);
+    QLabel *heading =
+        plainLabel(QStringLiteral("Tayyor savollar (") + QString::number(others) + QStringLiteral(")"), 14,
+                   700, TextTone::Primary, ready);
     heading->setObjectName(QStringLiteral("readyHeading"));
     list->addWidget(heading);
     auto *all = new QHBoxLayout;
-    all->addWidget(plainLabel(QStringLiteral("Barcha savollarni ko'rish"), 12, 500, TextTone::Secondary, ready), 1);
+    all->addWidget(
+        plainLabel(QStringLiteral("Barcha savollarni ko'rish"), 12, 500, TextTone::Secondary, ready), 1);
     auto *toggle = new PremiumSwitch(ready);
     toggle->setObjectName(QStringLiteral("showAll"));
     toggle->setAccessibleName(QStringLiteral("Barcha savollarni ko'rish"));
@@ -694,8 +714,8 @@ QWidget *TestTuzishScreen::buildWide()
         list->addWidget(done);
     }
     if (!any) {
-        QLabel *hint = plainLabel(QStringLiteral("Savol yozib \"Tayyor\"ni bosing — shu yerda ko'rinadi"), 12, 500,
-                                  TextTone::Hint, ready);
+        QLabel *hint = plainLabel(QStringLiteral("Savol yozib \"Tayyor\"ni bosing — shu yerda ko'rinadi"), 12,
+                                  500, TextTone::Hint, ready);
         hint->setObjectName(QStringLiteral("readyHint"));
         hint->setAlignment(Qt::AlignCenter);
         list->addStretch();
