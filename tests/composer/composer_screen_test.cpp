@@ -20,20 +20,22 @@ QString js(const Json &value)
 Json storedTestRow()
 {
     Json questions = Json::array();
-    questions.push_back(Json{{"id", "x1"},
-                             {"text", "Suv formulasi?"},
-                             {"imageEmoji", ""},
-                             {"imageBase64", "iVBORw0KGgoAAAANSUhEUg=="},
-                             {"type", "textVariants"},
-                             {"answers", Json::array({Json{{"id", "a"}, {"text", "H2O"}, {"imageEmoji", ""}, {"imageBase64", "R0lGODlhAQAB"}},
-                                                      Json{{"id", "b"}, {"text", "CO2"}, {"imageEmoji", ""}, {"imageBase64", ""}},
-                                                      Json{{"id", "c"}, {"text", "O2"}, {"imageEmoji", ""}, {"imageBase64", ""}},
-                                                      Json{{"id", "d"}, {"text", "N2"}, {"imageEmoji", ""}, {"imageBase64", ""}}})},
-                             {"correctIndex", 0},
-                             {"ball", 1},
-                             {"multiChoice", false},
-                             {"correctIndexes", Json::array()},
-                             {"difficulty", 2}});
+    questions.push_back(Json{
+        {"id", "x1"},
+        {"text", "Suv formulasi?"},
+        {"imageEmoji", ""},
+        {"imageBase64", "iVBORw0KGgoAAAANSUhEUg=="},
+        {"type", "textVariants"},
+        {"answers",
+         Json::array({Json{{"id", "a"}, {"text", "H2O"}, {"imageEmoji", ""}, {"imageBase64", "R0lGODlhAQAB"}},
+                      Json{{"id", "b"}, {"text", "CO2"}, {"imageEmoji", ""}, {"imageBase64", ""}},
+                      Json{{"id", "c"}, {"text", "O2"}, {"imageEmoji", ""}, {"imageBase64", ""}},
+                      Json{{"id", "d"}, {"text", "N2"}, {"imageEmoji", ""}, {"imageBase64", ""}}})},
+        {"correctIndex", 0},
+        {"ball", 1},
+        {"multiChoice", false},
+        {"correctIndexes", Json::array()},
+        {"difficulty", 2}});
     return Json{{"id", "t1"},
                 {"title", "Kimyo"},
                 {"type", "test"},
@@ -87,9 +89,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no cards") << "" << false << "Kamida 1 ta savol bo'lishi kerak";
         QTest::newRow("third card empty") << "ok,ok,empty" << false << "3-savol: Savol matni bo'sh bo'lmasin";
-        QTest::newRow("second without difficulty") << "ok,nodiff" << false << "2-savol: Savol qiyinlik darajasini belgilang";
-        QTest::newRow("live asks no difficulty, then the title") << "ok,nodiff" << true << "Jonli test nomini yozing";
-        QTest::newRow("live card before title") << "ok,empty" << true << "2-savol: Savol matni bo'sh bo'lmasin";
+        QTest::newRow("second without difficulty")
+            << "ok,nodiff" << false << "2-savol: Savol qiyinlik darajasini belgilang";
+        QTest::newRow("live asks no difficulty, then the title")
+            << "ok,nodiff" << true << "Jonli test nomini yozing";
+        QTest::newRow("live card before title")
+            << "ok,empty" << true << "2-savol: Savol matni bo'sh bo'lmasin";
     }
     void goNextChecksInOrder()
     {
@@ -111,7 +116,8 @@ private slots:
         click(app.child(screen, QStringLiteral("goNext")));
         QTRY_COMPARE(app.snack(), message);
         QCOMPARE(Navigator::app()->top(), screen);
-        QVERIFY(!ContentDataStore::testQuestions().contains(QStringLiteral("t-order-") + QTest::currentDataTag()));
+        QVERIFY(!ContentDataStore::testQuestions().contains(QStringLiteral("t-order-") +
+                                                            QTest::currentDataTag()));
     }
 
     void wideLayoutEditsOneCardAtATime()
@@ -130,7 +136,8 @@ private slots:
         QTRY_COMPARE(int(screen->entries().size()), 2);
         QCOMPARE(screen->activeIndex(), 1);
         QTRY_VERIFY(app.child(screen, QStringLiteral("doneCard_q1")));
-        QCOMPARE(app.child<QLabel>(screen, QStringLiteral("readyHeading"))->text(), QStringLiteral("Tayyor savollar (1)"));
+        QCOMPARE(app.child<QLabel>(screen, QStringLiteral("readyHeading"))->text(),
+                 QStringLiteral("Tayyor savollar (1)"));
 
         // A copy of a card before the active one keeps the same card active, and is its own.
         fill(*screen->entries().back(), QStringLiteral("Ikkinchi"));
@@ -182,7 +189,8 @@ private slots:
 
         ComposerApp app({}, QSize(600, 900));
         const QString id = QStringLiteral("jt-draft");
-        TestTuzishScreen *screen = app.open(id, {}, TestContext::standalone, false, true, QStringLiteral("Jonli"));
+        TestTuzishScreen *screen =
+            app.open(id, {}, TestContext::standalone, false, true, QStringLiteral("Jonli"));
         screen->addQuestion();
         screen->addQuestion();
         QuestionEntry &first = *screen->entries().at(0);
@@ -249,7 +257,8 @@ private slots:
         QTRY_VERIFY((settings = app.top<TestSozlamalariScreen>()));
         settings->shuffleQ = true;
         settings->shuffleQMode = 2;
-        settings->qRanges = {{QStringLiteral("1"), QStringLiteral("5"), {}}, {QStringLiteral("6"), QStringLiteral("9"), {}}};
+        settings->qRanges = {{QStringLiteral("1"), QStringLiteral("5"), {}},
+                             {QStringLiteral("6"), QStringLiteral("9"), {}}};
         settings->shuffleV = true;
         settings->ballMode = 1;
         settings->singleBall = QStringLiteral("1,5");
@@ -272,7 +281,8 @@ private slots:
         QCOMPARE(js(data["questionCount"]), js(Json(1)));
         QCOMPARE(js(data["shuffleQuestions"]), js(Json(true)));
         QCOMPARE(js(data["shuffleQMode"]), js(Json(2)));
-        QCOMPARE(js(data["shuffleQRanges"]), js(Json(Json::parse(R"([{"from":1,"to":5},{"from":6,"to":9}])"))));
+        QCOMPARE(js(data["shuffleQRanges"]),
+                 js(Json(Json::parse(R"([{"from":1,"to":5},{"from":6,"to":9}])"))));
         QCOMPARE(js(data["shuffleVariants"]), js(Json(true)));
         QCOMPARE(js(data["shuffleVRanges"]), js(Json(Json::array())));
         QCOMPARE(js(data["ballMode"]), js(Json(1)));
@@ -286,7 +296,8 @@ private slots:
         QCOMPARE(ContentDataStore::testGlobalTimeText(QStringLiteral("test_42")), QStringLiteral("30"));
         QCOMPARE(ContentDataStore::testQuestions().value(QStringLiteral("test_42")).size(), 1);
         QCOMPARE(store->tests().first().id, QStringLiteral("c-new"));
-        click(app.layer(QStringLiteral("congratsDialog"))->findChild<QAbstractButton *>(QStringLiteral("continueButton")));
+        click(app.layer(QStringLiteral("congratsDialog"))
+                  ->findChild<QAbstractButton *>(QStringLiteral("continueButton")));
         QTRY_COMPARE(Navigator::app()->depth(), 1);
         QTRY_VERIFY(!screen);
     }
@@ -388,7 +399,9 @@ private slots:
                     return layer;
             return nullptr;
         }()));
-        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->text().contains(QStringLiteral("1-savol: 2 ta")));
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))
+                    ->text()
+                    .contains(QStringLiteral("1-savol: 2 ta")));
         for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
             if (b->text() == QStringLiteral("Bekor qilish"))
                 b->click();
@@ -409,11 +422,13 @@ private slots:
             co_return reply;
         };
         QPointer<TestTuzishScreen> screen =
-            app.open(QStringLiteral("jt-edit"), update, TestContext::jonliEdit, true, false, QStringLiteral(" Final "));
+            app.open(QStringLiteral("jt-edit"), update, TestContext::jonliEdit, true, false,
+                     QStringLiteral(" Final "));
         screen->addQuestion();
         fill(*screen->entries().front(), QStringLiteral("Jonli"));
         screen->entries().front()->difficulty = 0;
-        QCOMPARE(app.child<QAbstractButton>(screen, QStringLiteral("goNext"))->text(), QStringLiteral("Saqlash"));
+        QCOMPARE(app.child<QAbstractButton>(screen, QStringLiteral("goNext"))->text(),
+                 QStringLiteral("Saqlash"));
         click(app.child(screen, QStringLiteral("goNext")));
         QTRY_COMPARE(app.snack(), QStringLiteral("Xato: Tarmoq xatosi"));
         QVERIFY(screen);

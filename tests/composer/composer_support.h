@@ -56,11 +56,12 @@ struct ComposerApp {
     }
     ~ComposerApp() { setAnimationsEnabled(true); }
 
-    TestTuzishScreen *open(const QString &id, TestSaveHandler onSave = {}, TestContext context = TestContext::standalone,
-                           bool isEdit = false, bool isLive = false, std::optional<QString> title = std::nullopt)
+    TestTuzishScreen *open(const QString &id, TestSaveHandler onSave = {},
+                           TestContext context = TestContext::standalone, bool isEdit = false,
+                           bool isLive = false, std::optional<QString> title = std::nullopt)
     {
-        screen = new TestTuzishScreen(id, std::move(onSave), context == TestContext::standalone && !isLive, context,
-                                      isEdit, isLive, title);
+        screen = new TestTuzishScreen(id, std::move(onSave), context == TestContext::standalone && !isLive,
+                                      context, isEdit, isLive, title);
         Navigator::app()->push(screen);
         shell::waitUntil([this] { return screen && screen->isVisible(); });
         QCoreApplication::processEvents();

@@ -54,10 +54,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("valid") << "" << true << "";
         QTest::newRow("blank question") << "question=   " << true << "Savol matni bo'sh bo'lmasin";
-        QTest::newRow("empty C before missing difficulty") << "C=;difficulty=0" << true << "C varianti bo'sh bo'lmasin";
+        QTest::newRow("empty C before missing difficulty")
+            << "C=;difficulty=0" << true << "C varianti bo'sh bo'lmasin";
         QTest::newRow("image stands for text") << "C=;imageC" << true << "";
         QTest::newRow("multi without marks") << "multi" << true << "Kamida bitta to'g'ri javobni tanlang";
-        QTest::newRow("multi mark beyond count") << "multi;mark=5" << true << "Kamida bitta to'g'ri javobni tanlang";
+        QTest::newRow("multi mark beyond count")
+            << "multi;mark=5" << true << "Kamida bitta to'g'ri javobni tanlang";
         QTest::newRow("multi mark in use") << "multi;mark=1" << true << "";
         QTest::newRow("written without answer") << "written" << true << "To'g'ri javob yozilmagan";
         QTest::newRow("written ignores empty variants") << "written;C=;answer=4" << true << "";
@@ -154,8 +156,10 @@ private slots:
         // A stored question may have more than six: the mark must follow its text.
         QTest::newRow("single, before the mark") << false << 8 << 6 << QList<int>{} << 4 << 5 << QList<int>{};
         QTest::newRow("single, after the mark") << false << 8 << 2 << QList<int>{} << 6 << 2 << QList<int>{};
-        QTest::newRow("multi, D out of nine") << true << 9 << 0 << QList<int>{2, 4, 7} << 3 << 0 << QList<int>{2, 3, 6};
-        QTest::newRow("multi, marked one out") << true << 5 << 0 << QList<int>{2, 4} << 2 << 0 << QList<int>{3};
+        QTest::newRow("multi, D out of nine")
+            << true << 9 << 0 << QList<int>{2, 4, 7} << 3 << 0 << QList<int>{2, 3, 6};
+        QTest::newRow("multi, marked one out")
+            << true << 5 << 0 << QList<int>{2, 4} << 2 << 0 << QList<int>{3};
     }
     void removingVariants()
     {
@@ -267,15 +271,21 @@ private slots:
         QTest::addColumn<int>("correct");
         QTest::addColumn<QList<int>>("marks");
         QTest::addColumn<int>("dropped");
-        QTest::newRow("two answers") << stored(QuestionType::textVariants, letters(2), 1) << 4 << 1 << QList<int>{} << 0;
-        QTest::newRow("index beyond answers") << stored(QuestionType::textVariants, letters(5), 9) << 5 << 4 << QList<int>{} << 0;
-        QTest::newRow("no answers") << stored(QuestionType::textVariants, {}, 3) << 4 << 0 << QList<int>{} << 0;
+        QTest::newRow("two answers") << stored(QuestionType::textVariants, letters(2), 1) << 4 << 1
+                                     << QList<int>{} << 0;
+        QTest::newRow("index beyond answers")
+            << stored(QuestionType::textVariants, letters(5), 9) << 5 << 4 << QList<int>{} << 0;
+        QTest::newRow("no answers") << stored(QuestionType::textVariants, {}, 3) << 4 << 0 << QList<int>{}
+                                    << 0;
         // Beyond a mode's own limit, every answer that fits the ten slots stays.
-        QTest::newRow("eight single") << stored(QuestionType::textVariants, letters(8), 7) << 8 << 7 << QList<int>{} << 0;
+        QTest::newRow("eight single")
+            << stored(QuestionType::textVariants, letters(8), 7) << 8 << 7 << QList<int>{} << 0;
         QTest::newRow("twelve multi") << stored(QuestionType::textVariants, letters(12), 0, true, {1, 11, 9})
                                       << 10 << 0 << QList<int>{1, 9} << 2;
-        QTest::newRow("twelve single") << stored(QuestionType::textVariants, letters(12), 11) << 10 << 9 << QList<int>{} << 2;
-        QTest::newRow("written") << stored(QuestionType::writtenAnswer, {QStringLiteral("42")}) << 4 << 0 << QList<int>{} << 0;
+        QTest::newRow("twelve single")
+            << stored(QuestionType::textVariants, letters(12), 11) << 10 << 9 << QList<int>{} << 2;
+        QTest::newRow("written") << stored(QuestionType::writtenAnswer, {QStringLiteral("42")}) << 4 << 0
+                                 << QList<int>{} << 0;
     }
     void storedQuestionsOpen()
     {

@@ -32,16 +32,17 @@ private slots:
         const QList<Range> bad{range("", "")};
         QTest::newRow("equal ends") << true << 2 << QList<Range>{range("5", "5")} << false << bad
                                     << "Savol oraliq 1: 'dan' qiymati 'gacha'dan kichik bo'lsin";
-        QTest::newRow("second range open") << true << 2 << QList<Range>{range("1", "4"), range("6", "")} << false << bad
-                                           << "Savol oraliq 2: raqamlar to'ldirilmagan";
+        QTest::newRow("second range open") << true << 2 << QList<Range>{range("1", "4"), range("6", "")}
+                                           << false << bad << "Savol oraliq 2: raqamlar to'ldirilmagan";
         QTest::newRow("question message first") << true << 2 << QList<Range>{range("3", "1")} << true << bad
                                                 << "Savol oraliq 1: 'dan' qiymati 'gacha'dan kichik bo'lsin";
         QTest::newRow("variant ranges") << false << 2 << bad << true << QList<Range>{range(" 2 ", "x")}
                                         << "Variant oraliq 1: raqamlar to'ldirilmagan";
         QTest::newRow("whole test ignores ranges") << true << 1 << bad << false << bad << "";
-        QTest::newRow("beyond the test passes") << true << 2 << QList<Range>{range("5", "100")} << false << bad << "";
-        QTest::newRow("too long a number") << true << 2 << QList<Range>{range("1", "99999999999999999999")} << false
-                                           << bad << "Savol oraliq 1: raqamlar to'ldirilmagan";
+        QTest::newRow("beyond the test passes")
+            << true << 2 << QList<Range>{range("5", "100")} << false << bad << "";
+        QTest::newRow("too long a number") << true << 2 << QList<Range>{range("1", "99999999999999999999")}
+                                           << false << bad << "Savol oraliq 1: raqamlar to'ldirilmagan";
     }
     void rangeChecks()
     {
@@ -65,12 +66,18 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("point becomes comma") << "1.5" << "1,5";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("lone comma") << "," << ",";
-        QTest::newRow("second comma refused") << "1,5," << "<refused>";
-        QTest::newRow("letter refused") << "1a" << "<refused>";
-        QTest::newRow("minus refused") << "-1" << "<refused>";
+        QTest::newRow("point becomes comma") << "1.5"
+                                             << "1,5";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("lone comma") << ","
+                                    << ",";
+        QTest::newRow("second comma refused") << "1,5,"
+                                              << "<refused>";
+        QTest::newRow("letter refused") << "1a"
+                                        << "<refused>";
+        QTest::newRow("minus refused") << "-1"
+                                       << "<refused>";
     }
     void decimalEdits()
     {
@@ -110,7 +117,8 @@ private slots:
         QCOMPARE(app.child<QLabel>(card(), QStringLiteral("rangeCounter"))->text(), QStringLiteral("1/20"));
         for (int n = 2; n <= 19; ++n)
             click(app.child(card(), QStringLiteral("addRange")));
-        QTRY_COMPARE(app.child<QLabel>(card(), QStringLiteral("rangeCounter"))->text(), QStringLiteral("19/20"));
+        QTRY_COMPARE(app.child<QLabel>(card(), QStringLiteral("rangeCounter"))->text(),
+                     QStringLiteral("19/20"));
         click(app.child(card(), QStringLiteral("addRange")));
         QTRY_COMPARE(screen->qRanges.size(), 20);
         QTRY_VERIFY(!app.child(card(), QStringLiteral("addRange")));
@@ -119,10 +127,13 @@ private slots:
         screen->qRanges = {range("1", "2"), range("3", "4"), range("5", "6")};
         screen->refresh();
         QTRY_VERIFY(app.child(card(), QStringLiteral("range_3")));
-        click(app.child(card(), QStringLiteral("range_2"))->findChild<QAbstractButton *>(QStringLiteral("removeRange")));
+        click(app.child(card(), QStringLiteral("range_2"))
+                  ->findChild<QAbstractButton *>(QStringLiteral("removeRange")));
         QTRY_VERIFY(!app.child(card(), QStringLiteral("range_3")));
         QCOMPARE(screen->qRanges.at(1).from, QStringLiteral("5"));
-        QCOMPARE(app.child(card(), QStringLiteral("range_2"))->findChild<QLabel *>(QStringLiteral("rangeNumber"))->text(),
+        QCOMPARE(app.child(card(), QStringLiteral("range_2"))
+                     ->findChild<QLabel *>(QStringLiteral("rangeNumber"))
+                     ->text(),
                  QStringLiteral("2"));
     }
 
@@ -197,7 +208,8 @@ private slots:
             for (ModalLayer *layer : app.app.window->findChildren<ModalLayer *>())
                 if (!layer->isClosed() && layer != sheet)
                     for (QAbstractButton *b : layer->findChildren<QAbstractButton *>())
-                        if (b->isVisible() && (b->text() == QStringLiteral("OK") || b->text() == QStringLiteral("Tanlash")))
+                        if (b->isVisible() &&
+                            (b->text() == QStringLiteral("OK") || b->text() == QStringLiteral("Tanlash")))
                             return b;
             return nullptr;
         }()));

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "utils/rich_delta.h"
 #include "widgets/app_icons.h"
+#include "widgets/modal_layer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -199,7 +200,8 @@ void DoneQuestionCard::showPreview()
 {
     if (m_preview)
         return;
-    QWidget *host = window();
+    // Over the themed host, where the pop-ups of the app live.
+    QWidget *host = ModalLayer::hostFor(this);
     auto *preview = new QuestionPreviewCard(m_index, *m_entry, host);
     preview->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_preview = preview;

@@ -82,6 +82,21 @@ private:
     QColor m_color;
 };
 
+// A hairline in the theme's divider colour, read when painted.
+class Divider : public QWidget {
+public:
+    Divider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), appColors(this).divider); }
+};
+
 // A tile of the gradient with a number in white.
 class NumberTile : public QWidget {
 public:
@@ -231,7 +246,7 @@ private:
 
 ChemTextField *cardField(TextController *controller, const QString &placeholder, int minLines,
                          QWidget *parent, std::function<void()> onImage = {}, bool attached = false,
-                         const QString &tooltip = QStringLiteral("Rasm qo'shish"), QColor fill = {})
+                         const QString &tooltip = QStringLiteral("Rasm qo'shish"))
 {
     ChemTextField::Options options;
     options.placeholder = placeholder;
@@ -240,13 +255,17 @@ ChemTextField *cardField(TextController *controller, const QString &placeholder,
     options.onImage = std::move(onImage);
     options.imageAttached = attached;
     options.imageTooltip = tooltip;
-    options.fill = fill;
     auto *field = new ChemTextField(controller, options, parent);
     field->setAccessibleName(placeholder);
     return field;
 }
 
 } // namespace
+
+QWidget *newDivider(Qt::Orientation orientation, QWidget *parent)
+{
+    return new Divider(orientation, parent);
+}
 
 // ---- pickers
 
@@ -510,13 +529,7 @@ QWidget *QuestionCard::buildBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *divider = new QWidget(body);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, appColors(this).divider);
-    divider->setPalette(palette);
-    column->addWidget(divider);
+    column->addWidget(newDivider(Qt::Horizontal, body));
 
     auto *modes = new QHBoxLayout;
     modes->setSpacing(8);

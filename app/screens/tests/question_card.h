@@ -16,6 +16,9 @@ class QVBoxLayout;
 class ShakeIconButton;
 class ToggleChevronButton;
 
+// A one-pixel line in the theme's divider colour.
+QWidget *newDivider(Qt::Orientation orientation, QWidget *parent);
+
 // Asks where a picture comes from and picks it; none when the teacher cancelled anywhere.
 Task<SlotImage> pickImageSource(QPointer<QWidget> anchor);
 // The difficulty dialog: a level from 1 to 5, or none when cancelled.

@@ -672,13 +672,7 @@ QWidget *TestTuzishScreen::buildWide()
     column->addStretch();
     row->addWidget(scrollOf(editor, split), kEditorShare);
 
-    auto *divider = new QWidget(split);
-    divider->setFixedWidth(1);
-    divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, appColors(this).divider);
-    divider->setPalette(palette);
-    row->addWidget(divider);
+    row->addWidget(newDivider(Qt::Vertical, split));
 
     auto *ready = new QWidget;
     ready->setObjectName(QStringLiteral("readyColumn"));
