@@ -646,8 +646,8 @@ QWidget *QuestionCard::buildVariantRow(int slot)
         line->addWidget(remove);
     }
     column->addLayout(line);
-    column->addWidget(cardField(e.variantCtrls[slot].get(), letter + QStringLiteral(" varianti..."), 1, box,
-                                {}, false, QStringLiteral("Rasm qo'shish"), appColors(this).card));
+    // The field's own soft fill: a colour fixed now would not follow a theme change.
+    column->addWidget(cardField(e.variantCtrls[slot].get(), letter + QStringLiteral(" varianti..."), 1, box));
     if (e.variantImages[slot]) {
         auto *preview = new ImagePreview(*e.variantImages[slot], kVariantImageHeight, box);
         preview->onRemove = [this, slot] {
