@@ -29,9 +29,11 @@ void settle(int ms = 300)
 QList<ImportedQuestion> sampleQuestions()
 {
     ImportedQuestion water;
-    water.questionText = writeDelta({DeltaOp::plain(QStringLiteral("Suvning kimyoviy formulasi qaysi? ")),
-                                     DeltaOp::embed(QStringLiteral("\\frac{m}{M}")), DeltaOp::plain(QStringLiteral("\n"))});
-    water.variants = {QStringLiteral("H₂O"), QStringLiteral("CO₂"), QStringLiteral("NaCl"), QStringLiteral("O₂")};
+    water.questionText =
+        writeDelta({DeltaOp::plain(QStringLiteral("Suvning kimyoviy formulasi qaysi? ")),
+                    DeltaOp::embed(QStringLiteral("\\frac{m}{M}")), DeltaOp::plain(QStringLiteral("\n"))});
+    water.variants = {QStringLiteral("H₂O"), QStringLiteral("CO₂"), QStringLiteral("NaCl"),
+                      QStringLiteral("O₂")};
     water.difficulty = 2;
     ImportedQuestion written;
     written.hasVariants = false;
@@ -39,8 +41,8 @@ QList<ImportedQuestion> sampleQuestions()
     written.writtenAnswer = QStringLiteral("6");
     ImportedQuestion metals;
     metals.questionText = QStringLiteral("Qaysilari metall?");
-    metals.variants = {QStringLiteral("Temir"), QStringLiteral("Kislorod"), QStringLiteral("Mis"), QStringLiteral("Oltingugurt"),
-                       QStringLiteral("Rux")};
+    metals.variants = {QStringLiteral("Temir"), QStringLiteral("Kislorod"), QStringLiteral("Mis"),
+                       QStringLiteral("Oltingugurt"), QStringLiteral("Rux")};
     return {water, written, metals};
 }
 
@@ -88,7 +90,8 @@ int renderComposer(const ShotVariant &look)
     auto *settings = new TestSozlamalariScreen(3, true, {}, false, false, id);
     settings->shuffleQ = true;
     settings->shuffleQMode = 2;
-    settings->qRanges = {{QStringLiteral("1"), QStringLiteral("2"), {}}, {QStringLiteral("3"), QStringLiteral("5"), {}}};
+    settings->qRanges = {{QStringLiteral("1"), QStringLiteral("2"), {}},
+                         {QStringLiteral("3"), QStringLiteral("5"), {}}};
     settings->shuffleV = true;
     settings->ballMode = 1;
     settings->singleBall = QStringLiteral("1,5");
