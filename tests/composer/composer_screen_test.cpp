@@ -17,7 +17,7 @@ QString js(const Json &value)
     return QString::fromStdString(value.dump());
 }
 
-Json storedTestRow()
+Json storedTestRow(const std::string &questionType = "textVariants", const std::string &id = "t1")
 {
     Json questions = Json::array();
     questions.push_back(Json{
@@ -25,7 +25,7 @@ Json storedTestRow()
         {"text", "Suv formulasi?"},
         {"imageEmoji", ""},
         {"imageBase64", "iVBORw0KGgoAAAANSUhEUg=="},
-        {"type", "textVariants"},
+        {"type", questionType},
         {"answers",
          Json::array({Json{{"id", "a"}, {"text", "H2O"}, {"imageEmoji", ""}, {"imageBase64", "R0lGODlhAQAB"}},
                       Json{{"id", "b"}, {"text", "CO2"}, {"imageEmoji", ""}, {"imageBase64", ""}},
@@ -36,12 +36,12 @@ Json storedTestRow()
         {"multiChoice", false},
         {"correctIndexes", Json::array()},
         {"difficulty", 2}});
-    return Json{{"id", "t1"},
+    return Json{{"id", id},
                 {"title", "Kimyo"},
                 {"type", "test"},
                 {"status", "published"},
                 {"data", Json{{"subtype", "item"},
-                              {"id", "t1"},
+                              {"id", id},
                               {"title", "Kimyo"},
                               {"status", "published"},
                               {"price", 0},
@@ -377,6 +377,60 @@ private slots:
         QCOMPARE(js(question["imageBase64"]), js(Json("iVBORw0KGgoAAAANSUhEUg==")));
         QCOMPARE(js(question["answers"][0]["imageBase64"]), js(Json("R0lGODlhAQAB")));
         QCOMPARE(js(question["answers"][1]["text"]), js(Json("CO₂")));
+    }
+
+    void storedKindsSurviveReopeningAndSaving_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind :
+             {"textVariants", "imageQuestion", "imageVariants", "fullImage", "writtenAnswer"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // A picture question must come back as the kind it was stored as, also after a draft.
+    void storedKindsSurviveReopeningAndSaving()
+    {
+        QFETCH(QString, kind);
+        // Drafts and loaded questions live for the process: each kind gets its own test.
+        const QString id = QStringLiteral("t_") + kind;
+        const QString path = QStringLiteral("/contents/") + id;
+        ComposerApp app([&](FakeBackend &backend) {
+            backend.onJson("GET", "/contents/my", 200,
+                           Json::array({storedTestRow(kind.toStdString(), id.toStdString())}));
+            backend.onJson("PATCH", path, 200, Json{{"id", id.toStdString()}});
+        });
+        TestState *store = nullptr;
+        TestSaveHandler update = [&store, id](TestSaveRequest request) -> Task<std::optional<QString>> {
+            const std::optional<TestItem> stored = store->findById(id);
+            TestItem item = request.settings.applyTo(
+                stored->copyWith({.questionCount = request.questionCount, .questions = request.questions}));
+            Task<std::optional<QString>> saving = store->updateTest(item);
+            co_return co_await std::move(saving);
+        };
+        QPointer<TestTuzishScreen> screen = app.open(QStringLiteral("warmup"));
+        store = app.tests();
+        QTRY_VERIFY(store->findById(id));
+        app.leave();
+        screen = app.open(id, update, TestContext::standalone, true);
+        QTRY_COMPARE(int(screen->entries().size()), 1);
+        // Closing leaves a draft; the reopened composer starts from it.
+        app.leave();
+        QVERIFY(TestTuzishScreen::draftFor(id));
+        screen = app.open(id, update, TestContext::standalone, true);
+        QCOMPARE(int(screen->entries().size()), 1);
+        click(app.child(screen, QStringLiteral("goNext")));
+        TestSozlamalariScreen *settings = nullptr;
+        QTRY_VERIFY((settings = app.top<TestSozlamalariScreen>()));
+        click(app.child(settings, QStringLiteral("saveButton")));
+        QTRY_COMPARE(app.count("PATCH", path), 1);
+        Json data;
+        for (const FakeBackend::Request &r : app.app.fixture.backend.requests())
+            if (r.method == QLatin1String("PATCH"))
+                data = r.json()["data"];
+        const Json &question = data["questions"][0];
+        QCOMPARE(js(question["type"]), js(Json(kind.toStdString())));
+        QCOMPARE(js(question["imageBase64"]), js(Json("iVBORw0KGgoAAAANSUhEUg==")));
+        QCOMPARE(js(question["answers"][0]["text"]), js(Json("H2O")));
     }
 
     void tooManyAnswersAskBeforeSaving()

@@ -114,6 +114,8 @@ std::unique_ptr<QuestionEntry> QuestionEntry::fromQuestion(const Question &quest
         entry->writtenAnswerCtrl->setText(question.answers.first().text);
     entry->difficulty = int(question.difficulty);
     entry->droppedAnswers = entry->hasVariants ? std::max(0, n - kSlots) : 0;
+    if (entry->hasVariants)
+        entry->variantType = question.type;
     return entry;
 }
 
@@ -157,6 +159,7 @@ std::unique_ptr<QuestionEntry> QuestionEntry::fromSnapshot(const QSnapshot &snap
             entry->correctIndexes.append(i);
     entry->difficulty = snapshot.difficulty;
     entry->droppedAnswers = snapshot.droppedAnswers;
+    entry->variantType = snapshot.variantType;
     return entry;
 }
 
@@ -196,6 +199,8 @@ QSnapshot QuestionEntry::snapshotOfCourseQuestion(const Question &question)
     s.variantCount = s.hasVariants ? storedCount(s.multiChoice, n) : 4;
     if (!s.hasVariants && n > 0)
         s.writtenAnswer = question.answers.first().text;
+    if (s.hasVariants)
+        s.variantType = question.type;
     return s;
 }
 
@@ -238,6 +243,7 @@ QSnapshot QuestionEntry::toSnapshot() const
     s.correctIndexes = correctIndexes;
     s.difficulty = difficulty;
     s.droppedAnswers = droppedAnswers;
+    s.variantType = variantType;
     return s;
 }
 
@@ -258,7 +264,7 @@ Question QuestionEntry::toQuestion() const
             a.imageBase64 = variantImages[i] ? variantImages[i]->toBase64() : QString();
             q.answers.append(a);
         }
-        q.type = QuestionType::textVariants;
+        q.type = variantType;
         q.correctIndex = std::clamp(correctIndex, 0, std::max(0, count - 1));
         q.multiChoice = multiChoice;
         if (multiChoice) {

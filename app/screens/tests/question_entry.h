@@ -46,6 +46,8 @@ struct QSnapshot {
     SlotImage questionImage;
     QList<SlotImage> variantImages;
     int droppedAnswers = 0;
+    // The stored kind of a variant question, so that picture questions stay picture questions.
+    QuestionType variantType = QuestionType::textVariants;
     bool operator==(const QSnapshot &) const = default;
 };
 
@@ -109,4 +111,7 @@ public:
     int difficulty = 0;
     // Answers of a stored question beyond the ten slots; they are not saved again.
     int droppedAnswers = 0;
+    // The kind a variant question is saved as: the stored one for a loaded question (pictures in
+    // the question, in the variants or both), textVariants for one made here.
+    QuestionType variantType = QuestionType::textVariants;
 };
