@@ -216,7 +216,13 @@ private slots:
         ok->click();
         QTRY_COMPARE(status, QStringLiteral("scheduled"));
         QCOMPARE(day, QDate::currentDate().addDays(1));
-        QTRY_VERIFY(app.layer(QStringLiteral("congratsDialog")));
+        ModalLayer *congrats = nullptr;
+        QTRY_VERIFY((congrats = app.layer(QStringLiteral("congratsDialog"))));
+        QCOMPARE(congrats->scrimOpacity(), TestSozlamalariScreen::kCongratsScrim);
+        // Neither a click beside the card nor Escape lets it go before its time.
+        QTest::mouseClick(congrats, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::keyClick(congrats, Qt::Key_Escape);
+        QVERIFY(app.layer(QStringLiteral("congratsDialog")));
         // It closes by itself after four seconds and goes back to the first screen.
         QTRY_VERIFY_WITH_TIMEOUT(!app.layer(QStringLiteral("congratsDialog")), 6000);
         QTRY_COMPARE(Navigator::app()->depth(), 1);

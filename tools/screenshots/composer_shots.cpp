@@ -10,8 +10,10 @@
 #include "screens/tests/test_tuzish_screen.h"
 #include "theme/animation.h"
 #include "utils/rich_delta.h"
+#include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -104,6 +106,20 @@ int renderComposer(const ShotVariant &look)
     settings->showSaveTuri();
     settle();
     failures += !look.save(app.window.get(), QStringLiteral("test_save_type"));
+    // Publishing greets the teacher; the greeting is let go at once so the next look starts clean.
+    ModalLayer *sheet = app.window->findChild<ModalLayer *>(QStringLiteral("saveTypeSheet"));
+    if (auto *publish = sheet ? sheet->findChild<QAbstractButton *>(QStringLiteral("published")) : nullptr) {
+        publish->click();
+        settle();
+        failures += !look.save(app.window.get(), QStringLiteral("test_congrats"));
+        if (auto *dialog = app.window->findChild<ModalLayer *>(QStringLiteral("congratsDialog")))
+            if (auto *proceed = dialog->findChild<QAbstractButton *>(QStringLiteral("continueButton")))
+                proceed->click();
+        settle();
+    } else {
+        std::printf("FAILED: no publish button for %s\n", qPrintable(look.suffix));
+        ++failures;
+    }
     return failures;
 }
 

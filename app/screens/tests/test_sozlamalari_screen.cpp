@@ -2,6 +2,7 @@
 
 #include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
+#include "theme/animation.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
@@ -9,10 +10,12 @@
 #include "widgets/date_pickers.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
+#include "widgets/gradient_band.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 #include "widgets/premium_controls.h"
 #include "widgets/snack_bar.h"
+#include "widgets/transform_effect.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -28,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cmath>
 #include <memory>
 
 using AppAccent::withOpacity;
@@ -195,6 +200,81 @@ QWidget *headerRow(AppIcon icon, bool on, const QString &title, const QString &s
         line->addWidget(trailing, 0, Qt::AlignVCenter);
     return row;
 }
+
+// The trophy floating over a ring of twelve emoji that fade in turn, both on one eased clock that
+// runs there and back.
+class CongratsStage : public QWidget {
+public:
+    static constexpr int kHeight = 190;
+    static constexpr double kTrophySize = 72;
+    static constexpr double kFloat = 8;
+    static constexpr double kFaintest = 0.7;
+
+    explicit CongratsStage(QWidget *parent)
+        : QWidget(parent),
+          m_float(new AnimationClock(TestSozlamalariScreen::kCongratsFloatMs, this, [this] { update(); }))
+    {
+        setObjectName(QStringLiteral("congratsStage"));
+        setFixedHeight(kHeight);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_float->repeat(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        static const QStringList emoji = {QStringLiteral("🎉"),    QStringLiteral("🎊"), QStringLiteral("⭐"),
+                                          QStringLiteral("✨"),    QStringLiteral("🏆"), QStringLiteral("🎈"),
+                                          QStringLiteral("💫"),    QStringLiteral("🌟"), QStringLiteral("🎓"),
+                                          QStringLiteral("🥳"), QStringLiteral("🎁"), QStringLiteral("💎")};
+        static constexpr std::array<double, 3> sizes = {14, 18, 22};
+        const double phase = Curves::easeInOut().valueForProgress(m_float->value());
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(AppAccent::white);
+        const QPointF centre(width() / 2.0, height() / 2.0);
+        const double rx = std::min(width() / 2.0 - 20, 130.0);
+        const double ry = height() / 2.0 - 16;
+        for (int i = 0; i < emoji.size(); ++i) {
+            const double angle = 2 * M_PI * i / emoji.size() - M_PI / 2;
+            const QPointF at = centre + QPointF(rx * std::cos(angle), ry * std::sin(angle));
+            QFont font = painter.font();
+            font.setPixelSize(int(sizes[size_t(i) % sizes.size()]));
+            painter.setFont(font);
+            // Neighbours fade against each other, so the ring twinkles.
+            const double t = i % 2 ? phase : 1 - phase;
+            painter.setOpacity(kFaintest + (1 - kFaintest) * t);
+            painter.drawText(QRectF(at - QPointF(20, 20), QSizeF(40, 40)), Qt::AlignCenter, emoji.at(i));
+        }
+        painter.setOpacity(1);
+        QFont big = painter.font();
+        big.setPixelSize(int(kTrophySize));
+        painter.setFont(big);
+        const QPointF lift(0, -kFloat * phase);
+        painter.drawText(QRectF(centre + lift - QPointF(kTrophySize, kTrophySize / 1.5),
+                                QSizeF(2 * kTrophySize, 4 * kTrophySize / 3)),
+                         Qt::AlignCenter, QStringLiteral("🏆"));
+    }
+
+private:
+    AnimationClock *m_float;
+};
+
+// The box of lines on the gradient: translucent white.
+class CongratsNote : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::white, BandWhite::kFill));
+        painter.drawRoundedRect(rect(), 16, 16);
+    }
+};
 
 } // namespace
 
@@ -726,35 +806,56 @@ void TestSozlamalariScreen::showCongrats()
 {
     auto *layer = new ModalLayer(this, ModalLayer::Placement::Centre);
     layer->setObjectName(QStringLiteral("congratsDialog"));
+    layer->setScrimOpacity(kCongratsScrim);
+    layer->setDismissible(false);
     layer->setCardMaxWidth(380);
-    layer->setCardRadius(24);
+    layer->setCardMargin(24);
+    layer->setCardRadius(28);
+    layer->setCardFill([](const QRectF &box) {
+        QLinearGradient fill(box.topLeft(), box.bottomRight());
+        fill.setColorAt(0, AppAccent::violet);
+        fill.setColorAt(1, AppAccent::pink);
+        return QBrush(fill);
+    });
     QVBoxLayout *column = layer->cardLayout();
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
-    auto *trophy = new QLabel(QStringLiteral("🏆"), layer->card());
-    QFont big = trophy->font();
-    big.setPixelSize(64);
-    trophy->setFont(big);
-    trophy->setAlignment(Qt::AlignCenter);
-    column->addWidget(trophy);
-    auto *confetti = new QLabel(QStringLiteral("🎉 🎊 ⭐ ✨ 🏆 🎈 💫 🌟 🎓 🥳 🎁 💎"),
-                                layer->card());
-    confetti->setAlignment(Qt::AlignCenter);
-    column->addWidget(confetti);
-    QLabel *title = text(QStringLiteral("Tabriklayman! 🎉"), 22, 800, TextTone::Primary, layer->card());
+    column->setContentsMargins(24, 16, 24, 24);
+    column->setSpacing(14);
+    auto *stage = new CongratsStage(layer->card());
+    column->addWidget(stage);
+    QLabel *title = text(QStringLiteral("Tabriklayman! 🎉"), 26, 800, TextTone::Primary, layer->card());
+    colour(title, AppAccent::white);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    QLabel *body =
-        text(QStringLiteral(
-                 "Saqlangan testingizni Home sahifasidagi\nJami kontentlar bo'limida ko'rishingiz mumkin!"),
-             13, 500, TextTone::Secondary, layer->card());
-    body->setAlignment(Qt::AlignCenter);
-    column->addWidget(body);
+    auto *note = new CongratsNote(layer->card());
+    auto *noteColumn = new QVBoxLayout(note);
+    noteColumn->setContentsMargins(16, 14, 16, 14);
+    noteColumn->setSpacing(4);
+    for (const QString &line : {QStringLiteral("Saqlangan testingizni Home sahifasidagi"),
+                                QStringLiteral("Jami kontentlar bo'limida ko'rishingiz mumkin!")}) {
+        QLabel *label = text(line, 13, 600, TextTone::Primary, note);
+        colour(label, AppAccent::white);
+        label->setAlignment(Qt::AlignCenter);
+        noteColumn->addWidget(label);
+    }
+    column->addWidget(note);
     auto *proceed = new GradientButton(layer->card());
     proceed->setObjectName(QStringLiteral("continueButton"));
+    proceed->setFill(AppAccent::white);
+    proceed->setLabelColor(AppAccent::violet);
+    proceed->setRadius(16);
     proceed->setText(tr2(this, QStringLiteral("Davom etish"), QStringLiteral("Continue")));
     proceed->setAccessibleName(proceed->text());
     column->addWidget(proceed);
+
+    // The card springs in, elastic; the stage floats on its own clock until the dialog goes.
+    TransformEffect *effect = transformOf(layer->card());
+    effect->setScale(0);
+    auto spring = std::make_shared<QPointer<AnimationClock>>();
+    *spring = new AnimationClock(kCongratsScaleMs, layer, [effect, spring] {
+        if (*spring)
+            effect->setScale(Curves::elasticOut().valueForProgress((*spring)->value()));
+    });
+    (*spring)->forward();
     QPointer<TestSozlamalariScreen> self(this);
     auto finish = [self, layer = QPointer<ModalLayer>(layer)] {
         if (!layer || layer->isClosed())

@@ -20,6 +20,9 @@ class TestSozlamalariScreen : public Page {
 public:
     static constexpr int kMostRanges = 20;
     static constexpr int kCongratsMs = 4000;
+    static constexpr int kCongratsScaleMs = 700;
+    static constexpr int kCongratsFloatMs = 2000;
+    static constexpr double kCongratsScrim = 0.87;
     static constexpr int kScheduleDays = 365;
 
     // The caller's save: the store's error text, or none once saved.
