@@ -123,10 +123,15 @@ void colour(QLabel *label, const QColor &color)
 // A selectable choice: icon, title, subtitle and a round check.
 class ModeCard : public QAbstractButton {
 public:
-    ModeCard(AppIcon icon, const QString &title, const QString &subtitle, bool selected, const QColor &color,
-             QWidget *parent)
-        : QAbstractButton(parent), m_icon(icon), m_subtitle(subtitle), m_selected(selected), m_color(color)
+    static constexpr int kChangeMs = 180;
+
+    // `from` is how selected the card was drawn before the screen was rebuilt, so the change shows.
+    ModeCard(AppIcon icon, const QString &title, const QString &subtitle, bool selected, double from,
+             const QColor &color, QWidget *parent)
+        : QAbstractButton(parent), m_icon(icon), m_subtitle(subtitle), m_selected(selected), m_color(color),
+          m_shown(new AnimatedValue(from, kChangeMs, Curves::easeInOut(), this, [this] { update(); }))
     {
+        m_shown->animateTo(selected ? 1 : 0);
         setText(title);
         setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
@@ -141,20 +146,22 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme &colors = appColors(this);
-        painter.setPen(QPen(m_selected ? m_color : colors.divider, m_selected ? 1.5 : 1));
-        painter.setBrush(m_selected ? withOpacity(m_color, 0.06) : colors.accentSoft);
+        const double t = std::clamp(m_shown->value(), 0.0, 1.0);
+        painter.setPen(QPen(mixColors(colors.divider, m_color, t), 1 + 0.5 * t));
+        painter.setBrush(mixColors(colors.accentSoft, withOpacity(m_color, 0.06), t));
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
         const QRectF square(12, (height() - 36) / 2.0, 36, 36);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withOpacity(m_color, m_selected ? 0.18 : 0.10));
+        painter.setBrush(withOpacity(m_color, 0.10 + 0.08 * t));
         painter.drawRoundedRect(square, 10, 10);
         paintIcon(painter, m_icon, square.adjusted(8, 8, -8, -8), m_color);
         const QRectF check(width() - 34, (height() - 22) / 2.0, 22, 22);
-        painter.setPen(QPen(m_selected ? m_color : colors.divider, 2));
-        painter.setBrush(m_selected ? QBrush(m_color) : QBrush(Qt::NoBrush));
+        painter.setPen(QPen(mixColors(colors.divider, m_color, t), 2));
+        painter.setBrush(withOpacity(m_color, t));
         painter.drawEllipse(check.adjusted(1, 1, -1, -1));
-        if (m_selected)
-            paintIcon(painter, AppIcon::Check, check.adjusted(4, 4, -4, -4), AppAccent::white);
+        if (t > 0)
+            paintIcon(painter, AppIcon::Check, check.adjusted(4, 4, -4, -4),
+                      withOpacity(AppAccent::white, t));
         const QRectF words(square.right() + 12, 8, check.left() - square.right() - 20, height() - 16);
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(13, 600));
@@ -173,17 +180,28 @@ private:
     QString m_subtitle;
     bool m_selected;
     QColor m_color;
+    AnimatedValue *m_shown;
 };
 
-QWidget *headerRow(AppIcon icon, bool on, const QString &title, const QString &status, bool statusAccent,
-                   QWidget *trailing, QWidget *parent)
+constexpr int kHeaderIconMs = 200;
+
+// `from` is how "on" the icon was drawn before the screen was rebuilt.
+QWidget *headerRow(AppIcon icon, bool on, double from, const QString &title, const QString &status,
+                   bool statusAccent, QWidget *trailing, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
     auto *square = new IconView(icon, 22, TextTone::Primary, row);
-    square->setColor(on ? AppAccent::violet : appColors(parent).textSecondary);
+    const QColor off = appColors(parent).textSecondary;
+    auto tint = std::make_shared<QPointer<AnimatedValue>>();
+    *tint = new AnimatedValue(from, kHeaderIconMs, Curves::easeInOut(), square, [square, tint, off] {
+        if (*tint)
+            square->setColor(mixColors(off, AppAccent::violet, std::clamp((*tint)->value(), 0.0, 1.0)));
+    });
+    square->setColor(mixColors(off, AppAccent::violet, std::clamp(from, 0.0, 1.0)));
+    (*tint)->animateTo(on ? 1 : 0);
     line->addWidget(square, 0, Qt::AlignTop);
     auto *words = new QVBoxLayout;
     words->setSpacing(2);
@@ -387,6 +405,13 @@ TestSettingsChoice TestSozlamalariScreen::choice() const
     return c;
 }
 
+double TestSozlamalariScreen::shownBefore(const QString &key, bool now)
+{
+    const double before = m_shown.value(key, now ? 1 : 0);
+    m_shown.insert(key, now ? 1 : 0);
+    return before;
+}
+
 void TestSozlamalariScreen::refresh()
 {
     if (m_content) {
@@ -459,9 +484,9 @@ QWidget *TestSozlamalariScreen::buildTimeCard()
         timeEnabled = on;
         refresh();
     };
-    card->column->addWidget(headerRow(AppIcon::Timer, timeEnabled,
-                                      QStringLiteral("Umumiy test vaqtini belgilash"), {}, false, toggle,
-                                      card));
+    card->column->addWidget(
+        headerRow(AppIcon::Timer, timeEnabled, shownBefore(QStringLiteral("timeIcon"), timeEnabled),
+                  QStringLiteral("Umumiy test vaqtini belgilash"), {}, false, toggle, card));
     if (timeEnabled) {
         auto *field = new AppTextField(AppIcon::Clock, card);
         field->setObjectName(QStringLiteral("timeField"));
@@ -589,8 +614,10 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
     const QString status = on ? (questions ? QStringLiteral("Yoqilgan — savollar aralashadi")
                                            : QStringLiteral("Yoqilgan — A/B/C/D aralashadi"))
                               : QStringLiteral("O'chirilgan — tartib saqlanadi");
-    card->column->addWidget(headerRow(questions ? AppIcon::SwapHoriz : AppIcon::ArrowDownward, on, title,
-                                      status, on, toggle, card));
+    const QString key = questions ? QStringLiteral("q") : QStringLiteral("v");
+    card->column->addWidget(headerRow(questions ? AppIcon::SwapHoriz : AppIcon::ArrowDownward, on,
+                                      shownBefore(key + QStringLiteral("Icon"), on), title, status, on,
+                                      toggle, card));
     if (!on)
         return card;
     card->column->addWidget(text(QStringLiteral("Aralashtirish turi"), 12, 600, TextTone::Secondary, card));
@@ -600,10 +627,11 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
     const QString line2 = questions ? QStringLiteral("Faqat tanlangan oraliqlar ichida aralashtiriladi")
                                     : QStringLiteral("Faqat tanlangan oraliq savollarda aralashtiriladi");
     auto *all = new ModeCard(AppIcon::DoneAll, QStringLiteral("Hammasi aralashib tushsin"), line1, mode == 1,
-                             AppAccent::violet, card);
+                             shownBefore(key + QStringLiteral("Mode1"), mode == 1), AppAccent::violet, card);
     all->setObjectName(QStringLiteral("mode1"));
     auto *listed = new ModeCard(AppIcon::Checklist, QStringLiteral("Belgilangan oraliqlar aralashib tushsin"),
-                                line2, mode == 2, AppAccent::violet, card);
+                                line2, mode == 2, shownBefore(key + QStringLiteral("Mode2"), mode == 2),
+                                AppAccent::violet, card);
     listed->setObjectName(QStringLiteral("mode2"));
     connect(all, &QAbstractButton::clicked, this, [this, &mode] {
         mode = 1;
@@ -632,8 +660,9 @@ QWidget *TestSozlamalariScreen::buildBallCard()
     const QString status = ballMode == 0   ? QStringLiteral("Faqat to'g'ri javoblar soni ko'rsatiladi")
                            : ballMode == 1 ? QStringLiteral("Yoqilgan — barcha savollar uchun")
                                            : QStringLiteral("Yoqilgan — oraliqlar bo'yicha");
-    card->column->addWidget(headerRow(AppIcon::Star, ballMode != 0, QStringLiteral("Javob uchun ballar"),
-                                      status, false, nullptr, card));
+    card->column->addWidget(headerRow(AppIcon::Star, ballMode != 0,
+                                      shownBefore(QStringLiteral("ballIcon"), ballMode != 0),
+                                      QStringLiteral("Javob uchun ballar"), status, false, nullptr, card));
     card->column->addWidget(text(QStringLiteral("Ball hisoblash turi"), 12, 600, TextTone::Secondary, card));
     struct Mode {
         AppIcon icon;
@@ -651,9 +680,10 @@ QWidget *TestSozlamalariScreen::buildBallCard()
          AppAccent::amberDeep},
     };
     for (int m = 0; m < 3; ++m) {
-        auto *button =
-            new ModeCard(modes[m].icon, QString::fromUtf8(modes[m].title),
-                         QString::fromUtf8(modes[m].subtitle), ballMode == m, modes[m].color, card);
+        auto *button = new ModeCard(
+            modes[m].icon, QString::fromUtf8(modes[m].title), QString::fromUtf8(modes[m].subtitle),
+            ballMode == m, shownBefore(QStringLiteral("ballMode") + QString::number(m), ballMode == m),
+            modes[m].color, card);
         button->setObjectName(QStringLiteral("ballMode") + QString::number(m));
         connect(button, &QAbstractButton::clicked, this, [this, m] {
             ballMode = m;

@@ -5,6 +5,7 @@
 #include "widgets/page.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -77,6 +78,8 @@ private:
     void snack(const QString &error);
     void showCongrats();
     void returnToFirst();
+    // How a part was last drawn (0 or 1), remembered across rebuilds so its change animates.
+    double shownBefore(const QString &key, bool now);
 
     int m_questionCount;
     bool m_showBall;
@@ -86,4 +89,5 @@ private:
     QString m_testId;
     QWidget *m_content = nullptr;
     bool m_saving = false;
+    QHash<QString, double> m_shown;
 };
