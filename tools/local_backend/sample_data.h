@@ -53,4 +53,7 @@ QByteArray sampleFrame(int seconds);
 // and warnings, and the test results sent for a group.
 void installJournalStatistics(FakeBackend &backend);
 
+// Puts a created content row at the head of the library, so that a saved test is listed.
+void keepContent(const nlohmann::ordered_json &row);
+
 } // namespace sample

@@ -119,8 +119,10 @@ void installJournal(FakeBackend &backend)
             return FakeBackend::json(400, Json{{"message", "Expected an object"}});
         std::lock_guard lock(journal().mutex);
         row["id"] = "content_new_" + std::to_string(journal().next++);
-        if (row.value("type", "") != "journal_class")
-            return FakeBackend::json(201, row); // other kinds are not kept here
+        if (row.value("type", "") != "journal_class") {
+            keepContent(row);
+            return FakeBackend::json(201, row);
+        }
         row["data"]["createdAt"] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
         journal().rows.insert(journal().rows.begin(), row);
         return FakeBackend::json(201, row);

@@ -96,3 +96,11 @@ AllStoriesScreen::AllStoriesScreen(QList<Story> stories, QWidget *parent)
 {
     Q_UNUSED(stories);
 }
+
+JonliTestSozlamalarScreen::JonliTestSozlamalarScreen(QString id, int count, std::optional<JonliTest> test,
+                                                     std::optional<QString> name, QWidget *parent)
+    : StandInPage(QStringLiteral("JonliTestSozlamalarScreen"), QStringLiteral("Jonli test sozlamalari"),
+                  parent),
+      testId(std::move(id)), questionCount(count), editing(std::move(test)), title(std::move(name))
+{
+}

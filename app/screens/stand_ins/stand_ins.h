@@ -130,3 +130,15 @@ class AllStoriesScreen : public StandInPage {
 public:
     explicit AllStoriesScreen(QList<Story> stories, QWidget *parent = nullptr);
 };
+
+// The settings of a live test; the composer opens it for a new live test and stays below it.
+class JonliTestSozlamalarScreen : public StandInPage {
+    Q_OBJECT
+public:
+    JonliTestSozlamalarScreen(QString testId, int questionCount, std::optional<JonliTest> editing,
+                              std::optional<QString> title, QWidget *parent = nullptr);
+    QString testId;
+    int questionCount;
+    std::optional<JonliTest> editing;
+    std::optional<QString> title;
+};
