@@ -23,11 +23,6 @@
 
 namespace {
 
-void settle(int ms = 300)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
 QList<ImportedQuestion> sampleQuestions()
 {
     ImportedQuestion water;
