@@ -9,12 +9,41 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+ComposerCard::ComposerCard(QMargins margins, int spacing, QWidget *parent) : QWidget(parent)
+{
+    column = new QVBoxLayout(this);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+}
+
+void ComposerCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppColorScheme &colors = appColors(this);
+    painter.setPen(QPen(colors.divider, 1));
+    painter.setBrush(colors.card);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+}
+
+QLabel *composerLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(AppFonts::poppins(size, weight));
+    setTextTone(label, tone);
+    return label;
+}
 
 using AppAccent::withOpacity;
 

@@ -1,18 +1,36 @@
 #pragma once
 
+#include "theme/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/transform_effect.h"
 
 #include <QColor>
 #include <QEasingCurve>
+#include <QMargins>
 #include <QRectF>
 #include <QWidget>
 
 #include <functional>
 
 class AnimatedValue;
+class QLabel;
+class QVBoxLayout;
 class AnimationClock;
 class TapTracker;
+
+// A card of the composer's pages: the card colour in a divider-coloured outline, a column inside.
+class ComposerCard : public QWidget {
+public:
+    static constexpr int kRadius = 16;
+    ComposerCard(QMargins margins, int spacing, QWidget *parent = nullptr);
+    QVBoxLayout *column;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// A plain-text, word-wrapped label in the app's face.
+QLabel *composerLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent);
 
 // The small hover-and-press controls of the question cards. Each keeps its hover flag to itself,
 // moves between looks through one eased blend, and calls its callback the moment it is tapped

@@ -2,6 +2,7 @@
 
 #include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
+#include "screens/tests/composer_controls.h"
 #include "theme/animation.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -39,7 +40,6 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kCardRadius = 16;
 constexpr int kSaveHeight = 54;
 constexpr int kSheetButtonHeight = 52;
 
@@ -81,36 +81,14 @@ QString pointsText(double value)
     return QString::number(value, 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-class Card : public QWidget {
+class Card : public ComposerCard {
 public:
-    explicit Card(QWidget *parent = nullptr) : QWidget(parent)
-    {
-        column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 16, 16, 16);
-        column->setSpacing(10);
-    }
-    QVBoxLayout *column;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme &colors = appColors(this);
-        painter.setPen(QPen(colors.divider, 1));
-        painter.setBrush(colors.card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
-    }
+    explicit Card(QWidget *parent = nullptr) : ComposerCard({16, 16, 16, 16}, 10, parent) {}
 };
 
 QLabel *text(const QString &value, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(value, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppFonts::poppins(size, weight));
-    setTextTone(label, tone);
-    return label;
+    return composerLabel(value, size, weight, tone, parent);
 }
 
 void colour(QLabel *label, const QColor &color)

@@ -3,6 +3,7 @@
 #include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
 #include "screens/stand_ins/stand_ins.h"
+#include "screens/tests/composer_controls.h"
 #include "screens/tests/question_card.h"
 #include "screens/tests/test_sozlamalari_screen.h"
 #include "state/jonli_test_state.h"
@@ -44,7 +45,6 @@ constexpr int kEditorShare = 8;
 constexpr int kReadyShare = 2;
 constexpr int kGoNextHeight = 54;
 constexpr int kActionIcon = 28;
-constexpr int kCardRadius = 16;
 
 QHash<QString, DraftSnapshot> &draftStore()
 {
@@ -113,36 +113,14 @@ private:
     AnimatedValue *m_hover = nullptr;
 };
 
-class HeaderCard : public QWidget {
+class HeaderCard : public ComposerCard {
 public:
-    explicit HeaderCard(QWidget *parent) : QWidget(parent)
-    {
-        column = new QVBoxLayout(this);
-        column->setContentsMargins(16, 14, 16, 14);
-        column->setSpacing(8);
-    }
-    QVBoxLayout *column;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme &colors = appColors(this);
-        painter.setPen(QPen(colors.divider, 1));
-        painter.setBrush(colors.card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
-    }
+    explicit HeaderCard(QWidget *parent = nullptr) : ComposerCard({16, 14, 16, 14}, 8, parent) {}
 };
 
 QLabel *plainLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppFonts::poppins(size, weight));
-    setTextTone(label, tone);
-    return label;
+    return composerLabel(text, size, weight, tone, parent);
 }
 
 QScrollArea *scrollOf(QWidget *content, QWidget *parent)
