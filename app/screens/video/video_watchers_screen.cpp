@@ -6,6 +6,7 @@
 #include "utils/responsive.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
+#include "widgets/card_grid.h"
 #include "widgets/form_controls.h"
 #include "widgets/progress_line.h"
 
@@ -295,22 +296,10 @@ void VideoWatchersScreen::layoutCards()
         return;
     m_columns = columns;
     m_wide = wide;
-    const QList<QWidget *> all = cards();
-    for (QWidget *card : all)
-        m_grid->removeWidget(card);
-    const int gap = wide ? kWideGap : kNarrowGap;
-    m_grid->setHorizontalSpacing(gap);
-    m_grid->setVerticalSpacing(gap);
-    for (int i = 0; i < all.size(); ++i)
-        m_grid->addWidget(all[i], i / columns, i % columns, Qt::AlignTop);
-    for (int c = 0; c < kMaxColumns; ++c)
-        m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+    reflowCards(m_grid, columns, wide ? kWideGap : kNarrowGap, kMaxColumns);
 }
 
 QList<QWidget *> VideoWatchersScreen::cards() const
 {
-    QList<QWidget *> out;
-    for (int i = 0; i < m_grid->count(); ++i)
-        out << m_grid->itemAt(i)->widget();
-    return out;
+    return gridCards(m_grid);
 }
