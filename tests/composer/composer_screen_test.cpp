@@ -6,6 +6,7 @@
 
 #include "screens/stand_ins/stand_ins.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace composer;
@@ -456,10 +457,11 @@ private slots:
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))
                     ->text()
                     .contains(QStringLiteral("1-savol: 2 ta")));
+        const QPointer<ModalLayer> guard(dialog);
         for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
             if (b->text() == QStringLiteral("Bekor qilish"))
                 b->click();
-        QTRY_VERIFY(dialog->isClosed());
+        QTRY_VERIFY(!guard || guard->isClosed());
         QCOMPARE(Navigator::app()->top(), screen);
         QCOMPARE(ContentDataStore::testQuestions().value(QStringLiteral("t-big")).first().answers.size(), 12);
     }

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 using namespace journal;
 
@@ -390,7 +391,7 @@ private slots:
             click(child(screen, QStringLiteral("statPupil_") + QLatin1String(id)));
         QCOMPARE(sendButton()->text(), QStringLiteral("Yuborish (3)"));
         click(sendButton());
-        ModalLayer *sheet = layer(h, QStringLiteral("warnSheet"));
+        QPointer<ModalLayer> sheet = layer(h, QStringLiteral("warnSheet"));
         QVERIFY(sheet);
         QCOMPARE(labelText(sheet, "warnRecipients"), QStringLiteral("Kimga: Pupil m1, Pupil m2, Pupil m3"));
         auto *message = child<QPlainTextEdit>(sheet, "warnMessage");
@@ -413,7 +414,7 @@ private slots:
         QCOMPARE(labelText(sheet, "warnRecipients"), QStringLiteral("Kimga: Pupil m1, Pupil m2"));
 
         child<QAbstractButton>(sheet, "warnSend")->click(); // the red snack bar may lie over it
-        QVERIFY(shell::waitUntil([&] { return sheet->isClosed(); }, 15000));
+        QVERIFY(shell::waitUntil([&] { return !sheet || sheet->isClosed(); }, 15000));
         QCOMPARE(warned, (QStringList{"m3:Ertaga topshiring", "m2-refused", "m2:Ertaga topshiring",
                                       "m1:Ertaga topshiring"}));
         QVERIFY(settled(screen));
