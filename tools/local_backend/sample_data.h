@@ -56,4 +56,10 @@ void installJournalStatistics(FakeBackend &backend);
 // Puts a created content row at the head of the library, so that a saved test is listed.
 void keepContent(const nlohmann::ordered_json &row);
 
+// The document parse answers with a few questions and a warning; a course, a lesson and a test
+// hold questions of their own for the import from other contents.
+void installTestImport(FakeBackend &backend);
+nlohmann::ordered_json importCourseSections();
+nlohmann::ordered_json importLessonTopics();
+
 } // namespace sample

@@ -101,7 +101,6 @@ public:
 TOVREL_STAND_IN(CreateCourseScreen);
 TOVREL_STAND_IN(AlohidaDarsScreen);
 TOVREL_STAND_IN(MasalalarScreen);
-TOVREL_STAND_IN(TestBoshlashScreen);
 TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);
 TOVREL_STAND_IN(JonliTestScreen);

@@ -38,7 +38,7 @@ public:
     // The draft a closed composer left under `testId`.
     static std::optional<DraftSnapshot> draftFor(const QString &testId);
 
-    // Opens the question import; until it exists the import button opens nothing.
+    // Opens the question import; none puts the import screen back.
     using ImportOpener = std::function<Task<QList<ImportedQuestion>>(QWidget *anchor, TestContext context)>;
     static void setImportOpener(ImportOpener opener);
 
