@@ -40,6 +40,18 @@ JonliTest JonliTest::fromJson(const json::Json &object)
     test.retakeEnabled = json::flag(object, "retakeEnabled");
     test.maxAttempts = json::truncatedNumber(object, "maxAttempts", 1);
     test.allowQuestionNavigation = json::flag(object, "allowQuestionNavigation");
+    if (json::isPresent(object, "shuffleQMode"))
+        test.shuffleQMode = record::integer(object, "shuffleQMode", 1);
+    if (json::isPresent(object, "shuffleQRanges"))
+        test.shuffleQRanges = questionRangesFromJson(json::find(object, "shuffleQRanges"));
+    if (json::isPresent(object, "shuffleVMode"))
+        test.shuffleVMode = record::integer(object, "shuffleVMode", 1);
+    if (json::isPresent(object, "shuffleVRanges"))
+        test.shuffleVRanges = questionRangesFromJson(json::find(object, "shuffleVRanges"));
+    if (json::isPresent(object, "singleBall"))
+        test.singleBall = record::real(object, "singleBall", 1.0);
+    if (json::isPresent(object, "ballRanges"))
+        test.ballRanges = ballRangesFromJson(json::find(object, "ballRanges"));
     return test;
 }
 
@@ -69,6 +81,18 @@ json::Json JonliTest::toJson() const
     o["retakeEnabled"] = retakeEnabled;
     o["maxAttempts"] = maxAttempts;
     o["allowQuestionNavigation"] = allowQuestionNavigation;
+    if (shuffleQMode)
+        o["shuffleQMode"] = *shuffleQMode;
+    if (shuffleQRanges)
+        o["shuffleQRanges"] = questionRangesJson(*shuffleQRanges);
+    if (shuffleVMode)
+        o["shuffleVMode"] = *shuffleVMode;
+    if (shuffleVRanges)
+        o["shuffleVRanges"] = questionRangesJson(*shuffleVRanges);
+    if (singleBall)
+        o["singleBall"] = *singleBall;
+    if (ballRanges)
+        o["ballRanges"] = ballRangesJson(*ballRanges);
     return o;
 }
 

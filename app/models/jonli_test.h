@@ -2,6 +2,7 @@
 
 #include "models/date_time.h"
 #include "models/question.h"
+#include "models/test_item.h"
 #include "services/json.h"
 
 #include <QList>
@@ -36,6 +37,14 @@ struct JonliTest {
     bool retakeEnabled = false;
     qint64 maxAttempts = 1; // 0: no limit
     bool allowQuestionNavigation = false;
+    // How the shuffling and the points were set, in the test record's forms; a record saved
+    // without them holds none and writes none.
+    std::optional<qint64> shuffleQMode;
+    std::optional<QList<QuestionRange>> shuffleQRanges;
+    std::optional<qint64> shuffleVMode;
+    std::optional<QList<QuestionRange>> shuffleVRanges;
+    std::optional<double> singleBall;
+    std::optional<QList<BallRange>> ballRanges;
 
     static JonliTest fromJson(const json::Json &object);
     json::Json toJson() const;

@@ -18,7 +18,7 @@ bool requiredFlag(const json::Json &object, const char *key)
 
 } // namespace
 
-QList<QuestionRange> TestItem::parseIntRanges(const json::Json *value)
+QList<QuestionRange> questionRangesFromJson(const json::Json *value)
 {
     QList<QuestionRange> ranges;
     if (!value || !value->is_array())
@@ -30,7 +30,7 @@ QList<QuestionRange> TestItem::parseIntRanges(const json::Json *value)
     return ranges;
 }
 
-QList<BallRange> TestItem::parseBallRanges(const json::Json *value)
+QList<BallRange> ballRangesFromJson(const json::Json *value)
 {
     QList<BallRange> ranges;
     if (!value || !value->is_array())
@@ -41,6 +41,31 @@ QList<BallRange> TestItem::parseBallRanges(const json::Json *value)
                        record::real(element, "ball", 1)});
     }
     return ranges;
+}
+
+json::Json questionRangesJson(const QList<QuestionRange> &ranges)
+{
+    json::Json list = json::Json::array();
+    for (const QuestionRange &range : ranges) {
+        json::Json o = json::Json::object();
+        o["from"] = range.from;
+        o["to"] = range.to;
+        list.push_back(std::move(o));
+    }
+    return list;
+}
+
+json::Json ballRangesJson(const QList<BallRange> &ranges)
+{
+    json::Json list = json::Json::array();
+    for (const BallRange &range : ranges) {
+        json::Json o = json::Json::object();
+        o["from"] = range.from;
+        o["to"] = range.to;
+        o["ball"] = range.ball;
+        list.push_back(std::move(o));
+    }
+    return list;
 }
 
 TestItem TestItem::fromJson(const json::Json &object)
@@ -63,13 +88,13 @@ TestItem TestItem::fromJson(const json::Json &object)
     test.showAnswerAtEnd = json::flag(object, "showAnswerAtEnd", true);
     test.shuffleQuestions = json::flag(object, "shuffleQuestions");
     test.shuffleQMode = record::integer(object, "shuffleQMode", 1);
-    test.shuffleQRanges = parseIntRanges(json::find(object, "shuffleQRanges"));
+    test.shuffleQRanges = questionRangesFromJson(json::find(object, "shuffleQRanges"));
     test.shuffleVariants = json::flag(object, "shuffleVariants");
     test.shuffleVMode = record::integer(object, "shuffleVMode", 1);
-    test.shuffleVRanges = parseIntRanges(json::find(object, "shuffleVRanges"));
+    test.shuffleVRanges = questionRangesFromJson(json::find(object, "shuffleVRanges"));
     test.ballMode = record::integer(object, "ballMode", 0);
     test.singleBall = record::real(object, "singleBall", 1.0);
-    test.ballRanges = parseBallRanges(json::find(object, "ballRanges"));
+    test.ballRanges = ballRangesFromJson(json::find(object, "ballRanges"));
     test.questions = record::objectList(object, "questions", &Question::fromJson);
     const record::Counters counters = record::counters(object);
     test.likes = counters.likes;
@@ -80,24 +105,6 @@ TestItem TestItem::fromJson(const json::Json &object)
 
 json::Json TestItem::toJson() const
 {
-    const auto intRanges = [](const QList<QuestionRange> &ranges) {
-        json::Json list = json::Json::array();
-        for (const QuestionRange &range : ranges) {
-            json::Json o = json::Json::object();
-            o["from"] = range.from;
-            o["to"] = range.to;
-            list.push_back(std::move(o));
-        }
-        return list;
-    };
-    json::Json balls = json::Json::array();
-    for (const BallRange &range : ballRanges) {
-        json::Json o = json::Json::object();
-        o["from"] = range.from;
-        o["to"] = range.to;
-        o["ball"] = range.ball;
-        balls.push_back(std::move(o));
-    }
     json::Json o = json::Json::object();
     o["id"] = record::text(id);
     o["title"] = record::text(title);
@@ -114,13 +121,13 @@ json::Json TestItem::toJson() const
     o["showAnswerAtEnd"] = showAnswerAtEnd;
     o["shuffleQuestions"] = shuffleQuestions;
     o["shuffleQMode"] = shuffleQMode;
-    o["shuffleQRanges"] = intRanges(shuffleQRanges);
+    o["shuffleQRanges"] = questionRangesJson(shuffleQRanges);
     o["shuffleVariants"] = shuffleVariants;
     o["shuffleVMode"] = shuffleVMode;
-    o["shuffleVRanges"] = intRanges(shuffleVRanges);
+    o["shuffleVRanges"] = questionRangesJson(shuffleVRanges);
     o["ballMode"] = ballMode;
     o["singleBall"] = singleBall;
-    o["ballRanges"] = std::move(balls);
+    o["ballRanges"] = ballRangesJson(ballRanges);
     o["questions"] = record::listJson(questions);
     return o;
 }

@@ -23,6 +23,12 @@ struct BallRange {
     bool operator==(const BallRange &) const = default;
 };
 
+// The JSON forms of the range lists, shared by every record that stores them.
+QList<QuestionRange> questionRangesFromJson(const json::Json *value);
+QList<BallRange> ballRangesFromJson(const json::Json *value);
+json::Json questionRangesJson(const QList<QuestionRange> &ranges);
+json::Json ballRangesJson(const QList<BallRange> &ranges);
+
 struct TestItemChanges;
 
 struct TestItem {
@@ -61,10 +67,6 @@ struct TestItem {
     static QString newId(); // "test_"
 
     bool operator==(const TestItem &) const = default;
-
-private:
-    static QList<QuestionRange> parseIntRanges(const json::Json *value);
-    static QList<BallRange> parseBallRanges(const json::Json *value);
 };
 
 struct TestItemChanges {

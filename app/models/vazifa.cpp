@@ -1,5 +1,6 @@
 #include "models/vazifa.h"
 
+#include "models/client_id.h"
 #include "models/record_json.h"
 
 #include <QDateTime>
@@ -53,7 +54,7 @@ Vazifa Vazifa::withId(const QString &newId) const
 
 QString Vazifa::newId()
 {
-    return QStringLiteral("v_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    return clientMadeId("v_");
 }
 
 QString Vazifa::contentTypeLabel() const

@@ -47,6 +47,8 @@ inline const QColor slate{0x6B, 0x72, 0x80};
 inline const QColor pink{0xEC, 0x48, 0x99};
 // The document import's own violet.
 inline const QColor violetDeep{0x7C, 0x3A, 0xED};
+// The live-test settings' retake colour.
+inline const QColor sky{0x0E, 0xA5, 0xE9};
 
 // `color` at the given opacity.
 QColor withOpacity(const QColor &color, double opacity);

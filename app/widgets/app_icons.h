@@ -158,6 +158,20 @@ public:
     static const AppIcon DownloadDone;
     static const AppIcon NoteAlt;
     static const AppIcon Money;
+    static const AppIcon RocketLaunch;
+    static const AppIcon Login;
+    static const AppIcon Tune;
+    static const AppIcon Replay;
+    static const AppIcon GridView;
+    static const AppIcon Shuffle;
+    static const AppIcon SwapVert;
+    static const AppIcon Drafts;
+    static const AppIcon ListNumbered;
+    static const AppIcon Leaderboard;
+    static const AppIcon Lightbulb;
+    static const AppIcon Block;
+    static const AppIcon AddCircle;
+    static const AppIcon Stars;
 
 private:
     char32_t m_filled;
@@ -299,6 +313,20 @@ inline constexpr AppIcon AppIcon::EditNote{0xe745};
 inline constexpr AppIcon AppIcon::DownloadDone{0xf091};
 inline constexpr AppIcon AppIcon::NoteAlt{0xf040};
 inline constexpr AppIcon AppIcon::Money{0xe57d};
+inline constexpr AppIcon AppIcon::RocketLaunch{0xeb9b};
+inline constexpr AppIcon AppIcon::Login{0xea77};
+inline constexpr AppIcon AppIcon::Tune{0xe429};
+inline constexpr AppIcon AppIcon::Replay{0xe042};
+inline constexpr AppIcon AppIcon::GridView{0xe9b0};
+inline constexpr AppIcon AppIcon::Shuffle{0xe043};
+inline constexpr AppIcon AppIcon::SwapVert{0xe8d5};
+inline constexpr AppIcon AppIcon::Drafts{0xe151};
+inline constexpr AppIcon AppIcon::ListNumbered{0xe242};
+inline constexpr AppIcon AppIcon::Leaderboard{0xf20c};
+inline constexpr AppIcon AppIcon::Lightbulb{0xe0f0};
+inline constexpr AppIcon AppIcon::Block{0xe14b};
+inline constexpr AppIcon AppIcon::AddCircle{0xe147};
+inline constexpr AppIcon AppIcon::Stars{0xe8d0};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

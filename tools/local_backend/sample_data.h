@@ -61,5 +61,7 @@ void keepContent(const nlohmann::ordered_json &row);
 void installTestImport(FakeBackend &backend);
 nlohmann::ordered_json importCourseSections();
 nlohmann::ordered_json importLessonTopics();
+// The data of a live test saved with its questions and every setting, a week ahead.
+nlohmann::ordered_json editableLiveTest(nlohmann::ordered_json data);
 
 } // namespace sample

@@ -1,5 +1,7 @@
 #include "sample_data.h"
 
+#include <QDateTime>
+
 namespace sample {
 
 namespace {
@@ -85,6 +87,37 @@ void installTestImport(FakeBackend &backend)
                       Json{{"questionText", "2024-yil 12-may"}, {"variants", Json::array()}}})},
         {"warning", "Ba'zi savollarda variantlar to'liq topilmadi. Iltimos, tekshirib chiqing."}};
     backend.onJson(QStringLiteral("POST"), QStringLiteral("/upload/parse-test-document"), 200, reply);
+}
+
+} // namespace sample
+
+namespace sample {
+
+nlohmann::ordered_json editableLiveTest(nlohmann::ordered_json data)
+{
+    // A live test saved with everything the settings set, a week ahead, so its edit hub and
+    // settings open filled.
+    const QDate day = QDate::currentDate().addDays(7);
+    const auto at = [day](int hour, int minute) {
+        return QDateTime(day, QTime(hour, minute)).toUTC().toString(Qt::ISODateWithMs).toStdString();
+    };
+    data["questions"] =
+        Json::array({question("jq1", "3x = 12 bo'lsa, x nechaga teng?", {"4", "3", "9", "36"}, 0, 2),
+                     question("jq2", "2 + 2 · 2 nechaga teng?", {"6", "8", "4", "10"}, 0, 1),
+                     written("jq3", "5! nechaga teng?", "120", 3)});
+    data["questionCount"] = 3;
+    data["startAt"] = at(10, 0);
+    data["endAt"] = at(11, 30);
+    data["startMode"] = "triggered";
+    data["shuffleQuestions"] = true;
+    data["shuffleQMode"] = 2;
+    data["shuffleQRanges"] = Json::array({Json{{"from", 1}, {"to", 2}}});
+    data["retakeEnabled"] = true;
+    data["maxAttempts"] = 3;
+    data["ballMode"] = 1;
+    data["singleBall"] = 1.5;
+    data["comment"] = "Tenglamalar va amallar tartibi";
+    return data;
 }
 
 } // namespace sample

@@ -24,11 +24,6 @@ TestEditHubScreen::TestEditHubScreen(QString testId, QWidget *parent)
 {
 }
 
-JonliTestEditScreen::JonliTestEditScreen(JonliTest test, QWidget *parent)
-    : StandInPage(QStringLiteral("JonliTestEditScreen"), test.title, parent), test(std::move(test))
-{
-}
-
 ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
     : StandInPage(QStringLiteral("ReklamaEditScreen"), ad.name, parent), ad(std::move(ad))
 {
@@ -71,7 +66,6 @@ TOVREL_STAND_IN(AlohidaDarsScreen, "Alohida dars qo'shish")
 TOVREL_STAND_IN(MasalalarScreen, "Testlar ishlanishi")
 TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
 TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
-TOVREL_STAND_IN(JonliTestScreen, "Jonli test o'tkazish")
 TOVREL_STAND_IN(ReklamaJoylashScreen, "Reklama joylash")
 TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")
 TOVREL_STAND_IN(MisollarIshlashScreen, "Misollar ishlash")
@@ -94,12 +88,4 @@ AllStoriesScreen::AllStoriesScreen(QList<Story> stories, QWidget *parent)
     : StandInPage(QStringLiteral("AllStoriesScreen"), QStringLiteral("STORY"), parent)
 {
     Q_UNUSED(stories);
-}
-
-JonliTestSozlamalarScreen::JonliTestSozlamalarScreen(QString id, int count, std::optional<JonliTest> test,
-                                                     std::optional<QString> name, QWidget *parent)
-    : StandInPage(QStringLiteral("JonliTestSozlamalarScreen"), QStringLiteral("Jonli test sozlamalari"),
-                  parent),
-      testId(std::move(id)), questionCount(count), editing(std::move(test)), title(std::move(name))
-{
 }

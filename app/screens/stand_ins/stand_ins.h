@@ -48,13 +48,6 @@ public:
     QString testId;
 };
 
-class JonliTestEditScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit JonliTestEditScreen(JonliTest test, QWidget *parent = nullptr);
-    JonliTest test;
-};
-
 class ReklamaEditScreen : public StandInPage {
     Q_OBJECT
 public:
@@ -103,7 +96,6 @@ TOVREL_STAND_IN(AlohidaDarsScreen);
 TOVREL_STAND_IN(MasalalarScreen);
 TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);
-TOVREL_STAND_IN(JonliTestScreen);
 TOVREL_STAND_IN(ReklamaJoylashScreen);
 TOVREL_STAND_IN(PdfImportScreen);
 TOVREL_STAND_IN(MisollarIshlashScreen);
@@ -128,16 +120,4 @@ private:
 class AllStoriesScreen : public StandInPage {
 public:
     explicit AllStoriesScreen(QList<Story> stories, QWidget *parent = nullptr);
-};
-
-// The settings of a live test; the composer opens it for a new live test and stays below it.
-class JonliTestSozlamalarScreen : public StandInPage {
-    Q_OBJECT
-public:
-    JonliTestSozlamalarScreen(QString testId, int questionCount, std::optional<JonliTest> editing,
-                              std::optional<QString> title, QWidget *parent = nullptr);
-    QString testId;
-    int questionCount;
-    std::optional<JonliTest> editing;
-    std::optional<QString> title;
 };

@@ -457,7 +457,7 @@ std::optional<QString> TestBoshlashScreen::check() const
 TestBoshlashScreen::HandOver TestBoshlashScreen::handOver() const
 {
     HandOver given;
-    given.testId = QStringLiteral("test_") + QString::number(QDateTime::currentMSecsSinceEpoch());
+    given.testId = TestItem::newId();
     given.title = m_title->edit()->text().trimmed();
     given.price = priceValue();
     given.free = m_free;

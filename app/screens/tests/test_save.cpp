@@ -1,5 +1,20 @@
 #include "screens/tests/test_save.h"
 
+#include "theme/app_colors.h"
+#include "widgets/app_icons.h"
+#include "widgets/bottom_sheet.h"
+#include "widgets/date_pickers.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace {
+
+constexpr int kScheduleDays = 365;
+
+} // namespace
+
 TestSettingsChoice TestSettingsChoice::of(const TestItem &test)
 {
     TestSettingsChoice c;
@@ -30,4 +45,120 @@ TestItem TestSettingsChoice::applyTo(const TestItem &test) const
     // copyWith keeps the time limit; it is the one field it cannot set.
     out.timeLimitMinutes = timeLimitMinutes;
     return out;
+}
+
+std::optional<qint64> readWholeNumber(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+std::optional<double> readPoints(const QString &text)
+{
+    bool ok = false;
+    QString copy = text.trimmed();
+    const double value = copy.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+double readSingleBall(const QString &text)
+{
+    return readPoints(text).value_or(1.0);
+}
+
+QList<QuestionRange> readQuestionRanges(const QList<RangeText> &rows)
+{
+    QList<QuestionRange> out;
+    for (const RangeText &row : rows) {
+        const auto from = readWholeNumber(row.from);
+        const auto to = readWholeNumber(row.to);
+        if (from && to)
+            out.append({*from, *to});
+    }
+    return out;
+}
+
+QList<BallRange> readBallRanges(const QList<RangeText> &rows)
+{
+    QList<BallRange> out;
+    for (const RangeText &row : rows) {
+        const auto from = readWholeNumber(row.from);
+        const auto to = readWholeNumber(row.to);
+        const auto ball = readPoints(row.ball);
+        if (from && to && ball)
+            out.append({double(*from), double(*to), *ball});
+    }
+    return out;
+}
+
+QList<RangeText> questionRangeRows(const QList<QuestionRange> &ranges, int most)
+{
+    QList<RangeText> rows;
+    for (const QuestionRange &r : ranges.mid(0, most))
+        rows.append({QString::number(r.from), QString::number(r.to), {}});
+    return rows;
+}
+
+QList<RangeText> ballRangeRows(const QList<BallRange> &ranges, int most)
+{
+    QList<RangeText> rows;
+    for (const BallRange &r : ranges.mid(0, most))
+        rows.append({QString::number(qint64(r.from)), QString::number(qint64(r.to)), pointsText(r.ball)});
+    return rows;
+}
+
+QString pointsText(double value)
+{
+    return QString::number(value, 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+Task<std::optional<SaveTypePick>> pickSaveType(QWidget *anchor, const QString &title, SaveTypeButton make)
+{
+    QPointer<QWidget> self(anchor);
+    auto *sheet = new BottomSheet(anchor, title);
+    sheet->setObjectName(QStringLiteral("saveTypeSheet"));
+    auto picked = std::make_shared<std::optional<SaveTypePick>>();
+    struct Choice {
+        AppIcon icon;
+        const char *label;
+        QColor color;
+        const char *status;
+    };
+    const Choice choices[] = {
+        {AppIcon::RocketLaunch, "Hozir nashr etish", AppAccent::green, "published"},
+        {AppIcon::Schedule, "Nashr etishni rejalashtirish", AppAccent::indigo, "scheduled"},
+        {AppIcon::Drafts, "Qoralamaga saqlash", AppAccent::amber, "draft"},
+        {AppIcon::Archive, "Arxivga saqlash", AppAccent::slate, "archived"},
+    };
+    for (const Choice &c : choices) {
+        const QString status = QString::fromLatin1(c.status);
+        QPointer<BottomSheet> guard(sheet);
+        auto tap = [guard, picked, status] {
+            if (!guard)
+                return;
+            if (status != QLatin1String("scheduled")) {
+                *picked = SaveTypePick{status, std::nullopt};
+                guard->close();
+                return;
+            }
+            // The sheet stays open when the picker is cancelled.
+            [](QPointer<BottomSheet> sheet, auto picked) -> Task<> {
+                const QDate today = QDate::currentDate();
+                Task<std::optional<QDate>> picking =
+                    showDatePicker(sheet.data(), QStringLiteral("Nashr sanasini tanlang"), today.addDays(1),
+                                   today, today.addDays(kScheduleDays));
+                const std::optional<QDate> day = co_await std::move(picking);
+                if (!sheet || !day)
+                    co_return;
+                *picked = SaveTypePick{QStringLiteral("scheduled"), day};
+                sheet->close();
+            }(guard, picked);
+        };
+        sheet->addRow(make(c.icon, QString::fromUtf8(c.label), c.color, status, tap));
+    }
+    co_await sheet->exec();
+    if (!self)
+        co_return std::nullopt;
+    co_return *picked;
 }

@@ -43,44 +43,6 @@ namespace {
 constexpr int kSaveHeight = 54;
 constexpr int kSheetButtonHeight = 52;
 
-std::optional<qint64> readInt(const QString &text)
-{
-    bool ok = false;
-    const qint64 value = text.trimmed().toLongLong(&ok);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
-
-std::optional<double> readPoints(const QString &text)
-{
-    bool ok = false;
-    QString copy = text.trimmed();
-    const double value = copy.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-// Only pairs that read as whole numbers are kept: a half-typed range is never stored.
-QList<QuestionRange> readRanges(const QList<TestSozlamalariScreen::Range> &list)
-{
-    QList<QuestionRange> out;
-    for (const auto &range : list) {
-        const auto from = readInt(range.from);
-        const auto to = readInt(range.to);
-        if (from && to)
-            out.append({*from, *to});
-    }
-    return out;
-}
-
-QString rangeText(qint64 value)
-{
-    return QString::number(value);
-}
-
-QString pointsText(double value)
-{
-    return QString::number(value, 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 class Card : public ComposerCard {
 public:
     explicit Card(QWidget *parent = nullptr) : ComposerCard({16, 16, 16, 16}, 10, parent) {}
@@ -330,20 +292,12 @@ TestSozlamalariScreen::TestSozlamalariScreen(int questionCount, bool showBall, S
         singleBall = pointsText(initial->singleBall);
         timeEnabled = initial->timeLimitMinutes.has_value();
         timeText = initial->timeLimitMinutes ? QString::number(*initial->timeLimitMinutes) : QString();
-        auto fill = [](QList<Range> &list, const QList<QuestionRange> &stored) {
-            if (stored.isEmpty())
-                return;
-            list.clear();
-            for (const QuestionRange &r : stored.mid(0, kMostRanges))
-                list.append({rangeText(r.from), rangeText(r.to), {}});
-        };
-        fill(qRanges, initial->shuffleQRanges);
-        fill(vRanges, initial->shuffleVRanges);
-        if (!initial->ballRanges.isEmpty()) {
-            ballRanges.clear();
-            for (const BallRange &r : initial->ballRanges.mid(0, kMostRanges))
-                ballRanges.append({rangeText(qint64(r.from)), rangeText(qint64(r.to)), pointsText(r.ball)});
-        }
+        if (!initial->shuffleQRanges.isEmpty())
+            qRanges = questionRangeRows(initial->shuffleQRanges, kMostRanges);
+        if (!initial->shuffleVRanges.isEmpty())
+            vRanges = questionRangeRows(initial->shuffleVRanges, kMostRanges);
+        if (!initial->ballRanges.isEmpty())
+            ballRanges = ballRangeRows(initial->ballRanges, kMostRanges);
     }
     retranslate();
     refresh();
@@ -368,8 +322,8 @@ std::optional<QString> TestSozlamalariScreen::validate() const
 {
     auto check = [](const QList<Range> &list, const QString &prefix) -> std::optional<QString> {
         for (int i = 0; i < list.size(); ++i) {
-            const auto from = readInt(list.at(i).from);
-            const auto to = readInt(list.at(i).to);
+            const auto from = readWholeNumber(list.at(i).from);
+            const auto to = readWholeNumber(list.at(i).to);
             const QString head = prefix + QString::number(i + 1);
             if (!from || !to)
                 return head + QStringLiteral(": raqamlar to'ldirilmagan");
@@ -393,24 +347,18 @@ TestSettingsChoice TestSozlamalariScreen::choice() const
     c.shuffleQuestions = shuffleQ;
     c.shuffleQMode = shuffleQMode;
     if (shuffleQ && shuffleQMode == 2)
-        c.shuffleQRanges = readRanges(qRanges);
+        c.shuffleQRanges = readQuestionRanges(qRanges);
     c.shuffleVariants = shuffleV;
     c.shuffleVMode = shuffleVMode;
     if (shuffleV && shuffleVMode == 2)
-        c.shuffleVRanges = readRanges(vRanges);
+        c.shuffleVRanges = readQuestionRanges(vRanges);
     c.ballMode = m_showBall ? ballMode : 0;
     if (c.ballMode == 1)
-        c.singleBall = readPoints(singleBall).value_or(1.0);
+        c.singleBall = readSingleBall(singleBall);
     if (c.ballMode == 2)
-        for (const Range &r : ballRanges) {
-            const auto from = readInt(r.from);
-            const auto to = readInt(r.to);
-            const auto ball = readPoints(r.ball);
-            if (from && to && ball)
-                c.ballRanges.append({double(*from), double(*to), *ball});
-        }
+        c.ballRanges = readBallRanges(ballRanges);
     if (timeEnabled)
-        if (const auto minutes = readInt(timeText); minutes && *minutes > 0)
+        if (const auto minutes = readWholeNumber(timeText); minutes && *minutes > 0)
             c.timeLimitMinutes = *minutes;
     return c;
 }
@@ -777,57 +725,25 @@ Task<> TestSozlamalariScreen::showSaveTuri()
         co_return;
     }
     QPointer<TestSozlamalariScreen> self(this);
-    auto *sheet =
-        new BottomSheet(this, tr2(this, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")));
-    sheet->setObjectName(QStringLiteral("saveTypeSheet"));
-    auto picked = std::make_shared<std::optional<std::pair<QString, std::optional<QDate>>>>();
-    struct Choice {
-        AppIcon icon;
-        const char *label;
-        QColor color;
-        const char *status;
-    };
-    const Choice choices[] = {
-        {AppIcon::Publish, "Hozir nashr etish", AppAccent::green, "published"},
-        {AppIcon::Clock, "Nashr etishni rejalashtirish", AppAccent::indigo, "scheduled"},
-        {AppIcon::Document, "Qoralamaga saqlash", AppAccent::amber, "draft"},
-        {AppIcon::Archive, "Arxivga saqlash", AppAccent::slate, "archived"},
-    };
-    for (const Choice &c : choices) {
-        auto *button = new GradientButton;
-        button->setText(QString::fromUtf8(c.label));
-        button->setAccessibleName(button->text());
-        button->setObjectName(QString::fromLatin1(c.status));
-        button->setIcon(c.icon);
-        button->setFill(c.color);
-        button->setFixedHeight(kSheetButtonHeight);
-        sheet->addRow(button);
-        const QString status = QString::fromLatin1(c.status);
-        connect(button, &QAbstractButton::clicked, sheet, [sheet, picked, status] {
-            if (status != QLatin1String("scheduled")) {
-                *picked = std::make_pair(status, std::optional<QDate>());
-                sheet->close();
-                return;
-            }
-            // The sheet stays open when the picker is cancelled.
-            [](QPointer<BottomSheet> sheet, auto picked) -> Task<> {
-                const QDate today = QDate::currentDate();
-                Task<std::optional<QDate>> picking =
-                    showDatePicker(sheet.data(), QStringLiteral("Nashr sanasini tanlang"), today.addDays(1),
-                                   today, today.addDays(kScheduleDays));
-                const std::optional<QDate> day = co_await std::move(picking);
-                if (!sheet || !day)
-                    co_return;
-                *picked = std::make_pair(QStringLiteral("scheduled"), day);
-                sheet->close();
-            }(sheet, picked);
-        });
-    }
-    co_await sheet->exec();
-    if (!self || !*picked)
+    Task<std::optional<SaveTypePick>> picking =
+        pickSaveType(this, tr2(this, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")),
+                     [](AppIcon icon, const QString &label, const QColor &color, const QString &status,
+                        std::function<void()> tap) -> QWidget * {
+                         auto *button = new GradientButton;
+                         button->setText(label);
+                         button->setAccessibleName(label);
+                         button->setObjectName(status);
+                         button->setIcon(icon);
+                         button->setFill(color);
+                         button->setFixedHeight(kSheetButtonHeight);
+                         QObject::connect(button, &QAbstractButton::clicked, button, std::move(tap));
+                         return button;
+                     });
+    const std::optional<SaveTypePick> picked = co_await std::move(picking);
+    if (!self || !picked)
         co_return;
-    const QString status = (*picked)->first;
-    const std::optional<QDate> day = (*picked)->second;
+    const QString status = picked->status;
+    const std::optional<QDate> day = picked->day;
     Task<bool> saving = saveTest(status, day);
     const bool saved = co_await std::move(saving);
     if (self && saved)

@@ -30,11 +30,7 @@ public:
     using SaveHandler = std::function<Task<std::optional<QString>>(QString status, std::optional<QDate> day,
                                                                    TestSettingsChoice)>;
 
-    struct Range {
-        QString from;
-        QString to;
-        QString ball;
-    };
+    using Range = RangeText;
 
     // `initial` is a stored test's settings, shown in place of the hand-over flags when editing.
     TestSozlamalariScreen(int questionCount, bool showBall, SaveHandler onSave, bool isEdit, bool returnBool,
