@@ -4,6 +4,7 @@
 #include "kit/kit_support.h"
 #include "support/test_main.h"
 
+#include "screens/courses/jonli_test_sozlamalari_screen.h"
 #include "screens/stand_ins/stand_ins.h"
 
 #include <QPointer>

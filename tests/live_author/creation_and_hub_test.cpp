@@ -178,9 +178,10 @@ private slots:
 
     void savedQuestionsAndNameReachTheHeaderAndTheSettings()
     {
-        Json row = liveRow("j1", "Haftalik", "published",
-                           {{"questions", Json::array({questionJson("q1", "Bir"), questionJson("q2", "Ikki")})},
-                            {"questionCount", 2}});
+        Json row =
+            liveRow("j1", "Haftalik", "published",
+                    {{"questions", Json::array({questionJson("q1", "Bir"), questionJson("q2", "Ikki")})},
+                     {"questionCount", 2}});
         LiveApp app(Json::array({row}), [](FakeBackend &backend) {
             backend.onJson("PATCH", "/contents/j1", 200, Json{{"id", "j1"}});
         });
@@ -241,7 +242,8 @@ private slots:
 
     void failedQuestionUpdateShowsTheStoresText()
     {
-        Json row = liveRow("j9", "Haftalik", "published", {{"questions", Json::array({questionJson("q1", "Bir")})}});
+        Json row =
+            liveRow("j9", "Haftalik", "published", {{"questions", Json::array({questionJson("q1", "Bir")})}});
         LiveApp app(Json::array({row}), [](FakeBackend &backend) {
             backend.onJson("PATCH", "/contents/j9", 500, Json{{"message", "Server band"}});
         });

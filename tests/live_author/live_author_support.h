@@ -23,7 +23,8 @@ using Json = nlohmann::ordered_json;
 using composer::click;
 
 // A saved live test's row as GET "/contents/my" lists it, with `extra` merged into its data.
-inline Json liveRow(const std::string &id, const std::string &title, const std::string &status, Json extra = {})
+inline Json liveRow(const std::string &id, const std::string &title, const std::string &status,
+                    Json extra = {})
 {
     content_rows::Common common;
     common.status = status;
@@ -39,7 +40,8 @@ inline Json answers(const std::string &id)
 {
     Json list = Json::array();
     for (const char *letter : {"A", "B", "C", "D"})
-        list.push_back(Json{{"id", id + "_" + letter}, {"text", letter}, {"imageEmoji", ""}, {"imageBase64", ""}});
+        list.push_back(
+            Json{{"id", id + "_" + letter}, {"text", letter}, {"imageEmoji", ""}, {"imageBase64", ""}});
     return list;
 }
 

@@ -44,8 +44,8 @@ private slots:
         QFETCH(QTime, end);
         QFETCH(int, endDays);
         const QDate today(2025, 12, 31);
-        const DateTime at = DateTime::local(today.year(), today.month(), today.day(), now.hour(), now.minute(),
-                                            now.second());
+        const DateTime at =
+            DateTime::local(today.year(), today.month(), today.day(), now.hour(), now.minute(), now.second());
         const Screen::Window window = Screen::initialWindow(at);
         QCOMPARE(window.startTime, start);
         QCOMPARE(window.startDate, today.addDays(startDays));
@@ -53,7 +53,8 @@ private slots:
         QCOMPARE(window.endDate, today.addDays(endDays));
         const DateTime from = Screen::toDateTime(window.startDate, window.startTime);
         const DateTime to = Screen::toDateTime(window.endDate, window.endTime);
-        QVERIFY(!from.isBefore(DateTime::local(today.year(), today.month(), today.day(), now.hour(), now.minute())));
+        QVERIFY(!from.isBefore(
+            DateTime::local(today.year(), today.month(), today.day(), now.hour(), now.minute())));
         QCOMPARE(Screen::durationText(from, to), QStringLiteral("1 soat"));
     }
 
@@ -80,7 +81,8 @@ private slots:
     void pickerSpanTakesInTheShownAndTodaysDates()
     {
         const QDate today(2026, 5, 1);
-        QCOMPARE(Screen::pickerSpan(QDate(2026, 6, 1), today), std::make_pair(QDate(2020, 1, 1), QDate(2030, 1, 1)));
+        QCOMPARE(Screen::pickerSpan(QDate(2026, 6, 1), today),
+                 std::make_pair(QDate(2020, 1, 1), QDate(2030, 1, 1)));
         // A test saved outside the default years opens on its own date.
         QCOMPARE(Screen::pickerSpan(QDate(2019, 2, 3), today).first, QDate(2019, 2, 3));
         QCOMPARE(Screen::pickerSpan(QDate(2031, 7, 8), today).second, QDate(2031, 7, 8));
@@ -111,7 +113,8 @@ private slots:
         QTest::addColumn<QString>("digits");
         QTest::newRow("comma") << QStringLiteral("1,5") << QStringLiteral("1.5") << QStringLiteral("15");
         QTest::newRow("letters") << QStringLiteral("a1b2") << QStringLiteral("12") << QStringLiteral("12");
-        QTest::newRow("two points") << QStringLiteral("1.2.3") << QStringLiteral("1.23") << QStringLiteral("123");
+        QTest::newRow("two points") << QStringLiteral("1.2.3") << QStringLiteral("1.23")
+                                    << QStringLiteral("123");
         QTest::newRow("lone comma") << QStringLiteral(",") << QStringLiteral(".") << QString();
         QTest::newRow("pasted") << QStringLiteral("12a") << QStringLiteral("12") << QStringLiteral("12");
         QTest::newRow("empty") << QString() << QString() << QString();
@@ -134,8 +137,8 @@ private slots:
         const JonliTest plain = JonliTest::fromJson(row);
         QVERIFY(!plain.shuffleQMode && !plain.shuffleQRanges && !plain.singleBall && !plain.ballRanges);
         const Json written = plain.toJson();
-        for (const char *key : {"shuffleQMode", "shuffleQRanges", "shuffleVMode", "shuffleVRanges", "singleBall",
-                                "ballRanges"})
+        for (const char *key :
+             {"shuffleQMode", "shuffleQRanges", "shuffleVMode", "shuffleVRanges", "singleBall", "ballRanges"})
             QVERIFY2(!written.contains(key), key);
 
         JonliTest set = plain;
@@ -145,7 +148,8 @@ private slots:
         set.singleBall = 2.5;
         set.ballRanges = QList<BallRange>{{1, 10, 1.5}};
         const Json json = set.toJson();
-        JSON_COMPARE(json.at("shuffleQRanges"), Json::array({Json{{"from", 1}, {"to", 5}}, Json{{"from", 8}, {"to", 3}}}));
+        JSON_COMPARE(json.at("shuffleQRanges"),
+                     Json::array({Json{{"from", 1}, {"to", 5}}, Json{{"from", 8}, {"to", 3}}}));
         JSON_COMPARE(json.at("ballRanges"), Json::array({Json{{"from", 1.0}, {"to", 10.0}, {"ball", 1.5}}}));
         QVERIFY(json.at("singleBall").is_number_float());
         QVERIFY(!json.contains("shuffleVRanges"));
@@ -184,7 +188,8 @@ private slots:
         }
         QCOMPARE(stamps.size(), made.size());
         // A given moment still writes as before.
-        QCOMPARE(clientMadeId("jt_", DateTime::fromEpochMilliseconds(1710064800123)), QStringLiteral("jt_1710064800123"));
+        QCOMPARE(clientMadeId("jt_", DateTime::fromEpochMilliseconds(1710064800123)),
+                 QStringLiteral("jt_1710064800123"));
     }
 };
 

@@ -84,7 +84,8 @@ private slots:
         QVERIFY(saveActive(screen));
         auto *pill = visible(screen, QStringLiteral("durationPill"));
         QVERIFY(pill);
-        QCOMPARE(pill->findChild<QLabel *>(QStringLiteral("lineText"))->text(), QStringLiteral("Davomiyligi: 1 soat"));
+        QCOMPARE(pill->findChild<QLabel *>(QStringLiteral("lineText"))->text(),
+                 QStringLiteral("Davomiyligi: 1 soat"));
         // A cancelled picker changes nothing.
         tap(visible(screen, QStringLiteral("endTime")));
         answerTimePicker(app.app, std::nullopt);
@@ -183,7 +184,8 @@ private slots:
         JSON_COMPARE(data.at("maxAttempts"), Json(1));
         if (status == QLatin1String("scheduled")) {
             // The chosen day at midnight, local time, whatever the start.
-            const DateTime at = DateTime::parse(QString::fromStdString(data.at("scheduledAt").get<std::string>()))->toLocal();
+            const DateTime at =
+                DateTime::parse(QString::fromStdString(data.at("scheduledAt").get<std::string>()))->toLocal();
             QCOMPARE(QDate(at.year(), at.month(), at.day()), chosen);
             QCOMPARE(at.hour(), 0);
             QCOMPARE(at.minute(), 0);
@@ -282,9 +284,11 @@ private slots:
         QVERIFY(screen->shuffleQRanges.first().from.isEmpty());
         QVERIFY(visible(visible(screen, QStringLiteral("questionShuffle")), QStringLiteral("addRange")));
         // Off hides the tiles and ranges; on brings back the same mode and rows.
-        tap(visible(screen, QStringLiteral("questionShuffle"))->findChild<QWidget *>(QStringLiteral("shuffleSwitch")));
+        tap(visible(screen, QStringLiteral("questionShuffle"))
+                ->findChild<QWidget *>(QStringLiteral("shuffleSwitch")));
         QVERIFY(!visible(visible(screen, QStringLiteral("questionShuffle")), QStringLiteral("mode2")));
-        tap(visible(screen, QStringLiteral("questionShuffle"))->findChild<QWidget *>(QStringLiteral("shuffleSwitch")));
+        tap(visible(screen, QStringLiteral("questionShuffle"))
+                ->findChild<QWidget *>(QStringLiteral("shuffleSwitch")));
         QCOMPARE(allVisible(visible(screen, QStringLiteral("questionShuffle")), QStringLiteral("dan")).size(),
                  jonli::kMostRanges - 1);
 
@@ -304,7 +308,8 @@ private slots:
         ball = visible(screen, QStringLiteral("ballCard"));
         QVERIFY(!visible(ball, QStringLiteral("singleBall")) && !visible(ball, QStringLiteral("ball")));
         tap(visible(screen, QStringLiteral("ballMode1")));
-        QCOMPARE(qobject_cast<QLineEdit *>(visible(screen, QStringLiteral("singleBall")))->text(), QStringLiteral("1.5"));
+        QCOMPARE(qobject_cast<QLineEdit *>(visible(screen, QStringLiteral("singleBall")))->text(),
+                 QStringLiteral("1.5"));
     }
 
     void whatIsSetIsSavedAndShownAgain()
@@ -322,7 +327,8 @@ private slots:
         QVERIFY(screen->singleBall.isEmpty());
         screen->shuffleQuestions = true;
         screen->shuffleQMode = 2;
-        screen->shuffleQRanges = {{QStringLiteral("1"), QStringLiteral("5"), {}}, {QStringLiteral("6"), QString(), {}}};
+        screen->shuffleQRanges = {{QStringLiteral("1"), QStringLiteral("5"), {}},
+                                  {QStringLiteral("6"), QString(), {}}};
         screen->shuffleVariants = true;
         screen->ballMode = 1;
         screen->singleBall.clear();
@@ -372,7 +378,8 @@ private slots:
     void datesOutsideTheDefaultYearsOpenUnchanged()
     {
         LiveApp app;
-        JonliTest test = savedTest({{"startAt", "2019-06-01T08:00:00.000"}, {"endAt", "2031-06-01T09:00:00.000"}});
+        JonliTest test =
+            savedTest({{"startAt", "2019-06-01T08:00:00.000"}, {"endAt", "2031-06-01T09:00:00.000"}});
         Screen *screen = app.push(new Screen(test.id, 2, test, std::nullopt));
         QCOMPARE(screen->startDate, QDate(2019, 6, 1));
         tap(visible(screen, QStringLiteral("startDate")));

@@ -15,6 +15,7 @@
 #include "theme/app_theme.h"
 #include "widgets/navigator.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -56,7 +57,8 @@ int renderLiveAuthor(const ShotVariant &look)
     save(QStringLiteral("live_settings"));
     settings->shuffleQuestions = true;
     settings->shuffleQMode = 2;
-    settings->shuffleQRanges = {{QStringLiteral("1"), QStringLiteral("5"), {}}, {QStringLiteral("6"), {}, {}}};
+    settings->shuffleQRanges = {{QStringLiteral("1"), QStringLiteral("5"), {}},
+                                {QStringLiteral("6"), {}, {}}};
     settings->retakeEnabled = true;
     settings->attempts = 3;
     settings->startMode = QStringLiteral("triggered");
@@ -89,9 +91,14 @@ int renderLiveAuthor(const ShotVariant &look)
     while (Navigator::app()->depth() > 1)
         Navigator::app()->pop();
     settle();
-    auto *page = qobject_cast<Page *>(Navigator::app()->top());
-    JonliTestState *store = page ? page->bound<JonliTestState>() : nullptr;
+    // The hub shows the sample library's live test as the store holds it.
+    auto *probe = new JonliTestEditScreen(JonliTest{});
+    Navigator::app()->push(probe);
+    settle();
+    QPointer<JonliTestState> store = probe->bound<JonliTestState>();
     shell::waitUntil([&] { return store && !store->items().isEmpty(); });
+    Navigator::app()->popScreen(probe);
+    settle();
     JonliTest test;
     for (const JonliTest &t : store ? store->items() : QList<JonliTest>())
         if (t.id == QLatin1String("j1"))
@@ -99,7 +106,8 @@ int renderLiveAuthor(const ShotVariant &look)
     Navigator::app()->push(new JonliTestEditScreen(test));
     settle();
     save(QStringLiteral("live_edit_hub"));
-    Navigator::app()->push(new JonliTestSozlamalarScreen(test.id, int(test.questionCount), test, std::nullopt));
+    Navigator::app()->push(
+        new JonliTestSozlamalarScreen(test.id, int(test.questionCount), test, std::nullopt));
     settle();
     save(QStringLiteral("live_edit_settings"));
     return failures;

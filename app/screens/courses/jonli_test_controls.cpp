@@ -155,12 +155,12 @@ void paintCardFace(QPainter &painter, const QRect &rect, AppIcon icon, const QCo
                      Qt::AlignLeft | Qt::AlignVCenter, caption);
     painter.setPen(bigColour);
     painter.setFont(AppFonts::poppins(20, 800));
-    painter.drawText(QRectF(inner.left(), inner.top() + 20, inner.width(), 32), Qt::AlignLeft | Qt::AlignVCenter,
-                     big);
+    painter.drawText(QRectF(inner.left(), inner.top() + 20, inner.width(), 32),
+                     Qt::AlignLeft | Qt::AlignVCenter, big);
     painter.setPen(colors.textHint);
     painter.setFont(AppFonts::poppins(10, 500));
-    painter.drawText(QRectF(inner.left(), inner.top() + 52, inner.width(), 18), Qt::AlignLeft | Qt::AlignVCenter,
-                     foot);
+    painter.drawText(QRectF(inner.left(), inner.top() + 52, inner.width(), 18),
+                     Qt::AlignLeft | Qt::AlignVCenter, foot);
 }
 
 } // namespace
@@ -267,7 +267,8 @@ int ChoiceOption::heightForWidth(int width) const
     const double words = std::max(40, width - 12 - kTile - 12 - 40);
     const QFontMetricsF metrics(AppFonts::poppins(11));
     const QRectF box = metrics.boundingRect(QRectF(0, 0, words, 1000), Qt::TextWordWrap, m_description);
-    const int lines = std::min(descriptionLines(), std::max(1, int(std::ceil(box.height() / metrics.lineSpacing()))));
+    const int lines =
+        std::min(descriptionLines(), std::max(1, int(std::ceil(box.height() / metrics.lineSpacing()))));
     return std::max(64, int(24 + 20 + lines * metrics.lineSpacing()));
 }
 
@@ -301,7 +302,9 @@ void ChoiceOption::paintEvent(QPaintEvent *)
     QPainter painter(this);
     paintBox(painter, QRectF(rect()), kOptionRadius);
     const AppColorScheme &colors = appColors(this);
-    const double grow = isHovered() ? (m_style == Style::audience ? 1.08 : m_style == Style::startMode ? 1.06 : 1)
+    const double grow = isHovered() ? (m_style == Style::audience    ? 1.08
+                                       : m_style == Style::startMode ? 1.06
+                                                                     : 1)
                                     : 1;
     const double side = kTile * grow;
     const QRectF tile(12 + (kTile - side) / 2, (height() - side) / 2, side, side);
@@ -354,8 +357,10 @@ QWidget *startModeCard(const QString &mode, std::function<void(QString)> onChang
     const Option options[] = {
         {"open", AppIcon::Globe, AppAccent::green, "O'quvchilar xohlagan vaqtda ishlaydi",
          "Test nashr etilgandan keyin darhol faol bo'ladi. O'quvchilar istalgan vaqtda kirishi mumkin."},
-        {"triggered", AppIcon::PlayCircle, AppAccent::purple, "Boshlash tugmasini bosish orqali test boshlanadi",
-         "O'quvchilar kiradi, \"Men tayyorman\" bosadi. Ustoz \"Testni boshlash\" bosganda hammada bir vaqtda "
+        {"triggered", AppIcon::PlayCircle, AppAccent::purple,
+         "Boshlash tugmasini bosish orqali test boshlanadi",
+         "O'quvchilar kiradi, \"Men tayyorman\" bosadi. Ustoz \"Testni boshlash\" bosganda hammada bir "
+         "vaqtda "
          "boshlanadi."},
     };
     for (const Option &o : options) {
@@ -455,7 +460,8 @@ void JonliTestSaveBtn::paintEvent(QPaintEvent *)
     const double left = (this->width() - width) / 2;
     paintIcon(painter, m_icon, QRectF(left, (height() - 20) / 2.0, 20, 20), AppAccent::white);
     painter.setPen(AppAccent::white);
-    painter.drawText(QRectF(left + 30, 0, width - 30 + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    painter.drawText(QRectF(left + 30, 0, width - 30 + 2, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_label);
 }
 
 // ---- MiniRadioTile
@@ -545,7 +551,8 @@ void AddRangeCard::paintEvent(QPaintEvent *)
     paintIcon(painter, AppIcon::Add, QRectF(-8, -8, 16, 16), m_accent);
     painter.restore();
     painter.setPen(m_accent);
-    painter.drawText(QRectF(badge.right() + 8, 0, width, height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    painter.drawText(QRectF(badge.right() + 8, 0, width, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     m_label);
 }
 
 HoverIconBtn::HoverIconBtn(AppIcon icon, const QColor &color, int iconSize, QWidget *parent)
@@ -641,13 +648,15 @@ QWidget *rangeRows(QList<RangeText> &ranges, bool ball, const RangeCallbacks &ca
             QLabel *badge = label(QString::number(i + 1), 11, 700, TextTone::Primary, row);
             colour(badge, accent);
             top->addWidget(badge);
-            top->addWidget(label(QString::number(i + 1) + QStringLiteral("-oraliq"), 12, 600, TextTone::Primary, row),
-                           1);
+            top->addWidget(
+                label(QString::number(i + 1) + QStringLiteral("-oraliq"), 12, 600, TextTone::Primary, row),
+                1);
             if (remove)
                 top->addWidget(remove);
             row->column->addLayout(top);
         } else {
-            QLabel *number = label(QString::number(i + 1) + QLatin1Char('.'), 12, 700, TextTone::Primary, row);
+            QLabel *number =
+                label(QString::number(i + 1) + QLatin1Char('.'), 12, 700, TextTone::Primary, row);
             number->setObjectName(QStringLiteral("rangeNumber"));
             number->setFixedWidth(24);
             colour(number, accent);
@@ -669,8 +678,9 @@ QWidget *rangeRows(QList<RangeText> &ranges, bool ball, const RangeCallbacks &ca
         column->addWidget(row);
     }
     if (ranges.size() < kMostRanges) {
-        auto *add = new AddRangeCard(ball ? QStringLiteral("+ Oraliq qo'shish") : QStringLiteral("Oraliq qo'shish"),
-                                     ball ? AppAccent::amberDeep : AppAccent::violet, box);
+        auto *add =
+            new AddRangeCard(ball ? QStringLiteral("+ Oraliq qo'shish") : QStringLiteral("Oraliq qo'shish"),
+                             ball ? AppAccent::amberDeep : AppAccent::violet, box);
         add->setObjectName(QStringLiteral("addRange"));
         add->onTap = callbacks.add;
         column->addWidget(add);
@@ -688,7 +698,8 @@ QWidget *ballCard(int mode, std::function<void(int)> onMode, QString *amount, QL
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     const QColor accent = mode == 0 ? QColor() : AppAccent::violet;
-    auto *tile = new TileIcon(AppIcon::Stars, mode == 0 ? appColors(parent).textHint : AppAccent::violet, 40, card);
+    auto *tile =
+        new TileIcon(AppIcon::Stars, mode == 0 ? appColors(parent).textHint : AppAccent::violet, 40, card);
     head->addWidget(tile);
     auto *words = new QVBoxLayout;
     words->setSpacing(2);
@@ -717,13 +728,15 @@ QWidget *ballCard(int mode, std::function<void(int)> onMode, QString *amount, QL
     const Mode modes[] = {
         {AppIcon::Block, AppAccent::slate, "Ball hisoblanmasin",
          "Faqat to'g'ri javoblar soni hisoblanadi. Ball hisoblanmaydi."},
-        {AppIcon::Stars, AppAccent::violet, "Hammasi uchun ball", "Har to'g'ri javob uchun bir xil ball (0.1 – 25)"},
+        {AppIcon::Stars, AppAccent::violet, "Hammasi uchun ball",
+         "Har to'g'ri javob uchun bir xil ball (0.1 – 25)"},
         {AppIcon::ListNumbered, AppAccent::amberDeep, "Oraliqlar bo'yicha ball",
          "Har bir oraliq savollari uchun alohida ball"},
     };
     for (int m = 0; m < 3; ++m) {
-        auto *option = new ChoiceOption(ChoiceOption::Style::ballMode, modes[m].icon, QString::fromUtf8(modes[m].title),
-                                        QString::fromUtf8(modes[m].description), modes[m].accent, mode == m, card);
+        auto *option =
+            new ChoiceOption(ChoiceOption::Style::ballMode, modes[m].icon, QString::fromUtf8(modes[m].title),
+                             QString::fromUtf8(modes[m].description), modes[m].accent, mode == m, card);
         option->setObjectName(QStringLiteral("ballMode") + QString::number(m));
         option->onTap = [onMode, m] { onMode(m); };
         card->column->addWidget(option);
@@ -745,9 +758,9 @@ QWidget *ballCard(int mode, std::function<void(int)> onMode, QString *amount, QL
     return card;
 }
 
-QWidget *shuffleMiniCard(const ShuffleTexts &texts, bool enabled, std::function<void(bool)> onToggle, int mode,
-                         std::function<void(int)> onMode, QList<RangeText> &ranges, RangeCallbacks callbacks,
-                         QWidget *parent)
+QWidget *shuffleMiniCard(const ShuffleTexts &texts, bool enabled, std::function<void(bool)> onToggle,
+                         int mode, std::function<void(int)> onMode, QList<RangeText> &ranges,
+                         RangeCallbacks callbacks, QWidget *parent)
 {
     auto *card = new ComposerCard({16, 14, 16, 14}, 10, parent);
     auto *head = new QHBoxLayout;

@@ -250,8 +250,8 @@ struct ShuffleTexts {
     QString rangesLabel;
 };
 
-QWidget *shuffleMiniCard(const ShuffleTexts &texts, bool enabled, std::function<void(bool)> onToggle, int mode,
-                         std::function<void(int)> onMode, QList<RangeText> &ranges, RangeCallbacks callbacks,
-                         QWidget *parent);
+QWidget *shuffleMiniCard(const ShuffleTexts &texts, bool enabled, std::function<void(bool)> onToggle,
+                         int mode, std::function<void(int)> onMode, QList<RangeText> &ranges,
+                         RangeCallbacks callbacks, QWidget *parent);
 
 } // namespace jonli

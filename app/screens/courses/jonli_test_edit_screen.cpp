@@ -79,8 +79,9 @@ JonliTestEditScreen::JonliTestEditScreen(JonliTest test, QWidget *parent)
     m_questions->setObjectName(QStringLiteral("questionsSection"));
     m_questions->onTap = [this] { openQuestionsEdit(); };
     column()->addWidget(m_questions);
-    auto *settings = new EditSectionCard(AppIcon::Tune, AppAccent::violet, QStringLiteral("Jonli test umumiy tahriri"),
-                                         QStringLiteral("Vaqt, narx, auditoriya, ball sozlamalari"), columnWidget());
+    auto *settings =
+        new EditSectionCard(AppIcon::Tune, AppAccent::violet, QStringLiteral("Jonli test umumiy tahriri"),
+                            QStringLiteral("Vaqt, narx, auditoriya, ball sozlamalari"), columnWidget());
     settings->setObjectName(QStringLiteral("settingsSection"));
     settings->onTap = [this] { openSozlamalar(); };
     column()->addWidget(settings);
@@ -93,7 +94,8 @@ JonliTestEditScreen::~JonliTestEditScreen() = default;
 
 void JonliTestEditScreen::retranslate()
 {
-    appBar()->setTitle(tr2(this, QStringLiteral("Jonli testni tahrirlash"), QStringLiteral("Edit live test")));
+    appBar()->setTitle(
+        tr2(this, QStringLiteral("Jonli testni tahrirlash"), QStringLiteral("Edit live test")));
 }
 
 QString JonliTestEditScreen::questionsSubtitle(const JonliTest &test)
@@ -142,15 +144,15 @@ Task<> JonliTestEditScreen::openQuestionsEdit()
     TestSaveHandler onSave = [self](TestSaveRequest request) {
         return saveVia(self, request.questionCount, std::move(request.questions));
     };
-    Task<> opening = openSection(new TestTuzishScreen(m_jonliTest.id, std::move(onSave), false,
-                                                      TestContext::jonliEdit, true, false, m_jonliTest.title));
+    Task<> opening = openSection(new TestTuzishScreen(
+        m_jonliTest.id, std::move(onSave), false, TestContext::jonliEdit, true, false, m_jonliTest.title));
     co_await std::move(opening);
 }
 
 Task<> JonliTestEditScreen::openSozlamalar()
 {
-    Task<> opening = openSection(
-        new JonliTestSozlamalarScreen(m_jonliTest.id, int(m_jonliTest.questionCount), m_jonliTest, std::nullopt));
+    Task<> opening = openSection(new JonliTestSozlamalarScreen(m_jonliTest.id, int(m_jonliTest.questionCount),
+                                                               m_jonliTest, std::nullopt));
     co_await std::move(opening);
 }
 

@@ -53,8 +53,8 @@ protected:
         look.fill = colors.card;
         look.border = isHovered() ? withOpacity(m_accent, 0.6) : withOpacity(m_accent, 0.2);
         look.borderWidth = isHovered() ? 1.6 : 1;
-        look.shadow = BoxShadow{withOpacity(m_accent, isHovered() ? 0.25 : 0.08), QPointF(0, isHovered() ? 10 : 4),
-                                isHovered() ? 22.0 : 12.0, 0};
+        look.shadow = BoxShadow{withOpacity(m_accent, isHovered() ? 0.25 : 0.08),
+                                QPointF(0, isHovered() ? 10 : 4), isHovered() ? 22.0 : 12.0, 0};
         look.lift = isHovered() ? kLift : 0;
         return look;
     }
@@ -82,10 +82,12 @@ protected:
         const double left = 16 + kEmojiTile + 14;
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(16, 700));
-        painter.drawText(QRectF(left, 18, badge.left() - left - 8, 24), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        painter.drawText(QRectF(left, 18, badge.left() - left - 8, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                         m_title);
         painter.setPen(colors.textSecondary);
         painter.setFont(AppFonts::poppins(12));
-        painter.drawText(QRectF(left, 42, badge.left() - left - 8, 22), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
+        painter.drawText(QRectF(left, 42, badge.left() - left - 8, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                         m_subtitle);
         double y = 16 + kEmojiTile + 12;
         painter.setPen(QPen(colors.divider, 1));
         painter.drawLine(QPointF(16, y), QPointF(width() - 16, y));
@@ -94,7 +96,8 @@ protected:
         for (const QString &bullet : m_bullets) {
             paintIcon(painter, AppIcon::Check, QRectF(16, y + 3, 16, 16), m_accent);
             painter.setPen(colors.textPrimary);
-            painter.drawText(QRectF(40, y, width() - 56, kBulletHeight), Qt::AlignLeft | Qt::AlignVCenter, bullet);
+            painter.drawText(QRectF(40, y, width() - 56, kBulletHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             bullet);
             y += kBulletHeight;
         }
         const double shift = isHovered() ? kArrowShift : 0;
@@ -117,7 +120,8 @@ private:
 // A light banner with an icon and one line.
 class Banner : public QWidget {
 public:
-    Banner(AppIcon icon, const QColor &accent, const QString &words, QWidget *parent) : QWidget(parent), m_accent(accent)
+    Banner(AppIcon icon, const QColor &accent, const QString &words, QWidget *parent)
+        : QWidget(parent), m_accent(accent)
     {
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(14, 12, 14, 12);
@@ -145,13 +149,18 @@ private:
 void openComposer(QWidget *from, const QString &draftId)
 {
     if (Navigator *navigator = Navigator::of(from))
-        navigator->push(new TestTuzishScreen(draftId, {}, false, TestContext::standalone, false, true, std::nullopt));
+        navigator->push(
+            new TestTuzishScreen(draftId, {}, false, TestContext::standalone, false, true, std::nullopt));
 }
 
 } // namespace
 
 JonliTestQoshishScreen::JonliTestQoshishScreen(QWidget *parent)
-    : Page({.body = Body::Fill, .maxWidth = kMaxWidth, .padding = {20, 20, 20, 20}, .appBar = true, .backArrow = true},
+    : Page({.body = Body::Fill,
+            .maxWidth = kMaxWidth,
+            .padding = {20, 20, 20, 20},
+            .appBar = true,
+            .backArrow = true},
            parent)
 {
     setObjectName(QStringLiteral("JonliTestQoshishScreen"));
@@ -160,28 +169,33 @@ JonliTestQoshishScreen::JonliTestQoshishScreen(QWidget *parent)
         AppIcon::Info, AppAccent::violet,
         QStringLiteral("Jonli test uchun savol bazasini tanlang: yangi tuzing yoki mavjuddan import qiling."),
         columnWidget()));
-    column()->addWidget(composerLabel(QStringLiteral("Test manbai"), 16, 700, TextTone::Primary, columnWidget()));
-    auto *compose = new OptionCard(AppIcon::EditNote, QStringLiteral("✏️"), QStringLiteral("Test tuzish"),
-                                   QStringLiteral("Savollarni qo'lda kiriting"), AppAccent::violet,
-                                   {QStringLiteral("Variantli savollar"), QStringLiteral("Variantsiz savollar"),
-                                    QStringLiteral("Rasmli savollar"), QStringLiteral("Savol vaqti")},
-                                   columnWidget());
+    column()->addWidget(
+        composerLabel(QStringLiteral("Test manbai"), 16, 700, TextTone::Primary, columnWidget()));
+    auto *compose =
+        new OptionCard(AppIcon::EditNote, QStringLiteral("✏️"), QStringLiteral("Test tuzish"),
+                       QStringLiteral("Savollarni qo'lda kiriting"), AppAccent::violet,
+                       {QStringLiteral("Variantli savollar"), QStringLiteral("Variantsiz savollar"),
+                        QStringLiteral("Rasmli savollar"), QStringLiteral("Savol vaqti")},
+                       columnWidget());
     compose->setObjectName(QStringLiteral("composeOption"));
     compose->onTap = [this] { goTestTuzish(); };
     column()->addWidget(compose);
-    auto *import = new OptionCard(AppIcon::Download, QStringLiteral("📥"), QStringLiteral("Test import qilish"),
-                                  QStringLiteral("Mavjud testlardan savollarni oling"), AppAccent::green,
-                                  {QStringLiteral("Kurslar ichidan import"), QStringLiteral("Alohida darslardan import"),
-                                   QStringLiteral("Savollarni alohida tanlash"), QStringLiteral("Hammasini tanlash")},
-                                  columnWidget());
+    auto *import =
+        new OptionCard(AppIcon::Download, QStringLiteral("📥"), QStringLiteral("Test import qilish"),
+                       QStringLiteral("Mavjud testlardan savollarni oling"), AppAccent::green,
+                       {QStringLiteral("Kurslar ichidan import"), QStringLiteral("Alohida darslardan import"),
+                        QStringLiteral("Savollarni alohida tanlash"), QStringLiteral("Hammasini tanlash")},
+                       columnWidget());
     import->setObjectName(QStringLiteral("importOption"));
-    import->onTap = [this] { goTestImport(); };
-    column()->addWidget(import);
-    column()->addStretch();
-    column()->addWidget(new Banner(
-        AppIcon::Lightbulb, AppAccent::amber,
-        QStringLiteral("Test tuzilib bo'lgandan so'ng jonli test vaqti va sozlamalarini belgilaysiz."), columnWidget()));
-    retranslate();
+    import->onTap = [this] { goTestImport();
+};
+column()->addWidget(import);
+column()->addStretch();
+column()->addWidget(
+    new Banner(AppIcon::Lightbulb, AppAccent::amber,
+               QStringLiteral("Test tuzilib bo'lgandan so'ng jonli test vaqti va sozlamalarini belgilaysiz."),
+               columnWidget()));
+retranslate();
 }
 
 void JonliTestQoshishScreen::retranslate()

@@ -3,7 +3,6 @@
 #include "async/task.h"
 #include "widgets/page.h"
 
-
 // Where a new live test's questions come from: composed from scratch or imported from existing
 // contents. Either way the composer opens in live mode under a new draft id.
 class JonliTestQoshishScreen : public Page {

@@ -55,7 +55,8 @@ protected:
         font.setPixelSize(26);
         painter.setFont(font);
         painter.setPen(AppAccent::white);
-        painter.drawText(QRectF(-kTile / 2.0, -kTile / 2.0, kTile, kTile), Qt::AlignCenter, QStringLiteral("🎯"));
+        painter.drawText(QRectF(-kTile / 2.0, -kTile / 2.0, kTile, kTile), Qt::AlignCenter,
+                         QStringLiteral("🎯"));
     }
 
 private:
@@ -65,9 +66,10 @@ private:
 // One thing a live test offers; it only answers the mouse, a tap does nothing.
 class FeatureRow : public ComposerControl {
 public:
-    FeatureRow(AppIcon icon, const QColor &accent, const QString &title, const QString &subtitle, QWidget *parent)
-        : ComposerControl(kFeatureMs, Curves::easeOut(), parent), m_icon(icon), m_accent(accent), m_title(title),
-          m_subtitle(subtitle)
+    FeatureRow(AppIcon icon, const QColor &accent, const QString &title, const QString &subtitle,
+               QWidget *parent)
+        : ComposerControl(kFeatureMs, Curves::easeOut(), parent), m_icon(icon), m_accent(accent),
+          m_title(title), m_subtitle(subtitle)
     {
         setAccessibleName(title);
         setFocusPolicy(Qt::NoFocus);
@@ -83,7 +85,8 @@ protected:
         Look look;
         look.fill = colors.card;
         look.border = isHovered() ? m_accent : colors.divider;
-        look.shadow = isHovered() ? BoxShadow{withOpacity(m_accent, 0.22), QPointF(0, 6), 16, 0} : BoxShadow{};
+        look.shadow =
+            isHovered() ? BoxShadow{withOpacity(m_accent, 0.22), QPointF(0, 6), 16, 0} : BoxShadow{};
         look.lift = isHovered() ? kFeatureLift : 0;
         look.scale = 1;
         return look;
@@ -98,14 +101,17 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(m_accent, 0.12));
         painter.drawRoundedRect(tile, 12, 12);
-        paintIcon(painter, m_icon, tile.adjusted(side * 0.25, side * 0.25, -side * 0.25, -side * 0.25), m_accent);
+        paintIcon(painter, m_icon, tile.adjusted(side * 0.25, side * 0.25, -side * 0.25, -side * 0.25),
+                  m_accent);
         const double left = 14 + 44 + 14;
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(14, 700));
-        painter.drawText(QRectF(left, 14, width() - left - 14, 22), Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        painter.drawText(QRectF(left, 14, width() - left - 14, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                         m_title);
         painter.setPen(colors.textSecondary);
         painter.setFont(AppFonts::poppins(12));
-        painter.drawText(QRectF(left, 36, width() - left - 14, 22), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
+        painter.drawText(QRectF(left, 36, width() - left - 14, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                         m_subtitle);
     }
 
 private:
@@ -118,7 +124,11 @@ private:
 } // namespace
 
 JonliTestScreen::JonliTestScreen(QWidget *parent)
-    : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .padding = {20, 20, 20, 20}, .appBar = true, .backArrow = true},
+    : Page({.body = Body::Scroll,
+            .maxWidth = kMaxWidth,
+            .padding = {20, 20, 20, 20},
+            .appBar = true,
+            .backArrow = true},
            parent)
 {
     setObjectName(QStringLiteral("JonliTestScreen"));
@@ -139,8 +149,8 @@ JonliTestScreen::JonliTestScreen(QWidget *parent)
     glow->setObjectName(QStringLiteral("headerCard"));
     m_blocks.append(glow);
 
-    QLabel *heading = composerLabel(QStringLiteral("Jonli test imkoniyatlari"), 16, 700, TextTone::Primary,
-                                    columnWidget());
+    QLabel *heading =
+        composerLabel(QStringLiteral("Jonli test imkoniyatlari"), 16, 700, TextTone::Primary, columnWidget());
     m_blocks.append(heading);
 
     struct Feature {
@@ -150,14 +160,16 @@ JonliTestScreen::JonliTestScreen(QWidget *parent)
         const char *subtitle;
     };
     const Feature features[] = {
-        {AppIcon::People, AppAccent::violet, "Bir vaqtda ishtirok", "Barcha o'quvchilar bir vaqtda test ishlaydi"},
+        {AppIcon::People, AppAccent::violet, "Bir vaqtda ishtirok",
+         "Barcha o'quvchilar bir vaqtda test ishlaydi"},
         {AppIcon::Clock, AppAccent::amber, "Belgilangan vaqt", "Boshlanish va tugash vaqtini belgilaysiz"},
         {AppIcon::Leaderboard, AppAccent::green, "Natijalar", "Barcha ishtirokchilar natijasi ko'rinadi"},
-        {AppIcon::EditNote, AppAccent::purple, "Test manbai", "Yangi test tuzing yoki mavjuddan import qiling"},
+        {AppIcon::EditNote, AppAccent::purple, "Test manbai",
+         "Yangi test tuzing yoki mavjuddan import qiling"},
     };
     for (const Feature &f : features) {
-        auto *row = new FeatureRow(f.icon, f.accent, QString::fromUtf8(f.title), QString::fromUtf8(f.subtitle),
-                                   columnWidget());
+        auto *row = new FeatureRow(f.icon, f.accent, QString::fromUtf8(f.title),
+                                   QString::fromUtf8(f.subtitle), columnWidget());
         row->setObjectName(QStringLiteral("featureRow"));
         m_blocks.append(row);
     }
@@ -189,6 +201,7 @@ JonliTestScreen::JonliTestScreen(QWidget *parent)
         holding->setContentsMargins(0, 0, 0, 0);
         block->setParent(holder);
         holding->addWidget(block);
+        block->show();
         column()->addWidget(holder);
         block = holder;
     }

@@ -22,8 +22,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -128,7 +128,8 @@ private:
 
 QString dateAndTime(QDate date, QTime time)
 {
-    return date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  ") + jonli::TimeCard::timeText(time);
+    return date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  ") +
+           jonli::TimeCard::timeText(time);
 }
 
 } // namespace
@@ -181,7 +182,8 @@ QString JonliTestSozlamalarScreen::durationText(const DateTime &start, const Dat
         return QString::number(minutes) + QStringLiteral(" daqiqa");
     if (rest == 0)
         return QString::number(hours) + QStringLiteral(" soat");
-    return QString::number(hours) + QStringLiteral(" soat ") + QString::number(rest) + QStringLiteral(" daqiqa");
+    return QString::number(hours) + QStringLiteral(" soat ") + QString::number(rest) +
+           QStringLiteral(" daqiqa");
 }
 
 std::pair<QDate, QDate> JonliTestSozlamalarScreen::pickerSpan(QDate shown, QDate today)
@@ -283,7 +285,8 @@ JonliTestSozlamalarScreen::~JonliTestSozlamalarScreen() = default;
 
 void JonliTestSozlamalarScreen::retranslate()
 {
-    appBar()->setTitle(isEdit() ? QStringLiteral("Jonli testni tahrirlash") : QStringLiteral("Jonli test sozlamalari"));
+    appBar()->setTitle(isEdit() ? QStringLiteral("Jonli testni tahrirlash")
+                                : QStringLiteral("Jonli test sozlamalari"));
 }
 
 bool JonliTestSozlamalarScreen::isValid() const
@@ -338,7 +341,8 @@ void JonliTestSozlamalarScreen::refresh()
 
     column->addWidget(buildHeader(m_content));
 
-    column->addWidget(jonli::sectionTitle(AppIcon::Tune, QStringLiteral("Test sozlamalari"), AppAccent::violet, m_content));
+    column->addWidget(
+        jonli::sectionTitle(AppIcon::Tune, QStringLiteral("Test sozlamalari"), AppAccent::violet, m_content));
     const QString off = QStringLiteral("O'chirilgan — tartib saqlanadi");
     const QString all = QStringLiteral("Hammasi aralashib tushsin");
     const QString listed = QStringLiteral("Belgilangan oraliqlar aralashib tushsin");
@@ -346,12 +350,14 @@ void JonliTestSozlamalarScreen::refresh()
         bool *on = questions ? &shuffleQuestions : &shuffleVariants;
         int *mode = questions ? &shuffleQMode : &shuffleVMode;
         QList<RangeText> *ranges = questions ? &shuffleQRanges : &shuffleVRanges;
-        const jonli::ShuffleTexts texts{
-            questions ? AppIcon::Shuffle : AppIcon::SwapVert,
-            questions ? QStringLiteral("Test savollari aralashib tushsinmi?")
-                      : QStringLiteral("Variantlar aralashib tushsinmi?"),
-            questions ? QStringLiteral("Yoqilgan — savollar aralashadi") : QStringLiteral("Yoqilgan — A/B/C/D aralashadi"),
-            off, all, listed};
+        const jonli::ShuffleTexts texts{questions ? AppIcon::Shuffle : AppIcon::SwapVert,
+                                        questions ? QStringLiteral("Test savollari aralashib tushsinmi?")
+                                                  : QStringLiteral("Variantlar aralashib tushsinmi?"),
+                                        questions ? QStringLiteral("Yoqilgan — savollar aralashadi")
+                                                  : QStringLiteral("Yoqilgan — A/B/C/D aralashadi"),
+                                        off,
+                                        all,
+                                        listed};
         QWidget *card = jonli::shuffleMiniCard(
             texts, *on, [this, on](bool value) { changed([&] { *on = value; }); }, *mode,
             [this, mode](int value) { changed([&] { *mode = value; }); }, *ranges,
@@ -367,22 +373,28 @@ void JonliTestSozlamalarScreen::refresh()
     column->addWidget(shuffleCard(true));
     column->addWidget(shuffleCard(false));
 
-    column->addWidget(jonli::sectionTitle(AppIcon::PlayCircle, QStringLiteral("Boshlash rejimi"), AppAccent::purple, m_content));
-    column->addWidget(jonli::startModeCard(startMode, [this](QString mode) { changed([&] { startMode = mode; }); }, m_content));
+    column->addWidget(jonli::sectionTitle(AppIcon::PlayCircle, QStringLiteral("Boshlash rejimi"),
+                                          AppAccent::purple, m_content));
+    column->addWidget(jonli::startModeCard(
+        startMode, [this](QString mode) { changed([&] { startMode = mode; }); }, m_content));
 
-    column->addWidget(jonli::sectionTitle(AppIcon::Replay, QStringLiteral("Testni qayta ishlash"), AppAccent::sky, m_content));
+    column->addWidget(jonli::sectionTitle(AppIcon::Replay, QStringLiteral("Testni qayta ishlash"),
+                                          AppAccent::sky, m_content));
     column->addWidget(buildRetakes(m_content));
     column->addWidget(jonli::sectionTitle(AppIcon::GridView, QStringLiteral("Savollarni tanlab ishlash"),
                                           AppAccent::violetDeep, m_content));
     column->addWidget(buildNavigation(m_content));
 
-    column->addWidget(jonli::sectionTitle(AppIcon::PlayCircle, QStringLiteral("Test boshlanish vaqti"), AppAccent::violet, m_content));
+    column->addWidget(jonli::sectionTitle(AppIcon::PlayCircle, QStringLiteral("Test boshlanish vaqti"),
+                                          AppAccent::violet, m_content));
     column->addWidget(buildTimeRow(true, m_content));
-    column->addWidget(jonli::sectionTitle(AppIcon::StopCircle, QStringLiteral("Test tugash vaqti"), AppAccent::red, m_content));
+    column->addWidget(jonli::sectionTitle(AppIcon::StopCircle, QStringLiteral("Test tugash vaqti"),
+                                          AppAccent::red, m_content));
     column->addWidget(buildTimeRow(false, m_content));
 
     if (errorText) {
-        auto *box = new Tinted(withOpacity(AppAccent::red, 0.08), withOpacity(AppAccent::red, 0.4), 12, m_content);
+        auto *box =
+            new Tinted(withOpacity(AppAccent::red, 0.08), withOpacity(AppAccent::red, 0.4), 12, m_content);
         box->setObjectName(QStringLiteral("errorBox"));
         auto *line = new QVBoxLayout(box);
         line->setContentsMargins(12, 10, 12, 10);
@@ -395,7 +407,8 @@ void JonliTestSozlamalarScreen::refresh()
         pill->setObjectName(QStringLiteral("durationPill"));
         auto *line = new QHBoxLayout(pill);
         line->setContentsMargins(14, 6, 14, 6);
-        line->addWidget(iconLine(AppIcon::Timer, AppAccent::green, QStringLiteral("Davomiyligi: ") + duration(), pill, 16));
+        line->addWidget(iconLine(AppIcon::Timer, AppAccent::green,
+                                 QStringLiteral("Davomiyligi: ") + duration(), pill, 16));
         auto *centre = new QHBoxLayout;
         centre->addStretch();
         centre->addWidget(pill);
@@ -405,7 +418,8 @@ void JonliTestSozlamalarScreen::refresh()
     auto *summary = new ComposerCard({16, 14, 16, 14}, 10, m_content);
     summary->setObjectName(QStringLiteral("summaryCard"));
     summary->column->addWidget(jonli::summaryRow(AppIcon::Login, QStringLiteral("Boshlanadi"),
-                                                 dateAndTime(startDate, startTime), AppAccent::violet, summary));
+                                                 dateAndTime(startDate, startTime), AppAccent::violet,
+                                                 summary));
     auto *rule = new QFrame(summary);
     rule->setFrameShape(QFrame::HLine);
     rule->setFixedHeight(1);
@@ -417,7 +431,8 @@ void JonliTestSozlamalarScreen::refresh()
                                                  dateAndTime(endDate, endTime), AppAccent::red, summary));
     column->addWidget(summary);
 
-    column->addWidget(jonli::sectionTitle(AppIcon::Settings, QStringLiteral("Qo'shimcha sozlamalar"), AppAccent::violet, m_content));
+    column->addWidget(jonli::sectionTitle(AppIcon::Settings, QStringLiteral("Qo'shimcha sozlamalar"),
+                                          AppAccent::violet, m_content));
     column->addWidget(sLabel(QStringLiteral("Ball hisoblash turi"), m_content));
     column->addWidget(jonli::ballCard(
         ballMode, [this](int mode) { changed([&] { ballMode = mode; }); }, &singleBall, ballRanges,
@@ -468,7 +483,8 @@ QWidget *JonliTestSozlamalarScreen::buildHeader(QWidget *parent)
     auto *badge = new Tinted(withOpacity(AppAccent::green, 0.12), QColor(), 10, card);
     auto *badgeLine = new QHBoxLayout(badge);
     badgeLine->setContentsMargins(10, 4, 10, 4);
-    badgeLine->addWidget(iconLine(AppIcon::Check, AppAccent::green, QStringLiteral("Test tayyor"), badge, 14));
+    badgeLine->addWidget(
+        iconLine(AppIcon::Check, AppAccent::green, QStringLiteral("Test tayyor"), badge, 14));
     line->addWidget(badge, 0, Qt::AlignVCenter);
     card->column->addLayout(line);
     return card;
@@ -497,7 +513,8 @@ QWidget *JonliTestSozlamalarScreen::buildRetakes(QWidget *parent)
         auto *chips = new QHBoxLayout;
         chips->setSpacing(kChipSpacing);
         for (const int value : kAttemptChoices) {
-            auto *chip = new jonli::HoverChip(jonli::attemptsLabel(value), attempts == value, AppAccent::sky, panel);
+            auto *chip =
+                new jonli::HoverChip(jonli::attemptsLabel(value), attempts == value, AppAccent::sky, panel);
             chip->setObjectName(QStringLiteral("attempts_") + QString::number(value));
             chip->onTap = [this, value] { changed([&] { attempts = value; }); };
             chips->addWidget(chip);
@@ -514,8 +531,9 @@ QWidget *JonliTestSozlamalarScreen::buildNavigation(QWidget *parent)
     panel->setObjectName(QStringLiteral("navigationPanel"));
     auto *line = new QHBoxLayout;
     line->addWidget(iconLine(AppIcon::GridView, AppAccent::violetDeep,
-                             allowQuestionNavigation ? QStringLiteral("Yoqilgan — o'quvchi istalgan savolga o'ta oladi")
-                                                     : QStringLiteral("O'chirilgan — faqat ketma-ket (Keyingi savol)"),
+                             allowQuestionNavigation
+                                 ? QStringLiteral("Yoqilgan — o'quvchi istalgan savolga o'ta oladi")
+                                 : QStringLiteral("O'chirilgan — faqat ketma-ket (Keyingi savol)"),
                              panel),
                     1);
     auto *toggle = new PremiumSwitch(panel);
@@ -553,13 +571,15 @@ QWidget *JonliTestSozlamalarScreen::buildPrice(QWidget *parent)
     panel->setObjectName(QStringLiteral("pricePanel"));
     auto *modes = new QHBoxLayout;
     modes->setSpacing(10);
-    auto *paid = new PriceModeCard(AppIcon::Payments, tr2(this, QStringLiteral("Pullik"), QStringLiteral("Paid")),
-                                   AppAccent::violet, panel);
+    auto *paid =
+        new PriceModeCard(AppIcon::Payments, tr2(this, QStringLiteral("Pullik"), QStringLiteral("Paid")),
+                          AppAccent::violet, panel);
     paid->setObjectName(QStringLiteral("paidCard"));
     paid->setSelected(!isFree);
     paid->onTap = [this] { changed([&] { isFree = false; }); };
-    auto *free = new PriceModeCard(AppIcon::GiftCard, tr2(this, QStringLiteral("Bepul"), QStringLiteral("Free")),
-                                   AppAccent::green, panel);
+    auto *free =
+        new PriceModeCard(AppIcon::GiftCard, tr2(this, QStringLiteral("Bepul"), QStringLiteral("Free")),
+                          AppAccent::green, panel);
     free->setObjectName(QStringLiteral("freeCard"));
     free->setSelected(isFree);
     free->onTap = [this] { changed([&] { isFree = true; }); };
@@ -578,16 +598,14 @@ QWidget *JonliTestSozlamalarScreen::buildAudience(QWidget *parent)
 {
     auto *panel = new ComposerCard({12, 12, 12, 12}, 10, parent);
     panel->setObjectName(QStringLiteral("audiencePanel"));
-    auto *everyone = new jonli::ChoiceOption(jonli::ChoiceOption::Style::audience, AppIcon::People,
-                                             QStringLiteral("Barcha foydalanuvchilar"),
-                                             QStringLiteral("Hamma ko'rishi mumkin"), AppAccent::violet,
-                                             !subscribersOnly, panel);
+    auto *everyone = new jonli::ChoiceOption(
+        jonli::ChoiceOption::Style::audience, AppIcon::People, QStringLiteral("Barcha foydalanuvchilar"),
+        QStringLiteral("Hamma ko'rishi mumkin"), AppAccent::violet, !subscribersOnly, panel);
     everyone->setObjectName(QStringLiteral("audienceAll"));
     everyone->onTap = [this] { changed([&] { subscribersOnly = false; }); };
-    auto *subscribers = new jonli::ChoiceOption(jonli::ChoiceOption::Style::audience, AppIcon::Star,
-                                                QStringLiteral("Faqat obunachilar uchun"),
-                                                QStringLiteral("Faqat obuna bo'lganlar ko'radi"), AppAccent::amber,
-                                                subscribersOnly, panel);
+    auto *subscribers = new jonli::ChoiceOption(
+        jonli::ChoiceOption::Style::audience, AppIcon::Star, QStringLiteral("Faqat obunachilar uchun"),
+        QStringLiteral("Faqat obuna bo'lganlar ko'radi"), AppAccent::amber, subscribersOnly, panel);
     subscribers->setObjectName(QStringLiteral("audienceSubscribers"));
     subscribers->onTap = [this] { changed([&] { subscribersOnly = true; }); };
     panel->column->addWidget(everyone);
@@ -597,7 +615,8 @@ QWidget *JonliTestSozlamalarScreen::buildAudience(QWidget *parent)
 
 QWidget *JonliTestSozlamalarScreen::buildSave(QWidget *parent)
 {
-    const QString label = isEdit() ? QStringLiteral("O'zgarishlarni saqlash") : QStringLiteral("Saqlash turi");
+    const QString label =
+        isEdit() ? QStringLiteral("O'zgarishlarni saqlash") : QStringLiteral("Saqlash turi");
     const bool active = isValid();
     auto *face = new QWidget;
     auto *line = new QHBoxLayout(face);
@@ -637,7 +656,8 @@ Task<> JonliTestSozlamalarScreen::pickStartDate()
 {
     QPointer<JonliTestSozlamalarScreen> self(this);
     const auto [first, last] = pickerSpan(startDate, QDate::currentDate());
-    Task<std::optional<QDate>> picking = showDatePicker(this, QStringLiteral("Boshlanish sanasi"), startDate, first, last);
+    Task<std::optional<QDate>> picking =
+        showDatePicker(this, QStringLiteral("Boshlanish sanasi"), startDate, first, last);
     const std::optional<QDate> day = co_await std::move(picking);
     if (!self || !day)
         co_return;
@@ -650,7 +670,8 @@ Task<> JonliTestSozlamalarScreen::pickEndDate()
 {
     QPointer<JonliTestSozlamalarScreen> self(this);
     const auto [first, last] = pickerSpan(endDate, QDate::currentDate());
-    Task<std::optional<QDate>> picking = showDatePicker(this, QStringLiteral("Tugash sanasi"), endDate, first, last);
+    Task<std::optional<QDate>> picking =
+        showDatePicker(this, QStringLiteral("Tugash sanasi"), endDate, first, last);
     const std::optional<QDate> day = co_await std::move(picking);
     if (!self || !day)
         co_return;
@@ -746,7 +767,8 @@ JonliTest JonliTestSozlamalarScreen::buildRecord(const QString &status, std::opt
                               ? std::optional<QList<QuestionRange>>(readQuestionRanges(shuffleVRanges))
                               : std::nullopt;
     test.singleBall = ballMode == 1 ? std::optional<double>(readSingleBall(singleBall)) : std::nullopt;
-    test.ballRanges = ballMode == 2 ? std::optional<QList<BallRange>>(readBallRanges(ballRanges)) : std::nullopt;
+    test.ballRanges =
+        ballMode == 2 ? std::optional<QList<BallRange>>(readBallRanges(ballRanges)) : std::nullopt;
     return test;
 }
 
@@ -771,15 +793,15 @@ Task<> JonliTestSozlamalarScreen::showSaveTuri()
         co_return;
     }
     QPointer<JonliTestSozlamalarScreen> self(this);
-    Task<std::optional<SaveTypePick>> picking = pickSaveType(
-        this, tr2(this, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")),
-        [](AppIcon icon, const QString &label, const QColor &color, const QString &status,
-           std::function<void()> tap) -> QWidget * {
-            auto *button = new jonli::JonliTestSaveBtn(icon, label, color);
-            button->setObjectName(status);
-            button->onTap = std::move(tap);
-            return button;
-        });
+    Task<std::optional<SaveTypePick>> picking =
+        pickSaveType(this, tr2(this, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")),
+                     [](AppIcon icon, const QString &label, const QColor &color, const QString &status,
+                        std::function<void()> tap) -> QWidget * {
+                         auto *button = new jonli::JonliTestSaveBtn(icon, label, color);
+                         button->setObjectName(status);
+                         button->onTap = std::move(tap);
+                         return button;
+                     });
     const std::optional<SaveTypePick> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;
@@ -799,7 +821,8 @@ Task<> JonliTestSozlamalarScreen::saveJonliTest(QString status, std::optional<QD
         co_return;
     QPointer<JonliTestSozlamalarScreen> self(this);
     const JonliTest record = buildRecord(status, day);
-    Task<std::optional<QString>> saving = isEdit() ? store->updateJonliTest(record) : store->addJonliTest(record);
+    Task<std::optional<QString>> saving =
+        isEdit() ? store->updateJonliTest(record) : store->addJonliTest(record);
     const std::optional<QString> failure = co_await std::move(saving);
     if (!self)
         co_return;
@@ -812,13 +835,14 @@ Task<> JonliTestSozlamalarScreen::saveJonliTest(QString status, std::optional<QD
         QWidget *anchor = navigator ? static_cast<QWidget *>(navigator) : window();
         if (navigator)
             navigator->popScreen(this);
-        showCheckedSnackBar(anchor, QStringLiteral("Jonli test tahrirlandi"), AppAccent::green, kEditedSnackMs);
+        showCheckedSnackBar(anchor, QStringLiteral("Jonli test tahrirlandi"), AppAccent::green,
+                            kEditedSnackMs);
         co_return;
     }
     QWidget *anchor = navigator ? static_cast<QWidget *>(navigator) : window();
     if (navigator)
         while (navigator->depth() > 1)
             navigator->pop();
-    showCheckedSnackBar(anchor, QStringLiteral("Jonli test saqlandi: ") + statusLabel(status), AppAccent::green,
-                        kSavedSnackMs);
+    showCheckedSnackBar(anchor, QStringLiteral("Jonli test saqlandi: ") + statusLabel(status),
+                        AppAccent::green, kSavedSnackMs);
 }

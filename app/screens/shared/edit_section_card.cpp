@@ -13,7 +13,8 @@ namespace {
 
 class IconTile : public QWidget {
 public:
-    IconTile(AppIcon icon, const QColor &accent, QWidget *parent) : QWidget(parent), m_icon(icon), m_accent(accent)
+    IconTile(AppIcon icon, const QColor &accent, QWidget *parent)
+        : QWidget(parent), m_icon(icon), m_accent(accent)
     {
         setFixedSize(EditSectionCard::kTile, EditSectionCard::kTile);
     }
@@ -64,8 +65,8 @@ QWidget *face(AppIcon icon, const QColor &accent, const QString &title, const QS
 
 } // namespace
 
-EditSectionCard::EditSectionCard(AppIcon icon, const QColor &accent, const QString &title, const QString &subtitle,
-                                 QWidget *parent)
+EditSectionCard::EditSectionCard(AppIcon icon, const QColor &accent, const QString &title,
+                                 const QString &subtitle, QWidget *parent)
     : AnimatedTapCard(face(icon, accent, title, subtitle), parent)
 {
     m_subtitle = child()->findChild<QLabel *>(QStringLiteral("sectionSubtitle"));
