@@ -5,10 +5,13 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <chrono>
 #include <coroutine>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -150,7 +153,96 @@ private:
     QMetaObject::Connection m_connection;
 };
 
+// Runs a job on the shared thread pool and resumes its coroutine from the event loop of the
+// thread that awaited, never from the worker: what follows the wait may touch widgets and stores.
+// With a context object that is gone by then, the coroutine is never resumed, as a reply deleted
+// with its manager: its owner is being torn down, and code after the wait would run into it.
+template <typename Value> class WorkAwaiter {
+public:
+    WorkAwaiter(QObject *context, std::function<Value()> job)
+        : m_context(context), m_hasContext(context != nullptr), m_job(std::move(job)),
+          m_outcome(std::make_shared<Outcome>())
+    {
+    }
+    WorkAwaiter(WorkAwaiter &&) noexcept = default;
+    WorkAwaiter(const WorkAwaiter &) = delete;
+    WorkAwaiter &operator=(const WorkAwaiter &) = delete;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        // Made in the awaiting thread, so the resumption is queued to that thread's loop.
+        QObject *receiver = new QObject;
+        QThreadPool::globalInstance()->start([job = std::move(m_job), outcome = m_outcome, receiver, waiter,
+                                              context = m_context, hasContext = m_hasContext]() mutable {
+            try {
+                if constexpr (std::is_void_v<Value>) {
+                    job();
+                    outcome->value.emplace(true);
+                } else {
+                    outcome->value.emplace(job());
+                }
+            } catch (...) {
+                outcome->error = std::current_exception();
+            }
+            // What the job captured is freed here, on the worker, not in the event loop.
+            job = nullptr;
+            QMetaObject::invokeMethod(
+                receiver,
+                [receiver, waiter, context, hasContext] {
+                    receiver->deleteLater();
+                    if (hasContext && !context)
+                        return;
+                    waiter.resume();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    Value await_resume()
+    {
+        if (m_outcome->error)
+            std::rethrow_exception(m_outcome->error);
+        if constexpr (!std::is_void_v<Value>)
+            return std::move(*m_outcome->value);
+    }
+
+private:
+    struct Outcome {
+        std::optional<std::conditional_t<std::is_void_v<Value>, bool, Value>> value;
+        std::exception_ptr error;
+    };
+    QPointer<QObject> m_context;
+    bool m_hasContext;
+    std::function<Value()> m_job;
+    std::shared_ptr<Outcome> m_outcome;
+};
+
 } // namespace detail
+
+// co_await async::onWorker(job): the job's result (or its error, rethrown here), computed on a
+// worker thread while the event loop goes on. The job must touch nothing the event loop's thread
+// may change or free meanwhile: give it copies, or data that only the waiting coroutine owns.
+// Given a context object, a coroutine whose context is destroyed before the job ends never resumes.
+template <typename Job> Task<std::invoke_result_t<Job>> onWorker(QObject *context, Job job)
+{
+    using Value = std::invoke_result_t<Job>;
+    if constexpr (std::is_void_v<Value>)
+        co_await detail::WorkAwaiter<void>(context, std::function<void()>(std::move(job)));
+    else
+        co_return co_await detail::WorkAwaiter<Value>(context, std::function<Value()>(std::move(job)));
+}
+
+template <typename Job> Task<std::invoke_result_t<Job>> onWorker(Job job)
+{
+    return onWorker(nullptr, std::move(job));
+}
+
+// Frees a big value on a worker: taking apart a list of thousands of rows holds the event loop too.
+template <typename Value> void dropOnWorker(Value &&value)
+{
+    auto held = std::make_shared<std::decay_t<Value>>(std::forward<Value>(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
 
 // co_await async::signal(sender, &Class::signal): the signal's first argument, or nothing for a
 // signal without one. Throws SenderDestroyed when the sender dies first.

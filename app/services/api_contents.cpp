@@ -2,6 +2,9 @@
 
 #include "services/preferences.h"
 
+#include "async/awaiters.h"
+#include <QPointer>
+
 #include <coroutine>
 #include <vector>
 
@@ -11,10 +14,12 @@ const QString kContentsCache = QStringLiteral("cache_my_contents");
 const QString kJournalCache = QStringLiteral("cache_journal_classes");
 const QString kJournalCacheAt = QStringLiteral("cache_journal_at");
 
+// Lists from this many rows on are copied and written out on a worker.
+constexpr size_t kWorkerRows = 500;
+
 // A corrupt entry reads as none, never as an error.
-std::optional<json::Json> cachedList(const Preferences &preferences, const QString &key)
+std::optional<json::Json> listFromText(const std::optional<QString> &text)
 {
-    const std::optional<QString> text = preferences.getString(key);
     if (!text)
         return std::nullopt;
     try {
@@ -25,6 +30,11 @@ std::optional<json::Json> cachedList(const Preferences &preferences, const QStri
     } catch (const FormatError &) {
         return std::nullopt;
     }
+}
+
+std::optional<json::Json> cachedList(const Preferences &preferences, const QString &key)
+{
+    return listFromText(preferences.getString(key));
 }
 
 } // namespace
@@ -109,6 +119,11 @@ Task<ApiService::Json> ApiService::getMyContents()
     if (shared->error)
         std::rethrow_exception(shared->error);
     // A copy for each waiter: the list itself stays shared with the others.
+    if (shared->list.size() >= kWorkerRows) {
+        auto job = [shared] { return Json(shared->list); };
+        Task<Json> copying = async::onWorker(this, std::move(job));
+        co_return co_await std::move(copying);
+    }
     Json list = shared->list;
     co_return list;
 }
@@ -120,7 +135,7 @@ Task<> ApiService::runContentsFetch(std::shared_ptr<SharedContents> shared)
         Json list = expectList(co_await get(QStringLiteral("/contents/my")), "/contents/my");
         // A sign-out while the request was in flight: the reply belongs to the previous teacher.
         if (generation == m_cacheGeneration)
-            m_preferences.setString(kContentsCache, json::dump(list));
+            co_await saveCachedList(kContentsCache, list);
         shared->list = std::move(list);
     } catch (...) {
         shared->error = std::current_exception();
@@ -168,10 +183,12 @@ Task<std::optional<ApiService::Json>> ApiService::updateJournalClass(QString id,
 Task<ApiService::Json> ApiService::getJournalClasses()
 {
     const quint64 generation = m_cacheGeneration;
+    QPointer<ApiService> self(this);
     Json list = expectList(co_await get(QStringLiteral("/contents/my/journal")), "/contents/my/journal");
     if (generation == m_cacheGeneration) {
-        m_preferences.setString(kJournalCache, json::dump(list));
-        m_preferences.setString(kJournalCacheAt, isoDateTime(QDateTime::currentDateTime()));
+        co_await saveCachedList(kJournalCache, list);
+        if (self && generation == m_cacheGeneration)
+            m_preferences.setString(kJournalCacheAt, isoDateTime(QDateTime::currentDateTime()));
     }
     co_return list;
 }
@@ -179,6 +196,51 @@ Task<ApiService::Json> ApiService::getJournalClasses()
 std::optional<ApiService::Json> ApiService::getJournalFromCache() const
 {
     return cachedList(m_preferences, kJournalCache);
+}
+
+Task<std::optional<ApiService::Json>> ApiService::readContentsCache()
+{
+    return readCachedList(kContentsCache);
+}
+
+Task<std::optional<ApiService::Json>> ApiService::readJournalCache()
+{
+    return readCachedList(kJournalCache);
+}
+
+Task<std::optional<ApiService::Json>> ApiService::readCachedList(QString key)
+{
+    const std::optional<QString> file = m_preferences.valueFile(key);
+    if (!file)
+        co_return cachedList(m_preferences, key);
+    QPointer<ApiService> self(this);
+    const quint64 generation = m_cacheGeneration;
+    auto job = [path = *file] { return listFromText(Preferences::readValueFile(path)); };
+    Task<std::optional<Json>> reading = async::onWorker(this, std::move(job));
+    std::optional<Json> list = co_await std::move(reading);
+    // Signed out meanwhile: the file read was the previous teacher's.
+    if (!self || generation != m_cacheGeneration) {
+        if (list)
+            async::dropOnWorker(std::move(*list));
+        co_return std::nullopt;
+    }
+    co_return list;
+}
+
+Task<> ApiService::saveCachedList(QString key, const Json &list)
+{
+    if (list.size() < kWorkerRows) {
+        m_preferences.setString(key, json::dump(list));
+        co_return;
+    }
+    QPointer<ApiService> self(this);
+    const quint64 generation = m_cacheGeneration;
+    // The caller's frame holds the list, untouched, until this wait ends.
+    auto job = [&list] { return json::dump(list); };
+    Task<QString> writing = async::onWorker(this, std::move(job));
+    const QString text = co_await std::move(writing);
+    if (self && generation == m_cacheGeneration)
+        m_preferences.setString(key, text);
 }
 
 std::optional<QDateTime> ApiService::getJournalCacheAt() const

@@ -180,14 +180,18 @@ QString ApiService::errorMessage(const Reply &reply)
     return text;
 }
 
+std::optional<ApiService::Json> ApiService::parseBody(const Reply &reply)
+{
+    const QString text = decodeBody(reply);
+    if (text.isEmpty())
+        return std::nullopt;
+    return json::parse(text);
+}
+
 std::optional<ApiService::Json> ApiService::parse(const Reply &reply)
 {
-    if (reply.status >= 200 && reply.status <= 299) {
-        const QString text = decodeBody(reply);
-        if (text.isEmpty())
-            return std::nullopt;
-        return json::parse(text);
-    }
+    if (reply.status >= 200 && reply.status <= 299)
+        return parseBody(reply);
     const QString message = errorMessage(reply);
     if (reply.status == 401 && m_token) {
         // Started, not awaited: every later read already sees no token, so a burst of 401s
@@ -289,7 +293,14 @@ Task<std::optional<ApiService::Json>> ApiService::request(QByteArray verb, QStri
     std::optional<QByteArray> bytes;
     if (body)
         bytes = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
-    const Reply reply = co_await send(std::move(verb), std::move(path), std::move(bytes));
+    Reply reply = co_await send(std::move(verb), std::move(path), std::move(bytes));
+    // Reading a list of thousands of rows takes longer than a frame.
+    if (reply.status >= 200 && reply.status <= 299 && reply.body.size() >= kWorkerReplyBytes) {
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        auto job = [reply = std::move(reply)] { return parseBody(reply); };
+        Task<std::optional<Json>> parsing = async::onWorker(this, std::move(job));
+        co_return co_await std::move(parsing);
+    }
     co_return parse(reply);
 }
 

@@ -126,10 +126,13 @@ public:
     // One request for every caller that asks while it is in flight.
     Task<Json> getMyContents();
     std::optional<Json> getContentsFromCache() const;
+    // The same, read on a worker when the cache is big; done at once when it is small.
+    Task<std::optional<Json>> readContentsCache();
     Task<Json> createJournalClass(QString name, QString subjectKey);
     Task<std::optional<Json>> updateJournalClass(QString id, Json group);
     Task<Json> getJournalClasses();
     std::optional<Json> getJournalFromCache() const;
+    Task<std::optional<Json>> readJournalCache();
     std::optional<QDateTime> getJournalCacheAt() const;
     Task<Json> getContentFolders(QString category, QString status);
     Task<Json> createContentFolder(QString name, QString category, QString status);
@@ -286,6 +289,10 @@ protected:
     Task<std::optional<Json>> patch(QString path, Json body);
     Task<> del(QString path);
     std::optional<Json> parse(const Reply &reply);
+    // The JSON of a 2xx reply; none for an empty body.
+    static std::optional<Json> parseBody(const Reply &reply);
+    // From this size on, a reply is read on a worker thread.
+    static constexpr qsizetype kWorkerReplyBytes = 256 * 1024;
 
     // Shape checks of what parse gave.
     static Json expectObject(std::optional<Json> value, const char *what);
@@ -313,6 +320,8 @@ private:
 
     struct SharedContents;
     Task<> runContentsFetch(std::shared_ptr<SharedContents> shared);
+    Task<std::optional<Json>> readCachedList(QString key);
+    Task<> saveCachedList(QString key, const Json &list);
     Task<QByteArray> downloadPdf(QString path, QString failure);
     Task<QByteArray> postForPdf(QString path, Json body, QString failure);
 

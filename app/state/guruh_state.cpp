@@ -1,6 +1,7 @@
 #include "state/guruh_state.h"
 
 #include "services/api_service.h"
+#include "state/row_reader.h"
 
 #include <QPointer>
 
@@ -46,23 +47,40 @@ const char *const kStoreClosed = "Exception: the journal was closed before the s
 GuruhState::GuruhState(ApiService &api, QString subjectKey, QObject *parent)
     : QObject(parent), api(api), m_subjectKey(std::move(subjectKey))
 {
+    m_constructing = true;
     loadFromCache();
+    m_constructing = false;
 }
 
-void GuruhState::loadFromCache()
+Task<> GuruhState::loadFromCache()
 {
+    QPointer<GuruhState> self(this);
+    ApiService &client = api;
+    std::optional<QList<Guruh>> groups;
     try {
-        const std::optional<Json> rows = api.getJournalFromCache();
-        if (!rows || !rows->is_array())
-            return;
-        applyContents(*rows);
-        m_loadedFromCache = true;
+        // A small cache is read at once; a big one arrives later, read on a worker.
+        std::optional<Json> rows = co_await client.readJournalCache();
+        if (rows && rows->is_array())
+            groups = co_await records::read(std::move(*rows), &GuruhState::readGroups);
     } catch (...) {
         // A cache that cannot be read is as good as none.
     }
+    if (!self || !groups)
+        co_return;
+    if (m_constructing) {
+        m_items = std::move(*groups);
+        m_loadedFromCache = true;
+        co_return;
+    }
+    // Too late once a load brought the groups or a group was made here.
+    if (m_loadedOnce || !m_items.isEmpty())
+        co_return;
+    m_items = std::move(*groups);
+    m_loadedFromCache = true;
+    emit changed();
 }
 
-void GuruhState::applyContents(const Json &rows)
+QList<Guruh> GuruhState::readGroups(const Json &rows)
 {
     QList<Guruh> groups;
     for (const Json &row : rows) {
@@ -86,7 +104,7 @@ void GuruhState::applyContents(const Json &rows)
             // An unreadable group is left out; the others stay.
         }
     }
-    m_items = std::move(groups);
+    return groups;
 }
 
 void GuruhState::touch(const QString &guruhId)
@@ -151,8 +169,11 @@ Task<> GuruhState::load()
     if (!self || serial != m_loadSerial)
         co_return;
     if (rows) {
+        QList<Guruh> groups = co_await records::read(std::move(*rows), &GuruhState::readGroups);
+        if (!self || serial != m_loadSerial)
+            co_return;
         const QList<Guruh> local = m_items;
-        applyContents(*rows);
+        m_items = std::move(groups);
         keepLocalChanges(local, serial);
         applyPendingMarks();
         m_loadedOnce = true;

@@ -68,8 +68,8 @@ private:
     struct SaveRound;
     struct SaveLine;
 
-    void loadFromCache();
-    void applyContents(const json::Json &rows);
+    Task<> loadFromCache();
+    static QList<Guruh> readGroups(const json::Json &rows);
     // Remembers that a group changed here, so a load already on its way does not undo it.
     void touch(const QString &guruhId);
     void keepLocalChanges(const QList<Guruh> &local, quint64 loadSerial);
@@ -100,4 +100,5 @@ private:
     bool m_loadedOnce = false;
     bool m_hasError = false;
     bool m_loadedFromCache = false;
+    bool m_constructing = false;
 };

@@ -5,9 +5,9 @@ LessonState::LessonState(ApiService &api, QString subjectKey, QObject *parent)
 {
 }
 
-void LessonState::applyContents(const Json &rows)
+LessonState::RowReader LessonState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) -> std::optional<Lesson> {
+    return [](const Json &row) -> std::optional<Lesson> {
         if (!hasType(row, "lesson"))
             return std::nullopt;
         const Lesson read = Lesson::fromJson(rowData(row));
@@ -17,7 +17,7 @@ void LessonState::applyContents(const Json &rows)
                               .likes = row_.likes,
                               .rating = row_.rating,
                               .views = row_.views});
-    });
+    };
 }
 
 Task<std::optional<QString>> LessonState::addLesson(Lesson lesson)

@@ -2,6 +2,7 @@
 
 #include "services/api_service.h"
 #include "state/outcome.h"
+#include "state/row_reader.h"
 
 #include <QPointer>
 
@@ -39,13 +40,19 @@ Task<> NotificationState::reload()
     if (!self)
         co_return;
     if (rows) {
-        m_items.clear();
-        try {
-            for (const json::Json &row : *rows)
-                m_items.append(AppNotification::fromJson(row));
-        } catch (...) {
-            // An unreadable row ends the list there.
-        }
+        QList<AppNotification> items = co_await records::read(std::move(*rows), [](const json::Json &list) {
+            QList<AppNotification> read;
+            try {
+                for (const json::Json &row : list)
+                    read.append(AppNotification::fromJson(row));
+            } catch (...) {
+                // An unreadable row ends the list there.
+            }
+            return read;
+        });
+        if (!self)
+            co_return;
+        m_items = std::move(items);
     }
     m_isLoading = false;
     emit changed();

@@ -5,13 +5,13 @@ PdfBookState::PdfBookState(ApiService &api, QObject *parent)
 {
 }
 
-void PdfBookState::applyContents(const Json &rows)
+PdfBookState::RowReader PdfBookState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) -> std::optional<PdfBook> {
+    return [](const Json &row) -> std::optional<PdfBook> {
         if (!hasType(row, "book"))
             return std::nullopt;
         return PdfBook::fromContentJson(row);
-    });
+    };
 }
 
 Task<std::optional<QString>> PdfBookState::addBook(PdfBook book, QString description, QString title)

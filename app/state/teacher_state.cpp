@@ -1,6 +1,7 @@
 #include "state/teacher_state.h"
 
 #include "services/api_service.h"
+#include "state/row_reader.h"
 
 #include <QPointer>
 
@@ -45,9 +46,13 @@ Task<> TeacherState::loadSubscribers(ApiService &api)
     QPointer<TeacherState> self(this);
     QList<Subscriber> list;
     try {
-        const json::Json rows = co_await api.getSubscribers();
-        for (const json::Json &row : rows)
-            list.append(Subscriber::fromJson(row));
+        json::Json rows = co_await api.getSubscribers();
+        list = co_await records::read(std::move(rows), [](const json::Json &read) {
+            QList<Subscriber> subscribers;
+            for (const json::Json &row : read)
+                subscribers.append(Subscriber::fromJson(row));
+            return subscribers;
+        });
     } catch (...) {
         co_return; // keep what is shown
     }

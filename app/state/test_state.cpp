@@ -5,9 +5,9 @@ TestState::TestState(ApiService &api, QString subjectKey, QObject *parent)
 {
 }
 
-void TestState::applyContents(const Json &rows)
+TestState::RowReader TestState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) { return testRow<TestItem>(row, "item"); });
+    return [](const Json &row) { return testRow<TestItem>(row, "item"); };
 }
 
 std::optional<TestItem> TestState::findById(const QString &id) const

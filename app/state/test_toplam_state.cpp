@@ -5,9 +5,9 @@ TestToplamState::TestToplamState(ApiService &api, QString subjectKey, QObject *p
 {
 }
 
-void TestToplamState::applyContents(const Json &rows)
+TestToplamState::RowReader TestToplamState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) { return testRow<TestToplam>(row, "toplam"); });
+    return [](const Json &row) { return testRow<TestToplam>(row, "toplam"); };
 }
 
 ContentState::Json TestToplamState::itemData(const TestToplam &item) const
