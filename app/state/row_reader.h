@@ -24,8 +24,10 @@ template <typename Read> Task<std::invoke_result_t<Read, const json::Json &>> re
 {
     if (!isLong(list))
         co_return read(list);
-    co_return co_await async::onWorker(
-        [list = std::move(list), read = std::move(read)] { return read(list); });
+    // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+    auto job = [list = std::move(list), read = std::move(read)] { return read(list); };
+    Task<std::invoke_result_t<Read, const json::Json &>> reading = async::onWorker(std::move(job));
+    co_return co_await std::move(reading);
 }
 
 // Lets go of a list without holding the event loop while it is taken apart.
