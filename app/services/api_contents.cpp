@@ -18,7 +18,7 @@ const QString kJournalCacheAt = QStringLiteral("cache_journal_at");
 constexpr size_t kWorkerRows = 500;
 
 // A corrupt entry reads as none, never as an error.
-std::optional<json::Json> listFromText(const std::optional<QString> &text)
+template <typename Text> std::optional<json::Json> listFromText(const std::optional<Text> &text)
 {
     if (!text)
         return std::nullopt;
@@ -43,7 +43,8 @@ std::optional<json::Json> cachedList(const Preferences &preferences, const QStri
 // or with the error.
 struct ApiService::SharedContents {
     bool done = false;
-    Json list;
+    std::shared_ptr<const Json> list; // none for a cache that is not there
+
     std::exception_ptr error;
     std::vector<std::coroutine_handle<>> waiters;
 
@@ -53,6 +54,22 @@ struct ApiService::SharedContents {
         void await_suspend(std::coroutine_handle<> waiter) { shared->waiters.push_back(waiter); }
         void await_resume() const noexcept {}
     };
+
+    ~SharedContents()
+    {
+        // The last share may be this one: thousands of rows are taken apart on a worker.
+        if (list && list->size() >= kWorkerRows)
+            async::dropOnWorker(std::move(list));
+    }
+
+    void finish()
+    {
+        done = true;
+        const std::vector<std::coroutine_handle<>> woken = std::move(waiters);
+        waiters.clear();
+        for (const std::coroutine_handle<> waiter : woken)
+            waiter.resume();
+    }
 };
 
 ApiService::Json ApiService::expectObjectList(std::optional<Json> value, const char *what)
@@ -105,7 +122,7 @@ Task<> ApiService::deleteContent(QString id)
     co_await del(QStringLiteral("/contents/") + segment(id));
 }
 
-Task<ApiService::Json> ApiService::getMyContents()
+Task<std::shared_ptr<const ApiService::Json>> ApiService::getMyContentsShared()
 {
     std::shared_ptr<SharedContents> shared = m_pendingContents;
     if (!shared) {
@@ -118,13 +135,20 @@ Task<ApiService::Json> ApiService::getMyContents()
     co_await wait;
     if (shared->error)
         std::rethrow_exception(shared->error);
+    std::shared_ptr<const Json> list = shared->list;
+    co_return list;
+}
+
+Task<ApiService::Json> ApiService::getMyContents()
+{
+    std::shared_ptr<const Json> shared = co_await getMyContentsShared();
     // A copy for each waiter: the list itself stays shared with the others.
-    if (shared->list.size() >= kWorkerRows) {
-        auto job = [shared] { return Json(shared->list); };
+    if (shared->size() >= kWorkerRows) {
+        auto job = [shared = std::move(shared)] { return Json(*shared); };
         Task<Json> copying = async::onWorker(this, std::move(job));
         co_return co_await std::move(copying);
     }
-    Json list = shared->list;
+    Json list = *shared;
     co_return list;
 }
 
@@ -136,17 +160,43 @@ Task<> ApiService::runContentsFetch(std::shared_ptr<SharedContents> shared)
         // A sign-out while the request was in flight: the reply belongs to the previous teacher.
         if (generation == m_cacheGeneration)
             co_await saveCachedList(kContentsCache, list);
-        shared->list = std::move(list);
+        shared->list = std::make_shared<const Json>(std::move(list));
     } catch (...) {
         shared->error = std::current_exception();
     }
     if (m_pendingContents == shared)
         m_pendingContents.reset();
-    shared->done = true;
-    const std::vector<std::coroutine_handle<>> waiters = std::move(shared->waiters);
-    shared->waiters.clear();
-    for (const std::coroutine_handle<> waiter : waiters)
-        waiter.resume();
+    shared->finish();
+}
+
+Task<std::shared_ptr<const ApiService::Json>> ApiService::readContentsCache()
+{
+    // Every content store reads this one list at start-up: one read serves them all.
+    std::shared_ptr<SharedContents> shared = m_pendingContentsCache;
+    if (!shared) {
+        shared = std::make_shared<SharedContents>();
+        m_pendingContentsCache = shared;
+        runContentsCacheRead(shared);
+    }
+    SharedContents::Wait wait{shared};
+    co_await wait;
+    std::shared_ptr<const Json> list = shared->list;
+    co_return list;
+}
+
+Task<> ApiService::runContentsCacheRead(std::shared_ptr<SharedContents> shared)
+{
+    std::optional<Json> list;
+    try {
+        list = co_await readCachedList(kContentsCache);
+    } catch (...) {
+        // A cache that cannot be read is as good as none.
+    }
+    if (list)
+        shared->list = std::make_shared<const Json>(std::move(*list));
+    if (m_pendingContentsCache == shared)
+        m_pendingContentsCache.reset();
+    shared->finish();
 }
 
 std::optional<ApiService::Json> ApiService::getContentsFromCache() const
@@ -198,11 +248,6 @@ std::optional<ApiService::Json> ApiService::getJournalFromCache() const
     return cachedList(m_preferences, kJournalCache);
 }
 
-Task<std::optional<ApiService::Json>> ApiService::readContentsCache()
-{
-    return readCachedList(kContentsCache);
-}
-
 Task<std::optional<ApiService::Json>> ApiService::readJournalCache()
 {
     return readCachedList(kJournalCache);
@@ -215,7 +260,7 @@ Task<std::optional<ApiService::Json>> ApiService::readCachedList(QString key)
         co_return cachedList(m_preferences, key);
     QPointer<ApiService> self(this);
     const quint64 generation = m_cacheGeneration;
-    auto job = [path = *file] { return listFromText(Preferences::readValueFile(path)); };
+    auto job = [path = *file] { return listFromText(Preferences::readValueBytes(path)); };
     Task<std::optional<Json>> reading = async::onWorker(this, std::move(job));
     std::optional<Json> list = co_await std::move(reading);
     // Signed out meanwhile: the file read was the previous teacher's.
@@ -233,14 +278,15 @@ Task<> ApiService::saveCachedList(QString key, const Json &list)
         m_preferences.setString(key, json::dump(list));
         co_return;
     }
-    QPointer<ApiService> self(this);
-    const quint64 generation = m_cacheGeneration;
+    // Turned into text and written on a worker: a sign-out or a newer list meanwhile wins over it.
+    ValueFileWrite write = m_preferences.writeLater(key);
     // The caller's frame holds the list, untouched, until this wait ends.
-    auto job = [&list] { return json::dump(list); };
-    Task<QString> writing = async::onWorker(this, std::move(job));
-    const QString text = co_await std::move(writing);
-    if (self && generation == m_cacheGeneration)
-        m_preferences.setString(key, text);
+    auto job = [&list, write] {
+        const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return write(QByteArray::fromStdString(text));
+    };
+    Task<bool> writing = async::onWorker(this, std::move(job));
+    co_await std::move(writing);
 }
 
 std::optional<QDateTime> ApiService::getJournalCacheAt() const
@@ -261,6 +307,7 @@ void ApiService::clearLocalCaches()
 {
     ++m_cacheGeneration;
     m_pendingContents.reset();
+    m_pendingContentsCache.reset();
     m_preferences.remove(kContentsCache);
     m_preferences.remove(kJournalCache);
     m_preferences.remove(kJournalCacheAt);

@@ -125,9 +125,12 @@ public:
     Task<> deleteContent(QString id);
     // One request for every caller that asks while it is in flight.
     Task<Json> getMyContents();
+    // The same list, shared by every caller instead of copied for each.
+    Task<std::shared_ptr<const Json>> getMyContentsShared();
     std::optional<Json> getContentsFromCache() const;
-    // The same, read on a worker when the cache is big; done at once when it is small.
-    Task<std::optional<Json>> readContentsCache();
+    // The same, read on a worker when the cache is big, once for every caller meanwhile; done at
+    // once when it is small. None for no cache.
+    Task<std::shared_ptr<const Json>> readContentsCache();
     Task<Json> createJournalClass(QString name, QString subjectKey);
     Task<std::optional<Json>> updateJournalClass(QString id, Json group);
     Task<Json> getJournalClasses();
@@ -320,6 +323,7 @@ private:
 
     struct SharedContents;
     Task<> runContentsFetch(std::shared_ptr<SharedContents> shared);
+    Task<> runContentsCacheRead(std::shared_ptr<SharedContents> shared);
     Task<std::optional<Json>> readCachedList(QString key);
     Task<> saveCachedList(QString key, const Json &list);
     Task<QByteArray> downloadPdf(QString path, QString failure);
@@ -332,6 +336,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     // The "/contents/my" request in flight, shared by every caller that asks meanwhile.
     std::shared_ptr<SharedContents> m_pendingContents;
+    std::shared_ptr<SharedContents> m_pendingContentsCache;
     // Bumped at every cache removal, so a reply that was in flight then is not cached.
     quint64 m_cacheGeneration = 0;
 };

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -16,10 +19,18 @@ constexpr qsizetype kMaxHeader = 24;
 
 } // namespace
 
+// The newest write of each value file; a file is renamed into place only by the newest one.
+struct Preferences::FileWrites {
+    QMutex mutex;
+    QHash<QString, quint64> latest; // path → serial of the newest write or removal
+    quint64 next = 0;
+};
+
 Preferences::Preferences(const QString &filePath, const QString &cacheFolder)
     : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)),
       m_cacheFolder(cacheFolder.isEmpty() ? QFileInfo(filePath).absolutePath() + QStringLiteral("/cache")
-                                          : cacheFolder)
+                                          : cacheFolder),
+      m_writes(std::make_shared<FileWrites>())
 {
 }
 
@@ -55,20 +66,67 @@ QString Preferences::fileOf(const QString &key) const
            kValueSuffix;
 }
 
-bool Preferences::writeValueFile(const QString &path, const QString &value)
+quint64 Preferences::claimFile(const QString &path) const
+{
+    const QMutexLocker lock(&m_writes->mutex);
+    const quint64 serial = ++m_writes->next;
+    m_writes->latest.insert(path, serial);
+    return serial;
+}
+
+void Preferences::removeFile(const QString &path) const
+{
+    const QMutexLocker lock(&m_writes->mutex);
+    // A write still running for the old value must not bring its file back.
+    m_writes->latest.insert(path, ++m_writes->next);
+    QFile::remove(path);
+}
+
+bool Preferences::writeValueFile(FileWrites &writes, const QString &path, quint64 serial,
+                                 const QByteArray &utf8)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray bytes = value.toUtf8();
     // Written whole to a temporary file and renamed over the old one: a crash leaves either.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QByteArray::number(bytes.size()) + kHeaderEnd);
-    file.write(bytes);
+    file.write(QByteArray::number(utf8.size()) + kHeaderEnd);
+    file.write(utf8);
+    const QMutexLocker lock(&writes.mutex);
+    if (writes.latest.value(path) != serial) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
     return file.commit();
 }
 
+bool ValueFileWrite::operator()(const QByteArray &utf8) const
+{
+    const std::shared_ptr<Preferences::FileWrites> writes = m_writes.lock();
+    return writes && Preferences::writeValueFile(*writes, m_path, m_serial, utf8);
+}
+
+ValueFileWrite Preferences::writeLater(const QString &key)
+{
+    // From now on the INI file holds nothing of the key, so no older value there hides the file.
+    if (m_settings->contains(key)) {
+        m_settings->remove(key);
+        m_settings->sync();
+    }
+    const QString path = fileOf(key);
+    return ValueFileWrite(m_writes, path, claimFile(path));
+}
+
 std::optional<QString> Preferences::readValueFile(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readValueBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+std::optional<QByteArray> Preferences::readValueBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -80,15 +138,16 @@ std::optional<QString> Preferences::readValueFile(const QString &path)
     const qint64 length = header.chopped(1).toLongLong(&ok);
     if (!ok || length < 0 || file.size() - file.pos() != length)
         return std::nullopt;
-    const QByteArray bytes = file.read(length);
+    QByteArray bytes = file.read(length);
     if (bytes.size() != length)
         return std::nullopt;
-    return QString::fromUtf8(bytes);
+    return bytes;
 }
 
 void Preferences::moveToFile(const QString &key, const QString &value) const
 {
-    if (!writeValueFile(fileOf(key), value))
+    const QString path = fileOf(key);
+    if (!writeValueFile(*m_writes, path, claimFile(path), value.toUtf8()))
         return; // stays where it is; the next read tries again
     m_settings->remove(key);
     m_settings->sync();
@@ -125,14 +184,15 @@ std::optional<QString> Preferences::getString(const QString &key) const
 
 void Preferences::setString(const QString &key, const QString &value)
 {
-    if (value.size() > kFileValueLength && writeValueFile(fileOf(key), value)) {
+    const QString path = fileOf(key);
+    if (value.size() > kFileValueLength && writeValueFile(*m_writes, path, claimFile(path), value.toUtf8())) {
         if (m_settings->contains(key)) {
             m_settings->remove(key);
             m_settings->sync();
         }
         return;
     }
-    QFile::remove(fileOf(key));
+    removeFile(path);
     m_settings->setValue(key, value);
     m_settings->sync();
 }
@@ -144,7 +204,7 @@ bool Preferences::contains(const QString &key) const
 
 void Preferences::remove(const QString &key)
 {
-    QFile::remove(fileOf(key));
+    removeFile(fileOf(key));
     m_settings->remove(key);
     m_settings->sync();
 }

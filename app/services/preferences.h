@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSettings>
 #include <QString>
 
 #include <memory>
 #include <optional>
+
+class ValueFileWrite;
 
 // The key-value preferences: an INI file in the per-user config folder. Writes are visible to
 // every later read at once; `sync` puts them on disk.
@@ -37,13 +40,45 @@ public:
     std::optional<QString> valueFile(const QString &key) const;
     // Reads a value file; none when it is missing, unreadable or cut short. Safe on any thread.
     static std::optional<QString> readValueFile(const QString &path);
+    static std::optional<QByteArray> readValueBytes(const QString &path);
+
+    // A big value of the key to be written to its file on another thread, for a text too long to
+    // convert and write without holding the event loop. Reads see the key's previous file until
+    // the write lands; a later set or removal of the key wins over a write still running.
+    ValueFileWrite writeLater(const QString &key);
 
 private:
+    friend class ValueFileWrite;
+    struct FileWrites;
+
     QString fileOf(const QString &key) const;
     // Moves an older build's big value out of the INI file.
     void moveToFile(const QString &key, const QString &value) const;
-    static bool writeValueFile(const QString &path, const QString &value);
+    // Takes a number for the key's next write; writes with an older number are dropped.
+    quint64 claimFile(const QString &path) const;
+    void removeFile(const QString &path) const;
+    static bool writeValueFile(FileWrites &writes, const QString &path, quint64 serial,
+                               const QByteArray &utf8);
 
     std::unique_ptr<QSettings> m_settings;
     QString m_cacheFolder;
+    std::shared_ptr<FileWrites> m_writes;
+};
+
+// One write prepared by `Preferences::writeLater`; safe to run on any thread, even after the
+// preferences are gone (it then writes nothing).
+class ValueFileWrite {
+public:
+    // False when the file could not be written or a later change of the key came first.
+    bool operator()(const QByteArray &utf8) const;
+
+private:
+    friend class Preferences;
+    ValueFileWrite(std::shared_ptr<Preferences::FileWrites> writes, QString path, quint64 serial)
+        : m_writes(std::move(writes)), m_path(std::move(path)), m_serial(serial)
+    {
+    }
+    std::weak_ptr<Preferences::FileWrites> m_writes;
+    QString m_path;
+    quint64 m_serial;
 };

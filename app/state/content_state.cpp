@@ -16,20 +16,21 @@ Task<> ContentState::load()
     const bool quiet = m_style == LoadStyle::Quiet;
 
     // Asked for first: a big cache is read on a worker meanwhile.
-    Task<Json> fetch = api.getMyContents();
-    std::optional<Json> cached = co_await api.readContentsCache();
+    Task<std::shared_ptr<const Json>> fetch = api.getMyContentsShared();
+    std::shared_ptr<const Json> cached = co_await api.readContentsCache();
     if (!self)
         co_return;
+    const bool hadCache = cached != nullptr;
     if (cached)
-        co_await applyRows(std::move(*cached));
+        co_await applyRows(std::move(cached));
     else if (!quiet)
         m_isLoading = true;
     if (!self)
         co_return;
-    if (cached || !quiet)
+    if (hadCache || !quiet)
         emit changed();
 
-    std::optional<Json> rows;
+    std::shared_ptr<const Json> rows;
     try {
         rows = co_await std::move(fetch);
     } catch (...) {
@@ -40,14 +41,14 @@ Task<> ContentState::load()
         co_return;
     if (quiet) {
         if (rows) {
-            co_await applyRows(std::move(*rows));
+            co_await applyRows(std::move(rows));
             if (self)
                 emit changed();
         }
         co_return;
     }
     if (rows) {
-        co_await applyRows(std::move(*rows));
+        co_await applyRows(std::move(rows));
         if (!self)
             co_return;
         m_hasError = false;

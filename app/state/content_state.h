@@ -47,7 +47,7 @@ protected:
 
     // Rebuilds the list from the rows of the store's kind; an unreadable row is skipped. A long
     // list is read on a worker, and the records replace the list in one step.
-    virtual Task<> applyRows(Json rows) = 0;
+    virtual Task<> applyRows(records::SharedRows rows) = 0;
 
     // The error text a store operation gives for a failure.
     static QString errorText(const std::exception_ptr &error);
@@ -109,13 +109,15 @@ protected:
     using RowReader = std::function<std::optional<Record>(const Json &row)>;
     virtual RowReader rowReader() const = 0;
 
-    Task<> applyRows(Json rows) final
+    Task<> applyRows(records::SharedRows rows) final
     {
         QPointer<ContentState> self(this);
-        QList<Record> items = co_await records::read(
-            std::move(rows), [read = rowReader()](const Json &list) { return readList(list, read); });
+        auto readAll = [read = rowReader()](const Json &list) { return readList(list, read); };
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<Record>> reading = records::read(std::move(rows), std::move(readAll));
+        QList<Record> items = co_await std::move(reading);
         if (self)
-            m_items = std::move(items);
+            records::release(std::exchange(m_items, std::move(items)));
     }
 
     static QList<Record> readList(const Json &rows, const RowReader &read)

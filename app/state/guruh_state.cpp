@@ -60,8 +60,11 @@ Task<> GuruhState::loadFromCache()
     try {
         // A small cache is read at once; a big one arrives later, read on a worker.
         std::optional<Json> rows = co_await client.readJournalCache();
-        if (rows && rows->is_array())
-            groups = co_await records::read(std::move(*rows), &GuruhState::readGroups);
+        if (rows && rows->is_array()) {
+            // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+            Task<QList<Guruh>> reading = records::read(std::move(*rows), &GuruhState::readGroups);
+            groups = co_await std::move(reading);
+        }
     } catch (...) {
         // A cache that cannot be read is as good as none.
     }
@@ -112,30 +115,95 @@ void GuruhState::touch(const QString &guruhId)
     m_touched.insert(guruhId, m_loadSerial);
 }
 
-void GuruhState::keepLocalChanges(const QList<Guruh> &local, quint64 loadSerial)
+QList<Guruh> GuruhState::merged(QList<Guruh> read, const LocalState &local)
 {
-    const auto changedSince = [this, loadSerial](const QString &id) {
-        const auto at = m_touched.constFind(id);
-        return at != m_touched.cend() && at.value() >= loadSerial;
+    const auto changedSince = [&local](const QString &id) {
+        const auto at = local.touched.constFind(id);
+        return at != local.touched.cend() && at.value() >= local.serial;
     };
     const auto holds = [](const QList<Guruh> &list, const QString &id) {
         return std::any_of(list.cbegin(), list.cend(), [&id](const Guruh &g) { return g.id == id; });
     };
+    const auto find = [&read](const QString &id) -> qsizetype {
+        for (qsizetype i = 0; i < read.size(); ++i)
+            if (read[i].id == id)
+                return i;
+        return -1;
+    };
     // Deleted here meanwhile: the reply may still hold it.
-    m_items.removeIf([&](const Guruh &g) { return changedSince(g.id) && !holds(local, g.id); });
+    if (!local.touched.isEmpty())
+        read.removeIf([&](const Guruh &g) { return changedSince(g.id) && !holds(local.items, g.id); });
     QList<Guruh> created;
-    for (const Guruh &group : local) {
+    for (const Guruh &group : local.items) {
         if (!changedSince(group.id))
             continue;
-        const int at = indexOf(group.id);
+        const qsizetype at = find(group.id);
         if (at >= 0)
-            m_items[at] = group;
+            read[at] = group;
         else
             created.append(group);
     }
-    m_items = created + m_items;
-    m_touched.removeIf(
-        [loadSerial](QHash<QString, quint64>::iterator it) { return it.value() < loadSerial; });
+    if (!created.isEmpty())
+        read = created + read;
+    for (auto it = local.pendingMarks.cbegin(); it != local.pendingMarks.cend(); ++it) {
+        const qsizetype index = find(it.key());
+        if (index < 0)
+            continue;
+        Guruh group = read[index];
+        for (const PendingMark &p : it.value()) {
+            Guruh::Marks &marks = group.attendance[p.studentId];
+            if (p.mark)
+                marks.insert(p.date, *p.mark);
+            else
+                marks.remove(p.date);
+            // A day the reply lost comes back with its marks.
+            if (p.mark && !group.attendanceDates.contains(p.date)) {
+                group.attendanceDates.append(p.date);
+                std::sort(group.attendanceDates.begin(), group.attendanceDates.end());
+            }
+        }
+        read[index] = group;
+    }
+    return read;
+}
+
+GuruhState::LocalState GuruhState::localState(quint64 loadSerial) const
+{
+    return {m_items, m_touched, m_pendingMarks, loadSerial};
+}
+
+bool GuruhState::LocalState::sameAs(const LocalState &other) const
+{
+    // A change here detaches the list from the copy taken before it.
+    return items.constData() == other.items.constData() && items.size() == other.items.size() &&
+           touched == other.touched && pendingMarks == other.pendingMarks;
+}
+
+Task<QList<Guruh>> GuruhState::mergeLocalChanges(QList<Guruh> read, quint64 loadSerial)
+{
+    QPointer<GuruhState> self(this);
+    LocalState local = localState(loadSerial);
+    const bool bigList = read.size() >= qsizetype(records::kWorkerRows) ||
+                         local.items.size() >= qsizetype(records::kWorkerRows);
+    // A few tries on a worker; a teacher changing groups all the while gets the merge here.
+    for (int attempt = 0; bigList && attempt < 3; ++attempt) {
+        auto job = [read, local] { return merged(read, local); };
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<Guruh>> merging = async::onWorker(this, std::move(job));
+        QList<Guruh> result = co_await std::move(merging);
+        if (!self)
+            co_return QList<Guruh>();
+        LocalState now = localState(loadSerial);
+        if (now.sameAs(local)) {
+            records::release(std::move(read));
+            records::release(std::move(local.items));
+            records::release(std::move(now.items));
+            co_return result;
+        }
+        records::release(std::move(result));
+        local = std::move(now);
+    }
+    co_return merged(std::move(read), local);
 }
 
 int GuruhState::indexOf(const QString &guruhId) const
@@ -169,13 +237,17 @@ Task<> GuruhState::load()
     if (!self || serial != m_loadSerial)
         co_return;
     if (rows) {
-        QList<Guruh> groups = co_await records::read(std::move(*rows), &GuruhState::readGroups);
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<Guruh>> reading = records::read(std::move(*rows), &GuruhState::readGroups);
+        QList<Guruh> groups = co_await std::move(reading);
         if (!self || serial != m_loadSerial)
             co_return;
-        const QList<Guruh> local = m_items;
-        m_items = std::move(groups);
-        keepLocalChanges(local, serial);
-        applyPendingMarks();
+        Task<QList<Guruh>> merging = mergeLocalChanges(std::move(groups), serial);
+        groups = co_await std::move(merging);
+        if (!self || serial != m_loadSerial)
+            co_return;
+        records::release(std::exchange(m_items, std::move(groups)));
+        m_touched.removeIf([serial](QHash<QString, quint64>::iterator it) { return it.value() < serial; });
         m_loadedOnce = true;
         m_hasError = false;
     } else {
@@ -368,29 +440,6 @@ void GuruhState::setAttendanceMark(const QString &guruhId, const QString &studen
     pending.append({date, studentId, mark && !mark->isEmpty() ? mark : std::nullopt});
     touch(guruhId);
     emit changed();
-}
-
-void GuruhState::applyPendingMarks()
-{
-    for (auto it = m_pendingMarks.cbegin(); it != m_pendingMarks.cend(); ++it) {
-        const int index = indexOf(it.key());
-        if (index < 0)
-            continue;
-        Guruh group = m_items[index];
-        for (const PendingMark &p : it.value()) {
-            Guruh::Marks &marks = group.attendance[p.studentId];
-            if (p.mark)
-                marks.insert(p.date, *p.mark);
-            else
-                marks.remove(p.date);
-            // A day the reply lost comes back with its marks.
-            if (p.mark && !group.attendanceDates.contains(p.date)) {
-                group.attendanceDates.append(p.date);
-                std::sort(group.attendanceDates.begin(), group.attendanceDates.end());
-            }
-        }
-        m_items[index] = group;
-    }
 }
 
 Task<GuruhState::Saved> GuruhState::saveAttendance(QString guruhId)

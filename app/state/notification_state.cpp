@@ -40,7 +40,7 @@ Task<> NotificationState::reload()
     if (!self)
         co_return;
     if (rows) {
-        QList<AppNotification> items = co_await records::read(std::move(*rows), [](const json::Json &list) {
+        auto readAll = [](const json::Json &list) {
             QList<AppNotification> read;
             try {
                 for (const json::Json &row : list)
@@ -49,10 +49,13 @@ Task<> NotificationState::reload()
                 // An unreadable row ends the list there.
             }
             return read;
-        });
+        };
+        // Named: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<AppNotification>> reading = records::read(std::move(*rows), std::move(readAll));
+        QList<AppNotification> items = co_await std::move(reading);
         if (!self)
             co_return;
-        m_items = std::move(items);
+        records::release(std::exchange(m_items, std::move(items)));
     }
     m_isLoading = false;
     emit changed();

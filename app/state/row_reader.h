@@ -4,7 +4,9 @@
 
 #include "async/awaiters.h"
 #include "async/task.h"
+#include <QList>
 
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -15,25 +17,41 @@ namespace records {
 
 constexpr size_t kWorkerRows = 500;
 
+// Rows read by more than one store (the contents list): shared, never copied.
+using SharedRows = std::shared_ptr<const json::Json>;
+
 inline bool isLong(const json::Json &list)
 {
     return list.is_array() && list.size() >= kWorkerRows;
 }
 
-template <typename Read> Task<std::invoke_result_t<Read, const json::Json &>> read(json::Json list, Read read)
+template <typename Read> using Records = std::invoke_result_t<Read, const json::Json &>;
+
+template <typename Read> Task<Records<Read>> read(SharedRows list, Read reader)
 {
-    if (!isLong(list))
-        co_return read(list);
+    if (!isLong(*list))
+        co_return reader(*list);
     // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
-    auto job = [list = std::move(list), read = std::move(read)] { return read(list); };
-    Task<std::invoke_result_t<Read, const json::Json &>> reading = async::onWorker(std::move(job));
+    auto job = [list = std::move(list), reader = std::move(reader)] { return reader(*list); };
+    Task<Records<Read>> reading = async::onWorker(std::move(job));
     co_return co_await std::move(reading);
+}
+
+template <typename Read> Task<Records<Read>> read(json::Json list, Read reader)
+{
+    return records::read(std::make_shared<const json::Json>(std::move(list)), std::move(reader));
 }
 
 // Lets go of a list without holding the event loop while it is taken apart.
 inline void release(json::Json &&list)
 {
     if (isLong(list))
+        async::dropOnWorker(std::move(list));
+}
+
+template <typename Record> void release(QList<Record> list)
+{
+    if (list.size() >= qsizetype(kWorkerRows))
         async::dropOnWorker(std::move(list));
 }
 

@@ -47,12 +47,15 @@ Task<> TeacherState::loadSubscribers(ApiService &api)
     QList<Subscriber> list;
     try {
         json::Json rows = co_await api.getSubscribers();
-        list = co_await records::read(std::move(rows), [](const json::Json &read) {
+        auto readAll = [](const json::Json &read) {
             QList<Subscriber> subscribers;
             for (const json::Json &row : read)
                 subscribers.append(Subscriber::fromJson(row));
             return subscribers;
-        });
+        };
+        // Named: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<Subscriber>> reading = records::read(std::move(rows), std::move(readAll));
+        list = co_await std::move(reading);
     } catch (...) {
         co_return; // keep what is shown
     }
@@ -79,7 +82,7 @@ Task<> TeacherState::loadAnnouncements(ApiService &api)
 
 void TeacherState::setBackendSubscribers(QList<Subscriber> subscribers)
 {
-    m_allSubscribers = std::move(subscribers);
+    records::release(std::exchange(m_allSubscribers, std::move(subscribers)));
     m_removedIds.clear();
     m_blockedIds.clear();
     emit changed();

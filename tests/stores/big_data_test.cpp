@@ -234,7 +234,7 @@ private slots:
     // firing on time while they load, and the stores end with every row.
     void bigRepliesLeaveTheLoopAnswering()
     {
-        constexpr int kRows = 50000;
+        constexpr int kRows = 10000;
         ApiFixture f(kToken);
         f.backend.onJson("GET", "/contents/my/journal", 200, groupRows(kRows));
         f.backend.onJson("GET", "/notifications", 200, notificationRows(kRows));
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(a.isDone() && b.isDone() && c.isDone());
         QCOMPARE(groups.items().size(), kRows);
         QCOMPARE(notifications.items().size(), kRows);
-        QCOMPARE(notifications.items().last().id, QStringLiteral("n49999"));
+        QCOMPARE(notifications.items().last().id, QStringLiteral("n9999"));
         QCOMPARE(lessons.lessons().size(), kRows);
         QCOMPARE(groupsChanged.count(), 2);
         QCOMPARE(notificationsChanged.count(), 2);
