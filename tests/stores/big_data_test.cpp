@@ -230,6 +230,73 @@ private slots:
         QCOMPARE(groupNames(state), (QStringList{"g0:Guruh 0", "g1:Guruh 1"}));
     }
 
+    // A big value written on a worker lands only when no later change of its key came first, so a
+    // sign-out or a newer list is never undone by a write that was still running.
+    void laterChangesWinOverAWriteStillRunning_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<std::optional<QString>>("expected");
+        QTest::newRow("removed, as at sign-out") << "remove" << std::optional<QString>();
+        QTest::newRow("small value set") << "small" << std::optional<QString>(QStringLiteral("[]"));
+        QTest::newRow("newer big write done first") << "newer" << std::optional<QString>(QStringLiteral("B"));
+    }
+    void laterChangesWinOverAWriteStillRunning()
+    {
+        QFETCH(QString, then);
+        QFETCH(std::optional<QString>, expected);
+        ApiFixture f(kToken);
+        const QByteArray older(Preferences::kFileValueLength + 10, 'A');
+        const QByteArray newer(Preferences::kFileValueLength + 10, 'B');
+        const ValueFileWrite stale = f.preferences.writeLater(kContentsKey);
+        if (then == QLatin1String("remove"))
+            f.preferences.remove(kContentsKey);
+        else if (then == QLatin1String("small"))
+            f.preferences.setString(kContentsKey, QStringLiteral("[]"));
+        else
+            QVERIFY(f.preferences.writeLater(kContentsKey)(newer));
+        QVERIFY(!stale(older));
+
+        std::optional<QString> value = Preferences(f.preferences.filePath()).getString(kContentsKey);
+        if (value && value->startsWith(QLatin1Char('B')))
+            value = QStringLiteral("B");
+        QCOMPARE(value, expected);
+        QCOMPARE(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).size(), then == "newer" ? 1 : 0);
+    }
+
+    // The journal merges a big reply with what changed here on a worker: a mark set before the
+    // reply came and one set while it is read and merged both stay.
+    void marksSetDuringABigLoadStay()
+    {
+        ApiFixture f(kToken);
+        f.backend.onJson("GET", "/contents/my/journal", 200, groupRows(3000));
+        GuruhState state(*f.api, QStringLiteral("default"));
+        await(state.load());
+        state.setAttendanceMark(QStringLiteral("g5"), QStringLiteral("s1"), QStringLiteral("2024-05-02"),
+                                QStringLiteral("B"));
+        Task<> loading = state.load();
+        bool marked = false;
+        QTimer during;
+        during.setInterval(1);
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (marked || f.backend.requestCount() < 2)
+                return;
+            state.setAttendanceMark(QStringLiteral("g7"), QStringLiteral("s2"), QStringLiteral("2024-05-03"),
+                                    QStringLiteral("Y"));
+            marked = true;
+        });
+        during.start();
+        QTRY_VERIFY_WITH_TIMEOUT(loading.isDone() && marked, 30000);
+        QCOMPARE(state.items().size(), 3000);
+        const auto mark = [&state](const char *group, const char *pupil, const char *date) {
+            return state.find(QLatin1String(group))
+                ->attendance.value(QLatin1String(pupil))
+                .value(QLatin1String(date));
+        };
+        QCOMPARE(mark("g5", "s1", "2024-05-02"), QStringLiteral("B"));
+        QCOMPARE(mark("g7", "s2", "2024-05-03"), QStringLiteral("Y"));
+        QVERIFY(state.find(QStringLiteral("g7"))->attendanceDates.contains(QStringLiteral("2024-05-03")));
+    }
+
     // Big replies are read and turned into records off the event loop's thread: a timer keeps
     // firing on time while they load, and the stores end with every row.
     void bigRepliesLeaveTheLoopAnswering()
