@@ -102,6 +102,8 @@ private:
 template <typename Record> class ContentListState : public ContentState {
 protected:
     using ContentState::ContentState;
+    // Thousands of records are taken apart on a worker, not in the event loop.
+    ~ContentListState() override { records::release(std::move(m_items)); }
 
     // Applies every row of the list that `read` turns into a record; `read` returns none for a
     // row of another kind and throws for an unreadable one.

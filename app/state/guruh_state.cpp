@@ -52,6 +52,12 @@ GuruhState::GuruhState(ApiService &api, QString subjectKey, QObject *parent)
     m_constructing = false;
 }
 
+GuruhState::~GuruhState()
+{
+    // Thousands of groups are taken apart on a worker, not in the event loop.
+    records::release(std::move(m_items));
+}
+
 Task<> GuruhState::loadFromCache()
 {
     QPointer<GuruhState> self(this);

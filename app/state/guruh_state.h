@@ -22,6 +22,7 @@ class GuruhState : public QObject {
 public:
     // Shows the cached journal list; the network load is started by the caller.
     GuruhState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
+    ~GuruhState() override;
 
     ApiService &api;
     const QString &subjectKey() const { return m_subjectKey; }

@@ -10,6 +10,12 @@ NotificationState::NotificationState(ApiService &api, QObject *parent) : QObject
 {
 }
 
+NotificationState::~NotificationState()
+{
+    // Thousands of notifications are taken apart on a worker, not in the event loop.
+    records::release(std::move(m_items));
+}
+
 bool NotificationState::contains(const QString &id) const
 {
     return std::any_of(m_items.begin(), m_items.end(),

@@ -11,6 +11,12 @@ TeacherState::TeacherState(QObject *parent) : QObject(parent)
 {
 }
 
+TeacherState::~TeacherState()
+{
+    // Thousands of subscribers are taken apart on a worker, not in the event loop.
+    records::release(std::move(m_allSubscribers));
+}
+
 QList<Subscriber> TeacherState::subscribers() const
 {
     QList<Subscriber> result;
