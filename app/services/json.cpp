@@ -215,6 +215,20 @@ qint64 truncatedNumber(const Json &object, const char *key, qint64 fallback)
     wrongKind(key, value, "num?");
 }
 
+std::optional<qint64> clampedWhole(const Json &object, const char *key, qint64 lowest, qint64 highest)
+{
+    const Json *value = find(object, key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    if (value->is_number_integer() && !value->is_number_unsigned())
+        return std::clamp(value->get<qint64>(), lowest, highest);
+    const double real = value->get<double>();
+    if (!std::isfinite(real))
+        return std::nullopt;
+    return static_cast<qint64>(
+        std::trunc(std::clamp(real, static_cast<double>(lowest), static_cast<double>(highest))));
+}
+
 bool flag(const Json &object, const char *key, bool fallback)
 {
     const Json *value = find(object, key);

@@ -50,6 +50,9 @@ std::optional<double> optionalNumberAsReal(const Json &object, const char *key);
 // Any JSON number truncated toward zero; missing or null gives the fallback; another kind throws.
 qint64 truncatedNumber(const Json &object, const char *key, qint64 fallback = 0);
 bool flag(const Json &object, const char *key, bool fallback = false);
+// A number made whole for the screens: missing, null, not a number or not finite gives nothing;
+// otherwise it is clamped to lowest..highest before it is truncated toward zero.
+std::optional<qint64> clampedWhole(const Json &object, const char *key, qint64 lowest, qint64 highest);
 // A list element: any JSON number truncated toward zero; another kind (null too) throws.
 qint64 truncatedElement(const Json &value, const char *what);
 // The value's text form, whatever its kind: texts unchanged, numbers as digits, lists as

@@ -42,6 +42,9 @@ inline const QColor idleGrey{0xCB, 0xD5, 0xE1};
 inline const QColor purple{0x8B, 0x5C, 0xF6};
 inline const QColor blue{0x3B, 0x82, 0xF6};
 inline const QColor indigo{0x63, 0x66, 0xF1};
+inline const QColor amberDeep{0xD9, 0x77, 0x06};
+inline const QColor slate{0x6B, 0x72, 0x80};
+inline const QColor pink{0xEC, 0x48, 0x99};
 
 // `color` at the given opacity.
 QColor withOpacity(const QColor &color, double opacity);

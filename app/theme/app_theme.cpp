@@ -196,6 +196,8 @@ QColor toneColor(TextTone tone, const AppColorScheme &colors)
         return AppAccent::white;
     case TextTone::Red:
         return AppAccent::red;
+    case TextTone::Green:
+        return AppAccent::green;
     }
     return colors.textPrimary;
 }
@@ -280,7 +282,8 @@ void setTextTone(QLabel *label, TextTone tone)
         return;
     case TextTone::Accent:
     case TextTone::White:
-    case TextTone::Red: {
+    case TextTone::Red:
+    case TextTone::Green: {
         // Fixed accents: the label keeps this colour whatever palette comes down the tree.
         QPalette fixed;
         fixed.setColor(QPalette::WindowText, toneColor(tone, AppColorScheme::light()));

@@ -79,7 +79,7 @@ public:
 enum class ThemeRole { Page, Surface, Card, Transparent };
 
 // The colour of a text or icon: one of the palette's text colours or a fixed accent.
-enum class TextTone { Primary, Secondary, Hint, Accent, White, Red };
+enum class TextTone { Primary, Secondary, Hint, Accent, White, Red, Green };
 
 // The named text styles; each is defined once, in the table behind AppTextStyles.
 enum class TextStyleName { Heading2, Heading3, Body1, Body2, Caption, Button };

@@ -149,6 +149,10 @@ public:
     static const AppIcon ContentCopy;
     static const AppIcon ParentsLink;
     static const AppIcon WarningLetter;
+    static const AppIcon Link;
+    static const AppIcon Movie;
+    static const AppIcon Upload;
+    static const AppIcon Save;
 
 private:
     char32_t m_filled;
@@ -281,6 +285,10 @@ inline constexpr AppIcon AppIcon::Receipt{0xe8b0};
 inline constexpr AppIcon AppIcon::ContentCopy{0xe14d};
 inline constexpr AppIcon AppIcon::ParentsLink{0xe8d3};
 inline constexpr AppIcon AppIcon::WarningLetter{0xe158};
+inline constexpr AppIcon AppIcon::Link{0xe157};
+inline constexpr AppIcon AppIcon::Movie{0xe02c};
+inline constexpr AppIcon AppIcon::Upload{0xe2c6};
+inline constexpr AppIcon AppIcon::Save{0xe161};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

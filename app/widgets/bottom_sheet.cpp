@@ -61,6 +61,14 @@ private:
     qreal m_lastY = 0;
 };
 
+QLabel *newSheetTitle(const QString &title, QWidget *parent)
+{
+    auto *label = new QLabel(title, parent);
+    label->setFont(AppFonts::poppins(BottomSheet::kTitleSize, 800));
+    label->setContentsMargins(BottomSheet::kTitleInset, 0, 0, 0);
+    return label;
+}
+
 } // namespace
 
 BottomSheet::BottomSheet(QWidget *anchor, const QString &title) : ModalLayer(anchor, Placement::Bottom)
@@ -72,9 +80,7 @@ BottomSheet::BottomSheet(QWidget *anchor, const QString &title) : ModalLayer(anc
     column->setSpacing(0);
     column->addWidget(new DragHandle(card()), 0, Qt::AlignHCenter);
     column->addSpacing(kHandleGap);
-    m_title = new QLabel(title, card());
-    m_title->setFont(AppFonts::poppins(kTitleSize, 800));
-    m_title->setContentsMargins(kTitleInset, 0, 0, 0);
+    m_title = newSheetTitle(title, card());
     column->addWidget(m_title);
     column->addSpacing(kTitleGap);
 }
@@ -143,4 +149,16 @@ void DraggableSheet::dragBy(int dy)
     if (height() <= 0)
         return;
     setCardHeightShare(std::clamp(share() - double(dy) / height(), m_minShare, m_maxShare));
+}
+
+QVBoxLayout *DraggableSheet::addTitledBody(const QString &title)
+{
+    auto *body = new QWidget(card());
+    auto *column = new QVBoxLayout(body);
+    const QMargins padding = BottomSheet::kPadding;
+    column->setContentsMargins(padding.left(), 0, padding.right(), padding.bottom());
+    column->setSpacing(BottomSheet::kRowGap);
+    column->addWidget(newSheetTitle(title, body));
+    cardLayout()->addWidget(body, 1);
+    return column;
 }

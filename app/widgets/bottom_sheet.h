@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QVBoxLayout;
 
 // A sheet at the foot of the window over the modal layer: a drag handle, a title and rows.
 class BottomSheet : public ModalLayer {
@@ -64,6 +65,8 @@ public:
     DraggableSheet(QWidget *anchor, double initialShare, double minShare, double maxShare);
     // Drags the sheet's top by `dy` pixels (down is positive), within its two shares.
     void dragBy(int dy);
+    // Gives the sheet a bottom sheet's title under its handle; the rows go in the returned column.
+    QVBoxLayout *addTitledBody(const QString &title);
     double share() const { return cardHeightShare(); }
 
 private:

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kRangeWidth = 640;
+constexpr double kTimeTextSize = 22;
 
 QCalendarWidget *newCalendar(QWidget *parent, const QString &name, QDate selected, QDate first, QDate last)
 {
@@ -110,6 +112,40 @@ Task<std::optional<std::pair<QDate, QDate>>> showDateRangePicker(QPointer<QWidge
         const QDate a = from->selectedDate();
         const QDate b = std::max(a, to->selectedDate());
         *chosen = std::make_pair(a, b);
+        layer->close();
+    });
+    co_await layer->exec();
+    co_return *chosen;
+}
+
+Task<std::optional<QTime>> showTimePicker(QPointer<QWidget> anchor, QString help, QTime initial)
+{
+    if (!anchor)
+        co_return std::nullopt;
+    ModalLayer *layer = newDialogLayer(anchor);
+    layer->setObjectName(QStringLiteral("TimePicker"));
+    QVBoxLayout *column = layer->cardLayout();
+    column->addWidget(newText(layer->card(), help, TextStyleName::Body1, TextTone::Secondary));
+    auto *edit = new QTimeEdit(initial, layer->card());
+    edit->setObjectName(QStringLiteral("timePickerEdit"));
+    edit->setDisplayFormat(QStringLiteral("HH:mm"));
+    edit->setAccessibleName(help);
+    edit->setFont(AppFonts::poppins(kTimeTextSize, 600));
+    edit->setAlignment(Qt::AlignCenter);
+    column->addWidget(edit);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    auto *cancel = new DialogAction(QStringLiteral("Bekor qilish"), false, layer->card());
+    cancel->setObjectName(QStringLiteral("timePickerCancel"));
+    auto *confirm = new DialogAction(QStringLiteral("OK"), false, layer->card());
+    confirm->setObjectName(QStringLiteral("timePickerConfirm"));
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    column->addLayout(actions);
+    auto chosen = std::make_shared<std::optional<QTime>>();
+    QObject::connect(cancel, &QPushButton::clicked, layer, [layer] { layer->close(); });
+    QObject::connect(confirm, &QPushButton::clicked, layer, [layer, edit, chosen] {
+        *chosen = edit->time();
         layer->close();
     });
     co_await layer->exec();

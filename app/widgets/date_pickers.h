@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QWidget>
 
 #include <optional>
@@ -20,3 +21,7 @@ Task<std::optional<QDate>> showDatePicker(QPointer<QWidget> anchor, QString help
 Task<std::optional<std::pair<QDate, QDate>>> showDateRangePicker(QPointer<QWidget> anchor, QString help,
                                                                  QString confirmLabel, QDate start, QDate end,
                                                                  QDate first, QDate last);
+
+// A dialog with a help text and an hour and minute field; the chosen time, or none when cancelled.
+// The field is named "timePickerEdit", the actions "timePickerConfirm" and "timePickerCancel".
+Task<std::optional<QTime>> showTimePicker(QPointer<QWidget> anchor, QString help, QTime initial);

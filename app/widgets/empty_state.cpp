@@ -90,3 +90,44 @@ bool EmptyState::isBusy() const
 {
     return m_badge->isBusy();
 }
+
+LoadErrorView::LoadErrorView(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignCenter);
+    m_state = new EmptyState(AppIcon::Error, this);
+    m_state->setColor(AppAccent::red);
+    column->addWidget(m_state, 0, Qt::AlignHCenter);
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("errorViewMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setAlignment(Qt::AlignCenter);
+    AppTextStyles::apply(m_message, TextStyleName::Caption);
+    setTextTone(m_message, TextTone::Secondary);
+    column->addWidget(m_message);
+    column->addSpacing(EmptyState::kGap);
+    m_retry = new GradientButton(this);
+    m_retry->setObjectName(QStringLiteral("errorViewRetry"));
+    m_retry->setIcon(AppIcon::Refresh);
+    m_retry->setFixedWidth(kButtonWidth);
+    column->addWidget(m_retry, 0, Qt::AlignHCenter);
+    connect(m_retry, &QAbstractButton::clicked, this, &LoadErrorView::retry);
+}
+
+void LoadErrorView::setTexts(const QString &title, const QString &retryLabel)
+{
+    m_state->setTitle(title);
+    m_retry->setText(retryLabel);
+    m_retry->setAccessibleName(retryLabel);
+}
+
+void LoadErrorView::setMessage(const QString &message)
+{
+    m_message->setText(message);
+}
+
+QString LoadErrorView::message() const
+{
+    return m_message->text();
+}

@@ -31,3 +31,27 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_line = nullptr;
 };
+
+class GradientButton;
+
+// What a page shows when its data could not be loaded: a red error badge, a title, the error's
+// text and a retry button, which reports `retry`.
+class LoadErrorView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kButtonWidth = 220;
+
+    explicit LoadErrorView(QWidget *parent = nullptr);
+    void setTexts(const QString &title, const QString &retryLabel);
+    void setMessage(const QString &message);
+    QString message() const;
+    GradientButton *retryButton() const { return m_retry; }
+
+signals:
+    void retry();
+
+private:
+    EmptyState *m_state = nullptr;
+    QLabel *m_message = nullptr;
+    GradientButton *m_retry = nullptr;
+};

@@ -295,6 +295,12 @@ void GradientButton::changeEvent(QEvent *event)
     QAbstractButton::changeEvent(event);
 }
 
+void GradientButton::setLabelColor(const QColor &color)
+{
+    m_labelColor = color;
+    update();
+}
+
 void GradientButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -317,7 +323,9 @@ void GradientButton::paintEvent(QPaintEvent *)
     }
     if (m_busy)
         return;
-    const TextStyle style = AppTextStyles::button();
+    TextStyle style = AppTextStyles::button();
+    if (m_labelColor.isValid())
+        style.color = m_labelColor;
     if (!m_icon) {
         drawCentredText(painter, rect().adjusted(12, 0, -12, 0), text(), style.font(), style.color);
         return;

@@ -113,6 +113,8 @@ public:
     void setFill(const QColor &color);
     // The fill while the button cannot be pressed; without one it is drawn paler.
     void setIdleFill(const QColor &color);
+    // The label's colour in place of white, e.g. on a white fill.
+    void setLabelColor(const QColor &color);
     void setIcon(AppIcon icon);
     void setRadius(int radius);
     // What the button shows now: its idle fill while disabled and not busy.
@@ -129,6 +131,7 @@ private:
     bool m_busy = false;
     QColor m_fill;
     QColor m_idleFill;
+    QColor m_labelColor;
     std::optional<AppIcon> m_icon;
     int m_radius = kRadius;
 };

@@ -26,7 +26,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(appColors(this).surface);
+        if (m_layer->m_cardFill)
+            painter.setBrush(m_layer->m_cardFill(QRectF(rect())));
+        else
+            painter.setBrush(appColors(this).surface);
         painter.drawRoundedRect(rect(), m_layer->m_radius, m_layer->m_radius);
     }
 
@@ -42,7 +45,7 @@ QWidget *ModalLayer::hostFor(QWidget *anchor)
 }
 
 ModalLayer::ModalLayer(QWidget *anchor, Placement placement)
-    : QWidget(hostFor(anchor)), m_placement(placement)
+    : QWidget(hostFor(anchor)), m_placement(placement), m_scrimOpacity(kScrimOpacity)
 {
     setObjectName(QStringLiteral("ModalLayer"));
     setFocusPolicy(Qt::StrongFocus);
@@ -104,19 +107,21 @@ void ModalLayer::place()
 void ModalLayer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), AppAccent::withOpacity(AppAccent::black, kScrimOpacity));
+    painter.fillRect(rect(), AppAccent::withOpacity(AppAccent::black, m_scrimOpacity));
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
-    close();
+    if (m_dismissible)
+        close();
 }
 
 void ModalLayer::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        close();
+        if (m_dismissible)
+            close();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "async/task.h"
+#include <QBrush>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QVBoxLayout;
 
@@ -40,6 +43,21 @@ public:
         place();
     }
     double cardHeightShare() const { return m_heightShare; }
+    // How dark the scrim is, 0 to 1.
+    void setScrimOpacity(double opacity)
+    {
+        m_scrimOpacity = opacity;
+        update();
+    }
+    double scrimOpacity() const { return m_scrimOpacity; }
+    // Off: neither a click on the scrim nor Escape closes the layer; only its own buttons do.
+    void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    // The card's fill over its rectangle in place of the theme's surface.
+    void setCardFill(std::function<QBrush(const QRectF &)> fill)
+    {
+        m_cardFill = std::move(fill);
+        m_card->update();
+    }
 
     // Shows the layer and completes when it closed.
     Task<> exec();
@@ -69,5 +87,8 @@ private:
     int m_maxWidth = 640;
     int m_margin = 0;
     double m_heightShare = 0;
+    double m_scrimOpacity;
+    bool m_dismissible = true;
+    std::function<QBrush(const QRectF &)> m_cardFill;
     bool m_closed = false;
 };

@@ -1,29 +1,14 @@
 #include "widgets/web_avatar.h"
 
 #include "theme/app_theme.h"
+#include "widgets/web_image.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
 
 namespace {
-
-// One client for every avatar, without cookies or a cache, never the backend's.
-QNetworkAccessManager &photoNetwork()
-{
-    static QPointer<QNetworkAccessManager> network;
-    if (!network) {
-        network = new QNetworkAccessManager(QCoreApplication::instance());
-        network->setCookieJar(nullptr);
-        network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
-    return *network;
-}
 
 QRectF fillCrop(const QImage &image)
 {
@@ -41,25 +26,29 @@ WebAvatar::WebAvatar(int size, const QColor &iconColor, QWidget *parent)
 
 bool WebAvatar::isWebAddress(const QString &address)
 {
+    return webimage::isWebAddress(address);
+}
+
+QString WebAvatar::resolvedAgainst(const QString &base, const QString &address)
+{
     const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    if (address.isEmpty() || !url.isValid() || !url.isRelative() || address.startsWith(QLatin1String("//")))
+        return address;
+    const QUrl root(base, QUrl::StrictMode);
+    if (!isWebAddress(base))
+        return address;
+    return root.resolved(url).toString();
+}
+
+void WebAvatar::setInitials(const QString &initials)
+{
+    m_initials = initials;
+    update();
 }
 
 QImage WebAvatar::decodeLimited(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > kMaxBytes)
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(kAllocationLimitMb);
-    const QSize declared = reader.size();
-    if (!declared.isValid() || declared.width() > kMaxSide || declared.height() > kMaxSide)
-        return QImage();
-    return reader.read();
+    return webimage::decodeLimited(bytes, kMaxBytes);
 }
 
 bool WebAvatar::isLoading() const
@@ -80,17 +69,10 @@ void WebAvatar::setPhoto(const QString &address)
         old->deleteLater();
     }
     update();
-    if (!isWebAddress(address))
+    QNetworkReply *reply = webimage::startFetch(address, kMaxBytes);
+    if (!reply)
         return;
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = photoNetwork().get(request);
     m_reply = reply;
-    // Too large a reply is cut off as soon as its size is known or its bytes pass the limit.
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64 total) {
-        if (reply == m_reply && (received > kMaxBytes || total > kMaxBytes))
-            reply->abort();
-    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
 }
 
@@ -120,6 +102,14 @@ void WebAvatar::paintEvent(QPaintEvent *)
         return;
     }
     painter.setPen(Qt::NoPen);
+    if (!m_initials.isEmpty()) {
+        painter.setBrush(AppAccent::brandGradient(box));
+        painter.drawPath(circle);
+        painter.setPen(AppAccent::white);
+        painter.setFont(AppFonts::poppins(m_size * kInitialsShare, 700));
+        painter.drawText(box, Qt::AlignCenter, m_initials);
+        return;
+    }
     painter.setBrush(AppAccent::withOpacity(m_iconColor, kDiscTint));
     painter.drawPath(circle);
     const qreal icon = m_size * kIconShare;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/app_icons.h"
+#include "widgets/web_image.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,23 +20,28 @@ class WebAvatar : public QWidget {
 public:
     // Larger replies are cut off; a pupil's photo is far smaller.
     static constexpr qint64 kMaxBytes = 2 * 1024 * 1024;
-    // Pictures wider or higher than this are not decoded.
-    static constexpr int kMaxSide = 4096;
-    // What one decode may allocate, in MiB.
-    static constexpr int kAllocationLimitMb = 64;
+    static constexpr int kMaxSide = webimage::kMaxSide;
+    static constexpr int kAllocationLimitMb = webimage::kAllocationLimitMb;
     static constexpr double kIconShare = 0.55;
+    static constexpr double kInitialsShare = 0.36;
     static constexpr double kDiscTint = 0.15;
 
     WebAvatar(int size, const QColor &iconColor, QWidget *parent = nullptr);
 
     // True for an address of the http or https scheme with a host.
     static bool isWebAddress(const QString &address);
+    // An address of the backend's own files ("/uploads/a.png") made whole against its base; any
+    // other address unchanged.
+    static QString resolvedAgainst(const QString &base, const QString &address);
     // The picture in `bytes` within the limits above; null otherwise.
     static QImage decodeLimited(const QByteArray &bytes);
 
     // Fetches the photo at `address` when it changed; anything else shows the icon.
     void setPhoto(const QString &address);
     QString photo() const { return m_photo; }
+    // Shown, white on the brand gradient, in place of the icon whenever there is no picture.
+    void setInitials(const QString &initials);
+    QString initials() const { return m_initials; }
     bool hasPicture() const { return !m_image.isNull(); }
     // True while a fetch runs.
     bool isLoading() const;
@@ -54,6 +60,7 @@ private:
     int m_size;
     QColor m_iconColor;
     QString m_photo;
+    QString m_initials;
     QImage m_image;
     QPointer<QNetworkReply> m_reply;
 };

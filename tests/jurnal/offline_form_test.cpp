@@ -8,6 +8,7 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabBar>
 
 using namespace journal;
@@ -266,13 +267,13 @@ private slots:
         auto *form = h.push(new OflaynOquvchiQoshishScreen("g1", edited()));
         const DateTime before = form->joinedAt();
         click(form->dateRow());
-        ModalLayer *picker = layer(h, "DatePicker");
+        QPointer<ModalLayer> picker = layer(h, "DatePicker");
         QVERIFY(picker);
         QCOMPARE(labelText(picker, "datePickerHelp"), QStringLiteral("Darsga kelgan kunni tanlang"));
         auto *calendar = picker->findChild<QCalendarWidget *>("datePickerCalendar");
         QCOMPARE(calendar->selectedDate(), QDate(2019, 12, 31));
         click(inLayer(picker, "datePickerConfirm"));
-        QTRY_VERIFY(picker->isClosed());
+        QTRY_VERIFY(!picker || picker->isClosed());
         QCOMPARE(form->joinedAt(), before);
         QCOMPARE(form->dateRow()->text(), QStringLiteral("31.12.2019"));
 
@@ -280,7 +281,7 @@ private slots:
         picker = layer(h, "DatePicker");
         picker->findChild<QCalendarWidget *>("datePickerCalendar")->setSelectedDate(QDate(2024, 9, 2));
         click(inLayer(picker, "datePickerCancel"));
-        QTRY_VERIFY(picker->isClosed());
+        QTRY_VERIFY(!picker || picker->isClosed());
         QCOMPARE(form->dateRow()->text(), QStringLiteral("31.12.2019"));
 
         click(form->dateRow());

@@ -9,6 +9,7 @@
 #include "screens/jurnal/tolov_cheki_yaratish_screen.h"
 #include "screens/jurnal/tolovlar_screen.h"
 #include "widgets/app_bar.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/card_controls.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_controls.h"
@@ -592,6 +593,18 @@ private slots:
         click(screen->findChild<QAbstractButton *>(QStringLiteral("tolovlarWarn")));
         QTRY_VERIFY(layer(h, QStringLiteral("WarnDebtorsSheet")));
         ModalLayer *sheet = layer(h, QStringLiteral("WarnDebtorsSheet"));
+        // Opens at three quarters of the window and drags between 40 % and 92 %.
+        auto *panel = qobject_cast<DraggableSheet *>(sheet);
+        QVERIFY(panel);
+        QCOMPARE(panel->share(), 0.75);
+        panel->dragBy(-5000);
+        QCOMPARE(panel->share(), 0.92);
+        panel->dragBy(5000);
+        QCOMPARE(panel->share(), 0.40);
+        // At its lowest the list still shows a debtor and the button stays in the panel.
+        QTRY_VERIFY(sheet->findChild<QWidget *>(QStringLiteral("debtorList"))->height() > 0);
+        auto *warn = sheet->findChild<QWidget *>(QStringLiteral("warnSend"));
+        QVERIFY(sheet->card()->rect().contains(warn->mapTo(sheet->card(), warn->rect().bottomRight())));
         click(sheet->findChild<QAbstractButton *>(QStringLiteral("modeSingle")));
         // Nothing ticked: the button does nothing.
         click(sheet->findChild<QAbstractButton *>(QStringLiteral("warnSend")));

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 using namespace journal;
 
@@ -261,7 +262,8 @@ private slots:
         });
         SinfScreen *sinf = openSinf(h);
         chooseAction(h, tileOf(sinf, "s1"), "message");
-        ModalLayer *dialog = layer(h, "MessageDialog");
+        // Closing deletes the layer later; a plain pointer would read freed memory meanwhile.
+        QPointer<ModalLayer> dialog = layer(h, "MessageDialog");
         QVERIFY(dialog);
         auto *text = dialog->findChild<QPlainTextEdit *>("messageText");
         auto *send = inLayer(dialog, "messageSend");
@@ -285,7 +287,7 @@ private slots:
         status = 200;
         const int notificationsBefore = requestsTo(h.fixture.backend, "GET", "/notifications").size();
         click(send);
-        QTRY_VERIFY(dialog->isClosed());
+        QTRY_VERIFY(!dialog || dialog->isClosed());
         QTRY_COMPARE(journal::snack(h)->text, QStringLiteral("Bildirishnoma yuborildi"));
         QCOMPARE(journal::snack(h)->background, QColor(0x0E, 0xA5, 0xE9));
         const QList<FakeBackend::Request> posts = requestsTo(h.fixture.backend, "POST", "/student-messages");

@@ -91,9 +91,10 @@ private slots:
         QCOMPARE(glow->currentScale(), 1.0);
         QCOMPARE(glow->currentShadow().blur, 10.0);
         clock.advance(1700);
-        QCOMPARE(glow->currentScale(), 1.015);
-        QCOMPARE(glow->currentShadow().blur, 26.0);
-        QCOMPARE(glow->currentShadow().spread, 1.5);
+        // At the peak, up to the rounding of the curve's progress.
+        QVERIFY(std::abs(glow->currentScale() - 1.015) < 1e-4);
+        QVERIFY(std::abs(glow->currentShadow().blur - 26.0) < 0.1);
+        QVERIFY(std::abs(glow->currentShadow().spread - 1.5) < 0.01);
         QVERIFY(std::abs(glow->currentShadow().color.alphaF() - 0.36) < 0.01);
         clock.advance(1700);
         QVERIFY(glow->currentScale() < 1.001);

@@ -62,6 +62,10 @@ FakeBackend::Response FakeBackend::json(int status, const nlohmann::ordered_json
 
 FakeBackend::FakeBackend(int port) : m_impl(std::make_unique<Impl>())
 {
+    // Each kept-alive connection holds a worker for five seconds; the app's several network
+    // managers open more connections than the default pool has on a small machine, and a request
+    // queued behind them would stall a test for that long.
+    m_impl->server.new_task_queue = [] { return new httplib::ThreadPool(64); };
     auto handle = [impl = m_impl.get()](const httplib::Request &raw, httplib::Response &out) {
         Request request;
         request.method = QString::fromStdString(raw.method);
@@ -79,6 +83,8 @@ FakeBackend::FakeBackend(int port) : m_impl(std::make_unique<Impl>())
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
         out.status = response.status;
         out.set_content(response.body.toStdString(), response.contentType.toStdString());
+        for (const auto &[name, value] : response.headers)
+            out.set_header(name.toStdString(), value.toStdString());
     };
     for (const char *method : {"GET", "POST", "PATCH", "PUT", "DELETE"}) {
         const std::string pattern = ".*";

@@ -39,6 +39,8 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json";
         int delayMs = 0;
+        // Further headers, e.g. the Location of a redirect.
+        QList<std::pair<QByteArray, QByteArray>> headers = {};
     };
 
     using Handler = std::function<Response(const Request &)>;

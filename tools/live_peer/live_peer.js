@@ -188,6 +188,8 @@ const commands = {
   kick: (c, done) => { for (const s of sockets()) s.disconnect(true); done(); },
   restart: (c, done) => stop(() => setTimeout(() => listen(done), c.pauseMs || 0)),
   stop: (c, done) => stop(done),
+  // Holds the simulated pupils still (pictures), or lets them go on.
+  pause: (c, done) => { pupilsPaused = c.on !== false; done(); },
   start: (c, done) => listen(done),
   heartbeat: (c, done) => {
     heartbeat = { pingInterval: c.interval, pingTimeout: c.timeout };
@@ -217,6 +219,7 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
 // runs they answer, now and then lose the connection or leave the app and come back, and hand in
 // after eight questions. With --fast everything happens ten times sooner (tests, pictures).
 const fast = args.includes('--fast');
+let pupilsPaused = false;
 const pace = (ms) => (fast ? Math.max(10, Math.round(ms / 10)) : ms);
 const names = ['Aziza Karimova', 'Bekzod Aliyev', 'Dilnoza Rahimova', 'Jasur Tursunov', 'Malika Yusupova',
   'Otabek Nazarov', 'Sevara Qodirova', 'Sardor Ergashev', 'Nilufar Ismoilova', 'Ulugbek Sobirov',
@@ -240,6 +243,7 @@ function startPupils(session) {
   });
   const timer = setInterval(() => {
     if (session.status === 'ended') return clearInterval(timer);
+    if (pupilsPaused) return;
     if (session.status !== 'active' && session.mode === 'triggered') return;
     let board = false;
     for (const p of session.participants.values()) {

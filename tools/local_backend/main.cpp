@@ -22,6 +22,8 @@ int main(int argc, char **argv)
     sample::installAttendance(backend);
     sample::installPupils(backend);
     sample::installPayments(backend);
+    sample::installVideo(backend);
+    sample::installJournalStatistics(backend);
     QProcess livePeer;
     if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
         return 1;

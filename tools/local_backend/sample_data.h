@@ -42,5 +42,18 @@ void installPayments(FakeBackend &backend);
 // route to the sample backend.
 bool livePeerAvailable();
 bool startLivePeer(QProcess &peer, int port, const QString &backendUrl);
+// Who watched the problem collections' videos, the YouTube check and the cover frames of
+// uploaded videos.
+void installVideo(FakeBackend &backend);
+nlohmann::ordered_json sampleWatchers();
+// A picture of a video frame at the given second.
+QByteArray sampleFrame(int seconds);
+
+// The statistics of the journal: a group's learning figures, each homework's pupils with stars
+// and warnings, and the test results sent for a group.
+void installJournalStatistics(FakeBackend &backend);
+
+// Puts a created content row at the head of the library, so that a saved test is listed.
+void keepContent(const nlohmann::ordered_json &row);
 
 } // namespace sample

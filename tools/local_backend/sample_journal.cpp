@@ -119,8 +119,10 @@ void installJournal(FakeBackend &backend)
             return FakeBackend::json(400, Json{{"message", "Expected an object"}});
         std::lock_guard lock(journal().mutex);
         row["id"] = "content_new_" + std::to_string(journal().next++);
-        if (row.value("type", "") != "journal_class")
-            return FakeBackend::json(201, row); // other kinds are not kept here
+        if (row.value("type", "") != "journal_class") {
+            keepContent(row);
+            return FakeBackend::json(201, row);
+        }
         row["data"]["createdAt"] = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toStdString();
         journal().rows.insert(journal().rows.begin(), row);
         return FakeBackend::json(201, row);
@@ -156,6 +158,17 @@ void installJournal(FakeBackend &backend)
     backend.on(QStringLiteral("GET"), QStringLiteral("/homework"), [](const FakeBackend::Request &) {
         std::lock_guard lock(journal().mutex);
         return FakeBackend::json(200, journal().homework);
+    });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/homework"), [](const FakeBackend::Request &request) {
+        Json item = request.json();
+        if (!item.is_object() || !item.contains("guruhId") || !item.contains("contentId"))
+            return FakeBackend::json(400, Json{{"message", "guruhId and contentId are required"}});
+        std::lock_guard lock(journal().mutex);
+        item["id"] = "hw_new_" + std::to_string(journal().next++);
+        item["createdAt"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+        item["subject"] = "matematika";
+        journal().homework.insert(journal().homework.begin(), item);
+        return FakeBackend::json(201, item);
     });
     backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/homework/"),
                      [](const FakeBackend::Request &request) {

@@ -81,9 +81,24 @@ QString lastSegment(const FakeBackend::Request &request)
 
 } // namespace
 
+namespace {
+std::weak_ptr<Library> &keptLibrary()
+{
+    static std::weak_ptr<Library> library;
+    return library;
+}
+} // namespace
+
+void keepContent(const Json &row)
+{
+    if (const std::shared_ptr<Library> library = keptLibrary().lock())
+        library->contents.insert(library->contents.begin(), row);
+}
+
 void installLibrary(FakeBackend &backend)
 {
     auto library = std::make_shared<Library>();
+    keptLibrary() = library;
     library->contents = sampleContents();
     library->folders = Json::array({folderJson("f1", "Geometriya", "kurslar", "published"),
                                     folderJson("f2", "Tayyorlov", "kurslar", "published"),

@@ -66,35 +66,6 @@ Json archives()
                         Json{{"id", "r0"}, {"periodStart", "2025-12-01"}}});
 }
 
-void settle(int ms = 300)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
-void closeLayers(QWidget *window)
-{
-    for (ModalLayer *layer : window->findChildren<ModalLayer *>())
-        if (!layer->isClosed())
-            layer->close();
-    settle(200);
-}
-
-// A picture shown in a window of the look's size, so it is saved like a screen.
-bool savePicture(const ShotVariant &look, const QImage &image, const QString &name)
-{
-    QWidget window;
-    window.resize(look.size);
-    auto *layout = new QVBoxLayout(&window);
-    auto *label = new QLabel(&window);
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(QPixmap::fromImage(
-        image.scaled(look.size - QSize(24, 24), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    layout->addWidget(label);
-    window.show();
-    settle(50);
-    return look.save(&window, name);
-}
-
 // The workbook's first rows drawn as a spreadsheet shows them: its cells with their fills.
 QImage workbookPreview(const ReportTable &table)
 {

@@ -19,11 +19,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void settle(int milliseconds = 300)
-{
-    shell::waitUntil([] { return false; }, milliseconds);
-}
-
 int renderAuth(const ShotVariant &look)
 {
     int failures = 0;

@@ -106,11 +106,6 @@ void fill(FakeBackend &backend, const char *specialisation)
             {"id", "ma1"}, {"title", "Bahor olimpiadasi"}, {"isOlympiad", true}, {"status", "active"}}}));
 }
 
-void settle(int milliseconds)
-{
-    shell::waitUntil([] { return false; }, milliseconds);
-}
-
 int renderHome(const ShotVariant &look)
 {
     int failures = 0;

@@ -16,19 +16,6 @@
 
 namespace {
 
-void settle(int ms = 300)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
-void closeLayers(QWidget *root)
-{
-    for (ModalLayer *layer : root->findChildren<ModalLayer *>())
-        if (!layer->isClosed())
-            layer->close();
-    settle(150);
-}
-
 int renderLibrary(const ShotVariant &look)
 {
     isDarkMode().setValue(look.dark);

@@ -23,19 +23,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void settle(int ms = 300)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
-void closeLayers(QWidget *root)
-{
-    for (ModalLayer *layer : root->findChildren<ModalLayer *>())
-        if (!layer->isClosed())
-            layer->close();
-    settle(150);
-}
-
 JonliTest weeklyTest()
 {
     JonliTest test;
@@ -87,7 +74,18 @@ int renderMonitor(const ShotVariant &look, shell::ShellApp &app, int &failures)
     screen->selectTab(LiveMonitoringScreen::Monitoring);
     screen->startButton()->click();
     shell::waitUntil([&] { return screen->cards().size() >= 10; }, 15000);
-    settle(900);
+    // A few answers in, so the cards differ.
+    shell::waitUntil(
+        [&] {
+            int answered = 0;
+            for (const auto *card : screen->cards())
+                answered += card->record().totalAnswered >= 3;
+            return answered >= 6;
+        },
+        15000);
+    // The pupils stand still while the cards finish moving, so the picture shows no card mid-way.
+    peer.command(Json{{"cmd", "pause"}});
+    settle(1200);
     save(QStringLiteral("live_monitoring"));
     screen->selectTab(LiveMonitoringScreen::Reyting);
     settle(600);
@@ -100,6 +98,7 @@ int renderMonitor(const ShotVariant &look, shell::ShellApp &app, int &failures)
         save(QStringLiteral("live_detail"));
         closeLayers(app.window.get());
     }
+    peer.command(Json{{"cmd", "pause"}, {"on", false}});
     (void)screen->endTest();
     settle(400);
     save(QStringLiteral("live_end_dialog"));

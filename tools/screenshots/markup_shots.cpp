@@ -25,15 +25,6 @@
 
 namespace {
 
-// Lets layouts and the first paints happen.
-void settle(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 QLabel *caption(const QString &text)
 {
     auto *label = new QLabel(text);

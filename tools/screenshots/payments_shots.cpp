@@ -113,51 +113,6 @@ void routes(FakeBackend &b)
                   {"botEnabled", true}});
 }
 
-void settle(int ms = 300)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
-void closeLayers(QWidget *window)
-{
-    for (ModalLayer *layer : window->findChildren<ModalLayer *>())
-        if (!layer->isClosed())
-            layer->close();
-    settle(200);
-}
-
-ModalLayer *openLayer(QWidget *window, const QString &name)
-{
-    for (ModalLayer *layer : window->findChildren<ModalLayer *>(name))
-        if (!layer->isClosed())
-            return layer;
-    return nullptr;
-}
-
-bool click(QWidget *within, const QString &name)
-{
-    auto *button = within ? within->findChild<QAbstractButton *>(name) : nullptr;
-    if (button)
-        button->click();
-    settle();
-    return button != nullptr;
-}
-
-bool savePicture(const ShotVariant &look, const QImage &image, const QString &name)
-{
-    QWidget window;
-    window.resize(look.size);
-    auto *layout = new QVBoxLayout(&window);
-    auto *label = new QLabel(&window);
-    label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(QPixmap::fromImage(
-        image.scaled(look.size - QSize(24, 24), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    layout->addWidget(label);
-    window.show();
-    settle(50);
-    return look.save(&window, name);
-}
-
 // Every page of the debt report as the teacher would print it.
 int renderReportPages(const ShotVariant &look)
 {
@@ -227,21 +182,21 @@ int renderPayments(const ShotVariant &look)
     settle(600);
     failures += !look.save(window, QStringLiteral("payments_list"));
 
-    failures += !click(payments, QStringLiteral("tolovlarReminder"));
+    failures += !clickNamed(payments, QStringLiteral("tolovlarReminder"));
     failures += !look.save(window, QStringLiteral("payments_reminder_dialog"));
     closeLayers(window);
 
-    failures += !click(payments, QStringLiteral("tolovlarWarn"));
+    failures += !clickNamed(payments, QStringLiteral("tolovlarWarn"));
     failures += !look.save(window, QStringLiteral("payments_warn_bulk"));
     ModalLayer *debtors = openLayer(window, QStringLiteral("WarnDebtorsSheet"));
-    failures += !click(debtors, QStringLiteral("modeSingle"));
-    failures += !click(debtors, QStringLiteral("tick_s2"));
+    failures += !clickNamed(debtors, QStringLiteral("modeSingle"));
+    failures += !clickNamed(debtors, QStringLiteral("tick_s2"));
     failures += !look.save(window, QStringLiteral("payments_warn_single"));
-    failures += !click(debtors, QStringLiteral("warnSend"));
+    failures += !clickNamed(debtors, QStringLiteral("warnSend"));
     failures += !look.save(window, QStringLiteral("payments_warn_channels"));
     closeLayers(window);
 
-    failures += !click(payments, QStringLiteral("tolovlarExport"));
+    failures += !clickNamed(payments, QStringLiteral("tolovlarExport"));
     failures += !look.save(window, QStringLiteral("payments_export_format"));
     closeLayers(window);
 
@@ -267,17 +222,17 @@ int renderPayments(const ShotVariant &look)
     settle(600);
     failures += !look.save(window, QStringLiteral("payments_group_settings"));
     if (QWidget *tile = settings->findChild<QWidget *>(QStringLiteral("parentTile_s2"))) {
-        failures += !click(tile, QStringLiteral("tileGenerate"));
+        failures += !clickNamed(tile, QStringLiteral("tileGenerate"));
         settle(300);
         failures += !look.save(window, QStringLiteral("payments_link_sheet"));
         closeLayers(window);
-        failures += !click(tile, QStringLiteral("tileEdit"));
+        failures += !clickNamed(tile, QStringLiteral("tileEdit"));
         failures += !look.save(window, QStringLiteral("payments_parent_sheet"));
         closeLayers(window);
     } else {
         ++failures;
     }
-    failures += !click(settings, QStringLiteral("editSubject"));
+    failures += !clickNamed(settings, QStringLiteral("editSubject"));
     failures += !look.save(window, QStringLiteral("payments_subject_sheet"));
     closeLayers(window);
     Navigator::app()->pop();

@@ -66,18 +66,6 @@ Json subscribers()
                         pupil("f5", "Shahzoda", "Ismoilova", "2026-03-07T08:00:00.000Z", false, "S3344")});
 }
 
-void settle(int ms = 300)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
-void closeLayers(QWidget *window)
-{
-    for (ModalLayer *layer : window->findChildren<ModalLayer *>())
-        layer->close();
-    settle(200);
-}
-
 int renderPupils(const ShotVariant &look)
 {
     isDarkMode().setValue(look.dark);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+class ModalLayer;
+class QImage;
 class QWidget;
 
 // One look of the program: theme, language and window size, and where its pictures go.
@@ -20,6 +22,17 @@ struct ShotVariant {
     // Writes `window` as "<name>_<suffix>.png"; answers whether it was written.
     bool save(QWidget *window, const QString &name) const;
 };
+
+// Lets animations and replies finish before a picture is taken.
+void settle(int ms = 300);
+// Closes every open sheet and dialog of the window.
+void closeLayers(QWidget *window);
+// The open layer of that name, or none.
+ModalLayer *openLayer(QWidget *window, const QString &name);
+// Clicks the named button inside `within` and settles; answers whether there was one.
+bool clickNamed(QWidget *within, const QString &name);
+// A picture (a printed page, a workbook) shown in a window of the look's size and saved like a screen.
+bool savePicture(const ShotVariant &look, const QImage &image, const QString &name);
 
 // A family of screens renders itself for one look and answers how many pictures failed.
 using ShotSet = std::function<int(const ShotVariant &)>;

@@ -257,36 +257,7 @@ Task<> ContentsScreen::showActionMenu(Cat cat, QString emoji, QString id, QStrin
 
 void ContentsScreen::showHomework(Cat cat, const QString &emoji, const QString &id, const QString &title)
 {
-    const GuruhState *guruhs = bound<GuruhState>();
-    if (!guruhs || guruhs->items().isEmpty()) {
-        showSnackBar(this, QStringLiteral("Avval Jurnal bo'limida guruh yarating"), SnackKind::Error);
-        return;
-    }
-    auto *sheet = new BottomSheet(
-        this, tr2(this, QStringLiteral("Vazifa qilib berish"), QStringLiteral("Assign task")));
-    sheet->setObjectName(QStringLiteral("homeworkSheet"));
-    auto *question = new QLabel(tr2(this, QStringLiteral("Qaysi guruhga beriladi?"),
-                                    QStringLiteral("Which group is it assigned to?")),
-                                sheet->card());
-    AppTextStyles::apply(question, TextStyleName::Body2);
-    setTextTone(question, TextTone::Secondary);
-    sheet->addRow(question);
-    QPointer<ContentsScreen> self(this);
-    const QString kind = QString::fromLatin1(info(cat).homeworkKind);
-    for (const Guruh &guruh : guruhs->items()) {
-        auto *row = new SheetOptionRow(
-            QStringLiteral("👥"),
-            guruh.name + QStringLiteral(" · ") + QString::number(guruh.students.size()) +
-                QStringLiteral(" ta o'quvchi"),
-            [] { return false; }, sheet->card());
-        connect(row, &QAbstractButton::clicked, sheet, [sheet, self, guruh, kind, id, title, emoji] {
-            sheet->close();
-            if (isStillShown(self))
-                self->push(new VazifaBerish(guruh, kind, id, title, emoji));
-        });
-        sheet->addRow(row);
-    }
-    sheet->exec();
+    showVazifaShortcut(this, emoji, id, title, QString::fromLatin1(info(cat).homeworkKind));
 }
 
 void ContentsScreen::shareContentToStudents(Cat cat, const QString &id, const QString &title)

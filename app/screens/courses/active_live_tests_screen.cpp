@@ -8,6 +8,7 @@
 #include "theme/app_theme.h"
 #include "utils/responsive.h"
 #include "widgets/app_bar.h"
+#include "widgets/card_grid.h"
 #include "widgets/empty_state.h"
 #include "widgets/navigator.h"
 #include "widgets/transform_effect.h"
@@ -254,24 +255,12 @@ void ActiveLiveTestsScreen::layoutCards()
     if (columns == m_columns)
         return;
     m_columns = columns;
-    const QList<QWidget *> all = cards();
-    for (QWidget *card : all)
-        m_grid->removeWidget(card);
-    const int gap = wide ? kWideGap : kNarrowGap;
-    m_grid->setHorizontalSpacing(gap);
-    m_grid->setVerticalSpacing(gap);
-    for (int i = 0; i < all.size(); ++i)
-        m_grid->addWidget(all[i], i / columns, i % columns, Qt::AlignTop);
-    for (int c = 0; c < kMaxColumns; ++c)
-        m_grid->setColumnStretch(c, c < columns ? 1 : 0);
+    reflowCards(m_grid, columns, wide ? kWideGap : kNarrowGap, kMaxColumns);
 }
 
 QList<QWidget *> ActiveLiveTestsScreen::cards() const
 {
-    QList<QWidget *> out;
-    for (int i = 0; i < m_grid->count(); ++i)
-        out << m_grid->itemAt(i)->widget();
-    return out;
+    return gridCards(m_grid);
 }
 
 bool ActiveLiveTestsScreen::showsEmpty() const

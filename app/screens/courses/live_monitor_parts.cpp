@@ -193,32 +193,6 @@ QList<LiveParticipant> readyList(const QList<LiveParticipant> &participants)
     return ready;
 }
 
-ProgressLine::ProgressLine(QWidget *parent) : QWidget(parent)
-{
-    setFixedHeight(kHeight);
-}
-
-void ProgressLine::set(double fraction, const QColor &color)
-{
-    m_fraction = std::clamp(fraction, 0.0, 1.0);
-    m_color = color;
-    update();
-}
-
-void ProgressLine::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const qreal radius = height() / 2.0;
-    painter.setBrush(appColors(this).divider);
-    painter.drawRoundedRect(rect(), radius, radius);
-    if (m_fraction <= 0)
-        return;
-    painter.setBrush(m_color);
-    painter.drawRoundedRect(QRectF(0, 0, width() * m_fraction, height()), radius, radius);
-}
-
 MiniStat::MiniStat(AppIcon icon, const QString &label, const QColor &color, QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);

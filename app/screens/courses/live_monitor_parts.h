@@ -2,6 +2,7 @@
 
 #include "state/live_monitor.h"
 #include "widgets/app_icons.h"
+#include "widgets/progress_line.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -69,23 +70,6 @@ private:
     double m_tint;
     double m_borderOpacity;
     int m_radius;
-};
-
-// A bar 5 high with curved ends, filled to a share in a colour on the divider colour.
-class ProgressLine : public QWidget {
-    Q_OBJECT
-public:
-    static constexpr int kHeight = 5;
-    explicit ProgressLine(QWidget *parent = nullptr);
-    void set(double fraction, const QColor &color);
-    double fraction() const { return m_fraction; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    double m_fraction = 0;
-    QColor m_color;
 };
 
 // One cell of a card: an icon over a value over a small label.

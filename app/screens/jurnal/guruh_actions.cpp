@@ -1,4 +1,5 @@
 #include "screens/jurnal/guruh_actions.h"
+#include "screens/jurnal/accent_action_row.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/guruh_card.h"
@@ -30,17 +31,16 @@ constexpr int kButtonHeight = 48;
 constexpr int kButtonRadius = 14;
 constexpr int kHeaderTile = 44;
 constexpr int kTrashIcon = 48;
-constexpr int kActionHeight = 56;
-constexpr int kActionTile = 36;
-constexpr int kActionRadius = 14;
-constexpr double kActionTint = 0.08;
-constexpr double kActionTintHover = 0.16;
-constexpr double kActionBorder = 0.25;
-constexpr double kActionBorderHover = 0.5;
-constexpr int kActionSlide = 6;
-constexpr int kActionMs = 160;
 constexpr int kSnackMs = 2000;
 constexpr int kErrorSnackMs = 4000;
+constexpr AccentActionRow::Look kActionLook{.height = 56,
+                                            .tile = 36,
+                                            .tint = 0.08,
+                                            .tintHover = 0.16,
+                                            .border = 0.25,
+                                            .borderHover = 0.5,
+                                            .tileTint = 0.15,
+                                            .lively = false};
 const QColor kPaletteAccent{0x8B, 0x5C, 0xF6};
 
 QString cancelText(const QWidget *place)
@@ -146,70 +146,6 @@ protected:
 private:
     QColor m_color;
     std::function<bool()> m_selected;
-};
-
-// A row of the action sheet: an icon on a tinted square, the label and an arrow, all in the
-// row's accent. Under the pointer it slides right and its tint deepens.
-class SheetAction : public QAbstractButton {
-public:
-    SheetAction(AppIcon icon, const QString &label, const QColor &accent, QWidget *parent)
-        : QAbstractButton(parent), m_icon(icon), m_accent(accent)
-    {
-        setText(label);
-        setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kActionHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_hover = new AnimatedValue(0, kActionMs, QEasingCurve::OutCubic, this, [this] { update(); });
-        connect(this, &QAbstractButton::pressed, this, [this] { update(); });
-        connect(this, &QAbstractButton::released, this, [this] { update(); });
-    }
-
-protected:
-    void enterEvent(QEnterEvent *event) override
-    {
-        m_hover->animateTo(1);
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        m_hover->animateTo(0);
-        QAbstractButton::leaveEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double hover = m_hover->value();
-        QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (isDown())
-            box = box.adjusted(3, 2, -3, -2);
-        painter.translate(hover * kActionSlide, 0);
-        box.setRight(box.right() - kActionSlide);
-        painter.setPen(QPen(
-            AppAccent::withOpacity(m_accent, kActionBorder + hover * (kActionBorderHover - kActionBorder)),
-            1));
-        painter.setBrush(
-            AppAccent::withOpacity(m_accent, kActionTint + hover * (kActionTintHover - kActionTint)));
-        painter.drawRoundedRect(box, kActionRadius, kActionRadius);
-        const QRectF tile(box.left() + 10, box.center().y() - kActionTile / 2.0, kActionTile, kActionTile);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_accent, 0.15));
-        painter.drawRoundedRect(tile, 10, 10);
-        paintIcon(painter, m_icon, tile.adjusted(8, 8, -8, -8), m_accent, true);
-        painter.setPen(m_accent);
-        painter.setFont(AppFonts::poppins(14, 600));
-        painter.drawText(box.adjusted(tile.right() - box.left() + 12, 0, -40, 0),
-                         Qt::AlignVCenter | Qt::AlignLeft, text());
-        const double nudge = hover * 3;
-        paintIcon(painter, AppIcon::ArrowForward,
-                  QRectF(box.right() - 30 + nudge, box.center().y() - 8, 16, 16), m_accent, true);
-    }
-
-private:
-    AppIcon m_icon;
-    QColor m_accent;
-    AnimatedValue *m_hover = nullptr;
 };
 
 // A one-pixel line in the theme's divider colour.
@@ -428,7 +364,7 @@ void showGuruhActions(JurnalScreen *tab, const Guruh &guruh)
         {"delete", AppIcon::Delete, QStringLiteral("Guruhni o'chirish"), AppAccent::red, &showDeleteConfirm},
     };
     for (const Entry &entry : entries) {
-        auto *action = new SheetAction(entry.icon, entry.label, entry.accent, nullptr);
+        auto *action = new AccentActionRow(entry.icon, entry.label, entry.accent, kActionLook);
         action->setObjectName(QStringLiteral("guruhAction_") + QLatin1String(entry.key));
         sheet->addRow(action);
         QObject::connect(action, &QAbstractButton::clicked, sheet, [sheet, self, guruh, open = entry.open] {

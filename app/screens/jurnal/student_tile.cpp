@@ -1,6 +1,7 @@
 #include "screens/jurnal/student_tile.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/jurnal/accent_action_row.h"
 #include "screens/jurnal/guruh_look.h"
 #include "screens/jurnal/oflayn_oquvchi_qoshish_screen.h"
 #include "state/guruh_state.h"
@@ -38,20 +39,18 @@ constexpr double kNameSize = 15;
 constexpr double kDateSize = 12;
 constexpr double kMarkSize = 12;
 constexpr int kHoverMs = 160;
+constexpr AccentActionRow::Look kActionLook{.height = 58,
+                                            .tile = 38,
+                                            .tint = 0.07,
+                                            .tintHover = 0.15,
+                                            .border = 0.20,
+                                            .borderHover = 0.50,
+                                            .tileTint = 0.16,
+                                            .lively = true};
 constexpr int kHoverLift = 2;
 constexpr double kHoverShadow = 0.18;
 constexpr int kHeaderBadge = 48;
 constexpr int kPreviewBadge = 120;
-constexpr int kActionHeight = 58;
-constexpr int kActionTile = 38;
-constexpr int kActionRadius = 14;
-constexpr double kActionTint = 0.07;
-constexpr double kActionTintHover = 0.15;
-constexpr double kActionBorder = 0.20;
-constexpr double kActionBorderHover = 0.50;
-constexpr int kActionSlide = 6;
-constexpr double kActionPressScale = 0.97;
-constexpr int kNudgeMs = 700;
 constexpr int kButtonHeight = 48;
 constexpr int kButtonRadius = 14;
 constexpr int kDialogIcon = 52;
@@ -147,106 +146,6 @@ private:
     QColor m_color;
     std::optional<AppIcon> m_icon;
     ProgressRing *m_ring = nullptr;
-};
-
-// One entry of the pupil's action sheet: an icon on a tinted square, the label and an arrow in
-// the entry's accent. Under the pointer it slides right and deepens, its icon turns once and the
-// arrow nudges back and forth; pressed, it shrinks a little.
-class ActionItem : public QAbstractButton {
-public:
-    ActionItem(AppIcon icon, const QString &label, const QColor &accent, QWidget *parent)
-        : QAbstractButton(parent), m_icon(icon), m_accent(accent)
-    {
-        setText(label);
-        setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kActionHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_hover = new AnimatedValue(0, kHoverMs, QEasingCurve::OutCubic, this, [this] { update(); });
-        m_turn = new AnimatedValue(0, kHoverMs * 3, QEasingCurve::OutBack, this, [this] { update(); });
-        m_press = new AnimatedValue(0, kHoverMs / 2, QEasingCurve::OutCubic, this, [this] { update(); });
-        m_nudge = new QVariantAnimation(this);
-        m_nudge->setStartValue(0.0);
-        m_nudge->setEndValue(1.0);
-        m_nudge->setDuration(kNudgeMs);
-        m_nudge->setLoopCount(-1);
-        connect(m_nudge, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        connect(this, &QAbstractButton::pressed, this, [this] { m_press->animateTo(1); });
-        connect(this, &QAbstractButton::released, this, [this] { m_press->animateTo(0); });
-    }
-    bool isHovered() const { return m_hovered; }
-    void setHovered(bool on)
-    {
-        if (m_hovered == on)
-            return;
-        m_hovered = on;
-        m_hover->animateTo(on ? 1 : 0);
-        if (on) {
-            m_turn->jumpTo(0);
-            m_turn->animateTo(1);
-            m_nudge->start();
-        } else {
-            m_nudge->stop();
-        }
-        update();
-    }
-
-protected:
-    void enterEvent(QEnterEvent *event) override
-    {
-        setHovered(true);
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent *event) override
-    {
-        setHovered(false);
-        QAbstractButton::leaveEvent(event);
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double hover = m_hover->value();
-        const double scale = 1 - (1 - kActionPressScale) * m_press->value();
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.scale(scale, scale);
-        painter.translate(-width() / 2.0 + hover * kActionSlide, -height() / 2.0);
-        QRectF box = QRectF(rect()).adjusted(1, 1, -1 - kActionSlide, -1);
-        painter.setPen(QPen(
-            AppAccent::withOpacity(m_accent, kActionBorder + hover * (kActionBorderHover - kActionBorder)),
-            1));
-        painter.setBrush(
-            AppAccent::withOpacity(m_accent, kActionTint + hover * (kActionTintHover - kActionTint)));
-        painter.drawRoundedRect(box, kActionRadius, kActionRadius);
-        const QRectF tile(box.left() + 10, box.center().y() - kActionTile / 2.0, kActionTile, kActionTile);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_accent, 0.16));
-        painter.drawRoundedRect(tile, 10, 10);
-        painter.save();
-        painter.translate(tile.center());
-        painter.rotate(360 * m_turn->value());
-        paintIcon(painter, m_icon, QRectF(-10, -10, 20, 20), m_accent, true);
-        painter.restore();
-        painter.setPen(m_accent);
-        painter.setFont(AppFonts::poppins(14, 600));
-        painter.drawText(box.adjusted(tile.right() - box.left() + 12, 0, -40, 0),
-                         Qt::AlignVCenter | Qt::AlignLeft, text());
-        const double phase = m_nudge->state() == QAbstractAnimation::Running
-                                 ? std::sin(m_nudge->currentValue().toDouble() * 2 * std::numbers::pi)
-                                 : 0.0;
-        paintIcon(painter, AppIcon::ArrowForward,
-                  QRectF(box.right() - 30 + 3 * hover + 2 * phase, box.center().y() - 8, 16, 16), m_accent,
-                  true);
-    }
-
-private:
-    AppIcon m_icon;
-    QColor m_accent;
-    AnimatedValue *m_hover = nullptr;
-    AnimatedValue *m_turn = nullptr;
-    AnimatedValue *m_press = nullptr;
-    QVariantAnimation *m_nudge = nullptr;
-    bool m_hovered = false;
 };
 
 // A row to tap in a sheet: an icon, a caption over a value, an arrow; in the brand colour.
@@ -551,7 +450,7 @@ void StudentTile::showActions()
     };
     QPointer<StudentTile> self(this);
     for (const Entry &entry : entries) {
-        auto *item = new ActionItem(entry.icon, entry.label, entry.accent, nullptr);
+        auto *item = new AccentActionRow(entry.icon, entry.label, entry.accent, kActionLook);
         item->setObjectName(QStringLiteral("pupilAction_") + QLatin1String(entry.key));
         sheet->addRow(item);
         connect(item, &QAbstractButton::clicked, sheet, [sheet, self, open = entry.open] {

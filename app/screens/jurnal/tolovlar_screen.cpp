@@ -40,7 +40,8 @@ constexpr int kReminderTile = 40;
 constexpr int kReminderIcon = 22;
 constexpr double kTileTint = 0.12;
 constexpr double kDebtorSheetShare = 0.75;
-constexpr int kDebtorSheetChrome = 190;
+constexpr double kDebtorSheetMinShare = 0.40;
+constexpr double kDebtorSheetMaxShare = 0.92;
 constexpr int kChipHeight = 40;
 constexpr int kChipRadius = 12;
 constexpr double kChipTint = 0.12;
@@ -200,8 +201,9 @@ protected:
 // dismissed.
 Task<std::optional<QStringList>> pickDebtors(QPointer<QWidget> anchor, QList<DebtReportRow> debtors)
 {
-    auto *sheet = new BottomSheet(anchor, QStringLiteral("Qarzdorlarni ogohlantirasizmi?"));
+    auto *sheet = new DraggableSheet(anchor, kDebtorSheetShare, kDebtorSheetMinShare, kDebtorSheetMaxShare);
     sheet->setObjectName(QStringLiteral("WarnDebtorsSheet"));
+    QVBoxLayout *body = sheet->addTitledBody(QStringLiteral("Qarzdorlarni ogohlantirasizmi?"));
     auto result = std::make_shared<std::optional<QStringList>>();
     auto chosen = std::make_shared<QStringList>();
 
@@ -216,13 +218,14 @@ Task<std::optional<QStringList>> pickDebtors(QPointer<QWidget> anchor, QList<Deb
     single->setObjectName(QStringLiteral("modeSingle"));
     modeRow->addWidget(bulk);
     modeRow->addWidget(single);
-    sheet->addRow(modes);
+    body->addWidget(modes);
 
     auto *scroll = new QScrollArea(sheet->card());
     scroll->setObjectName(QStringLiteral("debtorList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget(scroll);
     setThemeRole(list, ThemeRole::Transparent);
     auto *lines = new QVBoxLayout(list);
@@ -261,10 +264,9 @@ Task<std::optional<QStringList>> pickDebtors(QPointer<QWidget> anchor, QList<Deb
     }
     lines->addStretch();
     scroll->setWidget(list);
-    const int host = ModalLayer::hostFor(anchor) ? ModalLayer::hostFor(anchor)->height() : 800;
-    const int room = std::max(CheckRow::kHeight * 2, int(host * kDebtorSheetShare) - kDebtorSheetChrome);
-    scroll->setFixedHeight(std::min(room, int(debtors.size()) * (CheckRow::kHeight + 2) + 4));
-    sheet->addRow(scroll);
+    list->setAutoFillBackground(false); // the scroll area turned it on
+    // The list takes what the dragged panel leaves between the chips and the button.
+    body->addWidget(scroll, 1);
 
     auto showMode = [bulk, bulkLines, ticks] {
         for (QWidget *line : bulkLines)
@@ -279,7 +281,7 @@ Task<std::optional<QStringList>> pickDebtors(QPointer<QWidget> anchor, QList<Deb
     warn->setFill(AppAccent::red);
     warn->setText(QStringLiteral("Ogohlantirish"));
     warn->setAccessibleName(warn->text());
-    sheet->addRow(warn);
+    body->addWidget(warn);
     QObject::connect(warn, &QAbstractButton::clicked, sheet, [=] {
         if (bulk->isChecked()) {
             QStringList all;

@@ -15,9 +15,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 constexpr double kScrimOpacity = 0.38;
@@ -80,18 +77,6 @@ private:
     QPointer<QWidget> m_scrim;
 };
 
-int durationOf(const ApiService::Json &reply)
-{
-    const auto found = reply.find("durationSeconds");
-    if (found == reply.end() || !found->is_number())
-        return 0;
-    const double seconds = found->get<double>();
-    if (!std::isfinite(seconds) || seconds < 0)
-        return 0;
-    return static_cast<int>(
-        std::min(std::trunc(seconds), static_cast<double>(std::numeric_limits<int>::max())));
-}
-
 Task<> showYoutubeError(QWidget *context, QString message)
 {
     auto *layer = newDialogLayer(context);
@@ -126,6 +111,11 @@ Task<> showYoutubeError(QWidget *context, QString message)
 
 } // namespace
 
+int youtubeDuration(const nlohmann::ordered_json &reply)
+{
+    return static_cast<int>(json::clampedWhole(reply, "durationSeconds", 0, kMaxVideoSeconds).value_or(0));
+}
+
 Task<std::optional<int>> validateYoutubeBeforeSave(ApiService &api, QWidget *context, QString link)
 {
     QPointer<QWidget> screen(context);
@@ -135,7 +125,7 @@ Task<std::optional<int>> validateYoutubeBeforeSave(ApiService &api, QWidget *con
     try {
         const ApiService::Json reply = co_await api.validateYoutubeUrl(link);
         overlay.hide();
-        co_return durationOf(reply);
+        co_return youtubeDuration(reply);
     } catch (const ApiException &error) {
         message = error.message();
     } catch (...) {

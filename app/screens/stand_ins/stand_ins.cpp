@@ -41,12 +41,6 @@ MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> article, QWidget
 {
 }
 
-VideoWatchersScreen::VideoWatchersScreen(QString contentId, QString, QString, ApiService &, QWidget *parent)
-    : StandInPage(QStringLiteral("VideoWatchersScreen"), QStringLiteral("Video ko'rganlar"), parent),
-      contentId(std::move(contentId))
-{
-}
-
 SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool showSell, bool showBuyers,
                          QWidget *parent)
     : StandInPage(QStringLiteral("SalesScreen"), QStringLiteral("Sotuv bo'limi"), parent),
@@ -101,4 +95,12 @@ AllStoriesScreen::AllStoriesScreen(QList<Story> stories, QWidget *parent)
     : StandInPage(QStringLiteral("AllStoriesScreen"), QStringLiteral("STORY"), parent)
 {
     Q_UNUSED(stories);
+}
+
+JonliTestSozlamalarScreen::JonliTestSozlamalarScreen(QString id, int count, std::optional<JonliTest> test,
+                                                     std::optional<QString> name, QWidget *parent)
+    : StandInPage(QStringLiteral("JonliTestSozlamalarScreen"), QStringLiteral("Jonli test sozlamalari"),
+                  parent),
+      testId(std::move(id)), questionCount(count), editing(std::move(test)), title(std::move(name))
+{
 }

@@ -70,14 +70,6 @@ public:
     std::optional<Article> article;
 };
 
-class VideoWatchersScreen : public StandInPage {
-    Q_OBJECT
-public:
-    VideoWatchersScreen(QString contentId, QString title, QString emoji, ApiService &api,
-                        QWidget *parent = nullptr);
-    QString contentId;
-};
-
 class SalesScreen : public StandInPage {
     Q_OBJECT
 public:
@@ -137,4 +129,16 @@ private:
 class AllStoriesScreen : public StandInPage {
 public:
     explicit AllStoriesScreen(QList<Story> stories, QWidget *parent = nullptr);
+};
+
+// The settings of a live test; the composer opens it for a new live test and stays below it.
+class JonliTestSozlamalarScreen : public StandInPage {
+    Q_OBJECT
+public:
+    JonliTestSozlamalarScreen(QString testId, int questionCount, std::optional<JonliTest> editing,
+                              std::optional<QString> title, QWidget *parent = nullptr);
+    QString testId;
+    int questionCount;
+    std::optional<JonliTest> editing;
+    std::optional<QString> title;
 };
