@@ -128,7 +128,11 @@ Json subscriberRows(int count)
                         {"firstName", "Ali"},
                         {"lastName", "Valiyev"},
                         {"joinedAt", "2024-01-01T00:00:00.000Z"},
-                        {"activityStats", {{"totalSessions", i % 9}, {"totalMinutes", 3}}}});
+                        {"activityStats",
+                         {{"totalSessions", i % 9},
+                          {"totalMinutes", 3},
+                          {"lastActiveWeekDays", i % 8},
+                          {"level", "fire"}}}});
     return rows;
 }
 
@@ -179,7 +183,6 @@ double longestBlockMs(FakeBackend &backend, int rows)
     Preferences preferences(folder.filePath(QStringLiteral("preferences.ini")));
     ApiService api(preferences, std::make_unique<MemoryTokenVault>(QStringLiteral("tok")), backend.baseUrl());
     async::waitFor(api.loadToken());
-    (void)rows;
 
     QElapsedTimer clock;
     clock.start();
@@ -187,10 +190,13 @@ double longestBlockMs(FakeBackend &backend, int rows)
     qint64 worst = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
+    qint64 worstEnd = 0;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (last)
-            worst = std::max(worst, now - last - kProbeMs * 1000000);
+        if (last && now - last - kProbeMs * 1000000 > worst) {
+            worst = now - last - kProbeMs * 1000000;
+            worstEnd = monotonicNs();
+        }
         last = now;
     });
     probe.start(kProbeMs);
@@ -206,15 +212,20 @@ double longestBlockMs(FakeBackend &backend, int rows)
     const qsizetype groups = start->guruh->items().size();
     const qsizetype notes = start->notifications->items().size();
     const qsizetype pupils = start->teacher.subscribers().size();
-    std::printf("  loaded: %lld groups, %lld notifications, %lld subscribers in %.0f ms\n",
+    const bool whole = groups == rows && notes == rows && pupils == rows;
+    std::printf("  loaded: %lld groups, %lld notifications, %lld subscribers in %.0f ms%s\n",
                 static_cast<long long>(groups), static_cast<long long>(notes), static_cast<long long>(pupils),
-                double(clock.elapsed()));
+                double(clock.elapsed()), whole ? "" : " (NOT every row: the bench's rows are unreadable)");
     // Tearing the start down is part of it too (a subject change does it).
     start.reset();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // For a profile taken with the monotonic clock (perf record -k CLOCK_MONOTONIC): where to look.
+    if (qEnvironmentVariableIsSet("TOVREL_BENCH_WHERE"))
+        std::printf("  longest block: monotonic %.6f s to %.6f s\n",
+                    double(worstEnd - worst) / 1e9 - kProbeMs / 1e3, double(worstEnd) / 1e9);
     return double(worst) / 1e6;
 }
 
@@ -293,10 +304,16 @@ int main(int argc, char **argv)
 
     std::printf("Start with %d rows per list (contents, journal groups, notifications, subscribers)\n", rows);
     FakeBackend backend;
-    backend.onJson("GET", "/contents/my", 200, contentRows(rows));
-    backend.onJson("GET", "/contents/my/journal", 200, groupRows(rows));
-    backend.onJson("GET", "/notifications", 200, notificationRows(rows));
-    backend.onJson("GET", "/teacher/subscribers", 200, subscriberRows(rows));
+    // Served with a charset so the test server sends it as it is: it would otherwise compress
+    // each reply with brotli at its slowest setting, which times the server, not the window.
+    const auto serve = [&backend](const char *route, const Json &list) {
+        backend.onText(QStringLiteral("GET"), QLatin1String(route), 200,
+                       QByteArray::fromStdString(list.dump()), "application/json; charset=utf-8");
+    };
+    serve("/contents/my", contentRows(rows));
+    serve("/contents/my/journal", groupRows(rows));
+    serve("/notifications", notificationRows(rows));
+    serve("/teacher/subscribers", subscriberRows(rows));
     std::vector<double> blocks;
     for (int i = 0; i < runs; ++i) {
         blocks.push_back(longestBlockMs(backend, rows));

@@ -5,9 +5,16 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <chrono>
 #include <coroutine>
 #include <exception>
@@ -28,6 +35,41 @@ public:
 };
 
 namespace detail {
+
+// The threads our background work runs on: fewer than the cores, so one is left to the event
+// loop, and of a lower priority, so a busy machine still gives the window its turn at once.
+inline QThreadPool &workerPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
+inline void lowerThisThread()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+#ifdef Q_OS_LINUX
+    // A thread's nice value is its own on Linux; Qt's priorities leave normal threads alone there.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
+}
+
+template <typename Work> void startOnWorker(Work work)
+{
+    workerPool().start([work = std::move(work)]() mutable {
+        lowerThisThread();
+        work();
+    });
+}
 
 // The first argument of a signal, or nothing. (A private signal, as QTimer::timeout, gives its
 // private tag; callers ignore it.)
@@ -153,7 +195,7 @@ private:
     QMetaObject::Connection m_connection;
 };
 
-// Runs a job on the shared thread pool and resumes its coroutine from the event loop of the
+// Runs a job on the worker pool and resumes its coroutine from the event loop of the
 // thread that awaited, never from the worker: what follows the wait may touch widgets and stores.
 // With a context object that is gone by then, the coroutine is never resumed, as a reply deleted
 // with its manager: its owner is being torn down, and code after the wait would run into it.
@@ -173,8 +215,8 @@ public:
     {
         // Made in the awaiting thread, so the resumption is queued to that thread's loop.
         QObject *receiver = new QObject;
-        QThreadPool::globalInstance()->start([job = std::move(m_job), outcome = m_outcome, receiver, waiter,
-                                              context = m_context, hasContext = m_hasContext]() mutable {
+        startOnWorker([job = std::move(m_job), outcome = m_outcome, receiver, waiter, context = m_context,
+                       hasContext = m_hasContext]() mutable {
             try {
                 if constexpr (std::is_void_v<Value>) {
                     job();
@@ -226,10 +268,12 @@ private:
 template <typename Job> Task<std::invoke_result_t<Job>> onWorker(QObject *context, Job job)
 {
     using Value = std::invoke_result_t<Job>;
+    // Named: this compiler destroys temporaries of a co_await expression twice.
+    detail::WorkAwaiter<Value> work(context, std::function<Value()>(std::move(job)));
     if constexpr (std::is_void_v<Value>)
-        co_await detail::WorkAwaiter<void>(context, std::function<void()>(std::move(job)));
+        co_await work;
     else
-        co_return co_await detail::WorkAwaiter<Value>(context, std::function<Value()>(std::move(job)));
+        co_return co_await work;
 }
 
 template <typename Job> Task<std::invoke_result_t<Job>> onWorker(Job job)
@@ -241,7 +285,7 @@ template <typename Job> Task<std::invoke_result_t<Job>> onWorker(Job job)
 template <typename Value> void dropOnWorker(Value &&value)
 {
     auto held = std::make_shared<std::decay_t<Value>>(std::forward<Value>(value));
-    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+    detail::startOnWorker([held = std::move(held)]() mutable { held.reset(); });
 }
 
 // co_await async::signal(sender, &Class::signal): the signal's first argument, or nothing for a

@@ -236,12 +236,25 @@ Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, std::opt
                               : m_network->sendCustomRequest(request, verb);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
+    // Taken as it arrives: joining megabytes at the end in one go would hold the event loop.
+    auto pieces = std::make_shared<QByteArrayList>();
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, pieces] { pieces->append(raw->readAll()); });
     co_await async::finished(reply.get());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TransportError(reply->errorString());
-    co_return Reply{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                    reply->readAll()};
+    pieces->append(reply->readAll());
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    qsizetype size = 0;
+    for (const QByteArray &piece : *pieces)
+        size += piece.size();
+    if (size < kWorkerReplyBytes)
+        co_return Reply{status.toInt(), contentType, pieces->join()};
+    // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+    auto job = [pieces] { return pieces->join(); };
+    Task<QByteArray> joining = async::onWorker(this, std::move(job));
+    QByteArray joined = co_await std::move(joining);
+    co_return Reply{status.toInt(), contentType, std::move(joined)};
 }
 
 Task<ApiService::Reply> ApiService::sendMultipart(QString path, QHttpMultiPart *parts)

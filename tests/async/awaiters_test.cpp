@@ -13,6 +13,12 @@
 #include <QTest>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 
@@ -312,6 +318,41 @@ private slots:
             }(i));
         for (int i = 0; i < 16; ++i)
             QCOMPARE(async::waitFor(tasks[static_cast<size_t>(i)]), i * i);
+    }
+
+    // Background work yields to the window: its threads run at a lower priority than the loop's,
+    // and never on every core at once.
+    void workersYieldToTheLoop()
+    {
+        HangGuard guard;
+#ifdef Q_OS_LINUX
+        const int loopNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        Task<int> niceness =
+            async::onWorker([] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); });
+        QVERIFY(async::waitFor(niceness) > loopNice);
+#endif
+        const int cores = QThread::idealThreadCount();
+        std::atomic<int> running = 0;
+        std::atomic<int> most = 0;
+        std::vector<Task<>> jobs;
+        for (int i = 0; i < cores + 2; ++i)
+            jobs.push_back([](std::atomic<int> &now, std::atomic<int> &peak) -> Task<> {
+                auto work = [&now, &peak] {
+                    const int at = ++now;
+                    int seen = peak.load();
+                    while (at > seen && !peak.compare_exchange_weak(seen, at)) {
+                    }
+                    QThread::msleep(30);
+                    --now;
+                };
+                // Named: this compiler destroys temporaries of a co_await expression twice.
+                Task<> working = async::onWorker(std::move(work));
+                co_await std::move(working);
+            }(running, most));
+        for (Task<> &job : jobs)
+            async::waitFor(job);
+        QVERIFY(most.load() >= 1);
+        QVERIFY2(most.load() <= std::max(1, cores - 1), qPrintable(QString::number(most.load())));
     }
 };
 
