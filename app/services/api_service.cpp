@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr qint64 kReplyPieceBytes = 256 * 1024;
+
 const QString kAuthPlatform = QStringLiteral("desktop");
 
 // Counts what the multipart writer reads and reports the share of the file's length.
@@ -236,7 +238,9 @@ Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, std::opt
                               : m_network->sendCustomRequest(request, verb);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
-    // Taken as it arrives: joining megabytes at the end in one go would hold the event loop.
+    // Taken as it arrives, a bounded piece at a time (the download waits while its buffer is
+    // full): copying megabytes out of the reply in one go, or joining them, would hold the loop.
+    raw->setReadBufferSize(kReplyPieceBytes);
     auto pieces = std::make_shared<QByteArrayList>();
     QObject::connect(raw, &QIODevice::readyRead, raw, [raw, pieces] { pieces->append(raw->readAll()); });
     co_await async::finished(reply.get());
