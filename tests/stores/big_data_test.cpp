@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace stores;
@@ -328,6 +329,37 @@ private slots:
         // The contents cache that reply left is a file, and the INI file stayed small.
         QVERIFY(f.preferences.valueFile(kContentsKey));
         QVERIFY(QFileInfo(f.preferences.filePath()).size() < 1024);
+    }
+
+    // A reply is taken out of the network a bounded piece at a time and joined on a worker: every
+    // byte arrives, in order, whether the body fits one piece, ends on a piece's edge or spans many.
+    void repliesReadInPiecesArriveWhole_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("one small piece") << 2000;
+        QTest::newRow("a piece's edge") << 256 * 1024;
+        QTest::newRow("many pieces") << 24 * 1024 * 1024;
+    }
+    void repliesReadInPiecesArriveWhole()
+    {
+        QFETCH(int, bytes);
+        ApiFixture f(kToken);
+        // Rows of one size, numbered, until the body has the size asked for.
+        const std::string row = R"({"id":"u0000000","firstName":"Ali","lastName":"Valiyev"})";
+        const int count = std::max(1, bytes / int(row.size() + 1));
+        Json rows = Json::array();
+        for (int i = 0; i < count; ++i)
+            rows.push_back({{"id", "u" + std::to_string(i)}, {"firstName", "Ali"}, {"lastName", "Valiyev"}});
+        // Sent as it is: the test server would compress a bare "application/json" body.
+        f.backend.onText("GET", "/teacher/subscribers", 200, QByteArray::fromStdString(rows.dump()),
+                         "application/json; charset=utf-8");
+        Task<Json> reading = f.api->getSubscribers();
+        const qint64 worst = worstLatenessWhile([&] { return reading.isDone(); });
+        QVERIFY(reading.isDone());
+        const Json read = async::waitFor(std::move(reading));
+        QCOMPARE(read.size(), rows.size());
+        QVERIFY(read == rows);
+        QVERIFY2(worst < 250, qPrintable(QStringLiteral("the loop was held for %1 ms").arg(worst)));
     }
 };
 
