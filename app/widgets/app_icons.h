@@ -153,6 +153,11 @@ public:
     static const AppIcon Movie;
     static const AppIcon Upload;
     static const AppIcon Save;
+    static const AppIcon Rocket;
+    static const AppIcon Drafts;
+    static const AppIcon Quiz;
+    static const AppIcon Title;
+    static const AppIcon ListBulleted;
 
 private:
     char32_t m_filled;
@@ -289,6 +294,11 @@ inline constexpr AppIcon AppIcon::Link{0xe157};
 inline constexpr AppIcon AppIcon::Movie{0xe02c};
 inline constexpr AppIcon AppIcon::Upload{0xe2c6};
 inline constexpr AppIcon AppIcon::Save{0xe161};
+inline constexpr AppIcon AppIcon::Rocket{0xeb9b};
+inline constexpr AppIcon AppIcon::Drafts{0xe151};
+inline constexpr AppIcon AppIcon::Quiz{0xf04c};
+inline constexpr AppIcon AppIcon::Title{0xe264};
+inline constexpr AppIcon AppIcon::ListBulleted{0xe241};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);
