@@ -80,23 +80,23 @@ private slots:
         const auto posts = app.requests(QStringLiteral("POST"), QStringLiteral("/contents"));
         QCOMPARE(posts.size(), 1);
         const Json body = posts.first().json();
-        QCOMPARE(body.at("title"), "Kimyo DTM");
-        QCOMPARE(body.at("type"), "course");
-        QCOMPARE(body.at("status"), "draft");
-        QCOMPARE(body.at("description"), "**Kuchli** kurs");
+        QCOMPARE(text(body.at("title")), QStringLiteral("Kimyo DTM"));
+        QCOMPARE(text(body.at("type")), QStringLiteral("course"));
+        QCOMPARE(text(body.at("status")), QStringLiteral("draft"));
+        QCOMPARE(text(body.at("description")), QStringLiteral("**Kuchli** kurs"));
         QCOMPARE(body.at("price").get<double>(), 299000.0);
         const Json data = body.at("data");
-        QCOMPARE(data.at("imageEmoji"), "🧪");
-        QCOMPARE(data.at("duration"), "5 oy");
-        QCOMPARE(data.at("isSpecial"), true);
-        QCOMPARE(data.at("isFree"), false);
-        QCOMPARE(data.at("oneTimeReferralEnabled"), true);
+        QCOMPARE(text(data.at("imageEmoji")), QStringLiteral("🧪"));
+        QCOMPARE(text(data.at("duration")), QStringLiteral("5 oy"));
+        QCOMPARE(text(data.at("isSpecial")), QStringLiteral("true"));
+        QCOMPARE(text(data.at("isFree")), QStringLiteral("false"));
+        QCOMPARE(text(data.at("oneTimeReferralEnabled")), QStringLiteral("true"));
         QCOMPARE(data.at("videoPassPercent").get<double>(), 80.0);
         QCOMPARE(data.at("testPassPercent").get<double>(), 85.0);
-        QCOMPARE(data.at("stage2Enabled"), false);
+        QCOMPARE(text(data.at("stage2Enabled")), QStringLiteral("false"));
         QCOMPARE(data.at("stage2PassPercent").get<double>(), 85.0);
-        QCOMPARE(data.at("stage3Enabled"), false);
-        QCOMPARE(data.at("sections"), Json::array());
+        QCOMPARE(text(data.at("stage3Enabled")), QStringLiteral("false"));
+        QCOMPARE(text(data.at("sections")), QStringLiteral("[]"));
         QVERIFY(QString::fromStdString(data.at("id").get<std::string>()).startsWith(QStringLiteral("c_")));
         // The structure step gets the store's copy, with the backend's id.
         QCOMPARE(structure->course().id, QStringLiteral("srv_1"));
@@ -126,10 +126,10 @@ private slots:
         const auto patches = app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/srv_1"));
         QCOMPARE(patches.size(), 1);
         const Json body = patches.first().json();
-        QCOMPARE(body.at("title"), "Fizika 2");
+        QCOMPARE(text(body.at("title")), QStringLiteral("Fizika 2"));
         QCOMPARE(dataOf(patches.first()).at("videoPassPercent").get<double>(), 60.0);
         QCOMPARE(dataOf(patches.first()).at("testPassPercent").get<double>(), 95.0);
-        QCOMPARE(dataOf(patches.first()).at("duration"), "9 oy");
+        QCOMPARE(text(dataOf(patches.first()).at("duration")), QStringLiteral("9 oy"));
         QCOMPARE(app.store()->getCourse(QStringLiteral("srv_1"))->videoPassPercent, 60.0);
     }
 
@@ -268,8 +268,8 @@ private slots:
             afterNext ? app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/srv_1"))
                       : app.requests(QStringLiteral("POST"), QStringLiteral("/contents"));
         QCOMPARE(sent.size(), 1);
-        QCOMPARE(sent.last().json().at("status"), status.toStdString());
-        QCOMPARE(dataOf(sent.last()).at("imageEmoji"), "🔭");
+        QCOMPARE(text(sent.last().json().at("status")), status);
+        QCOMPARE(text(dataOf(sent.last()).at("imageEmoji")), QStringLiteral("🔭"));
     }
 
     void exitDialogBackingOut_data()

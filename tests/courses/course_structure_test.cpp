@@ -6,6 +6,7 @@
 
 #include "data/content_data_store.h"
 #include "screens/wizard/hand_over_keys.h"
+#include "widgets/premium_controls.h"
 
 #include <QCalendarWidget>
 
@@ -71,6 +72,8 @@ private slots:
             if (layout == QLatin1String("sub-hidden"))
                 screen->setHasSubtopics(topic.id, false);
         }
+        // What the video editor and the composer do when they close.
+        screen->refresh();
         QCOMPARE(screen->savedVideoCount(), videos);
         QCOMPARE(screen->savedTestCount(), tests);
         const bool ready = videos >= 1 && tests >= 1;
@@ -157,33 +160,33 @@ private slots:
         const auto patches = app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/") + course.id);
         QCOMPARE(patches.size() - patchesBefore, 1);
         const Json body = patches.last().json();
-        QCOMPARE(body.at("status"), status.toStdString());
+        QCOMPARE(text(body.at("status")), status);
         const Json data = body.at("data");
-        QCOMPARE(data.at("status"), status.toStdString());
+        QCOMPARE(text(data.at("status")), status);
         if (withDay)
             QVERIFY(QString::fromStdString(data.at("scheduledAt").get<std::string>())
                         .startsWith(day.toString(Qt::ISODate) + QStringLiteral("T00:00:00")));
         const Json sections = data.at("sections");
         QCOMPARE(sections.size(), std::size_t(1));
-        QCOMPARE(sections[0].at("id"), "main_section");
-        QCOMPARE(sections[0].at("name"), "Kimyo");
+        QCOMPARE(text(sections[0].at("id")), QStringLiteral("main_section"));
+        QCOMPARE(text(sections[0].at("name")), QStringLiteral("Kimyo"));
         const Json topics = sections[0].at("topics");
         QCOMPARE(topics.size(), std::size_t(2));
-        QCOMPARE(topics[0].at("id"), "topic_1");
-        QCOMPARE(topics[0].at("name"), "Atom");
+        QCOMPARE(text(topics[0].at("id")), QStringLiteral("topic_1"));
+        QCOMPARE(text(topics[0].at("name")), QStringLiteral("Atom"));
         const Json ownSub = topics[0].at("subtopics")[0];
-        QCOMPARE(ownSub.at("id"), "topic_1_sub");
-        QCOMPARE(ownSub.at("name"), "Atom");
-        QCOMPARE(ownSub.at("video").at("id"), "v1");
-        QCOMPARE(ownSub.at("test").at("title"), "Atom");
+        QCOMPARE(text(ownSub.at("id")), QStringLiteral("topic_1_sub"));
+        QCOMPARE(text(ownSub.at("name")), QStringLiteral("Atom"));
+        QCOMPARE(text(ownSub.at("video").at("id")), QStringLiteral("v1"));
+        QCOMPARE(text(ownSub.at("test").at("title")), QStringLiteral("Atom"));
         QCOMPARE(ownSub.at("test").at("passingScore").get<double>(), 85.0);
-        QCOMPARE(ownSub.at("test").at("shuffleQuestions"), true);
-        QCOMPARE(ownSub.at("test").at("questions")[0].at("text"), "Proton?");
-        QCOMPARE(ownSub.at("test").at("id"), screen->topicKey(own).toStdString());
+        QCOMPARE(text(ownSub.at("test").at("shuffleQuestions")), QStringLiteral("true"));
+        QCOMPARE(text(ownSub.at("test").at("questions")[0].at("text")), QStringLiteral("Proton?"));
+        QCOMPARE(text(ownSub.at("test").at("id")), screen->topicKey(own));
         const Json splitSubs = topics[1].at("subtopics");
         QCOMPARE(splitSubs.size(), std::size_t(1));
-        QCOMPARE(splitSubs[0].at("id"), "sub_2");
-        QCOMPARE(splitSubs[0].at("video").at("id"), "v2");
+        QCOMPARE(text(splitSubs[0].at("id")), QStringLiteral("sub_2"));
+        QCOMPARE(text(splitSubs[0].at("video").at("id")), QStringLiteral("v2"));
         QVERIFY(!splitSubs[0].contains("test") || splitSubs[0].at("test").is_null());
         QCOMPARE(app.store()->getCourse(course.id)->status, courseStatusFromName(status));
     }
@@ -197,6 +200,7 @@ private slots:
         topic.name->setText(QStringLiteral("Atom"));
         topic.video = sampleVideo(QStringLiteral("v1"));
         giveTest(screen->topicKey(topic), QStringLiteral("Savol"));
+        screen->refresh();
         click(app.child(screen, QStringLiteral("saveType")));
         ModalLayer *sheet = nullptr;
         QTRY_VERIFY((sheet = app.layer(QStringLiteral("saveTypeSheet"))) != nullptr);

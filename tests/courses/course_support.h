@@ -18,6 +18,12 @@ namespace courses {
 
 using Json = nlohmann::ordered_json;
 
+// A JSON value as text: a string's own text, anything else as written.
+inline QString text(const Json &value)
+{
+    return QString::fromStdString(value.is_string() ? value.get<std::string>() : value.dump());
+}
+
 // The backend's side of the wizard: creations get "srv_1", "srv_2", … and updates echo; either
 // may be made to fail or to take its time.
 struct CourseBackend {
@@ -94,7 +100,14 @@ struct WizardApp {
                 found.append(r);
         return found;
     }
-    QString snack() const { return composerApp.snack(); }
+    // The visible bar's message, without the check mark of a success.
+    QString snack() const
+    {
+        for (QLabel *bar : composerApp.app.window->findChildren<QLabel *>(QStringLiteral("snackBar")))
+            if (bar->isVisible())
+                return bar->accessibleName();
+        return QString();
+    }
     ModalLayer *layer(const QString &name) const { return composerApp.layer(name); }
     template <typename T = QWidget> T *child(QWidget *in, const QString &name) const
     {

@@ -56,9 +56,10 @@ public:
     Task<> goNext();
     // Stores the built course with the chosen type; true once it is saved.
     Task<bool> save(SaveChoice choice);
+    // Brings the cards, counts and save buttons in line with the entries and the hand-over store.
+    void refresh();
 
 private:
-    void refresh();
     void rename(QString topicId, std::optional<QString> subtopicId);
     TopicCardActions actionsFor(const QString &topicId);
     WizardTopicEntry *topic(const QString &topicId) const;
