@@ -367,7 +367,7 @@ private slots:
             WizardTopicEntry &two = screen->addTopic();
             two.name->setText(QStringLiteral("Ikkinchi"));
             giveTest(screen->topicKey(two), QStringLiteral("Ikkinchi savol"));
-            screen->removeTopic(one.id);
+            screen->removeTopic(QString(one.id));
         } else {
             WizardTopicEntry &topic = screen->addTopic();
             topic.name->setText(QStringLiteral("Mavzu"));
@@ -378,8 +378,10 @@ private slots:
             WizardSubtopicEntry &two = screen->addSubtopic(topic.id);
             two.name->setText(QStringLiteral("Ikkinchi"));
             giveTest(screen->subtopicKey(topic, two), QStringLiteral("Ikkinchi savol"));
-            screen->removeSubtopic(topic.id, one.id);
-            QTRY_VERIFY(!screen->card(topic.id)->subtopicRow(one.id));
+            // The entry goes with its removal: keep its id.
+            const QString gone = one.id;
+            screen->removeSubtopic(topic.id, gone);
+            QTRY_VERIFY(!screen->card(topic.id)->subtopicRow(gone));
         }
         const QList<Topic> built = screen->builtTopics();
         QCOMPARE(built.size(), 1);
