@@ -158,6 +158,10 @@ public:
     static const AppIcon DownloadDone;
     static const AppIcon NoteAlt;
     static const AppIcon Money;
+    static const AppIcon Rocket;
+    static const AppIcon Drafts;
+    static const AppIcon Title;
+    static const AppIcon ListBulleted;
 
 private:
     char32_t m_filled;
@@ -299,6 +303,10 @@ inline constexpr AppIcon AppIcon::EditNote{0xe745};
 inline constexpr AppIcon AppIcon::DownloadDone{0xf091};
 inline constexpr AppIcon AppIcon::NoteAlt{0xf040};
 inline constexpr AppIcon AppIcon::Money{0xe57d};
+inline constexpr AppIcon AppIcon::Rocket{0xeba5};
+inline constexpr AppIcon AppIcon::Drafts{0xe151};
+inline constexpr AppIcon AppIcon::Title{0xe264};
+inline constexpr AppIcon AppIcon::ListBulleted{0xe241};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -66,7 +66,6 @@ ContentPreviewScreen::ContentPreviewScreen(PreviewItem item, QWidget *parent)
     {                                                                                                        \
     }
 
-TOVREL_STAND_IN(CreateCourseScreen, "Kurs qo'shish")
 TOVREL_STAND_IN(AlohidaDarsScreen, "Alohida dars qo'shish")
 TOVREL_STAND_IN(MasalalarScreen, "Testlar ishlanishi")
 TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
