@@ -153,6 +153,7 @@ public:
     static const AppIcon Movie;
     static const AppIcon Upload;
     static const AppIcon Save;
+    static const AppIcon PersonSearch;
 
 private:
     char32_t m_filled;
@@ -289,6 +290,7 @@ inline constexpr AppIcon AppIcon::Link{0xe157};
 inline constexpr AppIcon AppIcon::Movie{0xe02c};
 inline constexpr AppIcon AppIcon::Upload{0xe2c6};
 inline constexpr AppIcon AppIcon::Save{0xe161};
+inline constexpr AppIcon AppIcon::PersonSearch{0xf106};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

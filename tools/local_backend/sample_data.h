@@ -56,4 +56,9 @@ void installJournalStatistics(FakeBackend &backend);
 // Puts a created content row at the head of the library, so that a saved test is listed.
 void keepContent(const nlohmann::ordered_json &row);
 
+// The similar-problem search of the video solutions: a carbonate problem is found twice (once
+// without a teacher's name), and another teacher's collection opens with three video solutions.
+void installCollections(FakeBackend &backend);
+nlohmann::ordered_json sampleForeignCollection();
+
 } // namespace sample
