@@ -41,18 +41,27 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("empty") << "   " << "";
-        QTest::newRow("plain text trimmed") << "  Bir masala \n" << "Bir masala";
+        QTest::newRow("empty") << "   "
+                               << "";
+        QTest::newRow("plain text trimmed") << "  Bir masala \n"
+                                            << "Bir masala";
         QTest::newRow("delta texts joined, line breaks kept")
-            << "[{\"insert\":\"Suv \"},{\"insert\":\"H₂O\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\nikkinchi qator\\n\"}]"
+            << "[{\"insert\":\"Suv "
+               "\"},{\"insert\":\"H₂O\",\"attributes\":{\"bold\":true}},{\"insert\":\"\\nikkinchi "
+               "qator\\n\"}]"
             << "Suv H₂O\nikkinchi qator";
         QTest::newRow("formula adds nothing")
-            << "[{\"insert\":\"x = \"},{\"insert\":{\"formula\":\"\\\\frac{1}{2}\"}},{\"insert\":\" bo'lsa\\n\"}]"
+            << "[{\"insert\":\"x = \"},{\"insert\":{\"formula\":\"\\\\frac{1}{2}\"}},{\"insert\":\" "
+               "bo'lsa\\n\"}]"
             << "x =  bo'lsa";
-        QTest::newRow("only a formula") << "[{\"insert\":{\"formula\":\"x^{2}\"}},{\"insert\":\"\\n\"}]" << "";
-        QTest::newRow("JSON that is not a list") << "{\"insert\":\"x\"}" << "{\"insert\":\"x\"}";
-        QTest::newRow("a list of other things") << "[1, \"a\", {\"text\":\"b\"}]" << "";
-        QTest::newRow("broken JSON") << "[{\"insert\":" << "[{\"insert\":";
+        QTest::newRow("only a formula") << "[{\"insert\":{\"formula\":\"x^{2}\"}},{\"insert\":\"\\n\"}]"
+                                        << "";
+        QTest::newRow("JSON that is not a list") << "{\"insert\":\"x\"}"
+                                                 << "{\"insert\":\"x\"}";
+        QTest::newRow("a list of other things") << "[1, \"a\", {\"text\":\"b\"}]"
+                                                << "";
+        QTest::newRow("broken JSON") << "[{\"insert\":"
+                                     << "[{\"insert\":";
     }
     void plainTextOfABlock()
     {
@@ -69,7 +78,8 @@ private slots:
         QCOMPARE(actionText(stage, 0), QStringLiteral("Tayyor"));
         stage.clickAction(0);
         QCOMPARE(screen->blockStatus(0), BlockStatus::editing);
-        screen->blockText(0)->setText(QStringLiteral("[{\"insert\":{\"formula\":\"x^{2}\"}},{\"insert\":\"\\n\"}]"));
+        screen->blockText(0)->setText(
+            QStringLiteral("[{\"insert\":{\"formula\":\"x^{2}\"}},{\"insert\":\"\\n\"}]"));
         screen->lockBlock(0);
         QCOMPARE(screen->blockStatus(0), BlockStatus::editing);
         screen->blockText(0)->setText(QString());
@@ -91,15 +101,17 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("no matches") << 200 << QByteArray("{\"matches\":[]}") << int(BlockStatus::noMatches)
                                     << "Saqlansin" << QStringList();
-        QTest::newRow("no matches key") << 200 << QByteArray("{}") << int(BlockStatus::noMatches) << "Saqlansin"
-                                        << QStringList();
+        QTest::newRow("no matches key")
+            << 200 << QByteArray("{}") << int(BlockStatus::noMatches) << "Saqlansin" << QStringList();
         QTest::newRow("matches with and without a name")
             << 200
-            << QByteArray("{\"matches\":[{\"contentId\":\"c1\",\"teacherName\":\"Dilshod Qodirov\"},{\"contentId\":\"c2\"}]}")
+            << QByteArray("{\"matches\":[{\"contentId\":\"c1\",\"teacherName\":\"Dilshod "
+                          "Qodirov\"},{\"contentId\":\"c2\"}]}")
             << int(BlockStatus::foundMatches) << "Baribir saqlansin"
             << QStringList{"Topildi: Dilshod Qodirov joyladi", "Topildi: Ustoz joyladi"};
-        QTest::newRow("failure") << 500 << QByteArray("{\"message\":\"Server band\"}") << int(BlockStatus::locked)
-                                 << "Shu savol platformada bormi" << QStringList();
+        QTest::newRow("failure") << 500 << QByteArray("{\"message\":\"Server band\"}")
+                                 << int(BlockStatus::locked) << "Shu savol platformada bormi"
+                                 << QStringList();
     }
     void searchStates()
     {
@@ -109,22 +121,25 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QStringList, rows);
         SolutionStage stage;
-        stage.fixture.backend.on("POST", kCheckRoute, video::slowly(300, status, Json::parse(reply.toStdString())));
+        stage.fixture.backend.on("POST", kCheckRoute,
+                                 video::slowly(300, status, Json::parse(reply.toStdString())));
         MasalalarVideoScreen *screen = stage.open(std::nullopt, false);
         lockAndCheck(stage);
         QTRY_COMPARE(screen->blockStatus(0), BlockStatus::checking);
         QVERIFY(!screen->blockCard(0)->action());
         QVERIFY(screen->blockCard(0)->statusMark());
         QTRY_COMPARE(int(screen->blockStatus(0)), expected);
-        QCOMPARE(QString::fromStdString(stage.fixture.backend.requests().last().json()["text"].get<std::string>()),
-                 kProblem);
+        QCOMPARE(
+            QString::fromStdString(stage.fixture.backend.requests().last().json()["text"].get<std::string>()),
+            kProblem);
         QCOMPARE(actionText(stage, 0), action);
         QStringList shown;
         for (MatchTile *tile : screen->blockCard(0)->matchTiles())
             shown << tile->shownText();
         QCOMPARE(shown, rows);
         if (status != 200) {
-            QVERIFY(windowShows(&stage.window, QStringLiteral("Tekshirishda xatolik: ApiException(500): Server band")));
+            QVERIFY(windowShows(&stage.window,
+                                QStringLiteral("Tekshirishda xatolik: ApiException(500): Server band")));
             stage.fixture.backend.onJson("POST", kCheckRoute, 200, Json{{"matches", Json::array()}});
             stage.clickAction(0); // the check can be repeated
             QTRY_COMPARE(screen->blockStatus(0), BlockStatus::noMatches);
@@ -136,7 +151,8 @@ private slots:
         QVERIFY(!screen->blockCard(0)->action());
         QVERIFY(screen->blockCard(0)->matchTiles().isEmpty());
         QCOMPARE(screen->blockStatus(1), BlockStatus::editing);
-        QCOMPARE(screen->blockCard(1)->field()->accessibleName(), QStringLiteral("Keyingi savol matnini yozing..."));
+        QCOMPARE(screen->blockCard(1)->field()->accessibleName(),
+                 QStringLiteral("Keyingi savol matnini yozing..."));
         screen->lockBlock(0);
         screen->confirmSaveBlock(0);
         QCOMPARE(screen->blockStatus(0), BlockStatus::saved);
@@ -149,8 +165,9 @@ private slots:
         SolutionStage stage;
         stage.fixture.backend.on("POST", kCheckRoute, [](const FakeBackend::Request &request) {
             const bool first = request.json()["text"].get<std::string>() == "birinchi masala";
-            FakeBackend::Response response = FakeBackend::json(
-                200, first ? Json{{"matches", Json::array({{{"contentId", "c1"}}})}} : Json{{"matches", Json::array()}});
+            FakeBackend::Response response =
+                FakeBackend::json(200, first ? Json{{"matches", Json::array({{{"contentId", "c1"}}})}}
+                                             : Json{{"matches", Json::array()}});
             response.delayMs = first ? 500 : 0;
             return response;
         });
@@ -183,19 +200,21 @@ private slots:
             Json{{"matches", Json::array({{{"contentId", "boshqa/1 ?x"}, {"teacherName", "Dilshod"}},
                                           {{"teacherName", "Idsiz ustoz"}}})}});
         Json topics = Json::array();
-        topics.push_back({{"id", "mavzu_1"},
-                          {"name", "Gazlar"},
-                          {"hasMavzucha", true},
-                          {"mavzuchalar", Json::array({{{"id", "a"}, {"name", "Hajm"}, {"video", videoJson("v1")}},
-                                                       {{"id", "b"}, {"name", "Yozilmagan"}},
-                                                       {{"id", "c"}, {"name", "Massa"}, {"video", videoJson("v2")}}})}});
+        topics.push_back(
+            {{"id", "mavzu_1"},
+             {"name", "Gazlar"},
+             {"hasMavzucha", true},
+             {"mavzuchalar", Json::array({{{"id", "a"}, {"name", "Hajm"}, {"video", videoJson("v1")}},
+                                          {{"id", "b"}, {"name", "Yozilmagan"}},
+                                          {{"id", "c"}, {"name", "Massa"}, {"video", videoJson("v2")}}})}});
         topics.push_back({{"id", "mavzu_2"}, {"name", "Tuzlar"}, {"video", videoJson("v3")}});
         topics.push_back({{"id", "mavzu_3"}, {"name", "Bo'sh mavzu"}});
-        stage.fixture.backend.onPrefix("GET", "/teacher/masalalar-search/content/", [topics](const FakeBackend::Request &) {
-            return FakeBackend::json(200, Json{{"title", "Kimyo masalalari"},
-                                               {"description", "**DTM** uchun"},
-                                               {"data", {{"topics", topics}}}});
-        });
+        stage.fixture.backend.onPrefix(
+            "GET", "/teacher/masalalar-search/content/", [topics](const FakeBackend::Request &) {
+                return FakeBackend::json(200, Json{{"title", "Kimyo masalalari"},
+                                                   {"description", "**DTM** uchun"},
+                                                   {"data", {{"topics", topics}}}});
+            });
         MasalalarVideoScreen *screen = stage.open(std::nullopt, false);
         lockAndCheck(stage);
         QTRY_COMPARE(screen->blockStatus(0), BlockStatus::foundMatches);
@@ -246,7 +265,9 @@ private slots:
         QTest::newRow("refused") << 404 << QByteArray("{\"message\":\"Topilmadi\"}")
                                  << "Kontentni ochib bo'lmadi: ApiException(404): Topilmadi";
         QTest::newRow("a video without its link")
-            << 200 << QByteArray("{\"title\":\"T\",\"data\":{\"topics\":[{\"name\":\"A\",\"video\":{\"id\":\"v\"}}]}}")
+            << 200
+            << QByteArray(
+                   "{\"title\":\"T\",\"data\":{\"topics\":[{\"name\":\"A\",\"video\":{\"id\":\"v\"}}]}}")
             << "Kontentni ochib bo'lmadi: ";
     }
     void foreignCollectionFailures()
@@ -281,14 +302,16 @@ private slots:
         preview.show();
         QVERIFY(windowShows(&preview, QStringLiteral("Mavzular hali qo'shilmagan")));
         QVERIFY(!preview.findChild<QWidget *>(QStringLiteral("collectionDescription")));
-        QCOMPARE(preview.findChild<QLabel *>(QStringLiteral("collectionTopicCount"))->text(), QStringLiteral("0 mavzu"));
+        QCOMPARE(preview.findChild<QLabel *>(QStringLiteral("collectionTopicCount"))->text(),
+                 QStringLiteral("0 mavzu"));
     }
 
     // A reply that ends after the editor closed changes nothing and pushes nothing.
     void closingDuringASearchOrAnOpen()
     {
         SolutionStage stage;
-        stage.fixture.backend.on("POST", kCheckRoute, video::slowly(300, 200, Json{{"matches", Json::array()}}));
+        stage.fixture.backend.on("POST", kCheckRoute,
+                                 video::slowly(300, 200, Json{{"matches", Json::array()}}));
         stage.fixture.backend.on("GET", "/teacher/masalalar-search/content/c9",
                                  video::slowly(300, 200, Json{{"title", "T"}}));
         MasalalarVideoScreen *screen = stage.open(std::nullopt, false);

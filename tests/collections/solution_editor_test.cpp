@@ -84,7 +84,8 @@ private slots:
         SolutionStage stage;
         stage.fixture.backend.on("POST", "/youtube/validate", [](const FakeBackend::Request &request) {
             const bool old = sentLink(request).contains(QStringLiteral("AAAA"));
-            FakeBackend::Response response = FakeBackend::json(200, Json{{"durationSeconds", old ? 300 : 120}});
+            FakeBackend::Response response =
+                FakeBackend::json(200, Json{{"durationSeconds", old ? 300 : 120}});
             response.delayMs = old ? 700 : 0;
             return response;
         });
@@ -106,13 +107,11 @@ private slots:
         QTest::addColumn<QStringList>("shown"); // empty: no preview section
         QTest::addColumn<QList<qint64>>("saved");
         QTest::newRow("paid, 40 s") << true << 40 << QStringList() << QList<qint64>();
-        QTest::newRow("paid, 41 s") << true << 41
-                                    << QStringList{"00:00", "00:10", "00:10", "00:20", "00:21", "00:31", "00:31",
-                                                   "00:41"}
+        QTest::newRow("paid, 41 s") << true << 41 << QStringList{"00:00", "00:10", "00:10", "00:20",
+                                                                 "00:21", "00:31", "00:31", "00:41"}
                                     << QList<qint64>{0, 10, 10, 20, 21, 31, 31, 41};
-        QTest::newRow("paid, 125 s") << true << 125
-                                     << QStringList{"00:00", "00:10", "00:31", "00:41", "01:03", "01:13",
-                                                    "01:55", "02:05"}
+        QTest::newRow("paid, 125 s") << true << 125 << QStringList{"00:00", "00:10", "00:31", "00:41",
+                                                                   "01:03", "01:13", "01:55", "02:05"}
                                      << QList<qint64>{0, 10, 31, 41, 63, 73, 115, 125};
         QTest::newRow("free, 600 s") << false << 600 << QStringList() << QList<qint64>();
     }
@@ -128,10 +127,9 @@ private slots:
         screen->linkEdit()->insert(kLink);
         QTRY_COMPARE(screen->duration(), std::optional<qint64>(duration));
         QCOMPARE(screen->previewSectionShown(), !shown.isEmpty());
-        if (!shown.isEmpty()) {
-            for (int i = 0; i < 8; ++i)
-                QCOMPARE(screen->previewEdit(i)->text(), shown[i]);
-        }
+        // A free collection keeps no preview, not even in hidden fields.
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(screen->previewEdit(i)->text(), shown.isEmpty() ? QString() : shown[i]);
         stage.typeQuestion(0, kProblem);
         stage.tickRules();
         stage.clickSave();
@@ -142,18 +140,21 @@ private slots:
             return;
         }
         const PreviewSegments &s = *stage.result->previewSegments;
-        QCOMPARE((QList<qint64>{s.start1, s.end1, s.start2, s.end2, s.start3, s.end3, s.start4, s.end4}), saved);
+        QCOMPARE((QList<qint64>{s.start1, s.end1, s.start2, s.end2, s.start3, s.end3, s.start4, s.end4}),
+                 saved);
     }
 
     void previewTotals_data()
     {
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QString>("message"); // empty: saved
-        const QString over = QStringLiteral("Kechirasiz! \"Preview\" hammasi bo'lib 50 soniyadan oshmaslik kerak");
+        const QString over =
+            QStringLiteral("Kechirasiz! \"Preview\" hammasi bo'lib 50 soniyadan oshmaslik kerak");
         const QString under =
             QStringLiteral("Kechirasiz! \"Preview\" hammasi bo'lib 20 soniyadan kam bo'lmasligi kerak");
         QTest::newRow("20 in four rows")
-            << QStringList{"00:00", "00:05", "00:00", "00:05", "00:00", "00:05", "00:00", "00:05"} << QString();
+            << QStringList{"00:00", "00:05", "00:00", "00:05", "00:00", "00:05", "00:00", "00:05"}
+            << QString();
         QTest::newRow("50 in one row") << QStringList{"00:10", "01:00", "", "", "", "", "", ""} << QString();
         QTest::newRow("51") << QStringList{"00:00", "00:51", "", "", "", "", "", ""} << over;
         QTest::newRow("19") << QStringList{"00:00", "00:19", "", "", "", "", "", ""} << under;
@@ -206,10 +207,8 @@ private slots:
         SolutionStage stage;
         stage.fixture.backend.onJson("POST", "/youtube/validate", 200, Json{{"durationSeconds", 30}});
         MasalalarVideoScreen *screen = stage.open(std::nullopt, false);
-        const QList<std::pair<QString, QString>> rows{{"0325", "  1-masala "},
-                                                      {"", "Vaqtsiz bo'lim"},
-                                                      {"5", ""},
-                                                      {"1000", "Oxiri"}};
+        const QList<std::pair<QString, QString>> rows{
+            {"0325", "  1-masala "}, {"", "Vaqtsiz bo'lim"}, {"5", ""}, {"1000", "Oxiri"}};
         for (int i = 0; i < rows.size(); ++i) {
             screen->addTimestamp();
             QTest::keyClicks(screen->chapterTime(i), rows[i].first);
@@ -221,7 +220,8 @@ private slots:
         stage.clickSave();
         QTRY_VERIFY(stage.done);
         QVERIFY(stage.result);
-        QCOMPARE(stage.result->chapters, (QList<VideoChapter>{{"03:25", "1-masala"}, {"5", ""}, {"10:00", "Oxiri"}}));
+        QCOMPARE(stage.result->chapters,
+                 (QList<VideoChapter>{{"03:25", "1-masala"}, {"5", ""}, {"10:00", "Oxiri"}}));
     }
 
     void saveGateAndHints()
@@ -283,15 +283,17 @@ private slots:
         QTRY_VERIFY(!screen->isChecking());
         const int checks = stage.requestsTo("/youtube/validate");
         stage.clickSave();
-        const QString refusal = QStringLiteral("Savol(lar) matnini yozish shart, bu kontentingizni ommalashtiradi. "
-                                               "O'quvchilar savollarni matni orqali qidiradilar");
+        const QString refusal =
+            QStringLiteral("Savol(lar) matnini yozish shart, bu kontentingizni ommalashtiradi. "
+                           "O'quvchilar savollarni matni orqali qidiradilar");
         QTRY_VERIFY(windowShows(&stage.window, refusal));
         QVERIFY(!stage.done);
         QCOMPARE(stage.requestsTo("/youtube/validate"), checks); // refused before the link check
 
         stage.clickAction(0); // "Tayyor"
         QTRY_COMPARE(screen->blockStatus(0), BlockStatus::locked);
-        stage.fixture.backend.onJson("POST", "/teacher/masalalar-search/check", 200, Json{{"matches", Json::array()}});
+        stage.fixture.backend.onJson("POST", "/teacher/masalalar-search/check", 200,
+                                     Json{{"matches", Json::array()}});
         stage.clickAction(0);
         QTRY_COMPARE(screen->blockStatus(0), BlockStatus::noMatches);
         stage.clickAction(0); // "Saqlansin"
@@ -381,7 +383,8 @@ private slots:
         QTest::newRow("not a picture") << "text" << QStringLiteral("Rasm tanlashda xatolik: rasm o'qilmadi");
         QTest::newRow("a header that asks for too much")
             << "bomb" << QStringLiteral("Rasm tanlashda xatolik: rasm o'qilmadi");
-        QTest::newRow("a file above the cap") << "huge" << QStringLiteral("Rasm tanlashda xatolik: rasm o'qilmadi");
+        QTest::newRow("a file above the cap")
+            << "huge" << QStringLiteral("Rasm tanlashda xatolik: rasm o'qilmadi");
     }
     void pickedPicturesBecomeImages()
     {
@@ -408,7 +411,9 @@ private slots:
         }
         out.close();
         VideoDarsQoshishScreen::ImagePicker saved = VideoDarsQoshishScreen::imagePicker();
-        VideoDarsQoshishScreen::imagePicker() = [path](QWidget *) -> Task<std::optional<QString>> { co_return path; };
+        VideoDarsQoshishScreen::imagePicker() = [path](QWidget *) -> Task<std::optional<QString>> {
+            co_return path;
+        };
         VideoLesson file = video::uploadedVideo();
         SolutionStage stage;
         MasalalarVideoScreen *screen = stage.open(file, true);

@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTextEdit>
 
 #include <cstdio>
 
@@ -74,7 +75,6 @@ int renderCollections(const ShotVariant &look)
     // The blocks in each state: saved (found elsewhere), saved (new), locked, checking, found,
     // none found, and the last one still being typed.
     const QString found = QStringLiteral("20 g CaCO₃ parchalanganda qancha litr CO₂ ajraladi? (SHT da)");
-    linked->blockText(0)->setText(QString());
     const auto fill = [&](int index, const QString &text) {
         linked->blockCard(index)->field()->editor()->setPlainText(text);
         settle(50);
@@ -92,6 +92,8 @@ int renderCollections(const ShotVariant &look)
     scrollTo(linked, linked->blockCard(1));
     save(QStringLiteral("solution_block_locked"));
     (void)linked->checkSimilar(1);
+    settle(150);
+    save(QStringLiteral("solution_block_checking"));
     shell::waitUntil([&] { return linked->blockStatus(1) == BlockStatus::noMatches; });
     settle(200);
     save(QStringLiteral("solution_block_none"));

@@ -67,8 +67,9 @@ VideoDarsQoshishScreen::Flavour MasalalarVideoScreen::solutionFlavour()
     flavour.newTitle = QStringLiteral("Video ishlanish qo'shish");
     flavour.editTitle = QStringLiteral("Video ishlanishni tahrirlash");
     flavour.linkHeading = QStringLiteral("YouTube havolasi *");
-    flavour.descriptionHint = QStringLiteral("Video haqida batafsil yozing:\n- qaysi mavzu ishlanmoqda\n- qaysi "
-                                             "usul qo'llanilgan\n- qaysi sinf/daraja uchun...");
+    flavour.descriptionHint =
+        QStringLiteral("Video haqida batafsil yozing:\n- qaysi mavzu ishlanmoqda\n- qaysi "
+                       "usul qo'llanilgan\n- qaysi sinf/daraja uchun...");
     flavour.lockLinkForFile = false;
     flavour.checkPaidOnly = false;
     flavour.coverFromFrame = false;
@@ -89,7 +90,8 @@ MasalalarVideoScreen::MasalalarVideoScreen(std::optional<VideoLesson> existingVi
     setTextTone(heading, TextTone::Secondary);
     extraSlot()->addWidget(heading);
     extraSlot()->addWidget(new InfoStrip(
-        QStringLiteral("Savol(lar) matnini kiriting — foydalanuvchilar qidiruv orqali topishi mumkin"), host));
+        QStringLiteral("Savol(lar) matnini kiriting — foydalanuvchilar qidiruv orqali topishi mumkin"),
+        host));
     m_blockColumn = new QVBoxLayout;
     m_blockColumn->setSpacing(kBlockGap);
     extraSlot()->addLayout(m_blockColumn);
@@ -153,9 +155,10 @@ void MasalalarVideoScreen::addBlock()
 {
     auto *block = new SavolBlock;
     block->text = new TextController(QString(), this);
-    const QString hint = m_blocks.isEmpty()
-                             ? QStringLiteral("Masalan: 20 g CaCO₃ parchalanganda qancha litr CO₂ ajraladi? (SHT da)")
-                             : QStringLiteral("Keyingi savol matnini yozing...");
+    const QString hint =
+        m_blocks.isEmpty()
+            ? QStringLiteral("Masalan: 20 g CaCO₃ parchalanganda qancha litr CO₂ ajraladi? (SHT da)")
+            : QStringLiteral("Keyingi savol matnini yozing...");
     const int index = int(m_blocks.size());
     m_blocks << block;
     // All the questions stored earlier come back as one plain text in the first block; the field
@@ -198,7 +201,8 @@ Task<> MasalalarVideoScreen::checkSimilar(int index)
     QList<MasalaMatch> matches;
     std::exception_ptr failure;
     try {
-        matches = MasalaMatch::listFromJson(co_await api().checkSimilarMasala(plainTextOf(block->text->text())));
+        matches =
+            MasalaMatch::listFromJson(co_await api().checkSimilarMasala(plainTextOf(block->text->text())));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -231,7 +235,8 @@ Task<> MasalalarVideoScreen::openForeignContent(QString contentId)
     std::optional<ForeignMasalaContent> content;
     std::exception_ptr failure;
     try {
-        content = ForeignMasalaContent::fromJson(contentId, co_await api().getForeignMasalaContent(contentId));
+        content =
+            ForeignMasalaContent::fromJson(contentId, co_await api().getForeignMasalaContent(contentId));
         ContentDataStore::saveMavzular(contentId, content->entries);
     } catch (...) {
         failure = std::current_exception();

@@ -127,7 +127,8 @@ void SavolBlockCard::setState(BlockStatus status, const QList<MasalaMatch> &matc
     m_status = status;
     const bool editing = status == BlockStatus::editing;
     m_field->editor()->setReadOnly(!editing);
-    static_cast<QGraphicsOpacityEffect *>(m_field->graphicsEffect())->setOpacity(editing ? 1 : kFrozenOpacity);
+    static_cast<QGraphicsOpacityEffect *>(m_field->graphicsEffect())
+        ->setOpacity(editing ? 1 : kFrozenOpacity);
     buildActionRow();
     for (MatchTile *tile : std::as_const(m_tiles))
         delete tile;

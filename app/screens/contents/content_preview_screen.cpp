@@ -99,8 +99,8 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
     }
     auto *facts = new QHBoxLayout;
     facts->setSpacing(10);
-    QLabel *count = plainLabel(QString::number(collection.topicCount) + QStringLiteral(" mavzu"), kCountSize, 600,
-                               TextTone::Secondary, head);
+    QLabel *count = plainLabel(QString::number(collection.topicCount) + QStringLiteral(" mavzu"), kCountSize,
+                               600, TextTone::Secondary, head);
     count->setObjectName(QStringLiteral("collectionTopicCount"));
     count->setWordWrap(false);
     facts->addWidget(count);
@@ -137,8 +137,7 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
         label->setObjectName(QStringLiteral("topicName"));
         texts->addWidget(label);
         if (entry.video && !entry.video->description.isEmpty()) {
-            auto *excerpt = new RichTextDisplay(entry.video->description,
-                                                AppTextStyles::caption(card),
+            auto *excerpt = new RichTextDisplay(entry.video->description, AppTextStyles::caption(card),
                                                 kExcerptLines, RichTextDisplay::Overflow::Ellipsis, card);
             texts->addWidget(excerpt);
         }

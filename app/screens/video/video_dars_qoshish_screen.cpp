@@ -900,7 +900,7 @@ Task<> VideoDarsQoshishScreen::checkDuration()
     // An older check that ends after the link changed says nothing about the link shown now.
     if (m_link->text().trimmed() == link) {
         m_duration = duration;
-        if (m_duration && *m_duration > videotime::kPreviewFromSeconds &&
+        if (m_isPaid && m_duration && *m_duration > videotime::kPreviewFromSeconds &&
             videotime::previewFieldsEmpty(previewTexts()))
             fillDefaultPreview(*m_duration);
     }
