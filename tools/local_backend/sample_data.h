@@ -61,5 +61,9 @@ void keepContent(const nlohmann::ordered_json &row);
 void installTestImport(FakeBackend &backend);
 nlohmann::ordered_json importCourseSections();
 nlohmann::ordered_json importLessonTopics();
+// The similar-problem search of the video solutions: a carbonate problem is found twice (once
+// without a teacher's name), and another teacher's collection opens with three video solutions.
+void installCollections(FakeBackend &backend);
+nlohmann::ordered_json sampleForeignCollection();
 
 } // namespace sample

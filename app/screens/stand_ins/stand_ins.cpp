@@ -48,19 +48,6 @@ SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool
 {
 }
 
-QString ContentPreviewScreen::titleFor(const PreviewItem &item)
-{
-    static const char *const titles[] = {"Kurs ko'rinishi",       "Alohida dars ko'rinishi",
-                                         "Test ko'rinishi",       "Testlar ishlanishi ko'rinishi",
-                                         "Jonli test ko'rinishi", "Reklama ko'rinishi"};
-    return QString::fromUtf8(titles[item.index()]);
-}
-
-ContentPreviewScreen::ContentPreviewScreen(PreviewItem item, QWidget *parent)
-    : StandInPage(QStringLiteral("ContentPreviewScreen"), titleFor(item), parent), item(std::move(item))
-{
-}
-
 #define TOVREL_STAND_IN(Name, Title)                                                                         \
     Name::Name(QWidget *parent) : StandInPage(QStringLiteral(#Name), QStringLiteral(Title), parent)          \
     {                                                                                                        \
