@@ -1,6 +1,15 @@
 #include "models/imported_question.h"
 
+#include "services/errors.h"
+
 #include <algorithm>
+
+namespace {
+
+// The import names at most 26 variants, "A" to "Z".
+constexpr qint64 kLastLetter = 25;
+
+} // namespace
 
 ImportedQuestion ImportedQuestion::fromQuestion(const Question &question,
                                                 const std::function<QString(const QString &)> &plainText)
@@ -9,6 +18,7 @@ ImportedQuestion ImportedQuestion::fromQuestion(const Question &question,
     imported.questionText = plainText(question.text);
     imported.imageBase64 = question.imageBase64;
     imported.difficulty = question.difficulty;
+    imported.stored = question;
     if (question.type == QuestionType::writtenAnswer) {
         imported.hasVariants = false;
         imported.writtenAnswer =
@@ -20,7 +30,8 @@ ImportedQuestion ImportedQuestion::fromQuestion(const Question &question,
         imported.variants.append(plainText(answer.text));
         imported.variantImages.append(answer.imageBase64);
     }
-    imported.correctIndex = count == 0 ? 0 : std::clamp<qint64>(question.correctIndex, 0, count - 1);
+    imported.correctIndex =
+        std::clamp<qint64>(question.correctIndex, 0, std::clamp<qint64>(count - 1, 0, kLastLetter));
     imported.multiChoice = question.multiChoice;
     if (question.multiChoice)
         for (qint64 index : question.correctIndexes)
@@ -31,14 +42,26 @@ ImportedQuestion ImportedQuestion::fromQuestion(const Question &question,
 
 std::optional<ImportedQuestion> ImportedQuestion::fromDocumentItem(const json::Json &item)
 {
-    if (!item.is_object())
-        return std::nullopt;
+    json::requireObject(item, "questions[]");
     ImportedQuestion imported;
     imported.questionText = json::textFormOf(item, "questionText").trimmed();
     if (imported.questionText.isEmpty())
         return std::nullopt;
-    if (const json::Json *variants = json::find(item, "variants"); variants && variants->is_array())
-        for (const json::Json &variant : *variants)
-            imported.variants.append(json::textForm(variant));
+    if (const json::Json *variants = json::find(item, "variants"); variants && !variants->is_null())
+        // A variant the parser could not read comes as null: an empty text that the composer asks for.
+        for (const json::Json &variant : json::requireList(*variants, "variants"))
+            imported.variants.append(variant.is_null() ? QString() : json::textForm(variant));
     return imported;
+}
+
+QList<ImportedQuestion> ImportedQuestion::fromDocumentReply(const json::Json &reply)
+{
+    QList<ImportedQuestion> out;
+    const json::Json *questions = json::find(reply, "questions");
+    if (!questions || questions->is_null())
+        return out;
+    for (const json::Json &item : json::requireList(*questions, "questions"))
+        if (std::optional<ImportedQuestion> question = fromDocumentItem(item))
+            out.append(*question);
+    return out;
 }

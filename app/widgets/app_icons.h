@@ -153,6 +153,16 @@ public:
     static const AppIcon Movie;
     static const AppIcon Upload;
     static const AppIcon Save;
+    static const AppIcon Quiz;
+    static const AppIcon EditNote;
+    static const AppIcon DownloadDone;
+    static const AppIcon NoteAlt;
+    static const AppIcon Money;
+    static const AppIcon Rocket;
+    static const AppIcon Drafts;
+    static const AppIcon Title;
+    static const AppIcon ListBulleted;
+    static const AppIcon PersonSearch;
 
 private:
     char32_t m_filled;
@@ -289,6 +299,16 @@ inline constexpr AppIcon AppIcon::Link{0xe157};
 inline constexpr AppIcon AppIcon::Movie{0xe02c};
 inline constexpr AppIcon AppIcon::Upload{0xe2c6};
 inline constexpr AppIcon AppIcon::Save{0xe161};
+inline constexpr AppIcon AppIcon::Quiz{0xf04c};
+inline constexpr AppIcon AppIcon::EditNote{0xe745};
+inline constexpr AppIcon AppIcon::DownloadDone{0xf091};
+inline constexpr AppIcon AppIcon::NoteAlt{0xf040};
+inline constexpr AppIcon AppIcon::Money{0xe57d};
+inline constexpr AppIcon AppIcon::Rocket{0xeba5};
+inline constexpr AppIcon AppIcon::Drafts{0xe151};
+inline constexpr AppIcon AppIcon::Title{0xe264};
+inline constexpr AppIcon AppIcon::ListBulleted{0xe241};
+inline constexpr AppIcon AppIcon::PersonSearch{0xf106};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

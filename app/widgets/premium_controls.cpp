@@ -463,6 +463,12 @@ void PremiumSwitch::setActiveColor(const QColor &color)
     m_face->update();
 }
 
+void PremiumSwitch::setFaceScale(double scale)
+{
+    m_face->setFaceScale(scale);
+    setFixedSize(m_face->sizeHint());
+}
+
 bool PremiumSwitch::shownValue() const
 {
     return m_face->shownValue();

@@ -202,11 +202,13 @@ public:
     void setValue(bool value);
     bool value() const { return m_value; }
     void setActiveColor(const QColor &color);
+    // Draws and sizes the switch at a fraction of its size, e.g. 0.8 in a tight strip.
+    void setFaceScale(double scale);
 
     bool shownValue() const;
     double currentScale() const;
     double bumpClock() const;
-    QSize sizeHint() const override { return SwitchFace::kSize; }
+    QSize sizeHint() const override { return minimumSize(); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -4,6 +4,9 @@
 #include "support/test_main.h"
 
 #include <QLineEdit>
+#include <QScopedPointer>
+
+#include "support/animation_clock.h"
 
 using namespace composer;
 
@@ -135,6 +138,54 @@ private slots:
                      ->findChild<QLabel *>(QStringLiteral("rangeNumber"))
                      ->text(),
                  QStringLiteral("2"));
+    }
+
+    // The switches of the shuffle headers are drawn at 85 % and the question card's time strip at
+    // 80 %; a header's icon square eases from grey into the accent tint over 200 ms when switched on.
+    void headerSwitchesAndIconTint()
+    {
+        ComposerApp app;
+        auto *screen = new TestSozlamalariScreen(30, true, {}, false, false, QString());
+        Navigator::app()->push(screen);
+        auto card = [&] { return app.child(screen, QStringLiteral("questionShuffle")); };
+        QTRY_VERIFY(card());
+        QCOMPARE(app.child(card(), QStringLiteral("shuffleSwitch"))->size(), QSize(44, 27));
+        auto tint = [&] {
+            // Read through the card, so the tint is seen over the card as on screen.
+            QWidget *icon = app.child(card(), QStringLiteral("headerIcon"));
+            const QPoint at = icon->mapTo(card(), QPoint(3, icon->height() / 2));
+            return card()->grab().toImage().pixelColor(at * card()->devicePixelRatioF());
+        };
+        const QColor off = tint();
+        auto awayFromOff = [&] {
+            const QColor c = tint();
+            return std::abs(c.red() - off.red()) + std::abs(c.green() - off.green()) +
+                   std::abs(c.blue() - off.blue());
+        };
+        TestAnimationClock clock;
+        setAnimationsEnabled(true);
+        screen->shuffleQ = true;
+        screen->refresh();
+        clock.advance(20);
+        const int early = awayFromOff();
+        clock.advance(80);
+        const int middle = awayFromOff();
+        clock.advance(200);
+        const int on = awayFromOff();
+        QVERIFY2(early < middle && middle < on && early * 4 < on,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(early).arg(middle).arg(on)));
+        const QColor end = tint();
+        QVERIFY(end.blue() > end.green()); // the violet tint
+        clock.advance(200);
+        QCOMPARE(tint(), end);
+        setAnimationsEnabled(false);
+
+        QuestionEntry entry(QStringLiteral("q1"));
+        QScopedPointer<QWidget> strip(new QuestionCard(0, &entry, false, false));
+        QCOMPARE(strip->findChild<QWidget *>(QStringLiteral("timeStrip"))
+                     ->findChild<QWidget *>(QStringLiteral("timeSwitch"))
+                     ->size(),
+                 QSize(42, 26));
     }
 
     void onlyReadableRangesAreKept()

@@ -2,6 +2,7 @@
 
 #include "library_support.h"
 
+#include "screens/contents/content_preview_screen.h"
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
 #include "screens/stand_ins/stand_ins.h"

@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 
+#include <atomic>
+
 using namespace library_test;
 using library::Cat;
 
@@ -144,6 +146,31 @@ private slots:
         // The map is reloaded from the backend, then the lists.
         QVERIFY(shell::waitUntil(
             [&] { return lib.count(QStringLiteral("GET"), QStringLiteral("/contents/my")) == 1; }));
+    }
+
+    void aLateFolderReplyDoesNotUndoANewerOne()
+    {
+        LibraryApp lib(foldered());
+        // The first load's reply (no folders) comes back after the second load's (one folder).
+        auto calls = std::make_shared<std::atomic<int>>(0);
+        lib.backend().on(QStringLiteral("GET"), QStringLiteral("/content-folders"),
+                         [calls](const FakeBackend::Request &r) {
+                             const bool pub = r.path.contains(QLatin1String("status=published")) &&
+                                              r.path.contains(QLatin1String("category=kurslar"));
+                             if (!pub)
+                                 return FakeBackend::json(200, Json::array());
+                             FakeBackend::Response out = FakeBackend::json(
+                                 200, ++*calls == 1 ? Json::array() : Json::array({folder("f1", "Papka")}));
+                             if (*calls == 1)
+                                 out.delayMs = 500;
+                             return out;
+                         });
+        Task<> older = lib.screen->reloadFolders();
+        QVERIFY(shell::waitUntil([&] { return calls->load() == 1; }));
+        async::waitFor(lib.screen->reloadFolders());
+        QCOMPARE(lib.screen->model().foldersFor(QStringLiteral("published")).size(), 1);
+        async::waitFor(std::move(older));
+        QCOMPARE(lib.screen->model().foldersFor(QStringLiteral("published")).size(), 1);
     }
 
     void moveIntoAFolderFromTheSheet()

@@ -56,4 +56,14 @@ void installJournalStatistics(FakeBackend &backend);
 // Puts a created content row at the head of the library, so that a saved test is listed.
 void keepContent(const nlohmann::ordered_json &row);
 
+// The document parse answers with a few questions and a warning; a course, a lesson and a test
+// hold questions of their own for the import from other contents.
+void installTestImport(FakeBackend &backend);
+nlohmann::ordered_json importCourseSections();
+nlohmann::ordered_json importLessonTopics();
+// The similar-problem search of the video solutions: a carbonate problem is found twice (once
+// without a teacher's name), and another teacher's collection opens with three video solutions.
+void installCollections(FakeBackend &backend);
+nlohmann::ordered_json sampleForeignCollection();
+
 } // namespace sample

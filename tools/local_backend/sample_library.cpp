@@ -37,7 +37,7 @@ Json sampleContents()
     scheduled.scheduledAt = "2026-01-10T09:00:00.000";
     Common inFolder = with("published", false, 120000, "2025-02-11T08:30:00.000");
     inFolder.folderId = "f1";
-    return Json::array({
+    Json rows = Json::array({
         course("c1", "Algebra asoslari", with("published", false, 150000, "2025-01-15T09:00:00.000"), "3 oy"),
         course("c2", "Geometriya: uchburchaklar", inFolder, "2 oy"),
         course("c3", "Kimyo kursi", with("draft", true), "1 oy"),
@@ -62,6 +62,14 @@ Json sampleContents()
         book("b1", "Algebra masalalari to'plami", with("published", false, 25000), 180),
         book("b2", "Geometriya daftari", with("draft", true), 64),
     });
+    // Questions for the import from other contents: a course's stage test and a lesson's topic.
+    for (Json &row : rows) {
+        if (row["id"] == "c1")
+            row["data"]["sections"] = importCourseSections();
+        if (row["id"] == "l1")
+            row["data"]["topics"] = importLessonTopics();
+    }
+    return rows;
 }
 
 Json folderJson(const char *id, const char *name, const char *category, const char *status)

@@ -156,12 +156,13 @@ Task<> ContentsScreen::loadFoldersForCat()
     if (!client)
         co_return;
     const QString name = QString::fromLatin1(info(asked).name);
+    const quint64 load = ++m_folderLoads;
     try {
         const json::Json published = co_await client->getContentFolders(name, QStringLiteral("published"));
         if (!self)
             co_return;
         const json::Json archived = co_await client->getContentFolders(name, QStringLiteral("archived"));
-        if (!isStillShown(self))
+        if (!isStillShown(self) || load != m_folderLoads)
             co_return;
         // A reply for a category the teacher has left is dropped.
         if (m_model.applyFolders(asked, foldersFrom(published), foldersFrom(archived)))
@@ -177,9 +178,10 @@ Task<> ContentsScreen::loadFolderMap()
     ApiService *client = api();
     if (!client)
         co_return;
+    const quint64 load = ++m_folderMapLoads;
     try {
         const json::Json rows = co_await client->getMyContents();
-        if (!isStillShown(self))
+        if (!isStillShown(self) || load != m_folderMapLoads)
             co_return;
         m_model.setFolderMap(LibraryModel::folderMapFrom(rows));
         refresh();

@@ -128,6 +128,10 @@ private:
     library::LibraryModel m_model;
     int m_tab = 0;
     int m_columns = 1;
+    // Folder loads can overlap (opening, a tab switch, a reload after a change); only the
+    // newest one may write its reply.
+    quint64 m_folderLoads = 0;
+    quint64 m_folderMapLoads = 0;
     bool m_sharedLoading = false;
     json::Json m_sharedRows = json::Json::array();
 

@@ -80,16 +80,6 @@ public:
     bool showBuyers;
 };
 
-// A content shown read-only as pupils see it.
-using PreviewItem = std::variant<Course, Lesson, TestItem, TestToplam, JonliTest, Reklama>;
-class ContentPreviewScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit ContentPreviewScreen(PreviewItem item, QWidget *parent = nullptr);
-    static QString titleFor(const PreviewItem &item);
-    PreviewItem item;
-};
-
 // The screens the dashboard opens whose flows are not built yet; each is one line here, and the
 // flow's own screen takes the line's place.
 #define TOVREL_STAND_IN(Name)                                                                                \
@@ -98,10 +88,8 @@ public:
         explicit Name(QWidget *parent = nullptr);                                                            \
     }
 
-TOVREL_STAND_IN(CreateCourseScreen);
 TOVREL_STAND_IN(AlohidaDarsScreen);
 TOVREL_STAND_IN(MasalalarScreen);
-TOVREL_STAND_IN(TestBoshlashScreen);
 TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);
 TOVREL_STAND_IN(JonliTestScreen);

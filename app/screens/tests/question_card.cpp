@@ -40,6 +40,7 @@ constexpr int kStarSize = 36;
 constexpr int kRowRadius = 12;
 constexpr int kMark = 24;
 constexpr double kCardFont = 13;
+constexpr double kTimeSwitchScale = 0.8;
 
 QLabel *sectionLabel(const QString &text, QWidget *parent)
 {
@@ -95,6 +96,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), appColors(this).divider); }
+};
+
+// A row on the theme's soft fill with rounded corners, e.g. the question time strip.
+class SoftStrip : public QWidget {
+public:
+    static constexpr int kRadius = 10;
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(appColors(this).accentSoft);
+        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+    }
 };
 
 // A tile of the gradient with a number in white.
@@ -768,7 +786,8 @@ QWidget *QuestionCard::buildBottom()
             column->addWidget(buildTimeSelector());
         return bottom;
     }
-    auto *strip = new QWidget(bottom);
+    auto *strip = new SoftStrip(bottom);
+    strip->setObjectName(QStringLiteral("timeStrip"));
     auto *line = new QHBoxLayout(strip);
     line->setContentsMargins(10, 6, 10, 6);
     auto *timer = new IconView(AppIcon::Timer, 18, TextTone::Primary, strip);
@@ -782,13 +801,13 @@ QWidget *QuestionCard::buildBottom()
     toggle->setObjectName(QStringLiteral("timeSwitch"));
     toggle->setAccessibleName(timeText);
     toggle->setActiveColor(AppAccent::violet);
+    toggle->setFaceScale(kTimeSwitchScale);
     toggle->setValue(e.timeEnabled);
     toggle->onChanged = [this](bool on) {
         m_entry->timeEnabled = on;
         refresh();
     };
     line->addWidget(toggle);
-    strip->setAutoFillBackground(false);
     column->addWidget(strip);
     if (!m_isLive) {
         m_difficulty->setParent(bottom);

@@ -119,8 +119,24 @@ std::unique_ptr<QuestionEntry> QuestionEntry::fromQuestion(const Question &quest
     return entry;
 }
 
+namespace {
+
+// A question taken from a stored test comes back as it was stored: its deltas, its kind, its
+// marks and its pictures, whatever the plain form shows.
+Question storedFormOf(const ImportedQuestion &question)
+{
+    Question q = *question.stored;
+    q.imageBase64 = question.imageBase64;
+    q.difficulty = question.difficulty;
+    return q;
+}
+
+} // namespace
+
 std::unique_ptr<QuestionEntry> QuestionEntry::fromImported(const ImportedQuestion &question, QString id)
 {
+    if (question.stored)
+        return fromQuestion(storedFormOf(question), std::move(id));
     auto entry = std::make_unique<QuestionEntry>(std::move(id));
     const int n = int(question.variants.size());
     entry->hasVariants = question.hasVariants;
@@ -170,6 +186,8 @@ std::unique_ptr<QuestionEntry> QuestionEntry::duplicateOf(const QuestionEntry &o
 
 QSnapshot QuestionEntry::snapshotOfImported(const ImportedQuestion &question)
 {
+    if (question.stored)
+        return fromQuestion(storedFormOf(question), QString())->toSnapshot();
     QSnapshot s;
     const int n = int(question.variants.size());
     s.hasVariants = question.hasVariants;

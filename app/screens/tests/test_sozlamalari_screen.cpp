@@ -162,6 +162,45 @@ private:
 };
 
 constexpr int kHeaderIconMs = 200;
+constexpr double kHeaderSwitchScale = 0.85;
+
+// The card header's icon on a 40 px square: grey while off, an accent tint and icon while on.
+class HeaderIcon : public QWidget {
+public:
+    static constexpr int kSquare = 40;
+    static constexpr int kIcon = 22;
+    static constexpr int kRadius = 12;
+
+    HeaderIcon(AppIcon icon, double from, bool on, QWidget *parent)
+        : QWidget(parent), m_icon(icon),
+          m_on(new AnimatedValue(from, kHeaderIconMs, Curves::easeInOut(), this, [this] { update(); }))
+    {
+        setFixedSize(kSquare, kSquare);
+        m_on->animateTo(on ? 1 : 0);
+    }
+    double onness() const { return std::clamp(m_on->value(), 0.0, 1.0); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppColorScheme &colors = appColors(this);
+        const double t = onness();
+        painter.setPen(Qt::NoPen);
+        // Both ends opaque over the card, so the change runs one way.
+        const QColor tinted = mixColors(colors.card, AppAccent::violet, 0.16);
+        painter.setBrush(mixColors(colors.accentSoft, tinted, t));
+        painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+        const double inset = (kSquare - kIcon) / 2.0;
+        paintIcon(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                  mixColors(colors.textSecondary, AppAccent::violet, t));
+    }
+
+private:
+    AppIcon m_icon;
+    AnimatedValue *m_on;
+};
 
 // `from` is how "on" the icon was drawn before the screen was rebuilt.
 QWidget *headerRow(AppIcon icon, bool on, double from, const QString &title, const QString &status,
@@ -171,15 +210,8 @@ QWidget *headerRow(AppIcon icon, bool on, double from, const QString &title, con
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    auto *square = new IconView(icon, 22, TextTone::Primary, row);
-    const QColor off = appColors(parent).textSecondary;
-    auto tint = std::make_shared<QPointer<AnimatedValue>>();
-    *tint = new AnimatedValue(from, kHeaderIconMs, Curves::easeInOut(), square, [square, tint, off] {
-        if (*tint)
-            square->setColor(mixColors(off, AppAccent::violet, std::clamp((*tint)->value(), 0.0, 1.0)));
-    });
-    square->setColor(mixColors(off, AppAccent::violet, std::clamp(from, 0.0, 1.0)));
-    (*tint)->animateTo(on ? 1 : 0);
+    auto *square = new HeaderIcon(icon, from, on, row);
+    square->setObjectName(QStringLiteral("headerIcon"));
     line->addWidget(square, 0, Qt::AlignTop);
     auto *words = new QVBoxLayout;
     words->setSpacing(2);
@@ -581,6 +613,7 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
     card->setObjectName(questions ? QStringLiteral("questionShuffle") : QStringLiteral("variantShuffle"));
     auto *toggle = new PremiumSwitch(card);
     toggle->setObjectName(QStringLiteral("shuffleSwitch"));
+    toggle->setFaceScale(kHeaderSwitchScale);
     toggle->setValue(on);
     toggle->onChanged = [this, &on](bool value) {
         on = value;

@@ -5,6 +5,7 @@
 #include "screens/stand_ins/stand_ins.h"
 #include "screens/tests/composer_controls.h"
 #include "screens/tests/question_card.h"
+#include "screens/tests/test_import_screen.h"
 #include "screens/tests/test_sozlamalari_screen.h"
 #include "state/jonli_test_state.h"
 #include "state/test_state.h"
@@ -52,9 +53,32 @@ QHash<QString, DraftSnapshot> &draftStore()
     return store;
 }
 
+// The sources a composer offers depend on where it was opened: never the kind of content it edits.
+QList<ImportSourceType> importSources(TestContext context)
+{
+    switch (context) {
+    case TestContext::kurs:
+        return {ImportSourceType::darslar, ImportSourceType::testlar};
+    case TestContext::dars:
+        return {ImportSourceType::kurslar, ImportSourceType::testlar};
+    case TestContext::standalone:
+    case TestContext::jonliEdit:
+        break;
+    }
+    return {ImportSourceType::kurslar, ImportSourceType::darslar};
+}
+
+Task<QList<ImportedQuestion>> openImportScreen(QWidget *anchor, TestContext context)
+{
+    Task<std::optional<QList<ImportedQuestion>>> opening =
+        TestImportScreen::open(anchor, importSources(context));
+    const std::optional<QList<ImportedQuestion>> questions = co_await std::move(opening);
+    co_return questions.value_or(QList<ImportedQuestion>());
+}
+
 TestTuzishScreen::ImportOpener &importOpener()
 {
-    static TestTuzishScreen::ImportOpener opener;
+    static TestTuzishScreen::ImportOpener opener = openImportScreen;
     return opener;
 }
 
@@ -235,6 +259,17 @@ void TestTuzishScreen::preloadFromCourseTest(const QString &testId, const Course
     draftStore().insert(testId, draft);
 }
 
+void TestTuzishScreen::dropDraft(const QString &testId)
+{
+    draftStore().remove(testId);
+}
+
+void TestTuzishScreen::reseedFromCourseTest(const QString &testId, const CourseTest &test)
+{
+    dropDraft(testId);
+    preloadFromCourseTest(testId, test);
+}
+
 std::optional<DraftSnapshot> TestTuzishScreen::draftFor(const QString &testId)
 {
     const auto found = draftStore().constFind(testId);
@@ -245,7 +280,7 @@ std::optional<DraftSnapshot> TestTuzishScreen::draftFor(const QString &testId)
 
 void TestTuzishScreen::setImportOpener(ImportOpener opener)
 {
-    importOpener() = std::move(opener);
+    importOpener() = opener ? std::move(opener) : ImportOpener(openImportScreen);
 }
 
 void TestTuzishScreen::retranslate()

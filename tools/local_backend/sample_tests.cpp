@@ -1,0 +1,90 @@
+#include "sample_data.h"
+
+namespace sample {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json question(const std::string &id, const std::string &text, const std::vector<std::string> &answers,
+              int correct, int difficulty, bool multi = false, Json marks = Json::array())
+{
+    Json list = Json::array();
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        list.push_back(Json{{"id", id + "_a" + std::to_string(i)},
+                            {"text", answers[i]},
+                            {"imageEmoji", ""},
+                            {"imageBase64", ""}});
+    return Json{{"id", id},
+                {"text", text},
+                {"imageEmoji", ""},
+                {"imageBase64", ""},
+                {"type", "textVariants"},
+                {"answers", list},
+                {"correctIndex", correct},
+                {"ball", 1},
+                {"multiChoice", multi},
+                {"correctIndexes", marks},
+                {"difficulty", difficulty}};
+}
+
+Json written(const std::string &id, const std::string &text, const std::string &answer, int difficulty)
+{
+    Json q = question(id, text, {answer}, 0, difficulty);
+    q["type"] = "writtenAnswer";
+    return q;
+}
+
+} // namespace
+
+Json importCourseSections()
+{
+    // A delta text with a formula, to show how stored rich questions arrive in the import.
+    const std::string delta =
+        R"([{"insert":"Tenglamani yeching: "},{"insert":{"formula":"\\frac{x}{2}=3"}},{"insert":"\n"}])";
+    Json test = {{"id", "ct1"},
+                 {"title", "Chiziqli tenglamalar testi"},
+                 {"passingScore", 85},
+                 {"shuffleQuestions", false},
+                 {"shuffleVariants", false},
+                 {"questions", Json::array({question("cq1", delta, {"6", "3", "1,5", "5"}, 0, 2),
+                                            question("cq2", "Qaysilari juft sonlar?", {"2", "3", "4", "7"}, 0,
+                                                     3, true, Json::array({0, 2})),
+                                            written("cq3", "2x + 1 = 7 bo'lsa, x nechaga teng?", "3", 1)})}};
+    Json subtopic = {{"id", "cs1"}, {"name", "Tenglamalar"}, {"video", nullptr}, {"test", test}};
+    Json topic = {
+        {"id", "ctp1"}, {"name", "Birinchi darajali tenglamalar"}, {"subtopics", Json::array({subtopic})}};
+    return Json::array(
+        {Json{{"id", "csec1"}, {"name", "Tenglamalar bo'limi"}, {"topics", Json::array({topic})}}});
+}
+
+Json importLessonTopics()
+{
+    Json topic = {
+        {"id", "lt1"},
+        {"name", "Kasrlarni qo'shish qoidasi"},
+        {"hasSubtopics", false},
+        {"subtopics", Json::array()},
+        {"questions",
+         Json::array({question("lq1", "1/2 + 1/4 nechaga teng?", {"3/4", "2/6", "1/8", "1"}, 0, 2),
+                      question("lq2", "2/3 + 1/3 nechaga teng?", {"1", "3/6", "2/9", "1/3"}, 0, 1)})}};
+    return Json::array({topic});
+}
+
+void installTestImport(FakeBackend &backend)
+{
+    // The document parser finds four questions; one variant it could not read comes as null.
+    const Json reply = {
+        {"questions",
+         Json::array({Json{{"questionText", "O'zbekiston poytaxti qaysi shahar?"},
+                           {"variants", Json::array({"Toshkent", "Samarqand", "Buxoro", "Xiva"})}},
+                      Json{{"questionText", "5 × 6 nechaga teng?"},
+                           {"variants", Json::array({"30", "36", "25", 11})}},
+                      Json{{"questionText", "Suv necha gradusda qaynaydi?"},
+                           {"variants", Json::array({"100 °C", "90 °C", nullptr, "120 °C"})}},
+                      Json{{"questionText", "2024-yil 12-may"}, {"variants", Json::array()}}})},
+        {"warning", "Ba'zi savollarda variantlar to'liq topilmadi. Iltimos, tekshirib chiqing."}};
+    backend.onJson(QStringLiteral("POST"), QStringLiteral("/upload/parse-test-document"), 200, reply);
+}
+
+} // namespace sample
