@@ -76,6 +76,8 @@ private slots:
         for (int step = 0; step < 3; ++step) {
             const int before = view.labels();
             QScrollBar *bar = view.area.verticalScrollBar();
+            // The rows of the last batch reach the scroll range once the layout has run.
+            QTRY_VERIFY(bar->maximum() > bar->value());
             bar->setValue(bar->maximum());
             QTRY_VERIFY(view.labels() > before);
         }
