@@ -158,6 +158,7 @@ public:
     static const AppIcon DownloadDone;
     static const AppIcon NoteAlt;
     static const AppIcon Money;
+    static const AppIcon Tune;
 
 private:
     char32_t m_filled;
@@ -299,6 +300,7 @@ inline constexpr AppIcon AppIcon::EditNote{0xe745};
 inline constexpr AppIcon AppIcon::DownloadDone{0xf091};
 inline constexpr AppIcon AppIcon::NoteAlt{0xf040};
 inline constexpr AppIcon AppIcon::Money{0xe57d};
+inline constexpr AppIcon AppIcon::Tune{0xe429};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);
