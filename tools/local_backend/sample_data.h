@@ -61,5 +61,7 @@ void keepContent(const nlohmann::ordered_json &row);
 void installTestImport(FakeBackend &backend);
 nlohmann::ordered_json importCourseSections();
 nlohmann::ordered_json importLessonTopics();
+// A saved test worth editing: questions of each kind, shuffle ranges, points by range.
+nlohmann::ordered_json editableTestFields();
 
 } // namespace sample
