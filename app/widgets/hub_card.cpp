@@ -86,7 +86,8 @@ void HubCard::paintEvent(QPaintEvent *)
     const double strength = kShadowRest + (kShadowHover - kShadowRest) * hover;
     for (int ring = kShadow; ring > 0; --ring) {
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, strength / kShadow));
-        painter.drawRoundedRect(card.adjusted(-ring, -ring + 2, ring, ring + 2), kRadius + ring, kRadius + ring);
+        painter.drawRoundedRect(card.adjusted(-ring, -ring + 2, ring, ring + 2), kRadius + ring,
+                                kRadius + ring);
     }
     painter.setBrush(appColors(this).card);
     painter.drawRoundedRect(card, kRadius, kRadius);

@@ -47,12 +47,16 @@ Json testRow(const std::string &id, const std::string &title, const Stored &s = 
 // The application with the tests of `rows` in the store and every save of them accepted, unless
 // `patch` answers otherwise.
 struct HubApp {
-    explicit HubApp(Json rows, int patchStatus = 200, Json patchBody = Json{{"ok", true}})
+    explicit HubApp(Json rows, int patchStatus = 200, Json patchBody = Json{{"ok", true}},
+                    int patchDelayMs = 0)
         : app([&](FakeBackend &backend) {
               backend.onJson("GET", "/contents/my", 200, rows);
-              backend.onPrefix("PATCH", "/contents/", [patchStatus, patchBody](const FakeBackend::Request &) {
-                  return FakeBackend::json(patchStatus, patchBody);
-              });
+              backend.onPrefix("PATCH", "/contents/",
+                               [patchStatus, patchBody, patchDelayMs](const FakeBackend::Request &) {
+                                   FakeBackend::Response reply = FakeBackend::json(patchStatus, patchBody);
+                                   reply.delayMs = patchDelayMs;
+                                   return reply;
+                               });
           })
     {
     }
@@ -277,6 +281,27 @@ private slots:
         QCOMPARE(hub.title(), QStringLiteral("Kimyo"));
     }
 
+    void aRunningSaveTakesNoSecondTap()
+    {
+        HubApp hub(Json::array({testRow("t1", "Kimyo")}), 200, Json{{"ok", true}}, 400);
+        hub.open(QStringLiteral("t1"));
+        QWidget *page = hub.openPage("mainInfoCard", "TestAsosiyEditPage");
+        auto *save = page->findChild<GradientButton *>(QStringLiteral("saveButton"));
+        clickSave(hub, page);
+        QVERIFY(save->isBusy());
+        clickSave(hub, page);
+        QTRY_VERIFY(!hub.page("TestAsosiyEditPage"));
+        QTest::qWait(100);
+        QCOMPARE(hub.patches(QStringLiteral("t1")).size(), 1);
+
+        TestSozlamalariScreen *settings = settingsPage(hub);
+        clickSave(hub, settings);
+        clickSave(hub, settings);
+        QTRY_VERIFY(!hub.page("TestSozlamalarEditPage"));
+        QTest::qWait(100);
+        QCOMPARE(hub.patches(QStringLiteral("t1")).size(), 2);
+    }
+
     void aSharedTestIsSavedInTheSharedList()
     {
         HubApp hub(Json::array({testRow("t1", "Own")}));
@@ -303,8 +328,8 @@ private slots:
         QTest::addColumn<QString>("single");
         QTest::addColumn<QStringList>("questionRange");
         QTest::addColumn<QStringList>("ballRange");
-        QTest::newRow("whole points") << Json{{"ballMode", 1}, {"singleBall", 1}} << "1,0" << QStringList{"", ""}
-                                      << QStringList{"", "", ""};
+        QTest::newRow("whole points") << Json{{"ballMode", 1}, {"singleBall", 1}} << "1,0"
+                                      << QStringList{"", ""} << QStringList{"", "", ""};
         QTest::newRow("quarter points") << Json{{"ballMode", 1}, {"singleBall", 0.25}} << "0,25"
                                         << QStringList{"", ""} << QStringList{"", "", ""};
         QTest::newRow("no points value") << Json{{"ballMode", 0}, {"singleBall", 0}} << ""
@@ -355,8 +380,8 @@ private slots:
                                    {"ballMode", 2},
                                    {"ballRanges", Json::array({Json{{"from", 1}, {"to", 5}, {"ball", 2}}})}};
         const QList<R> none{R{}};
-        QTest::newRow("empty single points store 1")
-            << Json::object() << false << 1 << none << 1 << "" << none << Json{{"ballMode", 1}, {"singleBall", 1.0}};
+        QTest::newRow("empty single points store 1") << Json::object() << false << 1 << none << 1 << ""
+                                                     << none << Json{{"ballMode", 1}, {"singleBall", 1.0}};
         QTest::newRow("typed 0 stores 0")
             << Json::object() << false << 1 << none << 1 << "0" << none << Json{{"singleBall", 0.0}};
         QTest::newRow("typed 30 stores 30")
@@ -368,14 +393,17 @@ private slots:
             << storedRanges << false << 1 << none << 0 << "9" << none
             << Json{{"ballMode", 0}, {"singleBall", 4.0}, {"ballRanges", Json::array()}};
         QTest::newRow("comma and point both read")
-            << Json::object() << false << 1 << none << 2 << "" << QList<R>{R{"1", "5", "1,5"}, R{"6", "9", "1.5"}}
-            << Json{{"ballRanges", Json::parse(R"([{"from":1.0,"to":5.0,"ball":1.5},{"from":6.0,"to":9.0,"ball":1.5}])")}};
+            << Json::object() << false << 1 << none << 2 << ""
+            << QList<R>{R{"1", "5", "1,5"}, R{"6", "9", "1.5"}}
+            << Json{{"ballRanges",
+                     Json::parse(R"([{"from":1.0,"to":5.0,"ball":1.5},{"from":6.0,"to":9.0,"ball":1.5}])")}};
         QTest::newRow("whole test shuffle drops rows")
             << Json::object() << true << 1 << QList<R>{R{"2", "7", {}}} << 0 << "" << none
             << Json{{"shuffleQuestions", true}, {"shuffleQMode", 1}, {"shuffleQRanges", Json::array()}};
         QTest::newRow("ranges mode keeps its rows")
             << Json::object() << true << 2 << QList<R>{R{"2", "7", {}}, R{"8", "12", {}}} << 0 << "" << none
-            << Json{{"shuffleQMode", 2}, {"shuffleQRanges", Json::parse(R"([{"from":2,"to":7},{"from":8,"to":12}])")}};
+            << Json{{"shuffleQMode", 2},
+                    {"shuffleQRanges", Json::parse(R"([{"from":2,"to":7},{"from":8,"to":12}])")}};
         // Switched off while in ranges mode with a half-typed row: the save still finishes.
         QTest::newRow("off in ranges mode with an open row")
             << Json::object() << false << 2 << QList<R>{R{"2", "7", {}}, R{"8", "", {}}} << 0 << "" << none

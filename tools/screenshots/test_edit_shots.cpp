@@ -22,7 +22,8 @@ int renderTestEdit(const ShotVariant &look)
 {
     setAnimationsEnabled(false);
     isDarkMode().setValue(look.dark);
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, sample::installLibrary);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt,
+                        sample::installLibrary);
     LocaleController::instance().setLocale(look.language);
     if (!app.waitForMain()) {
         std::printf("FAILED: no main screen for %s\n", qPrintable(look.suffix));
@@ -31,7 +32,8 @@ int renderTestEdit(const ShotVariant &look)
     int failures = 0;
     auto *hub = new TestEditHubScreen(QStringLiteral("t1"));
     Navigator::app()->push(hub);
-    shell::waitUntil([hub] { return hub->bound<TestState>() && hub->bound<TestState>()->findById(QStringLiteral("t1")); });
+    shell::waitUntil(
+        [hub] { return hub->bound<TestState>() && hub->bound<TestState>()->findById(QStringLiteral("t1")); });
     settle();
     failures += !look.save(app.window.get(), QStringLiteral("test_edit_hub"));
 

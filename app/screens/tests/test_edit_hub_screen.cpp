@@ -119,8 +119,7 @@ private:
 class MainInfoPage : public Page {
 public:
     MainInfoPage(QString testId, QWidget *parent = nullptr)
-        : Page(pageOptions(), parent),
-          m_testId(std::move(testId))
+        : Page(pageOptions(), parent), m_testId(std::move(testId))
     {
         setObjectName(QStringLiteral("TestAsosiyEditPage"));
         build();
@@ -177,7 +176,8 @@ private:
         column()->addWidget(m_promoCard);
 
         auto *answerSection = new QWidget(host);
-        QVBoxLayout *answerColumn = test_form::section(QStringLiteral("Javobni ko'rsatish"), answerSection, 8);
+        QVBoxLayout *answerColumn =
+            test_form::section(QStringLiteral("Javobni ko'rsatish"), answerSection, 8);
         m_answers = test_form::switchRow(AppIcon::Eye, QStringLiteral("answersSwitch"), answerSection);
         m_answers.toggle->setFaceScale(kSwitchScale);
         m_answers.toggle->onChanged = [this](bool on) {
@@ -246,11 +246,12 @@ private:
         QPointer<TestState> store(bound<TestState>());
         m_saving = true;
         refresh();
-        Task<std::optional<QString>> saving = store->updateTest(test->copyWith({.title = title,
-                                                                                .price = price,
-                                                                                .isFree = m_free,
-                                                                                .oneTimePromoEnabled = m_promo,
-                                                                                .showAnswerAtEnd = m_answersAtEnd}));
+        Task<std::optional<QString>> saving =
+            store->updateTest(test->copyWith({.title = title,
+                                              .price = price,
+                                              .isFree = m_free,
+                                              .oneTimePromoEnabled = m_promo,
+                                              .showAnswerAtEnd = m_answersAtEnd}));
         const std::optional<QString> failure = co_await std::move(saving);
         if (!self)
             co_return;
@@ -343,8 +344,7 @@ private:
 } // namespace
 
 TestEditHubScreen::TestEditHubScreen(QString testId, QWidget *parent)
-    : Page(pageOptions(), parent),
-      m_testId(std::move(testId))
+    : Page(pageOptions(), parent), m_testId(std::move(testId))
 {
     setObjectName(QStringLiteral("TestEditHubScreen"));
     retranslate();
@@ -354,9 +354,9 @@ TestEditHubScreen::TestEditHubScreen(QString testId, QWidget *parent)
 
 QString TestEditHubScreen::headerLine(const TestItem &test)
 {
-    const QString price = test.isFree ? QStringLiteral("Bepul")
-                                      : QString::number(qint64(std::round(test.price / 1000))) +
-                                            QStringLiteral("K so'm");
+    const QString price =
+        test.isFree ? QStringLiteral("Bepul")
+                    : QString::number(qint64(std::round(test.price / 1000))) + QStringLiteral("K so'm");
     return QString::number(test.questionCount) + QStringLiteral(" ta savol  •  ") + price;
 }
 
@@ -380,8 +380,9 @@ void TestEditHubScreen::refresh()
 
     const std::optional<TestItem> test = currentTest(*this, m_testId);
     if (!test) {
-        QLabel *missing = composerLabel(tr2(this, QStringLiteral("Test topilmadi"), QStringLiteral("Test not found")),
-                                        15, 600, TextTone::Secondary, m_content);
+        QLabel *missing =
+            composerLabel(tr2(this, QStringLiteral("Test topilmadi"), QStringLiteral("Test not found")), 15,
+                          600, TextTone::Secondary, m_content);
         missing->setObjectName(QStringLiteral("notFound"));
         missing->setAlignment(Qt::AlignCenter);
         body->addStretch();
@@ -419,8 +420,8 @@ void TestEditHubScreen::refresh()
     lead->setContentsMargins(HubCard::kShadow, 0, HubCard::kShadow, 0);
     lead->setSpacing(20);
     lead->addWidget(header);
-    lead->addWidget(composerLabel(QStringLiteral("Qaysi bo'limni tahrir qilasiz?"), 15, 700, TextTone::Primary,
-                                  m_content));
+    lead->addWidget(composerLabel(QStringLiteral("Qaysi bo'limni tahrir qilasiz?"), 15, 700,
+                                  TextTone::Primary, m_content));
     body->addLayout(lead);
 
     struct Card {
@@ -439,7 +440,8 @@ void TestEditHubScreen::refresh()
          "Savollarni tahrirlash, qo'shish, import qilish, vaqt", &TestEditHubScreen::openQuestions},
     };
     for (const Card &c : cards) {
-        auto *card = new HubCard(c.icon, QString::fromUtf8(c.title), QString::fromUtf8(c.subtitle), m_content);
+        auto *card =
+            new HubCard(c.icon, QString::fromUtf8(c.title), QString::fromUtf8(c.subtitle), m_content);
         card->setObjectName(QString::fromLatin1(c.name));
         connect(card, &QAbstractButton::clicked, this, c.open);
         body->addWidget(card);
@@ -478,6 +480,6 @@ void TestEditHubScreen::openQuestions()
         Task<std::optional<QString>> saving = store->updateTest(std::move(changed));
         co_return co_await std::move(saving);
     };
-    navigator->push(new TestTuzishScreen(m_testId, std::move(onSave), true, TestContext::standalone, true, false,
-                                         std::nullopt));
+    navigator->push(new TestTuzishScreen(m_testId, std::move(onSave), true, TestContext::standalone, true,
+                                         false, std::nullopt));
 }

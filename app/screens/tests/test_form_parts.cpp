@@ -85,7 +85,8 @@ PriceChoice priceChoice(QVBoxLayout *column, QWidget *parent)
     choice.price->setHint(QStringLiteral("19 000"));
     choice.price->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     choice.price->edit()->setValidator(new PriceFormatter(choice.price->edit()));
-    choice.price->setTrailing(composerLabel(QStringLiteral("so'm"), 13, 600, TextTone::Secondary, choice.price));
+    choice.price->setTrailing(
+        composerLabel(QStringLiteral("so'm"), 13, 600, TextTone::Secondary, choice.price));
     return choice;
 }
 
