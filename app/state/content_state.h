@@ -87,6 +87,9 @@ protected:
     }
     // A copy of `data` with "subject" set to the store's key.
     Json withSubject(Json data) const;
+    // The "price" of every update: a content turned free sends 0, since a row without the key
+    // keeps its old price on the backend.
+    static Json updatePrice(double price) { return price > 0 ? Json(price) : Json(0); }
 
     ApiService &m_api;
     const QString m_subjectKey;

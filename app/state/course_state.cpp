@@ -56,8 +56,7 @@ Task<std::optional<QString>> CourseState::updateCourse(Course course)
     Json fields = Json::object();
     fields["title"] = json::utf8(course.name);
     fields["status"] = json::utf8(courseStatusName(course.status));
-    if (course.price > 0)
-        fields["price"] = course.price;
+    fields["price"] = updatePrice(course.price);
     fields["data"] = withSubject(course.toJson());
     Course entry = course.copyWith({.subject = m_subjectKey});
     Task<std::optional<QString>> task =

@@ -38,8 +38,7 @@ Task<std::optional<QString>> JonliTestState::updateJonliTest(JonliTest test)
     Json fields = Json::object();
     fields["title"] = json::utf8(test.title);
     fields["status"] = json::utf8(test.status);
-    if (test.price > 0)
-        fields["price"] = test.price;
+    fields["price"] = updatePrice(test.price);
     fields["data"] = data;
     JonliTest entry;
     try {

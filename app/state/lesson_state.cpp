@@ -38,8 +38,7 @@ Task<std::optional<QString>> LessonState::updateLesson(Lesson lesson)
     Json fields = Json::object();
     fields["title"] = json::utf8(lesson.name);
     fields["status"] = json::utf8(lesson.status);
-    if (lesson.price > 0)
-        fields["price"] = lesson.price;
+    fields["price"] = updatePrice(lesson.price);
     fields["data"] = withSubject(lesson.toJson());
     Lesson entry = lesson.copyWith({.subject = m_subjectKey});
     Task<std::optional<QString>> task =

@@ -33,7 +33,7 @@ Task<std::optional<QString>> PdfBookState::updateBook(PdfBook book)
     fields["title"] = json::utf8(book.title);
     fields["description"] = json::utf8(book.description);
     fields["status"] = json::utf8(book.status);
-    fields["price"] = book.isFree() ? Json() : Json(*book.price);
+    fields["price"] = updatePrice(book.isFree() ? 0 : *book.price);
     fields["data"] = book.toJson();
     const QString id = book.id;
     Task<std::optional<QString>> task = saveEntry(id, std::move(fields), std::move(book), replaceOrPrepend());

@@ -65,5 +65,7 @@ nlohmann::ordered_json importLessonTopics();
 // without a teacher's name), and another teacher's collection opens with three video solutions.
 void installCollections(FakeBackend &backend);
 nlohmann::ordered_json sampleForeignCollection();
+// A saved test worth editing: questions of each kind, shuffle ranges, points by range.
+nlohmann::ordered_json editableTestFields();
 
 } // namespace sample

@@ -68,6 +68,8 @@ Json sampleContents()
             row["data"]["sections"] = importCourseSections();
         if (row["id"] == "l1")
             row["data"]["topics"] = importLessonTopics();
+        if (row["id"] == "t1")
+            row["data"].update(editableTestFields());
     }
     return rows;
 }

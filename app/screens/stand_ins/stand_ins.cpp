@@ -18,12 +18,6 @@ TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
 {
 }
 
-TestEditHubScreen::TestEditHubScreen(QString testId, QWidget *parent)
-    : StandInPage(QStringLiteral("TestEditHubScreen"), QStringLiteral("Testni tahrirlash"), parent),
-      testId(std::move(testId))
-{
-}
-
 JonliTestEditScreen::JonliTestEditScreen(JonliTest test, QWidget *parent)
     : StandInPage(QStringLiteral("JonliTestEditScreen"), test.title, parent), test(std::move(test))
 {

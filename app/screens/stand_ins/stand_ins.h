@@ -41,13 +41,6 @@ public:
     TestToplam item;
 };
 
-class TestEditHubScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit TestEditHubScreen(QString testId, QWidget *parent = nullptr);
-    QString testId;
-};
-
 class JonliTestEditScreen : public StandInPage {
     Q_OBJECT
 public:
