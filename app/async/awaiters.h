@@ -5,10 +5,20 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <chrono>
 #include <coroutine>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +35,41 @@ public:
 };
 
 namespace detail {
+
+// The threads our background work runs on: fewer than the cores, so one is left to the event
+// loop, and of a lower priority, so a busy machine still gives the window its turn at once.
+inline QThreadPool &workerPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
+inline void lowerThisThread()
+{
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+#ifdef Q_OS_LINUX
+    // A thread's nice value is its own on Linux; Qt's priorities leave normal threads alone there.
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
+}
+
+template <typename Work> void startOnWorker(Work work)
+{
+    workerPool().start([work = std::move(work)]() mutable {
+        lowerThisThread();
+        work();
+    });
+}
 
 // The first argument of a signal, or nothing. (A private signal, as QTimer::timeout, gives its
 // private tag; callers ignore it.)
@@ -150,7 +195,98 @@ private:
     QMetaObject::Connection m_connection;
 };
 
+// Runs a job on the worker pool and resumes its coroutine from the event loop of the
+// thread that awaited, never from the worker: what follows the wait may touch widgets and stores.
+// With a context object that is gone by then, the coroutine is never resumed, as a reply deleted
+// with its manager: its owner is being torn down, and code after the wait would run into it.
+template <typename Value> class WorkAwaiter {
+public:
+    WorkAwaiter(QObject *context, std::function<Value()> job)
+        : m_context(context), m_hasContext(context != nullptr), m_job(std::move(job)),
+          m_outcome(std::make_shared<Outcome>())
+    {
+    }
+    WorkAwaiter(WorkAwaiter &&) noexcept = default;
+    WorkAwaiter(const WorkAwaiter &) = delete;
+    WorkAwaiter &operator=(const WorkAwaiter &) = delete;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        // Made in the awaiting thread, so the resumption is queued to that thread's loop.
+        QObject *receiver = new QObject;
+        startOnWorker([job = std::move(m_job), outcome = m_outcome, receiver, waiter, context = m_context,
+                       hasContext = m_hasContext]() mutable {
+            try {
+                if constexpr (std::is_void_v<Value>) {
+                    job();
+                    outcome->value.emplace(true);
+                } else {
+                    outcome->value.emplace(job());
+                }
+            } catch (...) {
+                outcome->error = std::current_exception();
+            }
+            // What the job captured is freed here, on the worker, not in the event loop.
+            job = nullptr;
+            QMetaObject::invokeMethod(
+                receiver,
+                [receiver, waiter, context, hasContext] {
+                    receiver->deleteLater();
+                    if (hasContext && !context)
+                        return;
+                    waiter.resume();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    Value await_resume()
+    {
+        if (m_outcome->error)
+            std::rethrow_exception(m_outcome->error);
+        if constexpr (!std::is_void_v<Value>)
+            return std::move(*m_outcome->value);
+    }
+
+private:
+    struct Outcome {
+        std::optional<std::conditional_t<std::is_void_v<Value>, bool, Value>> value;
+        std::exception_ptr error;
+    };
+    QPointer<QObject> m_context;
+    bool m_hasContext;
+    std::function<Value()> m_job;
+    std::shared_ptr<Outcome> m_outcome;
+};
+
 } // namespace detail
+
+// co_await async::onWorker(job): the job's result (or its error, rethrown here), computed on a
+// worker thread while the event loop goes on. The job must touch nothing the event loop's thread
+// may change or free meanwhile: give it copies, or data that only the waiting coroutine owns.
+// Given a context object, a coroutine whose context is destroyed before the job ends never resumes.
+template <typename Job> Task<std::invoke_result_t<Job>> onWorker(QObject *context, Job job)
+{
+    using Value = std::invoke_result_t<Job>;
+    // Named: this compiler destroys temporaries of a co_await expression twice.
+    detail::WorkAwaiter<Value> work(context, std::function<Value()>(std::move(job)));
+    if constexpr (std::is_void_v<Value>)
+        co_await work;
+    else
+        co_return co_await work;
+}
+
+template <typename Job> Task<std::invoke_result_t<Job>> onWorker(Job job)
+{
+    return onWorker(nullptr, std::move(job));
+}
+
+// Frees a big value on a worker: taking apart a list of thousands of rows holds the event loop too.
+template <typename Value> void dropOnWorker(Value &&value)
+{
+    auto held = std::make_shared<std::decay_t<Value>>(std::forward<Value>(value));
+    detail::startOnWorker([held = std::move(held)]() mutable { held.reset(); });
+}
 
 // co_await async::signal(sender, &Class::signal): the signal's first argument, or nothing for a
 // signal without one. Throws SenderDestroyed when the sender dies first.

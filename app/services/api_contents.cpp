@@ -2,6 +2,9 @@
 
 #include "services/preferences.h"
 
+#include "async/awaiters.h"
+#include <QPointer>
+
 #include <coroutine>
 #include <vector>
 
@@ -11,10 +14,12 @@ const QString kContentsCache = QStringLiteral("cache_my_contents");
 const QString kJournalCache = QStringLiteral("cache_journal_classes");
 const QString kJournalCacheAt = QStringLiteral("cache_journal_at");
 
+// Lists from this many rows on are copied and written out on a worker.
+constexpr size_t kWorkerRows = 500;
+
 // A corrupt entry reads as none, never as an error.
-std::optional<json::Json> cachedList(const Preferences &preferences, const QString &key)
+template <typename Text> std::optional<json::Json> listFromText(const std::optional<Text> &text)
 {
-    const std::optional<QString> text = preferences.getString(key);
     if (!text)
         return std::nullopt;
     try {
@@ -27,13 +32,19 @@ std::optional<json::Json> cachedList(const Preferences &preferences, const QStri
     }
 }
 
+std::optional<json::Json> cachedList(const Preferences &preferences, const QString &key)
+{
+    return listFromText(preferences.getString(key));
+}
+
 } // namespace
 
 // The one "/contents/my" request in flight; its waiters are resumed when it ends, with the list
 // or with the error.
 struct ApiService::SharedContents {
     bool done = false;
-    Json list;
+    std::shared_ptr<const Json> list; // none for a cache that is not there
+
     std::exception_ptr error;
     std::vector<std::coroutine_handle<>> waiters;
 
@@ -43,6 +54,22 @@ struct ApiService::SharedContents {
         void await_suspend(std::coroutine_handle<> waiter) { shared->waiters.push_back(waiter); }
         void await_resume() const noexcept {}
     };
+
+    ~SharedContents()
+    {
+        // The last share may be this one: thousands of rows are taken apart on a worker.
+        if (list && list->size() >= kWorkerRows)
+            async::dropOnWorker(std::move(list));
+    }
+
+    void finish()
+    {
+        done = true;
+        const std::vector<std::coroutine_handle<>> woken = std::move(waiters);
+        waiters.clear();
+        for (const std::coroutine_handle<> waiter : woken)
+            waiter.resume();
+    }
 };
 
 ApiService::Json ApiService::expectObjectList(std::optional<Json> value, const char *what)
@@ -95,7 +122,7 @@ Task<> ApiService::deleteContent(QString id)
     co_await del(QStringLiteral("/contents/") + segment(id));
 }
 
-Task<ApiService::Json> ApiService::getMyContents()
+Task<std::shared_ptr<const ApiService::Json>> ApiService::getMyContentsShared()
 {
     std::shared_ptr<SharedContents> shared = m_pendingContents;
     if (!shared) {
@@ -108,8 +135,20 @@ Task<ApiService::Json> ApiService::getMyContents()
     co_await wait;
     if (shared->error)
         std::rethrow_exception(shared->error);
+    std::shared_ptr<const Json> list = shared->list;
+    co_return list;
+}
+
+Task<ApiService::Json> ApiService::getMyContents()
+{
+    std::shared_ptr<const Json> shared = co_await getMyContentsShared();
     // A copy for each waiter: the list itself stays shared with the others.
-    Json list = shared->list;
+    if (shared->size() >= kWorkerRows) {
+        auto job = [shared = std::move(shared)] { return Json(*shared); };
+        Task<Json> copying = async::onWorker(this, std::move(job));
+        co_return co_await std::move(copying);
+    }
+    Json list = *shared;
     co_return list;
 }
 
@@ -120,18 +159,44 @@ Task<> ApiService::runContentsFetch(std::shared_ptr<SharedContents> shared)
         Json list = expectList(co_await get(QStringLiteral("/contents/my")), "/contents/my");
         // A sign-out while the request was in flight: the reply belongs to the previous teacher.
         if (generation == m_cacheGeneration)
-            m_preferences.setString(kContentsCache, json::dump(list));
-        shared->list = std::move(list);
+            co_await saveCachedList(kContentsCache, list);
+        shared->list = std::make_shared<const Json>(std::move(list));
     } catch (...) {
         shared->error = std::current_exception();
     }
     if (m_pendingContents == shared)
         m_pendingContents.reset();
-    shared->done = true;
-    const std::vector<std::coroutine_handle<>> waiters = std::move(shared->waiters);
-    shared->waiters.clear();
-    for (const std::coroutine_handle<> waiter : waiters)
-        waiter.resume();
+    shared->finish();
+}
+
+Task<std::shared_ptr<const ApiService::Json>> ApiService::readContentsCache()
+{
+    // Every content store reads this one list at start-up: one read serves them all.
+    std::shared_ptr<SharedContents> shared = m_pendingContentsCache;
+    if (!shared) {
+        shared = std::make_shared<SharedContents>();
+        m_pendingContentsCache = shared;
+        runContentsCacheRead(shared);
+    }
+    SharedContents::Wait wait{shared};
+    co_await wait;
+    std::shared_ptr<const Json> list = shared->list;
+    co_return list;
+}
+
+Task<> ApiService::runContentsCacheRead(std::shared_ptr<SharedContents> shared)
+{
+    std::optional<Json> list;
+    try {
+        list = co_await readCachedList(kContentsCache);
+    } catch (...) {
+        // A cache that cannot be read is as good as none.
+    }
+    if (list)
+        shared->list = std::make_shared<const Json>(std::move(*list));
+    if (m_pendingContentsCache == shared)
+        m_pendingContentsCache.reset();
+    shared->finish();
 }
 
 std::optional<ApiService::Json> ApiService::getContentsFromCache() const
@@ -168,10 +233,12 @@ Task<std::optional<ApiService::Json>> ApiService::updateJournalClass(QString id,
 Task<ApiService::Json> ApiService::getJournalClasses()
 {
     const quint64 generation = m_cacheGeneration;
+    QPointer<ApiService> self(this);
     Json list = expectList(co_await get(QStringLiteral("/contents/my/journal")), "/contents/my/journal");
     if (generation == m_cacheGeneration) {
-        m_preferences.setString(kJournalCache, json::dump(list));
-        m_preferences.setString(kJournalCacheAt, isoDateTime(QDateTime::currentDateTime()));
+        co_await saveCachedList(kJournalCache, list);
+        if (self && generation == m_cacheGeneration)
+            m_preferences.setString(kJournalCacheAt, isoDateTime(QDateTime::currentDateTime()));
     }
     co_return list;
 }
@@ -179,6 +246,47 @@ Task<ApiService::Json> ApiService::getJournalClasses()
 std::optional<ApiService::Json> ApiService::getJournalFromCache() const
 {
     return cachedList(m_preferences, kJournalCache);
+}
+
+Task<std::optional<ApiService::Json>> ApiService::readJournalCache()
+{
+    return readCachedList(kJournalCache);
+}
+
+Task<std::optional<ApiService::Json>> ApiService::readCachedList(QString key)
+{
+    const std::optional<QString> file = m_preferences.valueFile(key);
+    if (!file)
+        co_return cachedList(m_preferences, key);
+    QPointer<ApiService> self(this);
+    const quint64 generation = m_cacheGeneration;
+    auto job = [path = *file] { return listFromText(Preferences::readValueBytes(path)); };
+    Task<std::optional<Json>> reading = async::onWorker(this, std::move(job));
+    std::optional<Json> list = co_await std::move(reading);
+    // Signed out meanwhile: the file read was the previous teacher's.
+    if (!self || generation != m_cacheGeneration) {
+        if (list)
+            async::dropOnWorker(std::move(*list));
+        co_return std::nullopt;
+    }
+    co_return list;
+}
+
+Task<> ApiService::saveCachedList(QString key, const Json &list)
+{
+    if (list.size() < kWorkerRows) {
+        m_preferences.setString(key, json::dump(list));
+        co_return;
+    }
+    // Turned into text and written on a worker: a sign-out or a newer list meanwhile wins over it.
+    ValueFileWrite write = m_preferences.writeLater(key);
+    // The caller's frame holds the list, untouched, until this wait ends.
+    auto job = [&list, write] {
+        const std::string text = list.dump(-1, ' ', false, Json::error_handler_t::replace);
+        return write(QByteArray::fromStdString(text));
+    };
+    Task<bool> writing = async::onWorker(this, std::move(job));
+    co_await std::move(writing);
 }
 
 std::optional<QDateTime> ApiService::getJournalCacheAt() const
@@ -199,6 +307,7 @@ void ApiService::clearLocalCaches()
 {
     ++m_cacheGeneration;
     m_pendingContents.reset();
+    m_pendingContentsCache.reset();
     m_preferences.remove(kContentsCache);
     m_preferences.remove(kJournalCache);
     m_preferences.remove(kJournalCacheAt);

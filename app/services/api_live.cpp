@@ -106,7 +106,7 @@ Task<ApiService::Json> ApiService::checkSimilarMasala(QString text)
 Task<ApiService::Json> ApiService::getForeignMasalaContent(QString contentId)
 {
     co_return expectObject(
-        co_await get(QStringLiteral("/teacher/masalalar-search/content/") + segment(contentId)),
+        co_await get(QStringLiteral("/teacher/masalalar-search/content/") + idSegment(contentId)),
         "/teacher/masalalar-search/content/:id");
 }
 

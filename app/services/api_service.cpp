@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr qint64 kReplyPieceBytes = 256 * 1024;
+
 const QString kAuthPlatform = QStringLiteral("desktop");
 
 // Counts what the multipart writer reads and reports the share of the file's length.
@@ -180,14 +182,18 @@ QString ApiService::errorMessage(const Reply &reply)
     return text;
 }
 
+std::optional<ApiService::Json> ApiService::parseBody(const Reply &reply)
+{
+    const QString text = decodeBody(reply);
+    if (text.isEmpty())
+        return std::nullopt;
+    return json::parse(text);
+}
+
 std::optional<ApiService::Json> ApiService::parse(const Reply &reply)
 {
-    if (reply.status >= 200 && reply.status <= 299) {
-        const QString text = decodeBody(reply);
-        if (text.isEmpty())
-            return std::nullopt;
-        return json::parse(text);
-    }
+    if (reply.status >= 200 && reply.status <= 299)
+        return parseBody(reply);
     const QString message = errorMessage(reply);
     if (reply.status == 401 && m_token) {
         // Started, not awaited: every later read already sees no token, so a burst of 401s
@@ -232,12 +238,27 @@ Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, std::opt
                               : m_network->sendCustomRequest(request, verb);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         raw, [](QNetworkReply *r) { r->deleteLater(); });
+    // Taken as it arrives, a bounded piece at a time (the download waits while its buffer is
+    // full): copying megabytes out of the reply in one go, or joining them, would hold the loop.
+    raw->setReadBufferSize(kReplyPieceBytes);
+    auto pieces = std::make_shared<QByteArrayList>();
+    QObject::connect(raw, &QIODevice::readyRead, raw, [raw, pieces] { pieces->append(raw->readAll()); });
     co_await async::finished(reply.get());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw TransportError(reply->errorString());
-    co_return Reply{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                    reply->readAll()};
+    pieces->append(reply->readAll());
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    qsizetype size = 0;
+    for (const QByteArray &piece : *pieces)
+        size += piece.size();
+    if (size < kWorkerReplyBytes)
+        co_return Reply{status.toInt(), contentType, pieces->join()};
+    // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+    auto job = [pieces] { return pieces->join(); };
+    Task<QByteArray> joining = async::onWorker(this, std::move(job));
+    QByteArray joined = co_await std::move(joining);
+    co_return Reply{status.toInt(), contentType, std::move(joined)};
 }
 
 Task<ApiService::Reply> ApiService::sendMultipart(QString path, QHttpMultiPart *parts)
@@ -289,7 +310,14 @@ Task<std::optional<ApiService::Json>> ApiService::request(QByteArray verb, QStri
     std::optional<QByteArray> bytes;
     if (body)
         bytes = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
-    const Reply reply = co_await send(std::move(verb), std::move(path), std::move(bytes));
+    Reply reply = co_await send(std::move(verb), std::move(path), std::move(bytes));
+    // Reading a list of thousands of rows takes longer than a frame.
+    if (reply.status >= 200 && reply.status <= 299 && reply.body.size() >= kWorkerReplyBytes) {
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        auto job = [reply = std::move(reply)] { return parseBody(reply); };
+        Task<std::optional<Json>> parsing = async::onWorker(this, std::move(job));
+        co_return co_await std::move(parsing);
+    }
     co_return parse(reply);
 }
 

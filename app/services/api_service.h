@@ -125,11 +125,17 @@ public:
     Task<> deleteContent(QString id);
     // One request for every caller that asks while it is in flight.
     Task<Json> getMyContents();
+    // The same list, shared by every caller instead of copied for each.
+    Task<std::shared_ptr<const Json>> getMyContentsShared();
     std::optional<Json> getContentsFromCache() const;
+    // The same, read on a worker when the cache is big, once for every caller meanwhile; done at
+    // once when it is small. None for no cache.
+    Task<std::shared_ptr<const Json>> readContentsCache();
     Task<Json> createJournalClass(QString name, QString subjectKey);
     Task<std::optional<Json>> updateJournalClass(QString id, Json group);
     Task<Json> getJournalClasses();
     std::optional<Json> getJournalFromCache() const;
+    Task<std::optional<Json>> readJournalCache();
     std::optional<QDateTime> getJournalCacheAt() const;
     Task<Json> getContentFolders(QString category, QString status);
     Task<Json> createContentFolder(QString name, QString category, QString status);
@@ -286,6 +292,10 @@ protected:
     Task<std::optional<Json>> patch(QString path, Json body);
     Task<> del(QString path);
     std::optional<Json> parse(const Reply &reply);
+    // The JSON of a 2xx reply; none for an empty body.
+    static std::optional<Json> parseBody(const Reply &reply);
+    // From this size on, a reply is read on a worker thread.
+    static constexpr qsizetype kWorkerReplyBytes = 256 * 1024;
 
     // Shape checks of what parse gave.
     static Json expectObject(std::optional<Json> value, const char *what);
@@ -313,6 +323,9 @@ private:
 
     struct SharedContents;
     Task<> runContentsFetch(std::shared_ptr<SharedContents> shared);
+    Task<> runContentsCacheRead(std::shared_ptr<SharedContents> shared);
+    Task<std::optional<Json>> readCachedList(QString key);
+    Task<> saveCachedList(QString key, const Json &list);
     Task<QByteArray> downloadPdf(QString path, QString failure);
     Task<QByteArray> postForPdf(QString path, Json body, QString failure);
 
@@ -323,6 +336,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     // The "/contents/my" request in flight, shared by every caller that asks meanwhile.
     std::shared_ptr<SharedContents> m_pendingContents;
+    std::shared_ptr<SharedContents> m_pendingContentsCache;
     // Bumped at every cache removal, so a reply that was in flight then is not cached.
     quint64 m_cacheGeneration = 0;
 };

@@ -1,10 +1,36 @@
 #include "services/preferences.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
-Preferences::Preferences(const QString &filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+namespace {
+
+const QString kValueSuffix = QStringLiteral(".value");
+// A value file starts with the byte count of the text after it, so a file cut short is told apart.
+constexpr char kHeaderEnd = '\n';
+constexpr qsizetype kMaxHeader = 24;
+
+} // namespace
+
+// The newest write of each value file; a file is renamed into place only by the newest one.
+struct Preferences::FileWrites {
+    QMutex mutex;
+    QHash<QString, quint64> latest; // path → serial of the newest write or removal
+    quint64 next = 0;
+};
+
+Preferences::Preferences(const QString &filePath, const QString &cacheFolder)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)),
+      m_cacheFolder(cacheFolder.isEmpty() ? QFileInfo(filePath).absolutePath() + QStringLiteral("/cache")
+                                          : cacheFolder),
+      m_writes(std::make_shared<FileWrites>())
 {
 }
 
@@ -18,39 +44,182 @@ QString Preferences::defaultFilePath()
     return folder + QStringLiteral("/preferences.ini");
 }
 
+QString Preferences::defaultCacheFolder()
+{
+    // A folder given for trying by hand or a test keeps its caches inside it.
+    const QString folder = qEnvironmentVariable("TOVREL_CONFIG_DIR");
+    if (!folder.isEmpty())
+        return folder + QStringLiteral("/cache");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/tovrel_teacher");
+}
+
 std::unique_ptr<Preferences> Preferences::open()
 {
-    return std::make_unique<Preferences>(defaultFilePath());
+    return std::make_unique<Preferences>(defaultFilePath(), defaultCacheFolder());
+}
+
+QString Preferences::fileOf(const QString &key) const
+{
+    // Percent-encoded, dots too, so no key can name a path outside the folder or a hidden file.
+    return m_cacheFolder + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(key, {}, ".")) +
+           kValueSuffix;
+}
+
+quint64 Preferences::claimFile(const QString &path) const
+{
+    const QMutexLocker lock(&m_writes->mutex);
+    const quint64 serial = ++m_writes->next;
+    m_writes->latest.insert(path, serial);
+    return serial;
+}
+
+void Preferences::removeFile(const QString &path) const
+{
+    const QMutexLocker lock(&m_writes->mutex);
+    // A write still running for the old value must not bring its file back.
+    m_writes->latest.insert(path, ++m_writes->next);
+    QFile::remove(path);
+}
+
+bool Preferences::writeValueFile(FileWrites &writes, const QString &path, quint64 serial,
+                                 const QByteArray &utf8)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Written whole to a temporary file and renamed over the old one: a crash leaves either.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray::number(utf8.size()) + kHeaderEnd);
+    file.write(utf8);
+    const QMutexLocker lock(&writes.mutex);
+    if (writes.latest.value(path) != serial) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+bool ValueFileWrite::operator()(const QByteArray &utf8) const
+{
+    const std::shared_ptr<Preferences::FileWrites> writes = m_writes.lock();
+    return writes && Preferences::writeValueFile(*writes, m_path, m_serial, utf8);
+}
+
+ValueFileWrite Preferences::writeLater(const QString &key)
+{
+    // From now on the INI file holds nothing of the key, so no older value there hides the file.
+    if (m_settings->contains(key)) {
+        m_settings->remove(key);
+        m_settings->sync();
+    }
+    const QString path = fileOf(key);
+    return ValueFileWrite(m_writes, path, claimFile(path));
+}
+
+std::optional<QString> Preferences::readValueFile(const QString &path)
+{
+    const std::optional<QByteArray> bytes = readValueBytes(path);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+std::optional<QByteArray> Preferences::readValueBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray header = file.readLine(kMaxHeader);
+    if (!header.endsWith(kHeaderEnd))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = header.chopped(1).toLongLong(&ok);
+    if (!ok || length < 0 || file.size() - file.pos() != length)
+        return std::nullopt;
+    QByteArray bytes = file.read(length);
+    if (bytes.size() != length)
+        return std::nullopt;
+    return bytes;
+}
+
+void Preferences::moveToFile(const QString &key, const QString &value) const
+{
+    const QString path = fileOf(key);
+    if (!writeValueFile(*m_writes, path, claimFile(path), value.toUtf8()))
+        return; // stays where it is; the next read tries again
+    m_settings->remove(key);
+    m_settings->sync();
+}
+
+std::optional<QString> Preferences::valueFile(const QString &key) const
+{
+    const QVariant value = m_settings->value(key);
+    if (value.isValid()) {
+        const QString text = value.toString();
+        if (text.size() <= kFileValueLength)
+            return std::nullopt;
+        moveToFile(key, text);
+        if (m_settings->contains(key))
+            return std::nullopt;
+    }
+    const QString path = fileOf(key);
+    if (!QFile::exists(path))
+        return std::nullopt;
+    return path;
 }
 
 std::optional<QString> Preferences::getString(const QString &key) const
 {
     const QVariant value = m_settings->value(key);
-    if (!value.isValid())
-        return std::nullopt;
-    return value.toString();
+    if (value.isValid()) {
+        QString text = value.toString();
+        if (text.size() > kFileValueLength)
+            moveToFile(key, text);
+        return text;
+    }
+    return readValueFile(fileOf(key));
 }
 
 void Preferences::setString(const QString &key, const QString &value)
 {
+    const QString path = fileOf(key);
+    if (value.size() > kFileValueLength && writeValueFile(*m_writes, path, claimFile(path), value.toUtf8())) {
+        if (m_settings->contains(key)) {
+            m_settings->remove(key);
+            m_settings->sync();
+        }
+        return;
+    }
+    removeFile(path);
     m_settings->setValue(key, value);
     m_settings->sync();
 }
 
 bool Preferences::contains(const QString &key) const
 {
-    return m_settings->contains(key);
+    return m_settings->contains(key) || QFile::exists(fileOf(key));
 }
 
 void Preferences::remove(const QString &key)
 {
+    removeFile(fileOf(key));
     m_settings->remove(key);
     m_settings->sync();
 }
 
 QStringList Preferences::keys() const
 {
-    return m_settings->allKeys();
+    QStringList result = m_settings->allKeys();
+    const QStringList files =
+        QDir(m_cacheFolder).entryList({QLatin1Char('*') + kValueSuffix}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        const QString key = QUrl::fromPercentEncoding(name.chopped(kValueSuffix.size()).toLatin1());
+        if (!result.contains(key))
+            result.append(key);
+    }
+    return result;
 }
 
 void Preferences::sync()

@@ -5,9 +5,9 @@ ArticleState::ArticleState(ApiService &api, QString subjectKey, QObject *parent)
 {
 }
 
-void ArticleState::applyContents(const Json &rows)
+ArticleState::RowReader ArticleState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) -> std::optional<Article> {
+    return [](const Json &row) -> std::optional<Article> {
         if (!hasType(row, "article"))
             return std::nullopt;
         // The row's id, status and counters go into a copy of the data; the record reads them.
@@ -17,7 +17,7 @@ void ArticleState::applyContents(const Json &rows)
             data[key] = value ? *value : Json();
         }
         return Article::fromJson(data);
-    });
+    };
 }
 
 Task<std::optional<QString>> ArticleState::addArticle(Article article)

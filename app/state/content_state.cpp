@@ -15,17 +15,24 @@ Task<> ContentState::load()
     ApiService &api = m_api;
     const bool quiet = m_style == LoadStyle::Quiet;
 
-    const std::optional<Json> cached = api.getContentsFromCache();
+    // Asked for first: a big cache is read on a worker meanwhile.
+    Task<std::shared_ptr<const Json>> fetch = api.getMyContentsShared();
+    std::shared_ptr<const Json> cached = co_await api.readContentsCache();
+    if (!self)
+        co_return;
+    const bool hadCache = cached != nullptr;
     if (cached)
-        applyContents(*cached);
+        co_await applyRows(std::move(cached));
     else if (!quiet)
         m_isLoading = true;
-    if (cached || !quiet)
+    if (!self)
+        co_return;
+    if (hadCache || !quiet)
         emit changed();
 
-    std::optional<Json> rows;
+    std::shared_ptr<const Json> rows;
     try {
-        rows = co_await api.getMyContents();
+        rows = co_await std::move(fetch);
     } catch (...) {
         // The cached rows, or what an earlier load left, stay shown.
     }
@@ -34,13 +41,16 @@ Task<> ContentState::load()
         co_return;
     if (quiet) {
         if (rows) {
-            applyContents(*rows);
-            emit changed();
+            co_await applyRows(std::move(rows));
+            if (self)
+                emit changed();
         }
         co_return;
     }
     if (rows) {
-        applyContents(*rows);
+        co_await applyRows(std::move(rows));
+        if (!self)
+            co_return;
         m_hasError = false;
         m_loadedOnce = true;
     } else {

@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "services/errors.h"
 #include "services/json.h"
+#include "state/row_reader.h"
 
 #include "async/task.h"
 #include <QList>
@@ -44,8 +45,9 @@ protected:
 
     ContentState(ApiService &api, QString subjectKey, LoadStyle style, QObject *parent);
 
-    // Rebuilds the list from the rows of the store's kind; an unreadable row is skipped.
-    virtual void applyContents(const Json &rows) = 0;
+    // Rebuilds the list from the rows of the store's kind; an unreadable row is skipped. A long
+    // list is read on a worker, and the records replace the list in one step.
+    virtual Task<> applyRows(records::SharedRows rows) = 0;
 
     // The error text a store operation gives for a failure.
     static QString errorText(const std::exception_ptr &error);
@@ -85,6 +87,9 @@ protected:
     }
     // A copy of `data` with "subject" set to the store's key.
     Json withSubject(Json data) const;
+    // The "price" of every update: a content turned free sends 0, since a row without the key
+    // keeps its old price on the backend.
+    static Json updatePrice(double price) { return price > 0 ? Json(price) : Json(0); }
 
     ApiService &m_api;
     const QString m_subjectKey;
@@ -100,24 +105,42 @@ private:
 template <typename Record> class ContentListState : public ContentState {
 protected:
     using ContentState::ContentState;
+    // Thousands of records are taken apart on a worker, not in the event loop.
+    ~ContentListState() override { records::release(std::move(m_items)); }
 
     // Applies every row of the list that `read` turns into a record; `read` returns none for a
     // row of another kind and throws for an unreadable one.
-    template <typename Read> void rebuild(const Json &rows, Read read)
+    // One row's record, or none for a row of another kind; a row it cannot read throws and is left out.
+    using RowReader = std::function<std::optional<Record>(const Json &row)>;
+    virtual RowReader rowReader() const = 0;
+
+    Task<> applyRows(records::SharedRows rows) final
     {
-        m_items.clear();
+        QPointer<ContentState> self(this);
+        auto readAll = [read = rowReader()](const Json &list) { return readList(list, read); };
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<Record>> reading = records::read(std::move(rows), std::move(readAll));
+        QList<Record> items = co_await std::move(reading);
+        if (self)
+            records::release(std::exchange(m_items, std::move(items)));
+    }
+
+    static QList<Record> readList(const Json &rows, const RowReader &read)
+    {
+        QList<Record> items;
         if (!rows.is_array())
-            return;
+            return items;
         for (const Json &row : rows) {
             if (!row.is_object())
                 continue;
             try {
                 if (std::optional<Record> record = read(row))
-                    m_items.append(std::move(*record));
+                    items.append(std::move(*record));
             } catch (const std::exception &) {
                 // One unreadable row never hides the others.
             }
         }
+        return items;
     }
 
     static qsizetype indexOf(const QList<Record> &list, const QString &id)

@@ -5,9 +5,9 @@ CourseState::CourseState(ApiService &api, QString subjectKey, QObject *parent)
 {
 }
 
-void CourseState::applyContents(const Json &rows)
+CourseState::RowReader CourseState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) -> std::optional<Course> {
+    return [](const Json &row) -> std::optional<Course> {
         if (!hasType(row, "course"))
             return std::nullopt;
         const Course read = Course::fromJson(rowData(row));
@@ -17,7 +17,7 @@ void CourseState::applyContents(const Json &rows)
                               .likes = values.likes,
                               .rating = values.rating,
                               .views = values.views});
-    });
+    };
 }
 
 std::optional<Course> CourseState::getCourse(const QString &id) const
@@ -56,8 +56,7 @@ Task<std::optional<QString>> CourseState::updateCourse(Course course)
     Json fields = Json::object();
     fields["title"] = json::utf8(course.name);
     fields["status"] = json::utf8(courseStatusName(course.status));
-    if (course.price > 0)
-        fields["price"] = course.price;
+    fields["price"] = updatePrice(course.price);
     fields["data"] = withSubject(course.toJson());
     Course entry = course.copyWith({.subject = m_subjectKey});
     Task<std::optional<QString>> task =

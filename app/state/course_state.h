@@ -21,7 +21,7 @@ public:
     Task<std::optional<QString>> deleteCourse(QString id);
 
 protected:
-    void applyContents(const Json &rows) override;
+    RowReader rowReader() const override;
 
 private:
     std::optional<QString> m_lastAddedId;

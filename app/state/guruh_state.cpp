@@ -1,6 +1,7 @@
 #include "state/guruh_state.h"
 
 #include "services/api_service.h"
+#include "state/row_reader.h"
 
 #include <QPointer>
 
@@ -46,23 +47,49 @@ const char *const kStoreClosed = "Exception: the journal was closed before the s
 GuruhState::GuruhState(ApiService &api, QString subjectKey, QObject *parent)
     : QObject(parent), api(api), m_subjectKey(std::move(subjectKey))
 {
+    m_constructing = true;
     loadFromCache();
+    m_constructing = false;
 }
 
-void GuruhState::loadFromCache()
+GuruhState::~GuruhState()
 {
+    // Thousands of groups are taken apart on a worker, not in the event loop.
+    records::release(std::move(m_items));
+}
+
+Task<> GuruhState::loadFromCache()
+{
+    QPointer<GuruhState> self(this);
+    ApiService &client = api;
+    std::optional<QList<Guruh>> groups;
     try {
-        const std::optional<Json> rows = api.getJournalFromCache();
-        if (!rows || !rows->is_array())
-            return;
-        applyContents(*rows);
-        m_loadedFromCache = true;
+        // A small cache is read at once; a big one arrives later, read on a worker.
+        std::optional<Json> rows = co_await client.readJournalCache();
+        if (rows && rows->is_array()) {
+            // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+            Task<QList<Guruh>> reading = records::read(std::move(*rows), &GuruhState::readGroups);
+            groups = co_await std::move(reading);
+        }
     } catch (...) {
         // A cache that cannot be read is as good as none.
     }
+    if (!self || !groups)
+        co_return;
+    if (m_constructing) {
+        m_items = std::move(*groups);
+        m_loadedFromCache = true;
+        co_return;
+    }
+    // Too late once a load brought the groups or a group was made here.
+    if (m_loadedOnce || !m_items.isEmpty())
+        co_return;
+    m_items = std::move(*groups);
+    m_loadedFromCache = true;
+    emit changed();
 }
 
-void GuruhState::applyContents(const Json &rows)
+QList<Guruh> GuruhState::readGroups(const Json &rows)
 {
     QList<Guruh> groups;
     for (const Json &row : rows) {
@@ -86,7 +113,7 @@ void GuruhState::applyContents(const Json &rows)
             // An unreadable group is left out; the others stay.
         }
     }
-    m_items = std::move(groups);
+    return groups;
 }
 
 void GuruhState::touch(const QString &guruhId)
@@ -94,30 +121,95 @@ void GuruhState::touch(const QString &guruhId)
     m_touched.insert(guruhId, m_loadSerial);
 }
 
-void GuruhState::keepLocalChanges(const QList<Guruh> &local, quint64 loadSerial)
+QList<Guruh> GuruhState::merged(QList<Guruh> read, const LocalState &local)
 {
-    const auto changedSince = [this, loadSerial](const QString &id) {
-        const auto at = m_touched.constFind(id);
-        return at != m_touched.cend() && at.value() >= loadSerial;
+    const auto changedSince = [&local](const QString &id) {
+        const auto at = local.touched.constFind(id);
+        return at != local.touched.cend() && at.value() >= local.serial;
     };
     const auto holds = [](const QList<Guruh> &list, const QString &id) {
         return std::any_of(list.cbegin(), list.cend(), [&id](const Guruh &g) { return g.id == id; });
     };
+    const auto find = [&read](const QString &id) -> qsizetype {
+        for (qsizetype i = 0; i < read.size(); ++i)
+            if (read[i].id == id)
+                return i;
+        return -1;
+    };
     // Deleted here meanwhile: the reply may still hold it.
-    m_items.removeIf([&](const Guruh &g) { return changedSince(g.id) && !holds(local, g.id); });
+    if (!local.touched.isEmpty())
+        read.removeIf([&](const Guruh &g) { return changedSince(g.id) && !holds(local.items, g.id); });
     QList<Guruh> created;
-    for (const Guruh &group : local) {
+    for (const Guruh &group : local.items) {
         if (!changedSince(group.id))
             continue;
-        const int at = indexOf(group.id);
+        const qsizetype at = find(group.id);
         if (at >= 0)
-            m_items[at] = group;
+            read[at] = group;
         else
             created.append(group);
     }
-    m_items = created + m_items;
-    m_touched.removeIf(
-        [loadSerial](QHash<QString, quint64>::iterator it) { return it.value() < loadSerial; });
+    if (!created.isEmpty())
+        read = created + read;
+    for (auto it = local.pendingMarks.cbegin(); it != local.pendingMarks.cend(); ++it) {
+        const qsizetype index = find(it.key());
+        if (index < 0)
+            continue;
+        Guruh group = read[index];
+        for (const PendingMark &p : it.value()) {
+            Guruh::Marks &marks = group.attendance[p.studentId];
+            if (p.mark)
+                marks.insert(p.date, *p.mark);
+            else
+                marks.remove(p.date);
+            // A day the reply lost comes back with its marks.
+            if (p.mark && !group.attendanceDates.contains(p.date)) {
+                group.attendanceDates.append(p.date);
+                std::sort(group.attendanceDates.begin(), group.attendanceDates.end());
+            }
+        }
+        read[index] = group;
+    }
+    return read;
+}
+
+GuruhState::LocalState GuruhState::localState(quint64 loadSerial) const
+{
+    return {m_items, m_touched, m_pendingMarks, loadSerial};
+}
+
+bool GuruhState::LocalState::sameAs(const LocalState &other) const
+{
+    // A change here detaches the list from the copy taken before it.
+    return items.constData() == other.items.constData() && items.size() == other.items.size() &&
+           touched == other.touched && pendingMarks == other.pendingMarks;
+}
+
+Task<QList<Guruh>> GuruhState::mergeLocalChanges(QList<Guruh> read, quint64 loadSerial)
+{
+    QPointer<GuruhState> self(this);
+    LocalState local = localState(loadSerial);
+    const bool bigList = read.size() >= qsizetype(records::kWorkerRows) ||
+                         local.items.size() >= qsizetype(records::kWorkerRows);
+    // A few tries on a worker; a teacher changing groups all the while gets the merge here.
+    for (int attempt = 0; bigList && attempt < 3; ++attempt) {
+        auto job = [read, local] { return merged(read, local); };
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<Guruh>> merging = async::onWorker(this, std::move(job));
+        QList<Guruh> result = co_await std::move(merging);
+        if (!self)
+            co_return QList<Guruh>();
+        LocalState now = localState(loadSerial);
+        if (now.sameAs(local)) {
+            records::release(std::move(read));
+            records::release(std::move(local.items));
+            records::release(std::move(now.items));
+            co_return result;
+        }
+        records::release(std::move(result));
+        local = std::move(now);
+    }
+    co_return merged(std::move(read), local);
 }
 
 int GuruhState::indexOf(const QString &guruhId) const
@@ -151,10 +243,17 @@ Task<> GuruhState::load()
     if (!self || serial != m_loadSerial)
         co_return;
     if (rows) {
-        const QList<Guruh> local = m_items;
-        applyContents(*rows);
-        keepLocalChanges(local, serial);
-        applyPendingMarks();
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<Guruh>> reading = records::read(std::move(*rows), &GuruhState::readGroups);
+        QList<Guruh> groups = co_await std::move(reading);
+        if (!self || serial != m_loadSerial)
+            co_return;
+        Task<QList<Guruh>> merging = mergeLocalChanges(std::move(groups), serial);
+        groups = co_await std::move(merging);
+        if (!self || serial != m_loadSerial)
+            co_return;
+        records::release(std::exchange(m_items, std::move(groups)));
+        m_touched.removeIf([serial](QHash<QString, quint64>::iterator it) { return it.value() < serial; });
         m_loadedOnce = true;
         m_hasError = false;
     } else {
@@ -347,29 +446,6 @@ void GuruhState::setAttendanceMark(const QString &guruhId, const QString &studen
     pending.append({date, studentId, mark && !mark->isEmpty() ? mark : std::nullopt});
     touch(guruhId);
     emit changed();
-}
-
-void GuruhState::applyPendingMarks()
-{
-    for (auto it = m_pendingMarks.cbegin(); it != m_pendingMarks.cend(); ++it) {
-        const int index = indexOf(it.key());
-        if (index < 0)
-            continue;
-        Guruh group = m_items[index];
-        for (const PendingMark &p : it.value()) {
-            Guruh::Marks &marks = group.attendance[p.studentId];
-            if (p.mark)
-                marks.insert(p.date, *p.mark);
-            else
-                marks.remove(p.date);
-            // A day the reply lost comes back with its marks.
-            if (p.mark && !group.attendanceDates.contains(p.date)) {
-                group.attendanceDates.append(p.date);
-                std::sort(group.attendanceDates.begin(), group.attendanceDates.end());
-            }
-        }
-        m_items[index] = group;
-    }
 }
 
 Task<GuruhState::Saved> GuruhState::saveAttendance(QString guruhId)

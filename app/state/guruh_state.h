@@ -22,6 +22,7 @@ class GuruhState : public QObject {
 public:
     // Shows the cached journal list; the network load is started by the caller.
     GuruhState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
+    ~GuruhState() override;
 
     ApiService &api;
     const QString &subjectKey() const { return m_subjectKey; }
@@ -68,11 +69,10 @@ private:
     struct SaveRound;
     struct SaveLine;
 
-    void loadFromCache();
-    void applyContents(const json::Json &rows);
+    Task<> loadFromCache();
+    static QList<Guruh> readGroups(const json::Json &rows);
     // Remembers that a group changed here, so a load already on its way does not undo it.
     void touch(const QString &guruhId);
-    void keepLocalChanges(const QList<Guruh> &local, quint64 loadSerial);
     int indexOf(const QString &guruhId) const;
     // Replaces the group in place, notifies and saves it.
     Task<Saved> change(QString guruhId, std::function<std::optional<Guruh>(const Guruh &)> edit);
@@ -89,7 +89,21 @@ private:
         std::optional<QString> mark;
         bool operator==(const PendingMark &) const = default;
     };
-    void applyPendingMarks();
+    // What a load's reply is merged with: the groups as shown, the ones changed here since the
+    // load started, and the marks not sent yet.
+    struct LocalState {
+        QList<Guruh> items;
+        QHash<QString, quint64> touched;
+        QHash<QString, QList<PendingMark>> pendingMarks;
+        quint64 serial = 0;
+        bool sameAs(const LocalState &other) const;
+    };
+    LocalState localState(quint64 loadSerial) const;
+    // The reply's groups with the local changes and pending marks kept on top; touches nothing
+    // of the store, so it runs on a worker.
+    static QList<Guruh> merged(QList<Guruh> read, const LocalState &local);
+    // A long list is merged on a worker, again when the groups changed here meanwhile.
+    Task<QList<Guruh>> mergeLocalChanges(QList<Guruh> read, quint64 loadSerial);
 
     QHash<QString, QList<PendingMark>> m_pendingMarks; // group id → marks in the order set
     QHash<QString, std::shared_ptr<SaveLine>> m_saves; // groups with a save in flight
@@ -100,4 +114,5 @@ private:
     bool m_loadedOnce = false;
     bool m_hasError = false;
     bool m_loadedFromCache = false;
+    bool m_constructing = false;
 };

@@ -5,15 +5,15 @@ JonliTestState::JonliTestState(ApiService &api, QString subjectKey, QObject *par
 {
 }
 
-void JonliTestState::applyContents(const Json &rows)
+JonliTestState::RowReader JonliTestState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) -> std::optional<JonliTest> {
+    return [](const Json &row) -> std::optional<JonliTest> {
         if (!hasType(row, "live_test"))
             return std::nullopt;
         // The row's id and status go into a copy of the data; the record reads them from there.
         const Json data = rowDataWithIdAndStatus(row);
         return JonliTest::fromJson(data);
-    });
+    };
 }
 
 Task<std::optional<QString>> JonliTestState::addJonliTest(JonliTest test)
@@ -38,8 +38,7 @@ Task<std::optional<QString>> JonliTestState::updateJonliTest(JonliTest test)
     Json fields = Json::object();
     fields["title"] = json::utf8(test.title);
     fields["status"] = json::utf8(test.status);
-    if (test.price > 0)
-        fields["price"] = test.price;
+    fields["price"] = updatePrice(test.price);
     fields["data"] = data;
     JonliTest entry;
     try {

@@ -5,9 +5,9 @@ LessonState::LessonState(ApiService &api, QString subjectKey, QObject *parent)
 {
 }
 
-void LessonState::applyContents(const Json &rows)
+LessonState::RowReader LessonState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) -> std::optional<Lesson> {
+    return [](const Json &row) -> std::optional<Lesson> {
         if (!hasType(row, "lesson"))
             return std::nullopt;
         const Lesson read = Lesson::fromJson(rowData(row));
@@ -17,7 +17,7 @@ void LessonState::applyContents(const Json &rows)
                               .likes = row_.likes,
                               .rating = row_.rating,
                               .views = row_.views});
-    });
+    };
 }
 
 Task<std::optional<QString>> LessonState::addLesson(Lesson lesson)
@@ -38,8 +38,7 @@ Task<std::optional<QString>> LessonState::updateLesson(Lesson lesson)
     Json fields = Json::object();
     fields["title"] = json::utf8(lesson.name);
     fields["status"] = json::utf8(lesson.status);
-    if (lesson.price > 0)
-        fields["price"] = lesson.price;
+    fields["price"] = updatePrice(lesson.price);
     fields["data"] = withSubject(lesson.toJson());
     Lesson entry = lesson.copyWith({.subject = m_subjectKey});
     Task<std::optional<QString>> task =

@@ -18,5 +18,5 @@ public:
     Task<std::optional<QString>> deleteLesson(QString id);
 
 protected:
-    void applyContents(const Json &rows) override;
+    RowReader rowReader() const override;
 };

@@ -2,11 +2,18 @@
 
 #include "services/api_service.h"
 #include "state/outcome.h"
+#include "state/row_reader.h"
 
 #include <QPointer>
 
 NotificationState::NotificationState(ApiService &api, QObject *parent) : QObject(parent), api(api)
 {
+}
+
+NotificationState::~NotificationState()
+{
+    // Thousands of notifications are taken apart on a worker, not in the event loop.
+    records::release(std::move(m_items));
 }
 
 bool NotificationState::contains(const QString &id) const
@@ -39,13 +46,22 @@ Task<> NotificationState::reload()
     if (!self)
         co_return;
     if (rows) {
-        m_items.clear();
-        try {
-            for (const json::Json &row : *rows)
-                m_items.append(AppNotification::fromJson(row));
-        } catch (...) {
-            // An unreadable row ends the list there.
-        }
+        auto readAll = [](const json::Json &list) {
+            QList<AppNotification> read;
+            try {
+                for (const json::Json &row : list)
+                    read.append(AppNotification::fromJson(row));
+            } catch (...) {
+                // An unreadable row ends the list there.
+            }
+            return read;
+        };
+        // Named: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<AppNotification>> reading = records::read(std::move(*rows), std::move(readAll));
+        QList<AppNotification> items = co_await std::move(reading);
+        if (!self)
+            co_return;
+        records::release(std::exchange(m_items, std::move(items)));
     }
     m_isLoading = false;
     emit changed();

@@ -16,6 +16,7 @@ class NotificationState : public QObject {
     Q_OBJECT
 public:
     explicit NotificationState(ApiService &api, QObject *parent = nullptr);
+    ~NotificationState() override;
 
     ApiService &api;
     const QList<AppNotification> &items() const { return m_items; }

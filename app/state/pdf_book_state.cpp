@@ -5,13 +5,13 @@ PdfBookState::PdfBookState(ApiService &api, QObject *parent)
 {
 }
 
-void PdfBookState::applyContents(const Json &rows)
+PdfBookState::RowReader PdfBookState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) -> std::optional<PdfBook> {
+    return [](const Json &row) -> std::optional<PdfBook> {
         if (!hasType(row, "book"))
             return std::nullopt;
         return PdfBook::fromContentJson(row);
-    });
+    };
 }
 
 Task<std::optional<QString>> PdfBookState::addBook(PdfBook book, QString description, QString title)
@@ -33,7 +33,7 @@ Task<std::optional<QString>> PdfBookState::updateBook(PdfBook book)
     fields["title"] = json::utf8(book.title);
     fields["description"] = json::utf8(book.description);
     fields["status"] = json::utf8(book.status);
-    fields["price"] = book.isFree() ? Json() : Json(*book.price);
+    fields["price"] = updatePrice(book.isFree() ? 0 : *book.price);
     fields["data"] = book.toJson();
     const QString id = book.id;
     Task<std::optional<QString>> task = saveEntry(id, std::move(fields), std::move(book), replaceOrPrepend());

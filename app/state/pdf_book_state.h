@@ -19,5 +19,5 @@ public:
     Task<std::optional<QString>> deleteBook(QString id);
 
 protected:
-    void applyContents(const Json &rows) override;
+    RowReader rowReader() const override;
 };

@@ -5,9 +5,9 @@ ReklamaState::ReklamaState(ApiService &api, QString subjectKey, QObject *parent)
 {
 }
 
-void ReklamaState::applyContents(const Json &rows)
+ReklamaState::RowReader ReklamaState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) -> std::optional<Reklama> {
+    return [](const Json &row) -> std::optional<Reklama> {
         if (!hasType(row, "advertisement"))
             return std::nullopt;
         const Reklama read = Reklama::fromJson(rowData(row));
@@ -15,7 +15,7 @@ void ReklamaState::applyContents(const Json &rows)
         const QString id = json::requiredText(row, "id");
         const QString status = json::optionalText(row, "status", QStringLiteral("draft"));
         return read.copyWith({.id = id, .status = status});
-    });
+    };
 }
 
 Task<std::optional<QString>> ReklamaState::addItem(Reklama item, std::optional<double> price)

@@ -20,5 +20,5 @@ public:
     Task<std::optional<QString>> deleteItem(QString id);
 
 protected:
-    void applyContents(const Json &rows) override;
+    RowReader rowReader() const override;
 };

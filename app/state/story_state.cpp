@@ -5,17 +5,16 @@ StoryState::StoryState(ApiService &api, QString subjectKey, QObject *parent)
 {
 }
 
-void StoryState::applyContents(const Json &rows)
+StoryState::RowReader StoryState::rowReader() const
 {
-    const QString subject = m_subjectKey;
-    rebuild(rows, [&subject](const Json &row) -> std::optional<Story> {
+    return [subject = m_subjectKey](const Json &row) -> std::optional<Story> {
         if (!hasType(row, "story"))
             return std::nullopt;
         std::optional<QString> id;
         if (json::isPresent(row, "id"))
             id = json::requiredText(row, "id");
         return Story::fromJson(row, id, subject);
-    });
+    };
 }
 
 Task<std::optional<QString>> StoryState::addStory(Story story)

@@ -17,7 +17,7 @@ public:
     Task<std::optional<QString>> deleteStory(QString id);
 
 protected:
-    void applyContents(const Json &rows) override;
+    RowReader rowReader() const override;
 
 private:
     using ContentState::hasError;

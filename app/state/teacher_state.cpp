@@ -1,6 +1,7 @@
 #include "state/teacher_state.h"
 
 #include "services/api_service.h"
+#include "state/row_reader.h"
 
 #include <QPointer>
 
@@ -8,6 +9,12 @@
 
 TeacherState::TeacherState(QObject *parent) : QObject(parent)
 {
+}
+
+TeacherState::~TeacherState()
+{
+    // Thousands of subscribers are taken apart on a worker, not in the event loop.
+    records::release(std::move(m_allSubscribers));
 }
 
 QList<Subscriber> TeacherState::subscribers() const
@@ -45,9 +52,16 @@ Task<> TeacherState::loadSubscribers(ApiService &api)
     QPointer<TeacherState> self(this);
     QList<Subscriber> list;
     try {
-        const json::Json rows = co_await api.getSubscribers();
-        for (const json::Json &row : rows)
-            list.append(Subscriber::fromJson(row));
+        json::Json rows = co_await api.getSubscribers();
+        auto readAll = [](const json::Json &read) {
+            QList<Subscriber> subscribers;
+            for (const json::Json &row : read)
+                subscribers.append(Subscriber::fromJson(row));
+            return subscribers;
+        };
+        // Named: this compiler destroys temporaries of a co_await expression twice.
+        Task<QList<Subscriber>> reading = records::read(std::move(rows), std::move(readAll));
+        list = co_await std::move(reading);
     } catch (...) {
         co_return; // keep what is shown
     }
@@ -74,7 +88,7 @@ Task<> TeacherState::loadAnnouncements(ApiService &api)
 
 void TeacherState::setBackendSubscribers(QList<Subscriber> subscribers)
 {
-    m_allSubscribers = std::move(subscribers);
+    records::release(std::exchange(m_allSubscribers, std::move(subscribers)));
     m_removedIds.clear();
     m_blockedIds.clear();
     emit changed();

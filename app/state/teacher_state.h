@@ -15,6 +15,7 @@ class TeacherState : public QObject {
     Q_OBJECT
 public:
     explicit TeacherState(QObject *parent = nullptr);
+    ~TeacherState() override;
 
     const QList<Subscriber> &allSubscribers() const { return m_allSubscribers; }
     const QList<PlatformAnnouncement> &announcements() const { return m_announcements; }

@@ -5,9 +5,9 @@ TestState::TestState(ApiService &api, QString subjectKey, QObject *parent)
 {
 }
 
-void TestState::applyContents(const Json &rows)
+TestState::RowReader TestState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) { return testRow<TestItem>(row, "item"); });
+    return [](const Json &row) { return testRow<TestItem>(row, "item"); };
 }
 
 std::optional<TestItem> TestState::findById(const QString &id) const
@@ -64,8 +64,7 @@ Task<std::optional<QString>> TestState::updateTest(TestItem test)
     Json fields = Json::object();
     fields["title"] = json::utf8(test.title);
     fields["status"] = json::utf8(test.status);
-    if (test.price > 0)
-        fields["price"] = test.price;
+    fields["price"] = updatePrice(test.price);
     fields["data"] = testData(test);
     TestItem entry = test.copyWith({.subject = m_subjectKey});
     // An own test, else a shared one, else a new head of the own tests.

@@ -23,7 +23,7 @@ public:
     Task<std::optional<QString>> deleteTest(QString id);
 
 protected:
-    void applyContents(const Json &rows) override;
+    RowReader rowReader() const override;
 
 private:
     Json testData(const TestItem &test) const;

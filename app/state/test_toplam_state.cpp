@@ -5,9 +5,9 @@ TestToplamState::TestToplamState(ApiService &api, QString subjectKey, QObject *p
 {
 }
 
-void TestToplamState::applyContents(const Json &rows)
+TestToplamState::RowReader TestToplamState::rowReader() const
 {
-    rebuild(rows, [](const Json &row) { return testRow<TestToplam>(row, "toplam"); });
+    return [](const Json &row) { return testRow<TestToplam>(row, "toplam"); };
 }
 
 ContentState::Json TestToplamState::itemData(const TestToplam &item) const
@@ -34,7 +34,7 @@ Task<std::optional<QString>> TestToplamState::updateItem(TestToplam item)
     Json fields = Json::object();
     fields["title"] = json::utf8(item.name);
     fields["status"] = json::utf8(item.status);
-    fields["price"] = priceOf(item);
+    fields["price"] = updatePrice(item.isFree ? 0 : item.price);
     fields["data"] = itemData(item);
     TestToplam entry = item.copyWith({.subject = m_subjectKey});
     Task<std::optional<QString>> task =

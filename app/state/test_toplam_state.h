@@ -18,7 +18,7 @@ public:
     Task<std::optional<QString>> deleteItem(QString id);
 
 protected:
-    void applyContents(const Json &rows) override;
+    RowReader rowReader() const override;
 
 private:
     Json itemData(const TestToplam &item) const;

@@ -45,7 +45,7 @@ inline const QColor indigo{0x63, 0x66, 0xF1};
 inline const QColor amberDeep{0xD9, 0x77, 0x06};
 inline const QColor slate{0x6B, 0x72, 0x80};
 inline const QColor pink{0xEC, 0x48, 0x99};
-// The document import's own violet.
+// The document import's and the similar-problem search's own violet.
 inline const QColor violetDeep{0x7C, 0x3A, 0xED};
 // The live-test settings' retake colour.
 inline const QColor sky{0x0E, 0xA5, 0xE9};

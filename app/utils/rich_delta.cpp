@@ -210,3 +210,20 @@ QString deltaInsertText(const QString &stored)
     text.replace(u'\n', u' ');
     return text.trimmed();
 }
+
+QString deltaTextOrPlain(const QString &stored)
+{
+    const QString trimmed = stored.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    const std::optional<Json> ops = parseArray(trimmed);
+    if (!ops)
+        return trimmed;
+    QString text;
+    for (const Json &op : *ops) {
+        const Json *insert = op.is_object() ? json::find(op, "insert") : nullptr;
+        if (insert && insert->is_string())
+            text += json::qstr(insert->get<std::string>());
+    }
+    return text.trimmed();
+}

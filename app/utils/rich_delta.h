@@ -80,3 +80,8 @@ QString deltaPlainText(const Delta &ops);
 // The text a stored delta shows without formats or formulas: its text inserts joined, line breaks
 // as blanks, trimmed; empty for a value that is no delta.
 QString deltaInsertText(const QString &stored);
+
+// What a field holding a delta or a plain text says: for a JSON list, its text inserts joined in
+// order (line breaks kept, formulas and other embeds left out), trimmed; for anything else, the
+// text itself, trimmed.
+QString deltaTextOrPlain(const QString &stored);

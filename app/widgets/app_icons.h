@@ -172,6 +172,10 @@ public:
     static const AppIcon Block;
     static const AppIcon AddCircle;
     static const AppIcon Stars;
+    static const AppIcon Rocket;
+    static const AppIcon Title;
+    static const AppIcon ListBulleted;
+    static const AppIcon PersonSearch;
 
 private:
     char32_t m_filled;
@@ -327,6 +331,10 @@ inline constexpr AppIcon AppIcon::Lightbulb{0xe0f0};
 inline constexpr AppIcon AppIcon::Block{0xe14b};
 inline constexpr AppIcon AppIcon::AddCircle{0xe147};
 inline constexpr AppIcon AppIcon::Stars{0xe8d0};
+inline constexpr AppIcon AppIcon::Rocket{0xeba5};
+inline constexpr AppIcon AppIcon::Title{0xe264};
+inline constexpr AppIcon AppIcon::ListBulleted{0xe241};
+inline constexpr AppIcon AppIcon::PersonSearch{0xf106};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

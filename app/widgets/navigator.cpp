@@ -115,6 +115,12 @@ void Navigator::popScreen(QWidget *screen, const QVariant &result)
         pop(result);
 }
 
+void Navigator::popToFirst()
+{
+    while (depth() > 1)
+        pop();
+}
+
 void Navigator::replace(QWidget *screen)
 {
     if (m_routes.empty())

@@ -32,6 +32,8 @@ public:
     // Pops `screen` if it is the top; a no-op for a screen that is already gone.
     void popScreen(QWidget *screen, const QVariant &result = {});
     void replace(QWidget *screen);
+    // Pops every route above the first one, e.g. when a wizard ends on the main screen.
+    void popToFirst();
     // Removes every route and leaves `screen` alone on the stack.
     void replaceAll(QWidget *screen);
 

@@ -90,7 +90,10 @@ void readEverything(const json::Json &value)
         (void)MavzuVideoData::ofSharedTopics(item.topics);
     } catch (const AppError &) {
     }
-    (void)ImportedQuestion::fromDocumentItem(value);
+    try {
+        (void)ImportedQuestion::fromDocumentItem(value);
+    } catch (const AppError &) {
+    }
     if (value.is_string()) {
         const QString text = json::qstr(value.get<std::string>());
         if (const auto date = DateTime::parse(text)) {

@@ -11,6 +11,16 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
 
 #include <memory>
 #include <optional>
@@ -225,6 +235,124 @@ private slots:
         QCOMPARE(ticks, 0);
         async::waitFor(task);
         QCOMPARE(ticks, 2);
+    }
+
+    // The job runs on another thread while the loop keeps serving timers; the coroutine goes on
+    // in the thread that awaited, with the job's value or its error.
+    void workerJobRunsOffTheLoopAndResumesOnIt()
+    {
+        HangGuard guard;
+        QThread *const loopThread = QThread::currentThread();
+        QThread *jobThread = nullptr;
+        QThread *resumedOn = nullptr;
+        std::atomic<bool> release = false;
+        Task<int> task = [](QThread *&ranOn, QThread *&after, std::atomic<bool> &gate) -> Task<int> {
+            const int value = co_await async::onWorker([&ranOn, &gate] {
+                ranOn = QThread::currentThread();
+                // Held until the loop has shown it is still turning.
+                while (!gate.load())
+                    QThread::msleep(1);
+                return 7;
+            });
+            after = QThread::currentThread();
+            co_return value * 6;
+        }(jobThread, resumedOn, release);
+        QVERIFY(!task.isDone());
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (++ticks == 3)
+                release = true;
+        });
+        tick.start(5);
+        QCOMPARE(async::waitFor(task), 42);
+        QVERIFY(ticks >= 3);
+        QVERIFY(jobThread && jobThread != loopThread);
+        QCOMPARE(resumedOn, loopThread);
+
+        Task<> failing = []() -> Task<> {
+            co_await async::onWorker([] { throw std::runtime_error("unreadable"); });
+        }();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, async::waitFor(failing));
+    }
+
+    // A context destroyed while the job runs: the coroutine stays where it is, as after a reply
+    // deleted with its manager; with the context alive it goes on.
+    void workerJobOfADestroyedContextNeverResumes()
+    {
+        HangGuard guard;
+        bool resumedDead = false;
+        bool resumedAlive = false;
+        auto dying = std::make_unique<QObject>();
+        QObject alive;
+        std::atomic<bool> release = false;
+        const auto run = [](QObject *context, bool &resumed, std::atomic<bool> &gate) -> Task<> {
+            co_await async::onWorker(context, [&gate] {
+                while (!gate.load())
+                    QThread::msleep(1);
+            });
+            resumed = true;
+        };
+        Task<> dead = run(dying.get(), resumedDead, release);
+        Task<> living = run(&alive, resumedAlive, release);
+        dying.reset();
+        release = true;
+        async::waitFor(living);
+        QVERIFY(resumedAlive);
+        QTest::qWait(50);
+        QVERIFY(!resumedDead);
+        QVERIFY(!dead.isDone());
+    }
+
+    // Several jobs at once each resume their own coroutine once, with their own value.
+    void workerJobsResumeTheirOwnWaiters()
+    {
+        HangGuard guard;
+        std::vector<Task<int>> tasks;
+        for (int i = 0; i < 16; ++i)
+            tasks.push_back([](int n) -> Task<int> {
+                co_return co_await async::onWorker([n] {
+                    QThread::msleep(static_cast<unsigned long>(16 - n));
+                    return n * n;
+                });
+            }(i));
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(async::waitFor(tasks[static_cast<size_t>(i)]), i * i);
+    }
+
+    // Background work yields to the window: its threads run at a lower priority than the loop's,
+    // and never on every core at once.
+    void workersYieldToTheLoop()
+    {
+        HangGuard guard;
+#ifdef Q_OS_LINUX
+        const int loopNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        Task<int> niceness =
+            async::onWorker([] { return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())); });
+        QVERIFY(async::waitFor(niceness) > loopNice);
+#endif
+        const int cores = QThread::idealThreadCount();
+        std::atomic<int> running = 0;
+        std::atomic<int> most = 0;
+        std::vector<Task<>> jobs;
+        for (int i = 0; i < cores + 2; ++i)
+            jobs.push_back([](std::atomic<int> &now, std::atomic<int> &peak) -> Task<> {
+                auto work = [&now, &peak] {
+                    const int at = ++now;
+                    int seen = peak.load();
+                    while (at > seen && !peak.compare_exchange_weak(seen, at)) {
+                    }
+                    QThread::msleep(30);
+                    --now;
+                };
+                // Named: this compiler destroys temporaries of a co_await expression twice.
+                Task<> working = async::onWorker(std::move(work));
+                co_await std::move(working);
+            }(running, most));
+        for (Task<> &job : jobs)
+            async::waitFor(job);
+        QVERIFY(most.load() >= 1);
+        QVERIFY2(most.load() <= std::max(1, cores - 1), qPrintable(QString::number(most.load())));
     }
 };
 

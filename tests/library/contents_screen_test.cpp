@@ -2,6 +2,7 @@
 
 #include "library_support.h"
 
+#include "screens/contents/content_preview_screen.h"
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
 #include "screens/stand_ins/stand_ins.h"
@@ -12,6 +13,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
 
 using namespace library_test;
@@ -540,6 +543,50 @@ private slots:
         for (QLabel *label : sheet->findChildren<QLabel *>())
             if (label->text().contains(QLatin1Char('<')))
                 QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+
+    void longListsAreBuiltAsTheyAreScrolled_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("published, reordered by handle") << "published" << 2 << QSize(1280, 800);
+        QTest::newRow("drafts in a grid") << "draft" << 1 << QSize(1280, 800);
+        QTest::newRow("drafts in a column") << "draft" << 1 << QSize(600, 800);
+    }
+    void longListsAreBuiltAsTheyAreScrolled()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, tab);
+        QFETCH(QSize, size);
+        constexpr int kRows = 150;
+        Json rows = Json::array();
+        QStringList all;
+        for (int i = 0; i < kRows; ++i) {
+            const QString title = QStringLiteral("Kurs %1").arg(i);
+            rows.push_back(
+                course("k" + std::to_string(i), title.toStdString(), st(status.toLatin1().constData())));
+            all << title;
+        }
+        LibraryApp lib(rows, size);
+        lib.screen->selectStatusTab(tab);
+        settle(200);
+        // A first batch, in the list's own order.
+        const QStringList first = lib.titles();
+        QVERIFY2(!first.isEmpty() && first.size() < kRows, qPrintable(QString::number(first.size())));
+        QCOMPARE(first, all.mid(0, first.size()));
+        // Scrolled to its end again and again, the list is built whole.
+        auto *scroll = lib.screen->body()->findChild<QScrollArea *>(QStringLiteral("statusList"));
+        QVERIFY(scroll);
+        QVERIFY(shell::waitUntil(
+            [&] {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                return lib.titles().size() == kRows;
+            },
+            10000));
+        QCOMPARE(lib.titles(), all);
+        if (auto *list = lib.screen->body()->findChild<library::ReorderList *>())
+            QCOMPARE(list->rowCount(), kRows);
     }
 
     void gridFromDesktopWidth()

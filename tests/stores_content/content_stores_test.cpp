@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(store.lessons()[1].name, QStringLiteral("Yangi nom"));
         QCOMPARE(store.lessons().size(), 2);
         const Json fields = lastOf(f.backend, "PATCH", "/contents/b")->json();
-        QCOMPARE(keysOf(fields), (QStringList{"title", "status", "data"}));
+        QCOMPARE(keysOf(fields), (QStringList{"title", "status", "price", "data"}));
         COMPARE_JSON(fields["data"]["subject"], Json("math"));
 
         QCOMPARE(await(store.updateLesson(lesson("other", 9000))), std::nullopt);
@@ -587,7 +587,7 @@ private slots:
         QCOMPARE(await(books.updateBook(book)), std::nullopt);
         Json sent = lastOf(f.backend, "PATCH", "/contents/b1")->json();
         QCOMPARE(keysOf(sent), (QStringList{"title", "description", "status", "price", "data"}));
-        QVERIFY(sent["price"].is_null());
+        COMPARE_JSON(sent["price"], Json(0));
         QCOMPARE(books.items().first(), book);
 
         TestToplamState toplam(*f.api, "math");
@@ -735,6 +735,77 @@ private slots:
         QCOMPARE(store.sharedTests().size(), 1);
         QCOMPARE(await(store.deleteTest("own")), std::nullopt);
         QVERIFY(store.tests().isEmpty());
+    }
+
+    // A row without "price" keeps the old one on the backend, so a content turned free must say 0;
+    // creating a free content still leaves the key out.
+    void savesOfEveryKindSendTheirPriceAndZeroWhenFree()
+    {
+        ApiFixture f(QStringLiteral("tok"));
+        Json rows =
+            Json::array({lessonRow("l1"),
+                         row("t1", "test", testData("T")),
+                         row("c1", "course", courseData("K")),
+                         row("j1", "live_test", jonliData("J")),
+                         row("m1", "test", toplamData("M")),
+                         {{"id", "b1"}, {"type", "book"}, {"title", "B"}, {"data", {{"pdfKey", "k"}}}}});
+        f.backend.onJson("GET", "/contents/my", 200, rows);
+        f.backend.onPrefix("PATCH", "/contents/", [](const FakeBackend::Request &) {
+            return FakeBackend::json(200, Json::object());
+        });
+        f.backend.onJson("POST", "/contents", 200, {{"id", "new"}});
+        LessonState lessons(*f.api, "math");
+        TestState tests(*f.api, "math");
+        CourseState courses(*f.api, "math");
+        JonliTestState jonli(*f.api, "math");
+        TestToplamState toplam(*f.api, "math");
+        PdfBookState books(*f.api);
+        for (ContentState *store :
+             std::initializer_list<ContentState *>{&lessons, &tests, &courses, &jonli, &toplam, &books})
+            await(store->load());
+        auto sentPrice = [&f](const char *id) {
+            return lastOf(f.backend, "PATCH", QStringLiteral("/contents/") + QLatin1String(id))
+                ->json()["price"];
+        };
+        // Each kind saved once paid and once turned free.
+        for (const double price : {12000.0, 0.0}) {
+            const bool free = price == 0;
+            const Json expected = free ? Json(0) : Json(price);
+            Lesson lesson = lessons.lessons().first();
+            lesson.price = price;
+            lesson.isFree = free;
+            QCOMPARE(await(lessons.updateLesson(lesson)), std::nullopt);
+            COMPARE_JSON(sentPrice("l1"), expected);
+            QCOMPARE(
+                await(tests.updateTest(tests.tests().first().copyWith({.price = price, .isFree = free}))),
+                std::nullopt);
+            COMPARE_JSON(sentPrice("t1"), expected);
+            Course course = courses.courses().first();
+            course.price = price;
+            course.isFree = free;
+            QCOMPARE(await(courses.updateCourse(course)), std::nullopt);
+            COMPARE_JSON(sentPrice("c1"), expected);
+            JonliTest live = jonli.items().first();
+            live.price = price;
+            live.isFree = free;
+            QCOMPARE(await(jonli.updateJonliTest(live)), std::nullopt);
+            COMPARE_JSON(sentPrice("j1"), expected);
+            TestToplam collection = toplam.items().first();
+            collection.price = price;
+            collection.isFree = free;
+            QCOMPARE(await(toplam.updateItem(collection)), std::nullopt);
+            COMPARE_JSON(sentPrice("m1"), expected);
+            PdfBook book = books.items().first();
+            book.price = free ? std::nullopt : std::optional<double>(price);
+            QCOMPARE(await(books.updateBook(book)), std::nullopt);
+            COMPARE_JSON(sentPrice("b1"), expected);
+        }
+        TestItem fresh;
+        fresh.id = QStringLiteral("test_1");
+        fresh.title = QStringLiteral("Yangi");
+        fresh.status = QStringLiteral("draft");
+        QCOMPARE(await(tests.addTest(fresh)), std::nullopt);
+        QVERIFY(!lastOf(f.backend, "POST", "/contents")->json().contains("price"));
     }
 
     void jonliEntriesAreReadBackFromTheirJson()

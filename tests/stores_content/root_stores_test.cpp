@@ -170,9 +170,9 @@ private slots:
         TovrelTeacherApp app(f.preferences, *f.api);
         app.show();
         QTRY_VERIFY(app.findChild<MainScreen *>());
-        QTest::qWait(300);
         QPointer<CourseState> before = app.storeSet().course();
-        QVERIFY(!before->courses().isEmpty() || before->loadedOnce());
+        // The start's loads take their time on a busy machine.
+        QTRY_VERIFY(!before->courses().isEmpty() || before->loadedOnce());
         auto *nest = app.findChild<ProviderNest *>();
         QVERIFY(nest);
         QSignalSpy replaced(nest, &ProviderNest::replaced);

@@ -25,6 +25,7 @@ int main(int argc, char **argv)
     sample::installVideo(backend);
     sample::installJournalStatistics(backend);
     sample::installTestImport(backend);
+    sample::installCollections(backend);
     QProcess livePeer;
     if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
         return 1;

@@ -63,5 +63,11 @@ nlohmann::ordered_json importCourseSections();
 nlohmann::ordered_json importLessonTopics();
 // The data of a live test saved with its questions and every setting, a week ahead.
 nlohmann::ordered_json editableLiveTest(nlohmann::ordered_json data);
+// The similar-problem search of the video solutions: a carbonate problem is found twice (once
+// without a teacher's name), and another teacher's collection opens with three video solutions.
+void installCollections(FakeBackend &backend);
+nlohmann::ordered_json sampleForeignCollection();
+// A saved test worth editing: questions of each kind, shuffle ranges, points by range.
+nlohmann::ordered_json editableTestFields();
 
 } // namespace sample

@@ -70,6 +70,8 @@ Json sampleContents()
             row["data"]["topics"] = importLessonTopics();
         if (row["id"] == "j1")
             row["data"] = editableLiveTest(row["data"]);
+        if (row["id"] == "t1")
+            row["data"].update(editableTestFields());
     }
     return rows;
 }

@@ -73,6 +73,31 @@ Json importLessonTopics()
     return Json::array({topic});
 }
 
+Json editableTestFields()
+{
+    Json questions =
+        Json::array({question("tq1", "3/4 + 1/4 nechaga teng?", {"1", "4/8", "3/16", "1/2"}, 0, 1),
+                     question("tq2", "Qaysi kasr 1/2 dan katta?", {"1/3", "2/5", "3/4", "1/4"}, 2, 2),
+                     question("tq3", "Qaysilari 1 ga teng?", {"2/2", "3/4", "5/5", "1/5"}, 0, 3, true,
+                              Json::array({0, 2})),
+                     written("tq4", "0,5 ni oddiy kasr qilib yozing", "1/2", 2)});
+    return Json{{"questionCount", questions.size()},
+                {"questions", questions},
+                {"timeLimitMinutes", 20},
+                {"oneTimeReferralEnabled", true},
+                {"showAnswerAtEnd", true},
+                {"shuffleQuestions", true},
+                {"shuffleQMode", 2},
+                {"shuffleQRanges", Json::array({Json{{"from", 1}, {"to", 2}}, Json{{"from", 3}, {"to", 4}}})},
+                {"shuffleVariants", true},
+                {"shuffleVMode", 1},
+                {"shuffleVRanges", Json::array()},
+                {"ballMode", 2},
+                {"singleBall", 1},
+                {"ballRanges", Json::array({Json{{"from", 1}, {"to", 2}, {"ball", 1}},
+                                            Json{{"from", 3}, {"to", 4}, {"ball", 2.5}}})}};
+}
+
 void installTestImport(FakeBackend &backend)
 {
     // The document parser finds four questions; one variant it could not read comes as null.

@@ -9,6 +9,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/form_controls.h"
 #include "widgets/gradient_band.h"
+#include "widgets/lazy_rows.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -495,6 +496,7 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(16, 12, 16, kFootRoom);
     m_listLayout->setSpacing(kCardGap);
+    m_rows = new LazyRows(m_list);
     contentLayout->addWidget(new ResponsiveCenter(m_list, kListMaxWidth, std::nullopt, content));
     m_empty = new EmptyState(AppIcon::Bell, content);
     m_empty->title()->setObjectName(QStringLiteral("notificationsEmpty"));
@@ -628,7 +630,10 @@ void BildirishnomalarScreen::rebuildList()
     while (QLayoutItem *item = m_listLayout->takeAt(0))
         delete item;
     const QList<AppNotification> list = notificationsOf(tab);
-    for (const AppNotification &n : list) {
+    m_listLayout->addStretch();
+    // Cards go in above the stretch, a batch at a time as the list is scrolled.
+    m_rows->reset(int(list.size()), [this, list](int index) {
+        const AppNotification &n = list.at(index);
         auto *card = new NotificationCard(n, m_list);
         const QString id = n.id;
         connect(card, &NotificationCard::tapped, this, [this, id] {
@@ -636,9 +641,8 @@ void BildirishnomalarScreen::rebuildList()
                 (void)s->markRead(id);
         });
         connect(card, &NotificationCard::actionsRequested, this, [this, n] { showActions(n); });
-        m_listLayout->addWidget(card);
-    }
-    m_listLayout->addStretch();
+        m_listLayout->insertWidget(index, card);
+    });
     m_list->setVisible(!list.isEmpty());
     m_empty->setVisible(list.isEmpty());
     NotificationState *s = store();

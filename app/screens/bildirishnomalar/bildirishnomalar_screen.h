@@ -9,6 +9,7 @@
 class AnimatedValue;
 class EmptyState;
 class IconButton;
+class LazyRows;
 class NotificationState;
 class ProgressRing;
 class QLabel;
@@ -116,6 +117,7 @@ private:
     FilterChip *m_unreadChip = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    LazyRows *m_rows = nullptr;
     EmptyState *m_empty = nullptr;
     std::array<bool, 6> m_unreadOnly{};
 };

@@ -9,6 +9,7 @@
 #include "screens/shared/ad_payment.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/stand_ins/stand_ins.h"
+#include "screens/tests/test_edit_hub_screen.h"
 #include "services/api_service.h"
 #include "state/article_state.h"
 #include "state/course_state.h"

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/contents/content_cards.h"
+#include "screens/contents/content_preview_screen.h"
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
 #include "screens/courses/live_monitoring_screen.h"
@@ -23,6 +24,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_controls.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
@@ -816,36 +818,48 @@ QWidget *ContentsScreen::buildStatusList(const std::optional<QString> &status, Q
         column->addWidget(buildEmpty(status, inner), 1);
         return scroll;
     }
+    // Cards are built a batch at a time as the list is scrolled: thousands of rows make a few
+    // dozen widgets. The rows built are always the head of the list, so their indices are its own.
+    auto *rows = new LazyRows(inner);
     if (m_model.reorderable(status)) {
         auto *list = new ReorderList(inner);
         list->setObjectName(QStringLiteral("reorderList"));
         list->setDragEnabled(!m_model.reordering());
         QStringList ids;
-        for (const Row &row : shown) {
+        for (const Row &row : shown)
             ids.append(row.id);
-            list->addRow(wrapSelectable(buildCard(cat, row.id, list), row.id, list));
-        }
         QPointer<ContentsScreen> self(this);
         list->onReorder = [self, cat, ids](int from, int to) {
             if (self)
                 self->onReorderPublished(cat, ids, from, to);
         };
         column->addWidget(list);
+        column->addStretch(1);
+        rows->reset(int(ids.size()), [this, cat, ids, list](int index) {
+            list->addRow(wrapSelectable(buildCard(cat, ids.at(index), list), ids.at(index), list));
+        });
     } else if (m_columns >= 2) {
         auto *grid = new QGridLayout;
         grid->setHorizontalSpacing(kGridGap);
         grid->setVerticalSpacing(kGridGap);
-        for (int i = 0; i < shown.size(); ++i)
-            grid->addWidget(wrapSelectable(buildCard(cat, shown[i].id, inner), shown[i].id, inner),
-                            i / m_columns, i % m_columns, Qt::AlignTop);
         for (int c = 0; c < m_columns; ++c)
             grid->setColumnStretch(c, 1);
         column->addLayout(grid);
+        column->addStretch(1);
+        const int columns = m_columns;
+        rows->reset(int(shown.size()), [this, cat, shown, grid, inner, columns](int index) {
+            const QString &id = shown.at(index).id;
+            grid->addWidget(wrapSelectable(buildCard(cat, id, inner), id, inner), index / columns,
+                            index % columns, Qt::AlignTop);
+        });
     } else {
-        for (const Row &row : shown)
-            column->addWidget(wrapSelectable(buildCard(cat, row.id, inner), row.id, inner));
+        column->addStretch(1);
+        rows->reset(int(shown.size()), [this, cat, shown, column, inner](int index) {
+            const QString &id = shown.at(index).id;
+            // Above the closing stretch.
+            column->insertWidget(column->count() - 1, wrapSelectable(buildCard(cat, id, inner), id, inner));
+        });
     }
-    column->addStretch(1);
     return scroll;
 }
 

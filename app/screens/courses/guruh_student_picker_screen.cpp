@@ -6,6 +6,7 @@
 #include "state/guruh_state.h"
 #include "widgets/app_bar.h"
 #include "widgets/form_controls.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/navigator.h"
 
 #include <QHBoxLayout>
@@ -177,6 +178,7 @@ GuruhStudentPickerScreen::GuruhStudentPickerScreen(QWidget *parent)
     countRow->addWidget(m_selectAll);
     pupils->addLayout(countRow);
     m_pupils = new QVBoxLayout;
+    m_rows = new LazyRows(m_pupilsView);
     m_pupils->setSpacing(kPupilGap);
     pupils->addLayout(m_pupils);
     m_noPupils = new QLabel(QStringLiteral("O'quvchi topilmadi"), m_pupilsView);
@@ -258,12 +260,13 @@ void GuruhStudentPickerScreen::rebuildPupils()
     }
     m_tiles.clear();
     const QList<Subscriber> shown = shownStudents(*m_open, m_query);
-    for (const Subscriber &student : shown) {
+    m_rows->reset(int(shown.size()), [this, shown](int index) {
+        const Subscriber &student = shown.at(index);
         auto *tile = new PickerPupilTile(student, m_selected.contains(student.id), m_pupilsView);
         connect(tile, &QAbstractButton::clicked, this, [this, id = student.id] { toggle(id); });
         m_pupils->addWidget(tile);
         m_tiles.append(tile);
-    }
+    });
     m_count->setText(QString::number(m_open->students.size()) + QStringLiteral(" ta o'quvchi"));
     m_noPupils->setVisible(shown.isEmpty());
     updateButtons();

@@ -12,6 +12,7 @@
 
 class AppTextField;
 class GuruhCard;
+class LazyRows;
 class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
@@ -80,4 +81,5 @@ private:
     QAbstractButton *m_ok = nullptr;
     QList<GuruhCard *> m_cards;
     QList<QAbstractButton *> m_tiles;
+    LazyRows *m_rows = nullptr;
 };

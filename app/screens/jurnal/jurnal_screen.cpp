@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_controls.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/long_press.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -232,6 +233,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->setSpacing(kGap);
     list->addWidget(m_grid);
+    m_rows = new LazyRows(m_grid);
     m_grid->installEventFilter(this);
     column()->addWidget(m_list);
     column()->addStretch();
@@ -353,8 +355,11 @@ void JurnalScreen::rebuildCards(const QList<Guruh> &shown)
     }
     m_cards.clear();
     m_grid->setVisible(!shown.isEmpty());
+    m_columns = 0; // forces placement
+    placeCards();
     QPointer<JurnalScreen> self(this);
-    for (const Guruh &guruh : shown) {
+    m_rows->reset(int(shown.size()), [this, self, shown](int index) {
+        const Guruh &guruh = shown.at(index);
         auto *card = new GuruhCard(guruh, fmtDateTime(guruh.createdAt), m_grid);
         connect(card, &QAbstractButton::clicked, this, [this, guruh] { openSinf(guruh); });
         auto *longPress = new LongPress(card);
@@ -363,9 +368,9 @@ void JurnalScreen::rebuildCards(const QList<Guruh> &shown)
                 showGuruhActions(self, guruh);
         });
         m_cards.append(card);
-    }
-    m_columns = 0; // forces placement
-    placeCards();
+        const int columns = std::max(m_columns, 1);
+        m_gridLayout->addWidget(card, index / columns, index % columns);
+    });
 }
 
 void JurnalScreen::placeCards()

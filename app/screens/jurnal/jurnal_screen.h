@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+class LazyRows;
 class AppTextField;
 class EmptyState;
 class GuruhCard;
@@ -85,5 +86,6 @@ private:
     QWidget *m_grid = nullptr;
     QGridLayout *m_gridLayout = nullptr;
     QList<GuruhCard *> m_cards;
+    LazyRows *m_rows = nullptr;
     int m_columns = 1;
 };

@@ -8,6 +8,7 @@
 #include "utils/responsive.h"
 #include "widgets/app_bar.h"
 #include "widgets/form_controls.h"
+#include "widgets/lazy_rows.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
@@ -163,6 +164,7 @@ ObunachiTanlashScreen::ObunachiTanlashScreen(QString guruhId, QList<Subscriber> 
     connect(m_search->edit(), &QLineEdit::textChanged, this, &ObunachiTanlashScreen::setQuery);
 
     m_grid = new TileGrid(this);
+    m_rows = new LazyRows(m_grid);
     m_grid->setObjectName(QStringLiteral("subscriberGrid"));
     column()->addWidget(m_grid);
     m_empty = new QWidget(this);
@@ -242,13 +244,16 @@ void ObunachiTanlashScreen::refresh()
     TeacherState *teacher = bound<TeacherState>();
     const QList<Subscriber> shown =
         offered(teacher ? teacher->subscribers() : QList<Subscriber>(), m_existing, m_query);
-    for (const Subscriber &s : shown) {
-        auto *tile = new SubscriberTile(s, m_selected.contains(s.id), m_grid);
-        connect(tile, &QAbstractButton::clicked, this, [this, id = s.id] { toggle(id); });
-        tile->show();
-        m_tiles.append(tile);
-    }
-    static_cast<TileGrid *>(m_grid)->setTiles(m_tiles);
+    m_rows->reset(
+        int(shown.size()),
+        [this, shown](int index) {
+            const Subscriber &s = shown.at(index);
+            auto *tile = new SubscriberTile(s, m_selected.contains(s.id), m_grid);
+            connect(tile, &QAbstractButton::clicked, this, [this, id = s.id] { toggle(id); });
+            tile->show();
+            m_tiles.append(tile);
+        },
+        [this] { static_cast<TileGrid *>(m_grid)->setTiles(m_tiles); });
     m_grid->setVisible(!shown.isEmpty());
     m_empty->setVisible(shown.isEmpty());
     showSelection();

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+class LazyRows;
 class AppTextField;
 class GradientButton;
 class QAbstractButton;
@@ -55,4 +56,5 @@ private:
     QWidget *m_empty = nullptr;
     GradientButton *m_add = nullptr;
     QList<QAbstractButton *> m_tiles;
+    LazyRows *m_rows = nullptr;
 };

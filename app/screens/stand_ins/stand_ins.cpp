@@ -18,9 +18,6 @@ TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
 {
 }
 
-TestEditHubScreen::TestEditHubScreen(QString testId, QWidget *parent)
-    : StandInPage(QStringLiteral("TestEditHubScreen"), QStringLiteral("Testni tahrirlash"), parent),
-      testId(std::move(testId))
 {
 }
 
@@ -43,25 +40,11 @@ SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool
 {
 }
 
-QString ContentPreviewScreen::titleFor(const PreviewItem &item)
-{
-    static const char *const titles[] = {"Kurs ko'rinishi",       "Alohida dars ko'rinishi",
-                                         "Test ko'rinishi",       "Testlar ishlanishi ko'rinishi",
-                                         "Jonli test ko'rinishi", "Reklama ko'rinishi"};
-    return QString::fromUtf8(titles[item.index()]);
-}
-
-ContentPreviewScreen::ContentPreviewScreen(PreviewItem item, QWidget *parent)
-    : StandInPage(QStringLiteral("ContentPreviewScreen"), titleFor(item), parent), item(std::move(item))
-{
-}
-
 #define TOVREL_STAND_IN(Name, Title)                                                                         \
     Name::Name(QWidget *parent) : StandInPage(QStringLiteral(#Name), QStringLiteral(Title), parent)          \
     {                                                                                                        \
     }
 
-TOVREL_STAND_IN(CreateCourseScreen, "Kurs qo'shish")
 TOVREL_STAND_IN(AlohidaDarsScreen, "Alohida dars qo'shish")
 TOVREL_STAND_IN(MasalalarScreen, "Testlar ishlanishi")
 TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")

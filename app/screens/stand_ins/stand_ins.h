@@ -41,11 +41,6 @@ public:
     TestToplam item;
 };
 
-class TestEditHubScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit TestEditHubScreen(QString testId, QWidget *parent = nullptr);
-    QString testId;
 };
 
 class ReklamaEditScreen : public StandInPage {
@@ -73,16 +68,6 @@ public:
     bool showBuyers;
 };
 
-// A content shown read-only as pupils see it.
-using PreviewItem = std::variant<Course, Lesson, TestItem, TestToplam, JonliTest, Reklama>;
-class ContentPreviewScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit ContentPreviewScreen(PreviewItem item, QWidget *parent = nullptr);
-    static QString titleFor(const PreviewItem &item);
-    PreviewItem item;
-};
-
 // The screens the dashboard opens whose flows are not built yet; each is one line here, and the
 // flow's own screen takes the line's place.
 #define TOVREL_STAND_IN(Name)                                                                                \
@@ -91,7 +76,6 @@ public:
         explicit Name(QWidget *parent = nullptr);                                                            \
     }
 
-TOVREL_STAND_IN(CreateCourseScreen);
 TOVREL_STAND_IN(AlohidaDarsScreen);
 TOVREL_STAND_IN(MasalalarScreen);
 TOVREL_STAND_IN(TestToplamYozishScreen);

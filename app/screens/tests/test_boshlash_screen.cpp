@@ -6,6 +6,7 @@
 #include "screens/tests/composer_controls.h"
 #include "screens/tests/test_document_import_screen.h"
 #include "screens/tests/test_exit_dialog.h"
+#include "screens/tests/test_form_parts.h"
 #include "screens/tests/test_import_screen.h"
 #include "screens/tests/test_tuzish_screen.h"
 #include "state/subject_state.h"
@@ -109,21 +110,6 @@ private:
     AnimatedValue *m_hover = nullptr;
 };
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
-{
-    return composerLabel(text, 13, 700, TextTone::Secondary, parent);
-}
-
-// A section of the form: its label over what the caller adds to the returned column.
-QVBoxLayout *section(const QString &label, QWidget *widget, int spacing)
-{
-    auto *column = new QVBoxLayout(widget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    column->addWidget(sectionLabel(label, widget));
-    return column;
-}
-
 // A text field with the sparkle of typed characters and the focus glow.
 QWidget *glowing(AppTextField *field, QWidget *parent)
 {
@@ -135,39 +121,6 @@ QWidget *glowing(AppTextField *field, QWidget *parent)
 QLabel *suffix(const QString &text, QWidget *parent)
 {
     return composerLabel(text, 13, 600, TextTone::Secondary, parent);
-}
-
-// A row of a setting: an icon, a title over a short explanation, and its switch.
-struct SwitchRow {
-    QWidget *widget;
-    IconView *icon;
-    QLabel *title;
-    QLabel *text;
-    PremiumSwitch *toggle;
-};
-
-SwitchRow switchRow(AppIcon icon, const QString &name, QWidget *parent)
-{
-    auto *card = new ComposerCard({14, 12, 14, 12}, 6, parent);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(12);
-    auto *iconView = new IconView(icon, 24, TextTone::Accent, card);
-    iconView->setColor(AppAccent::violet);
-    line->addWidget(iconView, 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *title = composerLabel(QString(), 14, 700, TextTone::Primary, card);
-    QLabel *text = composerLabel(QString(), 12, 400, TextTone::Secondary, card);
-    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
-    texts->addWidget(title);
-    texts->addWidget(text);
-    line->addLayout(texts, 1);
-    auto *toggle = new PremiumSwitch(card);
-    toggle->setObjectName(name);
-    toggle->setActiveColor(AppAccent::violet);
-    line->addWidget(toggle, 0, Qt::AlignVCenter);
-    card->column->addLayout(line);
-    return {card, iconView, title, text, toggle};
 }
 
 } // namespace
@@ -215,7 +168,7 @@ void TestBoshlashScreen::build()
 
     // The topic.
     auto *titleSection = new QWidget(host);
-    QVBoxLayout *titleColumn = section(QStringLiteral("Test mavzusi"), titleSection, 8);
+    QVBoxLayout *titleColumn = test_form::section(QStringLiteral("Test mavzusi"), titleSection, 8);
     m_title = new AppTextField(AppIcon::Quiz, titleSection);
     m_title->edit()->setObjectName(QStringLiteral("titleField"));
     m_title->setHint(QStringLiteral("Masalan: Kimyo DTM 2024"));
@@ -225,28 +178,11 @@ void TestBoshlashScreen::build()
 
     // Paid or free, and the price.
     auto *priceSection = new QWidget(host);
-    QVBoxLayout *priceColumn = section(QStringLiteral("Narx"), priceSection, 10);
-    auto *modes = new QHBoxLayout;
-    modes->setSpacing(12);
-    m_paidCard =
-        new PriceModeCard(AppIcon::Payments, QStringLiteral("Pullik"), AppAccent::violet, priceSection);
-    m_paidCard->setObjectName(QStringLiteral("paidCard"));
-    m_paidCard->onTap = [this] { setFree(false); };
-    m_freeCard =
-        new PriceModeCard(AppIcon::GiftCard, QStringLiteral("Bepul"), AppAccent::green, priceSection);
-    m_freeCard->setObjectName(QStringLiteral("freeCard"));
-    m_freeCard->onTap = [this] { setFree(true); };
-    modes->addWidget(m_paidCard, 1);
-    modes->addWidget(m_freeCard, 1);
-    priceColumn->addLayout(modes);
-    m_price = new AppTextField(AppIcon::Money, priceSection);
-    m_price->edit()->setObjectName(QStringLiteral("priceField"));
-    m_price->setLabel(QStringLiteral("Narx"));
-    m_price->edit()->setAccessibleName(QStringLiteral("Narx"));
-    m_price->setHint(QStringLiteral("19 000"));
-    m_price->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_price->edit()->setValidator(new PriceFormatter(m_price->edit()));
-    m_price->setTrailing(suffix(QStringLiteral("so'm"), m_price));
+    QVBoxLayout *priceColumn = test_form::section(QStringLiteral("Narx"), priceSection, 10);
+    m_priceChoice = test_form::priceChoice(priceColumn, priceSection);
+    m_priceChoice.paid->onTap = [this] { setFree(false); };
+    m_priceChoice.free->onTap = [this] { setFree(true); };
+    m_price = m_priceChoice.price;
     m_priceField = glowing(m_price, priceSection);
     priceColumn->addWidget(m_priceField);
     connect(m_price->edit(), &QLineEdit::textChanged, this, [this] { refresh(); });
@@ -259,21 +195,18 @@ void TestBoshlashScreen::build()
 
     // When the answers show.
     auto *answerSection = new QWidget(host);
-    QVBoxLayout *answerColumn = section(QStringLiteral("Javobni ko'rsatish"), answerSection, 8);
-    const SwitchRow answers = switchRow(AppIcon::EyeOff, QStringLiteral("answersSwitch"), answerSection);
-    m_answerIcon = answers.icon;
-    m_answerTitle = answers.title;
-    m_answerText = answers.text;
-    m_answerSwitch = answers.toggle;
-    m_answerSwitch->onChanged = [this](bool on) { setAnswersAtEnd(on); };
-    m_answerIcon->setGraphicsEffect(new TransformEffect(m_answerIcon));
-    answerColumn->addWidget(answers.widget);
+    QVBoxLayout *answerColumn = test_form::section(QStringLiteral("Javobni ko'rsatish"), answerSection, 8);
+    m_answers = test_form::switchRow(AppIcon::EyeOff, QStringLiteral("answersSwitch"), answerSection);
+    m_answers.toggle->onChanged = [this](bool on) { setAnswersAtEnd(on); };
+    m_answers.icon->setGraphicsEffect(new TransformEffect(m_answers.icon));
+    answerColumn->addWidget(m_answers.widget);
     column()->addWidget(reveal(answerSection, 3));
 
     // The time limit of the whole test.
     auto *timeSection = new QWidget(host);
-    QVBoxLayout *timeColumn = section(QStringLiteral("Umumiy vaqt chegarasi"), timeSection, 8);
-    const SwitchRow time = switchRow(AppIcon::Timer, QStringLiteral("timeLimitSwitch"), timeSection);
+    QVBoxLayout *timeColumn = test_form::section(QStringLiteral("Umumiy vaqt chegarasi"), timeSection, 8);
+    const test_form::SwitchRow time =
+        test_form::switchRow(AppIcon::Timer, QStringLiteral("timeLimitSwitch"), timeSection);
     m_timeTitle = time.title;
     m_timeText = time.text;
     m_timeSwitch = time.toggle;
@@ -353,31 +286,19 @@ void TestBoshlashScreen::retranslate()
     m_title->setLabel(tr2(this, QStringLiteral("Test mavzusi *"), QStringLiteral("Test topic *")));
     m_title->edit()->setAccessibleName(
         tr2(this, QStringLiteral("Test mavzusi *"), QStringLiteral("Test topic *")));
-    m_paidCard->setLabel(tr2(this, QStringLiteral("Pullik"), QStringLiteral("Paid")));
-    m_paidCard->setAccessibleName(m_paidCard->label());
-    m_freeCard->setLabel(tr2(this, QStringLiteral("Bepul"), QStringLiteral("Free")));
-    m_freeCard->setAccessibleName(m_freeCard->label());
+    test_form::retranslatePriceChoice(m_priceChoice, this);
     if (auto *label = findChild<QLabel *>(QStringLiteral("nextLabel")))
         label->setText(tr2(this, QStringLiteral("Keyingi"), QStringLiteral("Next")));
 }
 
 void TestBoshlashScreen::refresh()
 {
-    m_paidCard->setSelected(!m_free);
-    m_freeCard->setSelected(m_free);
+    test_form::showPriceChoice(m_priceChoice, m_free);
     m_priceField->setVisible(!m_free);
     m_promoCard->setIsPaid(!m_free);
     m_promoCard->setPromoEnabled(m_promo);
     m_promoCard->setVisible(!m_free);
-    m_answerSwitch->setValue(m_answersAtEnd);
-    m_answerSwitch->setAccessibleName(m_answersAtEnd ? QStringLiteral("Test yakunida ko'rsatish")
-                                                     : QStringLiteral("Har savoldan so'ng ko'rsatish"));
-    m_answerIcon->setIcon(m_answersAtEnd ? AppIcon::EyeOff : AppIcon::Eye);
-    m_answerTitle->setText(m_answersAtEnd ? QStringLiteral("Test yakunida ko'rsatish")
-                                          : QStringLiteral("Har savoldan so'ng ko'rsatish"));
-    m_answerText->setText(
-        m_answersAtEnd ? QStringLiteral("O'quvchi barcha savollarni javoblaydi keyin javoblar ko'rinadi")
-                       : QStringLiteral("Har bir savoldan so'ng to'g'ri javob ko'rsatiladi"));
+    test_form::showAnswersAtEnd(m_answers, m_answersAtEnd);
     m_timeSwitch->setValue(m_timeLimitOn);
     m_timeSwitch->setAccessibleName(QStringLiteral("Umumiy vaqt chegarasi"));
     m_timeTitle->setText(m_timeLimitOn ? QStringLiteral("Vaqt chegarasi belgilangan")
@@ -400,8 +321,8 @@ void TestBoshlashScreen::setAnswersAtEnd(bool atEnd)
     m_answersAtEnd = atEnd;
     refresh();
     // The eye fades in and springs to its size.
-    if (auto *effect = transformOf(m_answerIcon))
-        animate(m_answerIcon, 0.0, 1.0, kAnswerIconMs, QEasingCurve(QEasingCurve::OutBack),
+    if (auto *effect = transformOf(m_answers.icon))
+        animate(m_answers.icon, 0.0, 1.0, kAnswerIconMs, QEasingCurve(QEasingCurve::OutBack),
                 [effect](const QVariant &value) {
                     const double t = value.toDouble();
                     effect->setOpacity(std::clamp(t, 0.0, 1.0));

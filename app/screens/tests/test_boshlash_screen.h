@@ -3,6 +3,7 @@
 #include "async/task.h"
 #include "models/imported_question.h"
 #include "models/test_item.h"
+#include "screens/tests/test_form_parts.h"
 #include "screens/tests/test_save.h"
 #include "widgets/page.h"
 
@@ -82,14 +83,10 @@ private:
     AppTextField *m_title = nullptr;
     AppTextField *m_price = nullptr;
     AppTextField *m_minutes = nullptr;
-    PriceModeCard *m_paidCard = nullptr;
-    PriceModeCard *m_freeCard = nullptr;
+    test_form::PriceChoice m_priceChoice;
     QWidget *m_priceField = nullptr;
     PromoCard *m_promoCard = nullptr;
-    IconView *m_answerIcon = nullptr;
-    QLabel *m_answerTitle = nullptr;
-    QLabel *m_answerText = nullptr;
-    PremiumSwitch *m_answerSwitch = nullptr;
+    test_form::SwitchRow m_answers;
     QLabel *m_timeTitle = nullptr;
     QLabel *m_timeText = nullptr;
     PremiumSwitch *m_timeSwitch = nullptr;

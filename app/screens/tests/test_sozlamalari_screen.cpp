@@ -43,6 +43,21 @@ namespace {
 constexpr int kSaveHeight = 54;
 constexpr int kSheetButtonHeight = 52;
 
+// With a decimal comma and at least one digit after it: 1 as "1,0", 0.25 as "0,25".
+QString decimalText(double value)
+{
+    QString text = pointsText(value);
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(",0");
+    return text;
+}
+
+// The edit page's decimal fields: ASCII digits, "," and "." only, as typed.
+QValidator *asTypedDecimal(QObject *parent)
+{
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), parent);
+}
+
 class Card : public ComposerCard {
 public:
     explicit Card(QWidget *parent = nullptr) : ComposerCard({16, 16, 16, 16}, 10, parent) {}
@@ -283,24 +298,54 @@ TestSozlamalariScreen::TestSozlamalariScreen(int questionCount, bool showBall, S
         timeText = ContentDataStore::testGlobalTimeText(m_testId);
     }
     // An edited test shows what it has stored, not what an earlier step left behind.
-    if (initial) {
-        shuffleQ = initial->shuffleQuestions;
-        shuffleQMode = int(initial->shuffleQMode);
-        shuffleV = initial->shuffleVariants;
-        shuffleVMode = int(initial->shuffleVMode);
-        ballMode = int(initial->ballMode);
-        singleBall = pointsText(initial->singleBall);
-        timeEnabled = initial->timeLimitMinutes.has_value();
-        timeText = initial->timeLimitMinutes ? QString::number(*initial->timeLimitMinutes) : QString();
-        if (!initial->shuffleQRanges.isEmpty())
-            qRanges = questionRangeRows(initial->shuffleQRanges, kMostRanges);
-        if (!initial->shuffleVRanges.isEmpty())
-            vRanges = questionRangeRows(initial->shuffleVRanges, kMostRanges);
-        if (!initial->ballRanges.isEmpty())
-            ballRanges = ballRangeRows(initial->ballRanges, kMostRanges);
-    }
+    if (initial)
+        fill(*initial);
     retranslate();
     refresh();
+}
+
+TestSozlamalariScreen::TestSozlamalariScreen(EditPage, QWidget *parent)
+    : Page({.body = Body::Scroll, .maxWidth = 720, .appBar = true, .backArrow = true}, parent),
+      m_questionCount(0), m_showBall(true), m_isEdit(false), m_returnBool(false), m_editPage(true)
+{
+    retranslate();
+    refresh();
+}
+
+void TestSozlamalariScreen::fill(const TestSettingsChoice &stored)
+{
+    shuffleQ = stored.shuffleQuestions;
+    shuffleQMode = int(stored.shuffleQMode);
+    shuffleV = stored.shuffleVariants;
+    shuffleVMode = int(stored.shuffleVMode);
+    ballMode = int(stored.ballMode);
+    timeEnabled = stored.timeLimitMinutes.has_value();
+    timeText = stored.timeLimitMinutes ? QString::number(*stored.timeLimitMinutes) : QString();
+    // The edit page writes whole points with a decimal place ("1,0"), the step without.
+    auto points = [this](double value) { return m_editPage ? decimalText(value) : pointsText(value); };
+    if (!m_editPage || stored.singleBall > 0)
+        singleBall = points(stored.singleBall);
+    auto fillRanges = [](QList<Range> &list, const QList<QuestionRange> &ranges) {
+        if (ranges.isEmpty())
+            return;
+        list.clear();
+        list = questionRangeRows(ranges, kMostRanges);
+    };
+    fillRanges(qRanges, stored.shuffleQRanges);
+    fillRanges(vRanges, stored.shuffleVRanges);
+    if (!stored.ballRanges.isEmpty()) {
+        ballRanges.clear();
+        for (const BallRange &r : stored.ballRanges.mid(0, kMostRanges))
+            ballRanges.append({QString::number(qint64(r.from)), QString::number(qint64(r.to)), points(r.ball)});
+    }
+}
+
+void TestSozlamalariScreen::setSaving(bool saving)
+{
+    m_saving = saving;
+    if (auto *save =
+            m_content ? m_content->findChild<GradientButton *>(QStringLiteral("saveButton")) : nullptr)
+        save->setBusy(saving);
 }
 
 void TestSozlamalariScreen::retranslate()
@@ -338,6 +383,17 @@ std::optional<QString> TestSozlamalariScreen::validate() const
     if (shuffleV && shuffleVMode == 2)
         if (auto error = check(vRanges, QStringLiteral("Variant oraliq ")))
             return error;
+    if (m_editPage && ballMode == 2)
+        for (int i = 0; i < ballRanges.size(); ++i) {
+            const Range &r = ballRanges.at(i);
+            const auto from = readWholeNumber(r.from);
+            const auto to = readWholeNumber(r.to);
+            const QString head = QStringLiteral("Ball oraliq ") + QString::number(i + 1);
+            if (!from || !to || !readPoints(r.ball))
+                return head + QStringLiteral(": barcha maydonlar to'ldirilmagan");
+            if (*from >= *to)
+                return head + QStringLiteral(": 'dan' qiymati 'gacha'dan kichik bo'lsin");
+        }
     return std::nullopt;
 }
 
@@ -396,7 +452,8 @@ void TestSozlamalariScreen::refresh()
     info->column->addLayout(infoLine);
     column->addWidget(info);
 
-    column->addWidget(buildTimeCard());
+    if (!m_editPage)
+        column->addWidget(buildTimeCard());
     column->addWidget(buildShuffleCard(true));
     column->addWidget(buildShuffleCard(false));
     if (m_showBall)
@@ -405,7 +462,15 @@ void TestSozlamalariScreen::refresh()
     auto *save = new GradientButton(m_content);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setFixedHeight(kSaveHeight);
-    if (m_returnBool) {
+    if (m_editPage) {
+        save->setText(QStringLiteral("O'zgarishlarni saqlash"));
+        save->setIcon(AppIcon::Save);
+        save->setBusy(m_saving);
+        connect(save, &QAbstractButton::clicked, this, [this] {
+            if (!m_saving)
+                savePage();
+        });
+    } else if (m_returnBool) {
         save->setText(QStringLiteral("Testni saqlash"));
         save->setIcon(AppIcon::CheckCircle);
         connect(save, &QAbstractButton::clicked, this, [this] {
@@ -488,6 +553,27 @@ QWidget *TestSozlamalariScreen::addTile(QList<Range> &list, bool counter, const 
     return tile;
 }
 
+void TestSozlamalariScreen::bindDecimal(QLineEdit *edit, QString *value)
+{
+    edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (m_editPage) {
+        edit->setValidator(asTypedDecimal(edit));
+        connect(edit, &QLineEdit::textChanged, this, [value](const QString &next) { *value = next; });
+        return;
+    }
+    connect(edit, &QLineEdit::textEdited, this, [edit, value](const QString &next) {
+        const std::optional<QString> accepted = decimalEdit(next);
+        const QString shown = accepted.value_or(*value);
+        if (accepted)
+            *value = shown;
+        if (edit->text() != shown) {
+            const int cursor = std::clamp(edit->cursorPosition(), 0, int(shown.size()));
+            edit->setText(shown);
+            edit->setCursorPosition(cursor);
+        }
+    });
+}
+
 QWidget *TestSozlamalariScreen::buildRangeRow(QList<Range> &list, int index, bool ball)
 {
     auto *row = new QWidget(m_content);
@@ -507,18 +593,7 @@ QWidget *TestSozlamalariScreen::buildRangeRow(QList<Range> &list, int index, boo
         edit->setAlignment(Qt::AlignCenter);
         edit->setObjectName(hint);
         if (decimal) {
-            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            connect(edit, &QLineEdit::textEdited, this, [edit, value](const QString &next) {
-                const std::optional<QString> accepted = decimalEdit(next);
-                const QString shown = accepted.value_or(*value);
-                if (accepted)
-                    *value = shown;
-                if (edit->text() != shown) {
-                    const int cursor = std::clamp(edit->cursorPosition(), 0, int(shown.size()));
-                    edit->setText(shown);
-                    edit->setCursorPosition(cursor);
-                }
-            });
+            bindDecimal(edit, value);
         } else {
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
             edit->setValidator(
@@ -567,8 +642,9 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
         on = value;
         refresh();
     };
-    const QString title = questions ? QStringLiteral("Test savollari aralashib tushsinmi?")
-                                    : QStringLiteral("Variantlar aralashib tushsinmi?");
+    const QString title = !questions   ? QStringLiteral("Variantlar aralashib tushsinmi?")
+                          : m_editPage ? QStringLiteral("Test savollarini aralashib tushsinmi?")
+                                       : QStringLiteral("Test savollari aralashib tushsinmi?");
     toggle->setAccessibleName(title);
     const QString status = on ? (questions ? QStringLiteral("Yoqilgan — savollar aralashadi")
                                            : QStringLiteral("Yoqilgan — A/B/C/D aralashadi"))
@@ -580,9 +656,10 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
     if (!on)
         return card;
     card->column->addWidget(text(QStringLiteral("Aralashtirish turi"), 12, 600, TextTone::Secondary, card));
-    const QString line1 = questions ? QStringLiteral("Barcha ") + QString::number(m_questionCount) +
-                                          QStringLiteral(" ta savol tasodifiy tartibda")
-                                    : QStringLiteral("Barcha savollarda A/B/C/D variantlari tasodifiy");
+    const QString line1 = !questions   ? QStringLiteral("Barcha savollarda A/B/C/D variantlari tasodifiy")
+                          : m_editPage ? QStringLiteral("Barcha savollar tasodifiy tartibda")
+                                       : QStringLiteral("Barcha ") + QString::number(m_questionCount) +
+                                             QStringLiteral(" ta savol tasodifiy tartibda");
     const QString line2 = questions ? QStringLiteral("Faqat tanlangan oraliqlar ichida aralashtiriladi")
                                     : QStringLiteral("Faqat tanlangan oraliq savollarda aralashtiriladi");
     auto *all = new ModeCard(AppIcon::DoneAll, QStringLiteral("Hammasi aralashib tushsin"), line1, mode == 1,
@@ -660,16 +737,7 @@ QWidget *TestSozlamalariScreen::buildBallCard()
         QLineEdit *edit = field->edit();
         edit->setAccessibleName(QStringLiteral("Har to'g'ri javob uchun ball"));
         edit->setText(singleBall);
-        connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString &next) {
-            const std::optional<QString> accepted = decimalEdit(next);
-            if (accepted)
-                singleBall = *accepted;
-            if (edit->text() != singleBall) {
-                const int cursor = std::clamp(edit->cursorPosition(), 0, int(singleBall.size()));
-                edit->setText(singleBall);
-                edit->setCursorPosition(cursor);
-            }
-        });
+        bindDecimal(edit, &singleBall);
         card->column->addWidget(field);
     } else if (ballMode == 2) {
         card->column->addWidget(text(QStringLiteral("Oraliqlar"), 12, 600, TextTone::Secondary, card));
@@ -678,7 +746,7 @@ QWidget *TestSozlamalariScreen::buildBallCard()
             card->column->addWidget(row);
         }
         if (ballRanges.size() < kMostRanges)
-            card->column->addWidget(addTile(ballRanges, false, AppAccent::amberDeep));
+            card->column->addWidget(addTile(ballRanges, m_editPage, AppAccent::amberDeep));
     }
     return card;
 }

@@ -14,6 +14,7 @@
 
 class QVBoxLayout;
 class QLabel;
+class QLineEdit;
 
 // The step after the composer: overall time, shuffling, points, and how the test is saved.
 class TestSozlamalariScreen : public Page {
@@ -63,6 +64,18 @@ public:
     void refresh();
 
 protected:
+    // The settings page of a saved test, from its edit hub: no overall time, the points always
+    // shown and their ranges checked too, decimal fields kept as typed, and a save of its own.
+    struct EditPage {};
+    TestSozlamalariScreen(EditPage, QWidget *parent);
+    // Shows a stored test's settings in place of the current ones.
+    void fill(const TestSettingsChoice &stored);
+    void setQuestionCount(int count) { m_questionCount = count; }
+    bool isSaving() const { return m_saving; }
+    void setSaving(bool saving);
+    // The edit page's save button.
+    virtual void savePage() {}
+
     void retranslate() override;
 
 private:
@@ -71,6 +84,8 @@ private:
     QWidget *buildBallCard();
     QWidget *buildRangeRow(QList<Range> &list, int index, bool ball);
     QWidget *addTile(QList<Range> &list, bool counter, const QColor &color);
+    // A points field: on the step a typed point becomes a comma; on the edit page it stays as typed.
+    void bindDecimal(QLineEdit *edit, QString *value);
     void snack(const QString &error);
     void showCongrats();
     void returnToFirst();
@@ -85,5 +100,6 @@ private:
     QString m_testId;
     QWidget *m_content = nullptr;
     bool m_saving = false;
+    bool m_editPage = false;
     QHash<QString, double> m_shown;
 };

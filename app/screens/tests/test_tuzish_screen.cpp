@@ -260,6 +260,17 @@ void TestTuzishScreen::preloadFromCourseTest(const QString &testId, const Course
     draftStore().insert(testId, draft);
 }
 
+void TestTuzishScreen::dropDraft(const QString &testId)
+{
+    draftStore().remove(testId);
+}
+
+void TestTuzishScreen::reseedFromCourseTest(const QString &testId, const CourseTest &test)
+{
+    dropDraft(testId);
+    preloadFromCourseTest(testId, test);
+}
+
 std::optional<DraftSnapshot> TestTuzishScreen::draftFor(const QString &testId)
 {
     const auto found = draftStore().constFind(testId);

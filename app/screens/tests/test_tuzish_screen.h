@@ -37,6 +37,10 @@ public:
     static void preloadFromCourseTest(const QString &testId, const CourseTest &test);
     // The draft a closed composer left under `testId`.
     static std::optional<DraftSnapshot> draftFor(const QString &testId);
+    // Forgets the draft kept under `testId`, so the next opening starts from the hand-over store.
+    static void dropDraft(const QString &testId);
+    // Replaces whatever draft `testId` holds with the stored test's questions.
+    static void reseedFromCourseTest(const QString &testId, const CourseTest &test);
 
     // Opens the question import; none puts the import screen back.
     using ImportOpener = std::function<Task<QList<ImportedQuestion>>(QWidget *anchor, TestContext context)>;

@@ -405,8 +405,26 @@ struct VideoDarsQoshishScreen::ChapterRow {
     QAbstractButton *remove = nullptr;
 };
 
+VideoDarsQoshishScreen::Flavour VideoDarsQoshishScreen::lessonFlavour()
+{
+    Flavour flavour;
+    flavour.newTitle = QStringLiteral("Video dars qo'shish");
+    flavour.editTitle = QStringLiteral("Video darsni tahrirlash");
+    flavour.linkHeading = QStringLiteral("YouTube havolasi");
+    flavour.descriptionHint = QStringLiteral("Video haqida batafsil yozing:\n- nimalar o'rgatiladi\n- qaysi "
+                                             "mavzular bor\n- qaysi sinf uchun\n- qaysi testlarga "
+                                             "tayyorlaydi...");
+    return flavour;
+}
+
 VideoDarsQoshishScreen::VideoDarsQoshishScreen(std::optional<VideoLesson> existingVideo, ApiService &api,
                                                bool isPaid, QWidget *parent)
+    : VideoDarsQoshishScreen(lessonFlavour(), std::move(existingVideo), api, isPaid, parent)
+{
+}
+
+VideoDarsQoshishScreen::VideoDarsQoshishScreen(Flavour flavour, std::optional<VideoLesson> existingVideo,
+                                               ApiService &api, bool isPaid, QWidget *parent)
     : Page(
           [] {
               Page::Options options;
@@ -417,7 +435,7 @@ VideoDarsQoshishScreen::VideoDarsQoshishScreen(std::optional<VideoLesson> existi
               return options;
           }(),
           parent),
-      m_existing(std::move(existingVideo)), m_api(api), m_isPaid(isPaid)
+      m_flavour(std::move(flavour)), m_existing(std::move(existingVideo)), m_api(api), m_isPaid(isPaid)
 {
     setObjectName(QStringLiteral("VideoDarsQoshishScreen"));
     column()->setSpacing(kSectionGap);
@@ -431,23 +449,26 @@ VideoDarsQoshishScreen::VideoDarsQoshishScreen(std::optional<VideoLesson> existi
     m_savedBadge->setObjectName(QStringLiteral("savedBadge"));
     m_savedBadge->setFont(AppFonts::poppins(kSmallSize, 600));
     setTextTone(m_savedBadge, TextTone::Green);
-    m_savedBadge->setVisible(isEditing());
+    m_savedBadge->setVisible(isEditing() && m_flavour.savedBadge);
     appBar()->addAction(m_savedBadge);
 
     buildLinkGroup();
     buildPreviewSection();
-    buildChapters();
+    m_extraSlot = new QVBoxLayout;
+    m_extraSlot->setSpacing(kSectionGap);
+    column()->addLayout(m_extraSlot);
+    if (!m_flavour.chaptersLast)
+        buildChapters();
     auto *descriptionLabel = sectionLabel(QStringLiteral("Video tavsifi"), columnWidget());
     column()->addWidget(descriptionLabel);
-    auto *rich =
-        new QuillRichField(m_description,
-                           QStringLiteral("Video haqida batafsil yozing:\n- nimalar o'rgatiladi\n- qaysi "
-                                          "mavzular bor\n- qaysi sinf uchun\n- qaysi testlarga "
-                                          "tayyorlaydi..."),
-                           QuillRichField::kDefaultHeight, columnWidget());
+    auto *rich = new QuillRichField(m_description, m_flavour.descriptionHint, QuillRichField::kDefaultHeight,
+                                    columnWidget());
     rich->setObjectName(QStringLiteral("descriptionField"));
     column()->addWidget(rich);
+    if (m_flavour.chaptersLast)
+        buildChapters();
     buildRules();
+    m_rulesPanel->setVisible(!isEditing() || m_flavour.rulesWhenEditing);
     buildSave();
     column()->addStretch();
 
@@ -508,11 +529,18 @@ Task<std::optional<VideoLesson>> VideoDarsQoshishScreen::open(QWidget *opener,
                                                               std::optional<VideoLesson> existingVideo,
                                                               ApiService &api, bool isPaid)
 {
+    return pushEditor(opener, [existingVideo = std::move(existingVideo), &api, isPaid]() mutable {
+        return new VideoDarsQoshishScreen(std::move(existingVideo), api, isPaid);
+    });
+}
+
+Task<std::optional<VideoLesson>>
+VideoDarsQoshishScreen::pushEditor(QWidget *opener, std::function<VideoDarsQoshishScreen *()> make)
+{
     Navigator *navigator = Navigator::of(opener);
     if (!navigator)
         co_return std::nullopt;
-    const QVariant result =
-        co_await navigator->pushForResult(new VideoDarsQoshishScreen(std::move(existingVideo), api, isPaid));
+    const QVariant result = co_await navigator->pushForResult(make());
     if (result.metaType() != QMetaType::fromType<VideoLesson>())
         co_return std::nullopt;
     co_return result.value<VideoLesson>();
@@ -543,7 +571,7 @@ void VideoDarsQoshishScreen::buildLinkGroup()
     auto *group = new QVBoxLayout(m_linkGroup);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(8);
-    group->addWidget(sectionLabel(QStringLiteral("YouTube havolasi"), m_linkGroup));
+    group->addWidget(sectionLabel(m_flavour.linkHeading, m_linkGroup));
     auto *field = new AppTextField(AppIcon::Link, m_linkGroup);
     m_link = field->edit();
     m_link->setObjectName(QStringLiteral("linkField"));
@@ -694,6 +722,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
     connect(m_coverSection, &CoverImageSection::frameRequested, this, [this] { pickCoverFromVideoFrame(); });
     connect(m_coverSection, &CoverImageSection::galleryRequested, this, [this] { pickCoverFromGallery(); });
     connect(m_coverSection, &CoverImageSection::removeRequested, this, [this] { removeCover(); });
+    m_coverSection->frameButton()->setVisible(m_flavour.coverFromFrame);
     column()->addWidget(m_coverSection);
 }
 
@@ -736,6 +765,7 @@ void VideoDarsQoshishScreen::buildRules()
 {
     auto *panel = new Panel(columnWidget(), AppAccent::amber);
     panel->setObjectName(QStringLiteral("rulesPanel"));
+    m_rulesPanel = panel;
     auto *rules = new QVBoxLayout(panel);
     rules->setContentsMargins(14, 14, 14, 10);
     rules->setSpacing(4);
@@ -814,8 +844,7 @@ void VideoDarsQoshishScreen::retranslate()
     const auto two = [uz](const char *uzText, const char *enText) {
         return uz ? QString::fromUtf8(uzText) : QString::fromUtf8(enText);
     };
-    appBar()->setTitle(isEditing() ? QStringLiteral("Video darsni tahrirlash")
-                                   : QStringLiteral("Video dars qo'shish"));
+    appBar()->setTitle(isEditing() ? m_flavour.editTitle : m_flavour.newTitle);
     m_savedBadge->setText(QStringLiteral("✓ ") + two("Saqlangan", "Saved"));
     m_done->setText(two("Tayyor", "Done"));
     m_checkingLine->findChild<QLabel *>()->setText(
@@ -855,7 +884,7 @@ void VideoDarsQoshishScreen::onUrlChanged(const QString &text)
 Task<> VideoDarsQoshishScreen::checkDuration()
 {
     const QString link = m_link->text().trimmed();
-    if (!m_isPaid || link.isEmpty())
+    if ((m_flavour.checkPaidOnly && !m_isPaid) || link.isEmpty())
         co_return;
     QPointer<VideoDarsQoshishScreen> self(this);
     ++m_checksRunning;
@@ -871,7 +900,7 @@ Task<> VideoDarsQoshishScreen::checkDuration()
     // An older check that ends after the link changed says nothing about the link shown now.
     if (m_link->text().trimmed() == link) {
         m_duration = duration;
-        if (m_duration && *m_duration > videotime::kPreviewFromSeconds &&
+        if (m_isPaid && m_duration && *m_duration > videotime::kPreviewFromSeconds &&
             videotime::previewFieldsEmpty(previewTexts()))
             fillDefaultPreview(*m_duration);
     }
@@ -1045,6 +1074,8 @@ bool VideoDarsQoshishScreen::canSave() const
         return false;
     if (holdsUploadedFile() && m_cover.isEmpty())
         return false;
+    if (isEditing() && !m_flavour.rulesWhenEditing)
+        return true;
     return std::all_of(m_rules.begin(), m_rules.end(), [](bool tick) { return tick; });
 }
 
@@ -1063,6 +1094,10 @@ Task<> VideoDarsQoshishScreen::save()
 {
     if (!canSave())
         co_return;
+    if (const std::optional<QString> refusal = refuseSave()) {
+        showSnackBar(this, *refusal, SnackKind::Error);
+        co_return;
+    }
     QPointer<VideoDarsQoshishScreen> self(this);
     const bool fromFile = holdsUploadedFile();
     QString link;
@@ -1103,6 +1138,7 @@ Task<> VideoDarsQoshishScreen::save()
     video.previewSegments = preview;
     video.isUploadedFile = fromFile;
     video.coverImage = fromFile ? m_cover : QString();
+    completeRecord(video);
     emit saved(video);
     if (Navigator *navigator = Navigator::of(this))
         navigator->popScreen(this, QVariant::fromValue(video));
@@ -1132,19 +1168,21 @@ void VideoDarsQoshishScreen::refresh()
 {
     const QString link = m_link->text().trimmed();
     const bool file = holdsUploadedFile();
-    if (m_linkGroup->isEnabled() == file) {
-        m_linkGroup->setEnabled(!file);
+    const bool locked = file && m_flavour.lockLinkForFile;
+    if (m_linkGroup->isEnabled() == locked) {
+        m_linkGroup->setEnabled(!locked);
         auto *veil = static_cast<Veil *>(m_linkVeil);
         veil->raise();
-        animate(veil, veil->share(), file ? 1 - kLockedOpacity : 0.0, kFadeMs, Curves::easeOut(),
+        animate(veil, veil->share(), locked ? 1 - kLockedOpacity : 0.0, kFadeMs, Curves::easeOut(),
                 [veil](const QVariant &value) { veil->setShare(value.toDouble()); });
     }
-    m_uploadedNote->setVisible(file);
+    m_uploadedNote->setVisible(locked);
     m_linkBox->setVisible(!link.isEmpty());
     m_linkBoxText->setText(
         m_linkBoxText->fontMetrics().elidedText(link, Qt::ElideRight, std::max(80, m_linkBoxText->width())));
-    m_done->setVisible(m_isPaid && !link.isEmpty());
-    m_checkingLine->setVisible(m_isPaid && isChecking());
+    const bool checksLink = m_isPaid || !m_flavour.checkPaidOnly;
+    m_done->setVisible(checksLink && !link.isEmpty());
+    m_checkingLine->setVisible(checksLink && isChecking());
     const bool preview = m_isPaid && m_duration && *m_duration > videotime::kPreviewFromSeconds;
     m_previewSection->setVisible(preview);
     if (preview)

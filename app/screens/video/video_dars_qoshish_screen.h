@@ -30,6 +30,7 @@ Q_DECLARE_METATYPE(VideoLesson)
 // record), chapters, a description, the free preview windows of a paid video, the cover of an
 // uploaded file and the five content rules. A save hands the new record to the opener; leaving by
 // the back arrow hands back nothing. It uploads nothing and stores nothing itself.
+// The video solution of a problem collection is the same editor with another flavour.
 class VideoDarsQoshishScreen : public Page {
     Q_OBJECT
 public:
@@ -45,6 +46,26 @@ public:
 
     VideoDarsQoshishScreen(std::optional<VideoLesson> existingVideo, ApiService &api, bool isPaid,
                            QWidget *parent = nullptr);
+
+    // Where the editors of a lesson's video and of a problem's video solution differ.
+    struct Flavour {
+        QString newTitle;
+        QString editTitle;
+        QString linkHeading;
+        QString descriptionHint;
+        // The link cannot be typed while an uploaded file is held (else typing drops the file).
+        bool lockLinkForFile = true;
+        // A free video's link is checked only when it is saved.
+        bool checkPaidOnly = true;
+        // The cover may be taken from a frame of the uploaded video.
+        bool coverFromFrame = true;
+        // An edited record shows the rules ticked (else it shows none and needs none).
+        bool rulesWhenEditing = true;
+        bool savedBadge = true;
+        // The chapters come after the description (else before).
+        bool chaptersLast = false;
+    };
+    static Flavour lessonFlavour();
     ~VideoDarsQoshishScreen() override;
 
     // Pushes the editor over `opener` and completes with the saved video, or nothing.
@@ -98,6 +119,21 @@ signals:
     void saved(const VideoLesson &video);
 
 protected:
+    VideoDarsQoshishScreen(Flavour flavour, std::optional<VideoLesson> existingVideo, ApiService &api,
+                           bool isPaid, QWidget *parent);
+    // Pushes the editor `make` builds over `opener`; completes with its saved video, or nothing.
+    static Task<std::optional<VideoLesson>> pushEditor(QWidget *opener,
+                                                       std::function<VideoDarsQoshishScreen *()> make);
+    // A flavour's own sections go here, under the uploaded file and its cover.
+    QVBoxLayout *extraSlot() const { return m_extraSlot; }
+    ApiService &api() const { return m_api; }
+    const std::optional<VideoLesson> &existingVideo() const { return m_existing; }
+    // The message that stops a save before the link is checked, or nothing.
+    virtual std::optional<QString> refuseSave() const { return std::nullopt; }
+    // The flavour's last word on the record a save built.
+    virtual void completeRecord(VideoLesson &video) const { Q_UNUSED(video); }
+    void showMsg(const QString &text);
+    void refresh();
     void retranslate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -105,8 +141,6 @@ private:
     struct ChapterRow;
     void onUrlChanged(const QString &text);
     void fillDefaultPreview(qint64 duration);
-    void showMsg(const QString &text);
-    void refresh();
     void buildLinkGroup();
     void buildPreviewSection();
     void buildChapters();
@@ -115,6 +149,7 @@ private:
     ChapterRow *rowOf(QObject *remove) const;
     void placeChapters();
 
+    Flavour m_flavour;
     std::optional<VideoLesson> m_existing;
     ApiService &m_api;
     bool m_isPaid;
@@ -145,6 +180,8 @@ private:
     QWidget *m_previewSection = nullptr;
     QLabel *m_previewParagraph = nullptr;
     QWidget *m_fileCard = nullptr;
+    QVBoxLayout *m_extraSlot = nullptr;
+    QWidget *m_rulesPanel = nullptr;
     CoverImageSection *m_coverSection = nullptr;
     QWidget *m_chapterCard = nullptr;
     QVBoxLayout *m_chapterLayout = nullptr;

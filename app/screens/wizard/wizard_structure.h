@@ -1,0 +1,171 @@
+#pragma once
+
+#include "models/video_lesson.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AnimationClock;
+class IconView;
+class PremiumSwitch;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+class TextController;
+class AppIcon;
+
+// The pieces of a wizard's structure step that the course and lesson steps share: the step
+// indicator, topic cards with their subtopic rows, and the buttons in them.
+
+// Three numbered steps joined by lines; the steps before `active` are done.
+class StepIndicator : public QWidget {
+    Q_OBJECT
+public:
+    StepIndicator(QStringList labels, int active, QWidget *parent = nullptr);
+};
+
+// A full-width outlined action with a plus; disabled it is faded and does nothing.
+class AddButton : public QWidget {
+    Q_OBJECT
+public:
+    AddButton(const QString &label, bool compact, QWidget *parent = nullptr);
+    std::function<void()> onTap;
+    void setLabel(const QString &label);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QString m_label;
+    bool m_compact;
+    bool m_hovered = false;
+};
+
+// A small icon that acts at once on a tap while it spins (edit) or shakes (delete).
+class MiniIconAction : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kTapMs = 420;
+    MiniIconAction(const AppIcon &icon, const QColor &color, int size, bool spin, QWidget *parent = nullptr);
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void tap();
+    IconView *m_icon = nullptr;
+    AnimationClock *m_clock = nullptr;
+    QColor m_color;
+    bool m_spin;
+    bool m_hovered = false;
+};
+
+// The video and test pills of a topic or subtopic.
+class VideoTestButtons : public QWidget {
+    Q_OBJECT
+public:
+    VideoTestButtons(bool compact, QWidget *parent = nullptr);
+    std::function<void()> onVideo;
+    std::function<void()> onTest;
+    void setHasVideo(bool hasVideo);
+    void setActive(bool enabled);
+    bool isActive() const { return m_enabled; }
+    QWidget *videoPill() const { return m_video; }
+    QWidget *testPill() const { return m_test; }
+
+private:
+    QWidget *m_video = nullptr;
+    QWidget *m_test = nullptr;
+    bool m_enabled = true;
+};
+
+struct WizardSubtopicEntry {
+    QString id;
+    TextController *name = nullptr;
+    std::optional<VideoLesson> video;
+};
+
+struct WizardTopicEntry {
+    QString id;
+    TextController *name = nullptr;
+    bool hasSubtopics = false;
+    std::vector<std::unique_ptr<WizardSubtopicEntry>> subtopics;
+    std::optional<VideoLesson> video;
+
+    bool hasName() const;
+    WizardSubtopicEntry *subtopic(const QString &id) const;
+};
+
+// What a topic card reports; subtopics are named by their id, which a removal does not change.
+struct TopicCardActions {
+    std::function<void()> rename;
+    std::function<void()> remove;
+    std::function<void(bool)> setHasSubtopics;
+    std::function<void()> addSubtopic;
+    std::function<void()> video;
+    std::function<void()> test;
+    std::function<void(const QString &)> renameSubtopic;
+    std::function<void(const QString &)> removeSubtopic;
+    std::function<void(const QString &)> videoSubtopic;
+    std::function<void(const QString &)> testSubtopic;
+};
+
+// One topic being laid out: its number, name field, edit and delete, the has-subtopics switch,
+// and either its own video and test or its subtopic rows with "+ Mavzucha qo'shish".
+class TopicCard : public QWidget {
+    Q_OBJECT
+public:
+    // `switchNeedsName`: the switch is enabled only while the topic has a name.
+    TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool switchNeedsName,
+              QWidget *parent = nullptr);
+    // Brings the card in line with its entry; `index` is its place in the list.
+    void refresh(int index);
+    QLineEdit *nameEdit() const { return m_nameEdit; }
+    VideoTestButtons *ownButtons() const { return m_own; }
+    AddButton *addSubtopicButton() const { return m_addSub; }
+    PremiumSwitch *subtopicSwitch() const { return m_switch; }
+    QWidget *subtopicRow(const QString &id) const { return m_rows.value(id); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    QWidget *makeRow(WizardSubtopicEntry &sub);
+
+    WizardTopicEntry &m_entry;
+    TopicCardActions m_actions;
+    bool m_switchNeedsName;
+    bool m_hovered = false;
+    int m_index = 0;
+    QLabel *m_badge = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    PremiumSwitch *m_switch = nullptr;
+    VideoTestButtons *m_own = nullptr;
+    QWidget *m_subArea = nullptr;
+    QVBoxLayout *m_subRows = nullptr;
+    AddButton *m_addSub = nullptr;
+    QHash<QString, QWidget *> m_rows;
+};
+
+// Binds a line edit to a text controller in both directions.
+void bindText(QLineEdit *edit, TextController *controller);

@@ -1,0 +1,103 @@
+#include "widgets/hub_card.h"
+
+#include "theme/animation.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr double kTitleSize = 15;
+constexpr double kSubtitleSize = 12;
+constexpr double kTileTint = 0.12;
+constexpr double kPressedTint = 0.06;
+constexpr double kShadowRest = 0.05;
+constexpr double kShadowHover = 0.14;
+} // namespace
+
+HubCard::HubCard(AppIcon icon, const QString &title, const QString &subtitle, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon),
+      m_hover(new AnimatedValue(0, kHoverMs, Curves::easeInOut(), this, [this] { update(); }))
+{
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kShadow + kPadding + kIconTile + kGap, kShadow + kPadding, kShadow + kPadding,
+                            kShadow + kPadding);
+    row->setSpacing(8);
+    auto *words = new QVBoxLayout;
+    words->setSpacing(3);
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("hubCardTitle"));
+    m_title->setFont(AppFonts::poppins(kTitleSize, 700));
+    m_title->setWordWrap(true);
+    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle->setObjectName(QStringLiteral("hubCardSubtitle"));
+    m_subtitle->setFont(AppFonts::poppins(kSubtitleSize, 400));
+    m_subtitle->setWordWrap(true);
+    setTextTone(m_subtitle, TextTone::Secondary);
+    for (QLabel *label : {m_title, m_subtitle}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setTextFormat(Qt::PlainText);
+        words->addWidget(label);
+    }
+    row->addLayout(words, 1);
+    auto *chevron = new IconView(AppIcon::ChevronRight, kChevronSize, TextTone::Hint, this);
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    setMinimumHeight(2 * (kShadow + kPadding) + kIconTile);
+}
+
+QString HubCard::title() const
+{
+    return m_title->text();
+}
+
+QString HubCard::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void HubCard::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    m_hover->animateTo(1);
+}
+
+void HubCard::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_hover->animateTo(0);
+}
+
+void HubCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double hover = std::clamp(m_hover->value(), 0.0, 1.0);
+    const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow - hover * 2, -kShadow, -kShadow - hover * 2);
+    // A soft accent shadow: a few widening rings, faint at the edge.
+    const double strength = kShadowRest + (kShadowHover - kShadowRest) * hover;
+    for (int ring = kShadow; ring > 0; --ring) {
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, strength / kShadow));
+        painter.drawRoundedRect(card.adjusted(-ring, -ring + 2, ring, ring + 2), kRadius + ring,
+                                kRadius + ring);
+    }
+    painter.setBrush(appColors(this).card);
+    painter.drawRoundedRect(card, kRadius, kRadius);
+    if (isDown()) {
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kPressedTint));
+        painter.drawRoundedRect(card, kRadius, kRadius);
+    }
+    const QRectF tile(card.left() + kPadding, card.center().y() - kIconTile / 2.0, kIconTile, kIconTile);
+    painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTileTint));
+    painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
+    const double inset = (kIconTile - kTileIcon) / 2.0;
+    paintIcon(painter, m_icon, tile.adjusted(inset, inset, -inset, -inset), AppAccent::violet);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "widgets/app_icons.h"
+
+#include <QAbstractButton>
+
+class AnimatedValue;
+class QLabel;
+
+// A section of an edit hub: an accent icon on a tinted square, a bold title over a line, and a
+// chevron; the whole card takes the tap. It lifts its accent shadow while the mouse rests on it.
+class HubCard : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int kRadius = 16;
+    static constexpr int kIconTile = 44;
+    static constexpr int kTileRadius = 12;
+    static constexpr int kTileIcon = 24;
+    static constexpr int kPadding = 16;
+    static constexpr int kGap = 14;
+    static constexpr int kChevronSize = 20;
+    static constexpr int kShadow = 6;
+    static constexpr int kHoverMs = 160;
+
+    HubCard(AppIcon icon, const QString &title, const QString &subtitle, QWidget *parent = nullptr);
+    QString title() const;
+    QString subtitle() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    AppIcon m_icon;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    AnimatedValue *m_hover = nullptr;
+};
