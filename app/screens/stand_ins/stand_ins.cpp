@@ -18,9 +18,6 @@ TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
 {
 }
 
-{
-}
-
 ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
     : StandInPage(QStringLiteral("ReklamaEditScreen"), ad.name, parent), ad(std::move(ad))
 {

@@ -41,8 +41,6 @@ public:
     TestToplam item;
 };
 
-};
-
 class ReklamaEditScreen : public StandInPage {
     Q_OBJECT
 public:
