@@ -9,15 +9,23 @@ ContentState::ContentState(ApiService &api, QString subjectKey, LoadStyle style,
 
 Task<> ContentState::load()
 {
+    return loadList(true);
+}
+
+Task<> ContentState::loadList(bool withCache)
+{
     if (!m_api.token())
         co_return;
     QPointer<ContentState> self(this);
     ApiService &api = m_api;
     const bool quiet = m_style == LoadStyle::Quiet;
+    const quint64 writesBefore = m_writes;
 
     // Asked for first: a big cache is read on a worker meanwhile.
     Task<std::shared_ptr<const Json>> fetch = api.getMyContentsShared();
-    std::shared_ptr<const Json> cached = co_await api.readContentsCache();
+    std::shared_ptr<const Json> cached;
+    if (withCache)
+        cached = co_await api.readContentsCache();
     if (!self)
         co_return;
     const bool hadCache = cached != nullptr;
@@ -39,6 +47,12 @@ Task<> ContentState::load()
     // Dropped with its set while the request ran: the reply belongs to nobody now.
     if (!self)
         co_return;
+    // A change the backend accepted meanwhile may be missing from the reply; showing it would undo
+    // the change here, and the next save built on the list would undo it on the backend too.
+    if (rows && m_writes != writesBefore) {
+        co_await loadList(false);
+        co_return;
+    }
     if (quiet) {
         if (rows) {
             co_await applyRows(std::move(rows));

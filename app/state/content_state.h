@@ -90,12 +90,18 @@ protected:
     // The "price" of every update: a content turned free sends 0, since a row without the key
     // keeps its old price on the backend.
     static Json updatePrice(double price) { return price > 0 ? Json(price) : Json(0); }
+    // Called once the backend accepted a change to the list: a list reply asked for before it
+    // may be older than the change and is not shown.
+    void noteWrite() { ++m_writes; }
 
     ApiService &m_api;
     const QString m_subjectKey;
 
 private:
+    Task<> loadList(bool withCache);
+
     const LoadStyle m_style;
+    quint64 m_writes = 0;
     bool m_isLoading = false;
     bool m_hasError = false;
     bool m_loadedOnce = false;
@@ -189,6 +195,7 @@ protected:
         }
         if (!self)
             co_return std::nullopt;
+        noteWrite();
         try {
             m_items.prepend(entry(id));
         } catch (...) {
@@ -215,6 +222,7 @@ protected:
         }
         if (!self)
             co_return std::nullopt;
+        noteWrite();
         if (QList<Record> *list = place(id)) {
             const qsizetype at = indexOf(*list, id);
             if (at >= 0)
@@ -257,8 +265,11 @@ protected:
         } catch (...) {
             failure = std::current_exception();
         }
-        if (!failure)
+        if (!failure) {
+            if (self)
+                noteWrite();
             co_return std::nullopt;
+        }
         if (self && !removed.isEmpty() && indexOf(m_items, id) < 0) {
             for (const std::pair<qsizetype, Record> &entry : removed)
                 m_items.insert(std::min(entry.first, m_items.size()), entry.second);

@@ -38,6 +38,7 @@ Task<std::optional<QString>> StoryState::deleteStory(QString id)
     }
     if (!self)
         co_return std::nullopt;
+    noteWrite();
     m_items.removeIf([&id](const Story &story) { return story.id == id; });
     emit changed();
     co_return std::nullopt;

@@ -226,11 +226,17 @@ const BoxShadow &PulseGlow::currentShadow() const
     return m_effect->shadow();
 }
 
+void PulseGlow::setRadius(double radius)
+{
+    m_radius = radius;
+    refresh();
+}
+
 void PulseGlow::refresh()
 {
     const double s = pulse();
     m_effect->setShadow({AppAccent::withOpacity(m_color, 0.14 + 0.22 * s), QPointF(), 10 + 16 * s, 1.5 * s},
-                        0);
+                        m_radius);
     m_effect->setScale(1 + 0.015 * s);
 }
 

@@ -79,8 +79,11 @@ class PulseGlow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPulseMs = 1700;
+    static constexpr double kDefaultRadius = 16;
 
     PulseGlow(QWidget *child, const QColor &color, QWidget *parent = nullptr);
+    // The corner radius of the child, which the glow follows.
+    void setRadius(double radius);
 
     double pulse() const;
     double currentScale() const;
@@ -93,6 +96,7 @@ private:
     void refresh();
 
     QColor m_color;
+    double m_radius = kDefaultRadius;
     TransformEffect *m_effect = nullptr;
     AnimationClock *m_clock = nullptr;
 };

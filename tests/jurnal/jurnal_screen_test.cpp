@@ -187,7 +187,8 @@ private slots:
         QTRY_COMPARE(tab->cards().size(), 3);
         QTRY_COMPARE(tab->columns(), columns);
         const QList<GuruhCard *> cards = tab->cards();
-        QCOMPARE(cards[1]->geometry().top() == cards[0]->geometry().top(), columns == 2);
+        // The cards are placed by the next layout pass, which a busy machine may not have run yet.
+        QTRY_COMPARE(cards[1]->geometry().top() == cards[0]->geometry().top(), columns == 2);
         if (columns == 2)
             QCOMPARE(cards[1]->geometry().left() - cards[0]->geometry().right() - 1, JurnalScreen::kGap);
     }

@@ -463,6 +463,39 @@ private slots:
         QCOMPARE(now[2].name, QStringLiteral("Dars a"));
     }
 
+    // A list asked for before a save and answered after it is older than the save: showing it
+    // would put the old name back, and the next save built on the list would send it.
+    void aListReplyOlderThanASaveDoesNotUndoIt()
+    {
+        ApiFixture f(QStringLiteral("tok"));
+        LessonState store(*f.api, "math");
+        loadTwoLessons(f, store);
+        auto backendName = std::make_shared<std::string>("Dars b");
+        auto slowReplies = std::make_shared<int>(1);
+        f.backend.on("GET", "/contents/my", [backendName, slowReplies](const FakeBackend::Request &) {
+            FakeBackend::Response response = FakeBackend::json(
+                200, Json::array({lessonRow("a"), lessonRow("b", {{"data", {{"name", *backendName}}}})}));
+            if (*slowReplies > 0) {
+                --*slowReplies;
+                response.delayMs = 400;
+            }
+            return response;
+        });
+        f.backend.on("PATCH", "/contents/b", [backendName](const FakeBackend::Request &) {
+            *backendName = "Saqlangan";
+            return FakeBackend::json(200, Json::object());
+        });
+        Task<> loading = store.load();
+        Lesson changed = store.lessons()[1];
+        changed.name = "Saqlangan";
+        QCOMPARE(await(store.updateLesson(changed)), std::nullopt);
+        await(std::move(loading));
+        QCOMPARE(store.lessons()[1].name, QStringLiteral("Saqlangan"));
+        QCOMPARE(countOf(f.backend, "GET", "/contents/my"), 2);
+        QVERIFY(!store.isLoading());
+        QVERIFY(store.loadedOnce());
+    }
+
     void refusedSavesOfUnknownIdsSendNothing()
     {
         ApiFixture f(QStringLiteral("tok"));

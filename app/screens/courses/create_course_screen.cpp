@@ -302,6 +302,7 @@ QWidget *CreateCourseScreen::buildSettings()
     auto *banner = new ModeBanner(box);
     banner->setObjectName(QStringLiteral("modeBanner"));
     auto *glow = new PulseGlow(banner, AppAccent::violet, box);
+    glow->setRadius(kBannerRadius);
     col->addWidget(glow);
     m_videoSlider = new PercentSlider(QString(), QString(), kVideoMin, kPercentMax, kVideoDefault,
                                       AppAccent::violet, box);

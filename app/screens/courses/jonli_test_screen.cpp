@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -146,6 +147,7 @@ JonliTestScreen::JonliTestScreen(QWidget *parent)
     line->addLayout(words, 1);
     card->column->addLayout(line);
     auto *glow = new PulseGlow(card, AppAccent::violet, columnWidget());
+    glow->setRadius(ComposerCard::kRadius);
     glow->setObjectName(QStringLiteral("headerCard"));
     m_blocks.append(glow);
 
@@ -234,6 +236,13 @@ void JonliTestScreen::step()
         effect->setOpacity(t);
         effect->setTranslation(QPointF(0, (1 - t) * kDrop));
     }
+    // Once the blocks stand, their holders lose the effect: the header's glow and the button's
+    // shimmer are effects of their own, and one effect's pass does not draw another inside it.
+    if (m_entranceCtrl->value() >= 1.0)
+        QTimer::singleShot(0, this, [this] {
+            for (QWidget *holder : std::as_const(m_blocks))
+                holder->setGraphicsEffect(nullptr);
+        });
 }
 
 void JonliTestScreen::retranslate()

@@ -336,7 +336,8 @@ void TestSozlamalariScreen::fill(const TestSettingsChoice &stored)
     if (!stored.ballRanges.isEmpty()) {
         ballRanges.clear();
         for (const BallRange &r : stored.ballRanges.mid(0, kMostRanges))
-            ballRanges.append({QString::number(qint64(r.from)), QString::number(qint64(r.to)), points(r.ball)});
+            ballRanges.append(
+                {QString::number(qint64(r.from)), QString::number(qint64(r.to)), points(r.ball)});
     }
 }
 

@@ -118,7 +118,8 @@ EmojiChooser::EmojiChooser(QStringList choices, QWidget *parent)
         // From three quarters of a turn to a full one.
         m_spin->setRotation((0.75 + 0.25 * t) * 2 * std::numbers::pi);
     });
-    new PulseGlow(m_preview, AppAccent::violet, this);
+    auto *glow = new PulseGlow(m_preview, AppAccent::violet, this);
+    glow->setRadius(kPreviewRadius);
     for (const QString &emoji : m_choices) {
         auto *tile = new EmojiPickerTile(emoji, this);
         tile->setObjectName(QStringLiteral("emojiTile"));
