@@ -3,6 +3,7 @@
 // local backend's sample routes.
 #include "sample_data.h"
 #include "shots.h"
+#include "wizard_shots.h"
 
 #include "shell/shell_support.h"
 
@@ -21,22 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-Question shotQuestion(const QString &text)
-{
-    Question q;
-    q.id = text;
-    q.text = text;
-    return q;
-}
-
-VideoLesson shotVideo(const QString &id)
-{
-    VideoLesson video;
-    video.id = id;
-    video.youtubeUrl = QStringLiteral("https://youtu.be/") + id;
-    return video;
-}
 
 int renderCourses(const ShotVariant &look)
 {
@@ -59,28 +44,16 @@ int renderCourses(const ShotVariant &look)
     auto save = [&](const QString &name) { failures += !look.save(app.window.get(), name); };
 
     auto *info = new CreateCourseScreen;
-    Navigator::app()->push(info);
-    settle(1200);
-    save(QStringLiteral("course_info"));
-    info->nameEdit()->setText(QStringLiteral("Kimyo DTM kursi"));
-    info->description()->setText(QStringLiteral("**Kimyo** fanidan DTM ga tayyorlov"));
-    info->emoji()->select(QStringLiteral("🧪"));
-    info->price()->priceEdit()->setText(QStringLiteral("299000"));
-    info->setMonths(6);
-    info->nameEdit()->clearFocus();
-    settle(600);
-    save(QStringLiteral("course_info_filled"));
-    info->scrollArea()->ensureWidgetVisible(info->videoSlider(), 0, 200);
-    settle(300);
-    save(QStringLiteral("course_info_settings"));
-    info->goBack();
-    settle(400);
-    save(QStringLiteral("course_exit_dialog"));
-    clickNamed(openLayer(app.window.get(), QStringLiteral("exitDialog")), QStringLiteral("exitYes"));
-    settle(400);
-    save(QStringLiteral("course_exit_sheet"));
-    closeLayers(app.window.get());
-    settle(200);
+    failures += shootWizardInfo(
+        look, app.window.get(), info, QStringLiteral("course"),
+        [info] {
+            info->nameEdit()->setText(QStringLiteral("Kimyo DTM kursi"));
+            info->description()->setText(QStringLiteral("**Kimyo** fanidan DTM ga tayyorlov"));
+            info->emoji()->select(QStringLiteral("🧪"));
+            info->price()->priceEdit()->setText(QStringLiteral("299000"));
+            info->setMonths(6);
+        },
+        [info] { return info->videoSlider(); });
 
     info->goNext();
     shell::waitUntil([] { return qobject_cast<KursTarkibiScreen *>(Navigator::app()->top()); });
@@ -105,28 +78,10 @@ int renderCourses(const ShotVariant &look)
     WizardSubtopicEntry &covalent = structure->addSubtopic(split.id);
     covalent.name->setText(QStringLiteral("Kovalent bog'"));
     structure->addTopic();
-    settle(600);
-    save(QStringLiteral("course_structure"));
-    structure->scrollArea()->ensureWidgetVisible(structure->findChild<QWidget *>(QStringLiteral("saveType")),
-                                                 0, 40);
-    settle(300);
-    save(QStringLiteral("course_structure_end"));
-
-    structure->goNext();
-    settle(500);
-    save(QStringLiteral("course_save_type_sheet"));
-    closeLayers(app.window.get());
-    settle(200);
-
-    (void)CongratsDialog::show(QPointer<QWidget>(structure),
+    failures += shootWizardEnd(look, app.window.get(), structure, QStringLiteral("course"),
                                QStringLiteral("Saqlangan kursingizni Home sahifasidagi\nJami kontentlar "
                                               "bo'limida ko'rishingiz mumkin!"),
                                CongratsOrbit::Course);
-    settle(1000);
-    save(QStringLiteral("course_congrats"));
-    closeLayers(app.window.get());
-    Navigator::app()->popToFirst();
-    settle(200);
     return failures;
 }
 
