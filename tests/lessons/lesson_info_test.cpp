@@ -99,7 +99,8 @@ private slots:
         QVERIFY(!screen->videoSlider()->isVisible());
         screen->specialSwitch()->onChanged(true);
         QTRY_VERIFY(screen->videoSlider()->isVisible());
-        for (const auto &[given, shown] : {std::pair{3.0, 10.0}, {12.4, 10.0}, {13.0, 15.0}, {101.0, 100.0}}) {
+        for (const auto &[given, shown] :
+             {std::pair{3.0, 10.0}, {12.4, 10.0}, {13.0, 15.0}, {101.0, 100.0}}) {
             screen->videoSlider()->setValue(given);
             QCOMPARE(screen->videoSlider()->value(), shown);
             QCOMPARE(screen->videoSlider()->badge()->text(), QStringLiteral("%1%").arg(int(shown)));
@@ -277,7 +278,7 @@ private slots:
                 QTest::keyClick(sheet, Qt::Key_Escape);
             else
                 click(app.child(sheet, path == QLatin1String("draft") ? QStringLiteral("saveToDraft")
-                                                                       : QStringLiteral("saveToArchive")));
+                                                                      : QStringLiteral("saveToArchive")));
         }
         if (!message.isEmpty())
             QTRY_VERIFY(app.snack().startsWith(message));
@@ -290,7 +291,8 @@ private slots:
             QCOMPARE(Navigator::app()->depth(), 1);
         }
         const QList<Json> posts = app.bodies(QStringLiteral("POST"), QStringLiteral("/contents"));
-        if (path == QLatin1String("archive") || path == QLatin1String("draft") || path == QLatin1String("fail")) {
+        if (path == QLatin1String("archive") || path == QLatin1String("draft") ||
+            path == QLatin1String("fail")) {
             QCOMPARE(posts.size(), 1);
             QCOMPARE(courses::text(posts[0]["title"]), QStringLiteral("Nomsiz dars"));
             QCOMPARE(courses::text(posts[0]["status"]),

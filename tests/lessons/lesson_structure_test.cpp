@@ -47,7 +47,8 @@ private slots:
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
         WizardTopicEntry &topic = step->addTopic();
-        topic.name->setText(layout.startsWith(QLatin1String("unnamed")) ? QString() : QStringLiteral("Yadro"));
+        topic.name->setText(layout.startsWith(QLatin1String("unnamed")) ? QString()
+                                                                        : QStringLiteral("Yadro"));
         if (layout.endsWith(QLatin1String("video")) && !layout.startsWith(QLatin1String("sub")))
             topic.video = sampleVideo(QStringLiteral("v1"));
         if (layout == QLatin1String("own-test"))
@@ -162,7 +163,8 @@ private slots:
         QCOMPARE(ContentDataStore::lessonVideos().value(QStringLiteral("srv_1")).id, QStringLiteral("v9"));
         QCOMPARE(ContentDataStore::lessonTestQuestions().value(QStringLiteral("srv_1")).size(), 1);
         auto *sheet = app.layer(QStringLiteral("saveTypeSheet"));
-        QCOMPARE(app.child<QLabel>(sheet, QStringLiteral("videoCount"))->text(), QStringLiteral("1 ta video"));
+        QCOMPARE(app.child<QLabel>(sheet, QStringLiteral("videoCount"))->text(),
+                 QStringLiteral("1 ta video"));
         QCOMPARE(app.child<QLabel>(sheet, QStringLiteral("testCount"))->text(), QStringLiteral("1 ta test"));
 
         // Then the chosen status, over the copy that already holds the topics.
@@ -212,8 +214,9 @@ private slots:
         CourseBackend server;
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
-        app.backend().onPrefix(QStringLiteral("DELETE"), QStringLiteral("/contents/"),
-                               [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
+        app.backend().onPrefix(
+            QStringLiteral("DELETE"), QStringLiteral("/contents/"),
+            [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
         QVERIFY(!async::waitFor(app.lessons()->deleteLesson(QStringLiteral("srv_1"))));
         app.clearRequests();
         WizardTopicEntry &topic = step->addTopic();

@@ -33,7 +33,8 @@ struct LessonApp : courses::WizardApp {
         screen->price()->setFree(true);
         composer::click(child(screen, QStringLiteral("goNext")));
         AlohidaDarsTarkibiScreen *step = nullptr;
-        shell::waitUntil([&step] { return (step = qobject_cast<AlohidaDarsTarkibiScreen *>(Navigator::app()->top())); });
+        shell::waitUntil(
+            [&step] { return (step = qobject_cast<AlohidaDarsTarkibiScreen *>(Navigator::app()->top())); });
         shell::waitUntil([step] { return step->isVisible() && step->bound<LessonState>(); });
         return step;
     }

@@ -7,6 +7,7 @@
 #include "screens/wizard/wizard_info.h"
 #include "state/lesson_state.h"
 #include "state/subject_state.h"
+#include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/price_formatter.h"
 #include "utils/text_controller.h"
@@ -30,6 +31,7 @@ constexpr int kLockIcon = 22;
 constexpr double kModeTitleSize = 14;
 constexpr double kModeLineSize = 11;
 constexpr int kGlowRoom = 10;
+constexpr int kGrowMs = 250;
 
 // Shows its child with a pulsing glow while active, else the child alone. The glow pulses behind
 // the child rather than around it: the child's own switch draws through an effect of its own,
@@ -66,11 +68,11 @@ private:
 const QStringList &AlohidaDarsScreen::emojiChoices()
 {
     static const QStringList list{
-        QStringLiteral("📗"), QStringLiteral("📘"), QStringLiteral("📙"), QStringLiteral("📒"),
-        QStringLiteral("📓"), QStringLiteral("⚗️"), QStringLiteral("🔬"), QStringLiteral("🧪"),
-        QStringLiteral("🧬"), QStringLiteral("📐"), QStringLiteral("📝"), QStringLiteral("🎯"),
-        QStringLiteral("💡"), QStringLiteral("🖥️"), QStringLiteral("🎬"), QStringLiteral("🎓"),
-        QStringLiteral("📖"), QStringLiteral("✏️"),
+        QStringLiteral("📗"),    QStringLiteral("📘"),       QStringLiteral("📙"), QStringLiteral("📒"),
+        QStringLiteral("📓"),    QStringLiteral("⚗️"),  QStringLiteral("🔬"), QStringLiteral("🧪"),
+        QStringLiteral("🧬"), QStringLiteral("📐"),       QStringLiteral("📝"), QStringLiteral("🎯"),
+        QStringLiteral("💡"),    QStringLiteral("🖥️"), QStringLiteral("🎬"), QStringLiteral("🎓"),
+        QStringLiteral("📖"),    QStringLiteral("✏️"),
     };
     return list;
 }
@@ -81,8 +83,9 @@ AlohidaDarsScreen::AlohidaDarsScreen(QWidget *parent) : WizardInfoPage(kMaxWidth
     bindStore<LessonState>();
     bindStore<SubjectState>();
     addPictureBlock(QStringLiteral("Dars rasmi"), emojiChoices());
-    addNameBlock(QStringLiteral("Dars nomi"), QStringLiteral("Dars nomi"), QStringLiteral("Masalan: Atom tuzilishi"),
-                 tr2(this, QStringLiteral("Dars haqida qisqacha..."), QStringLiteral("Briefly about the lesson...")));
+    addNameBlock(
+        QStringLiteral("Dars nomi"), QStringLiteral("Dars nomi"), QStringLiteral("Masalan: Atom tuzilishi"),
+        tr2(this, QStringLiteral("Dars haqida qisqacha..."), QStringLiteral("Briefly about the lesson...")));
     addPriceBlocks(QStringLiteral("49 000"));
     addSection(QString(), buildSpecialMode());
     finishForm();
@@ -141,21 +144,41 @@ void AlohidaDarsScreen::setSpecialMode(bool on)
 {
     m_special = on;
     m_specialSwitch->setValue(on);
-    m_specialMore->setVisible(on);
+    growSpecialMore(on);
     if (auto *lock = findChild<IconView *>(QStringLiteral("specialLock")))
         lock->setIcon(on ? AppIcon::LockOpen : AppIcon::Lock);
     static_cast<MaybePulse *>(m_specialPulse)->setActive(on);
 }
 
+void AlohidaDarsScreen::growSpecialMore(bool open)
+{
+    // A later toggle takes over from an earlier one still running.
+    if (m_growing)
+        m_growing->stop();
+    const int from = m_specialMore->isVisible() ? m_specialMore->height() : 0;
+    const int to = open ? m_specialMore->sizeHint().height() : 0;
+    m_specialMore->setMaximumHeight(from);
+    m_specialMore->show();
+    m_growing = animate(
+        m_specialMore, from, to, kGrowMs, Curves::easeOut(),
+        [this](const QVariant &value) { m_specialMore->setMaximumHeight(value.toInt()); },
+        [this, open] {
+            m_specialMore->setMaximumHeight(QWIDGETSIZE_MAX);
+            m_specialMore->setVisible(open);
+        });
+}
+
 void AlohidaDarsScreen::retranslate()
 {
     appBar()->setTitle(QStringLiteral("Alohida dars qo'shish"));
-    m_specialTitle->setText(tr2(this, QStringLiteral("Maxsus kurs rejimi"), QStringLiteral("Special course mode")));
+    m_specialTitle->setText(
+        tr2(this, QStringLiteral("Maxsus kurs rejimi"), QStringLiteral("Special course mode")));
     const QString line = tr2(this, QStringLiteral("Video shu foizdan oshsa — test ochiladi"),
                              QStringLiteral("Test opens once the video passes this percentage"));
     m_specialLine->setText(line);
     m_specialSwitch->setAccessibleName(m_specialTitle->text());
-    m_videoSlider->setTexts(tr2(this, QStringLiteral("Video foizi"), QStringLiteral("Video percentage")), line);
+    m_videoSlider->setTexts(tr2(this, QStringLiteral("Video foizi"), QStringLiteral("Video percentage")),
+                            line);
 }
 
 bool AlohidaDarsScreen::isDirty() const
@@ -212,7 +235,8 @@ Lesson withStatus(const Lesson &lesson, const QString &status, std::optional<Dat
 LessonStatusSave AlohidaDarsScreen::statusSaveFor(QString id, Lesson taken)
 {
     QPointer<LessonState> store(bound<LessonState>());
-    return [store, id, taken](QString status, std::optional<DateTime> scheduledAt) -> Task<std::optional<QString>> {
+    return [store, id, taken](QString status,
+                              std::optional<DateTime> scheduledAt) -> Task<std::optional<QString>> {
         if (!store)
             co_return QStringLiteral("Dars topilmadi");
         const Lesson update = withStatus(store->getLesson(id).value_or(taken), status, scheduledAt);
@@ -268,8 +292,8 @@ Task<> AlohidaDarsScreen::goNext()
     const Lesson created = store->getLesson(id).value_or(record.copyWith({.id = id}));
     m_taken = created;
     if (Navigator *navigator = Navigator::of(this))
-        navigator->push(new AlohidaDarsTarkibiScreen(created.name, created.emoji, id, statusSaveFor(id, created),
-                                                     price()->isFree()));
+        navigator->push(new AlohidaDarsTarkibiScreen(created.name, created.emoji, id,
+                                                     statusSaveFor(id, created), price()->isFree()));
 }
 
 Task<std::optional<QString>> AlohidaDarsScreen::saveForExit(QString status)

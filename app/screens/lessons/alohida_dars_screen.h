@@ -4,7 +4,9 @@
 #include "models/lesson.h"
 #include "screens/wizard/wizard_info_page.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <optional>
@@ -54,12 +56,15 @@ protected:
 
 private:
     QWidget *buildSpecialMode();
+    // The percentage part of the card grows open or shut.
+    void growSpecialMore(bool open);
     // The form's fields over a stored lesson, for a later Next.
     Lesson withForm(const Lesson &lesson) const;
 
     PremiumSwitch *m_specialSwitch = nullptr;
     PercentSlider *m_videoSlider = nullptr;
     QWidget *m_specialMore = nullptr;
+    QPointer<QVariantAnimation> m_growing;
     QWidget *m_specialPulse = nullptr;
     QLabel *m_specialTitle = nullptr;
     QLabel *m_specialLine = nullptr;

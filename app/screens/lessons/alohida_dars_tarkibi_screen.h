@@ -16,8 +16,8 @@ class AlohidaDarsTarkibiScreen : public WizardStructurePage {
 public:
     static constexpr int kMaxWidth = 700;
 
-    AlohidaDarsTarkibiScreen(QString lessonName, QString lessonEmoji, QString lessonId, LessonStatusSave onSave,
-                             bool isFree, QWidget *parent = nullptr);
+    AlohidaDarsTarkibiScreen(QString lessonName, QString lessonEmoji, QString lessonId,
+                             LessonStatusSave onSave, bool isFree, QWidget *parent = nullptr);
 
     const QString &lessonId() const { return m_lessonId; }
 

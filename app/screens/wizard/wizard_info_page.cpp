@@ -70,8 +70,8 @@ void WizardInfoPage::addPictureBlock(const QString &label, QStringList choices)
     addSection(label, m_emoji);
 }
 
-void WizardInfoPage::addNameBlock(const QString &label, const QString &nameAccessible, const QString &nameHint,
-                                  const QString &descriptionHint)
+void WizardInfoPage::addNameBlock(const QString &label, const QString &nameAccessible,
+                                  const QString &nameHint, const QString &descriptionHint)
 {
     auto *basics = new QWidget;
     auto *basicsCol = new QVBoxLayout(basics);

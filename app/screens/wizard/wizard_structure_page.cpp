@@ -70,7 +70,8 @@ protected:
 
 } // namespace
 
-QWidget *contentBadge(const QString &emoji, const QString &nameText, const QString &captionText, QWidget *parent)
+QWidget *contentBadge(const QString &emoji, const QString &nameText, const QString &captionText,
+                      QWidget *parent)
 {
     auto *badge = new TintBox(parent);
     badge->setObjectName(QStringLiteral("contentBadge"));
@@ -112,8 +113,8 @@ WizardStructurePage::WizardStructurePage(const WizardStructureOptions &options, 
               return page;
           }(),
           parent),
-      m_keys(options.keyScope), m_switchNeedsName(options.switchNeedsName), m_testContext(options.testContext),
-      m_paid(options.paid), m_warningTitle(options.warningTitle),
+      m_keys(options.keyScope), m_switchNeedsName(options.switchNeedsName),
+      m_testContext(options.testContext), m_paid(options.paid), m_warningTitle(options.warningTitle),
       m_warningTitleEn(options.warningTitleEn)
 {
     bindStore<ApiService>();
@@ -358,7 +359,8 @@ Task<> WizardStructurePage::openVideo(QString topicId, std::optional<QString> su
         if (!understood || !isStillShown(self))
             co_return;
     }
-    const std::optional<VideoLesson> video = co_await VideoDarsQoshishScreen::open(this, existing, *api, m_paid);
+    const std::optional<VideoLesson> video =
+        co_await VideoDarsQoshishScreen::open(this, existing, *api, m_paid);
     if (!video || !isStillShown(self))
         co_return;
     // The entry may have gone while the editor was open.

@@ -17,12 +17,12 @@ enum class TestContext;
 
 // What one wizard's structure step says and does differently from another's.
 struct WizardStructureOptions {
-    QStringList steps;    // the three labels of the step indicator
-    QString keyScope;     // what the test keys carry, so that no other content shares them
-    QString hint;         // shown in place of the save button while nothing is ready
+    QStringList steps;      // the three labels of the step indicator
+    QString keyScope;       // what the test keys carry, so that no other content shares them
+    QString hint;           // shown in place of the save button while nothing is ready
     QString warningTitle;   // of the warning before a first video
     QString warningTitleEn; // its English form, when it has one
-    bool switchNeedsName; // the has-subtopics switch waits for a topic name
+    bool switchNeedsName;   // the has-subtopics switch waits for a topic name
     TestContext testContext;
     bool paid; // told to the video editor
     int maxWidth = 700;
