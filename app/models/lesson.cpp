@@ -36,6 +36,9 @@ LessonSubtopic LessonSubtopic::fromJson(const json::Json &object)
     subtopic.id = json::optionalText(object, "id");
     subtopic.name = json::optionalText(object, "name");
     subtopic.video = record::optionalObject(object, "video", &VideoLesson::fromJson);
+    subtopic.questions = record::objectList(object, "questions", &Question::fromJson);
+    subtopic.shuffleQuestions = json::flag(object, "shuffleQuestions");
+    subtopic.shuffleVariants = json::flag(object, "shuffleVariants");
     return subtopic;
 }
 
@@ -46,6 +49,11 @@ json::Json LessonSubtopic::toJson() const
     o["name"] = record::text(name);
     if (video)
         o["video"] = video->toJson();
+    if (!questions.isEmpty()) {
+        o["questions"] = record::listJson(questions);
+        o["shuffleQuestions"] = shuffleQuestions;
+        o["shuffleVariants"] = shuffleVariants;
+    }
     return o;
 }
 
@@ -148,11 +156,25 @@ Lesson Lesson::copyWith(const LessonChanges &c) const
     return copy;
 }
 
+QList<Question> Lesson::allQuestions() const
+{
+    QList<Question> all;
+    for (const LessonTopic &topic : topics) {
+        all.append(topic.questions);
+        for (const LessonSubtopic &subtopic : topic.subtopics)
+            all.append(subtopic.questions);
+    }
+    return all;
+}
+
 qsizetype Lesson::totalQuestions() const
 {
     qsizetype count = 0;
-    for (const LessonTopic &topic : topics)
+    for (const LessonTopic &topic : topics) {
         count += topic.questions.size();
+        for (const LessonSubtopic &subtopic : topic.subtopics)
+            count += subtopic.questions.size();
+    }
     return count;
 }
 

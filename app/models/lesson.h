@@ -10,10 +10,15 @@
 
 #include <optional>
 
+// A subtopic's test travels in its own keys, written only while it has questions, so that
+// readers that do not know them see the subtopic as before.
 struct LessonSubtopic {
     QString id;
     QString name;
     std::optional<VideoLesson> video;
+    QList<Question> questions;
+    bool shuffleQuestions = false;
+    bool shuffleVariants = false;
 
     static LessonSubtopic fromJson(const json::Json &object);
     json::Json toJson() const;
@@ -63,6 +68,8 @@ struct Lesson {
     // Keeps createdAt and oneTimeReferralCode.
     Lesson copyWith(const LessonChanges &changes) const;
 
+    // Every question of the lesson: topic by topic, its own and then its subtopics'.
+    QList<Question> allQuestions() const;
     qsizetype totalQuestions() const;
 
     static QString newId(); // "lesson_"

@@ -20,6 +20,13 @@ LessonState::RowReader LessonState::rowReader() const
     };
 }
 
+std::optional<Lesson> LessonState::getLesson(const QString &id) const
+{
+    if (const Lesson *found = find(id))
+        return *found;
+    return std::nullopt;
+}
+
 Task<std::optional<QString>> LessonState::addLesson(Lesson lesson)
 {
     Json data = withSubject(lesson.toJson());
@@ -27,9 +34,14 @@ Task<std::optional<QString>> LessonState::addLesson(Lesson lesson)
     if (lesson.price > 0)
         price = Json(lesson.price);
     const QString subject = m_subjectKey;
+    QPointer<LessonState> self(this);
     Task<std::optional<QString>> task = createEntry(
         lesson.name, QStringLiteral("lesson"), lesson.status, std::move(data), std::nullopt, std::move(price),
-        [lesson, subject](const QString &id) { return lesson.copyWith({.id = id, .subject = subject}); });
+        [lesson, subject](const QString &id) { return lesson.copyWith({.id = id, .subject = subject}); },
+        [self](const QString &id) {
+            if (self)
+                self->m_lastAddedId = id;
+        });
     co_return co_await std::move(task);
 }
 

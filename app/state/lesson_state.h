@@ -10,6 +10,9 @@ public:
     LessonState(ApiService &api, QString subjectKey, QObject *parent = nullptr);
 
     QList<Lesson> lessons() const { return m_items; }
+    // The backend's id of the lesson that addLesson created last.
+    const std::optional<QString> &lastAddedId() const { return m_lastAddedId; }
+    std::optional<Lesson> getLesson(const QString &id) const;
 
     Task<std::optional<QString>> addLesson(Lesson lesson);
     Task<std::optional<QString>> updateLesson(Lesson lesson);
@@ -19,4 +22,7 @@ public:
 
 protected:
     RowReader rowReader() const override;
+
+private:
+    std::optional<QString> m_lastAddedId;
 };

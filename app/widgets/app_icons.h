@@ -176,6 +176,7 @@ public:
     static const AppIcon Title;
     static const AppIcon ListBulleted;
     static const AppIcon PersonSearch;
+    static const AppIcon LockOpen;
 
 private:
     char32_t m_filled;
@@ -335,6 +336,7 @@ inline constexpr AppIcon AppIcon::Rocket{0xeba5};
 inline constexpr AppIcon AppIcon::Title{0xe264};
 inline constexpr AppIcon AppIcon::ListBulleted{0xe241};
 inline constexpr AppIcon AppIcon::PersonSearch{0xf106};
+inline constexpr AppIcon AppIcon::LockOpen{0xe898};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -120,7 +120,7 @@ void ModalLayer::mousePressEvent(QMouseEvent *event)
 void ModalLayer::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (m_dismissible)
+        if (m_dismissible || m_escapeCloses)
             close();
         return;
     }

@@ -52,6 +52,9 @@ public:
     double scrimOpacity() const { return m_scrimOpacity; }
     // Off: neither a click on the scrim nor Escape closes the layer; only its own buttons do.
     void setDismissible(bool dismissible) { m_dismissible = dismissible; }
+    // Escape still closes a layer that a click on the scrim does not: a stray click loses
+    // nothing, a deliberate key steps back.
+    void setEscapeCloses(bool closes) { m_escapeCloses = closes; }
     // The card's fill over its rectangle in place of the theme's surface.
     void setCardFill(std::function<QBrush(const QRectF &)> fill)
     {
@@ -89,6 +92,7 @@ private:
     double m_heightShare = 0;
     double m_scrimOpacity;
     bool m_dismissible = true;
+    bool m_escapeCloses = false;
     std::function<QBrush(const QRectF &)> m_cardFill;
     bool m_closed = false;
 };

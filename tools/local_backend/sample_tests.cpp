@@ -70,7 +70,21 @@ Json importLessonTopics()
         {"questions",
          Json::array({question("lq1", "1/2 + 1/4 nechaga teng?", {"3/4", "2/6", "1/8", "1"}, 0, 2),
                       question("lq2", "2/3 + 1/3 nechaga teng?", {"1", "3/6", "2/9", "1/3"}, 0, 1)})}};
-    return Json::array({topic});
+    // A topic split into subtopics, whose test sits in its second subtopic.
+    Json split = {
+        {"id", "lt2"},
+        {"name", "Aralash kasrlar"},
+        {"hasSubtopics", true},
+        {"subtopics",
+         Json::array({Json{{"id", "ls1"}, {"name", "Butun qismni ajratish"}},
+                      Json{{"id", "ls2"},
+                           {"name", "Aralash kasrlarni qo'shish"},
+                           {"questions", Json::array({question("lq3", "1 1/2 + 2 1/4 nechaga teng?",
+                                                               {"3 3/4", "3 1/2", "4", "3 2/6"}, 0, 2)})},
+                           {"shuffleQuestions", true},
+                           {"shuffleVariants", false}}})},
+        {"questions", Json::array()}};
+    return Json::array({topic, split});
 }
 
 Json editableTestFields()

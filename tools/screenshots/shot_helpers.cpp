@@ -1,5 +1,7 @@
 #include "shots.h"
 
+#include "models/question.h"
+#include "models/video_lesson.h"
 #include "shell/shell_support.h"
 #include "widgets/modal_layer.h"
 
@@ -52,4 +54,20 @@ bool savePicture(const ShotVariant &look, const QImage &image, const QString &na
     window.show();
     settle(50);
     return look.save(&window, name);
+}
+
+Question shotQuestion(const QString &text)
+{
+    Question q;
+    q.id = text;
+    q.text = text;
+    return q;
+}
+
+VideoLesson shotVideo(const QString &id)
+{
+    VideoLesson video;
+    video.id = id;
+    video.youtubeUrl = QStringLiteral("https://youtu.be/") + id;
+    return video;
 }

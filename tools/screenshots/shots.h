@@ -34,6 +34,12 @@ bool clickNamed(QWidget *within, const QString &name);
 // A picture (a printed page, a workbook) shown in a window of the look's size and saved like a screen.
 bool savePicture(const ShotVariant &look, const QImage &image, const QString &name);
 
+struct Question;
+struct VideoLesson;
+// A question holding only its text, and a YouTube video under an id, for the wizards' pictures.
+Question shotQuestion(const QString &text);
+VideoLesson shotVideo(const QString &id);
+
 // A family of screens renders itself for one look and answers how many pictures failed.
 using ShotSet = std::function<int(const ShotVariant &)>;
 

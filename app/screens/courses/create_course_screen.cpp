@@ -32,13 +32,10 @@
 
 namespace {
 
-constexpr int kPadding = 20;
-constexpr int kSectionGap = 22;
 constexpr int kChipHeight = 36;
 constexpr int kChipGap = 6;
 constexpr int kChipRadius = 10;
 constexpr double kChipHoverTint = 0.14;
-constexpr int kNextHeight = 54;
 constexpr int kBannerRadius = 16;
 constexpr double kVideoMin = 10;
 constexpr double kTestMin = 50;
@@ -173,95 +170,18 @@ const QStringList &CreateCourseScreen::emojiChoices()
     return list;
 }
 
-CreateCourseScreen::CreateCourseScreen(QWidget *parent)
-    : Page(
-          [] {
-              Page::Options options;
-              options.body = Page::Body::Scroll;
-              options.appBar = true;
-              options.backArrow = true;
-              options.maxWidth = kMaxWidth + 2 * kPadding;
-              return options;
-          }(),
-          parent)
+CreateCourseScreen::CreateCourseScreen(QWidget *parent) : WizardInfoPage(kMaxWidth, parent)
 {
     setObjectName(QStringLiteral("CreateCourseScreen"));
     bindStore<CourseState>();
     bindStore<SubjectState>();
-    column()->setSpacing(kSectionGap);
-    m_description = new TextController(QString(), this);
-
-    auto *top = wizardShimmerButton(tr2(this, QStringLiteral("Keyingi"), QStringLiteral("Next")), false, 40,
-                                    appBar());
-    top->setObjectName(QStringLiteral("goNextTop"));
-    top->onTap = [this] { goNext(); };
-    appBar()->addAction(top);
-    m_next = top;
-
-    QList<QWidget *> sections;
-    auto section = [&](const QString &label, QWidget *body) {
-        auto *box = new QWidget(columnWidget());
-        auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(10);
-        if (!label.isEmpty())
-            col->addWidget(wizardSectionLabel(label, box));
-        body->setParent(box);
-        col->addWidget(body);
-        column()->addWidget(box);
-        sections.append(box);
-    };
-
-    m_emoji = new EmojiChooser(emojiChoices());
-    m_emoji->setObjectName(QStringLiteral("emojiChooser"));
-    section(QStringLiteral("Kurs rasmi"), m_emoji);
-
-    auto *basics = new QWidget;
-    auto *basicsCol = new QVBoxLayout(basics);
-    basicsCol->setContentsMargins(0, 0, 0, 0);
-    basicsCol->setSpacing(12);
-    auto *nameField = new AppTextField(AppIcon::Title, basics);
-    m_name = nameField->edit();
-    m_name->setObjectName(QStringLiteral("courseName"));
-    m_name->setAccessibleName(QStringLiteral("Kurs nomi"));
-    nameField->setHint(QStringLiteral("Masalan: Kimyo DTM kursi"));
-    auto *sparkle =
-        new TypingSparkleField(nameField, m_name->font(), QMargins(48, 18, 16, 18), AppAccent::violet);
-    sparkle->follow(m_name);
-    basicsCol->addWidget(new FocusGlow(sparkle, basics));
-    auto *rich = new QuillRichField(m_description, QStringLiteral("Kurs haqida qisqacha..."),
-                                    QuillRichField::kDefaultHeight, basics);
-    rich->setObjectName(QStringLiteral("courseDescription"));
-    basicsCol->addWidget(rich);
-    section(QStringLiteral("Asosiy ma'lumotlar"), basics);
-
-    section(QStringLiteral("Davomiylik"), buildDuration());
-
-    m_price = new PriceChoice(QStringLiteral("299 000"));
-    section(QStringLiteral("Narx"), m_price);
-
-    m_promo = new PromoCard;
-    m_promo->setObjectName(QStringLiteral("promoCard"));
-    m_promo->setIsPaid(true);
-    m_promo->setPromoEnabled(false);
-    m_promo->onChanged = [this](bool on) {
-        m_promoOn = on;
-        m_promo->setPromoEnabled(on);
-    };
-    section(QString(), m_promo);
-    m_price->onChanged = [this] { m_promo->setIsPaid(!m_price->isFree()); };
-
-    section(QStringLiteral("Kurs sozlamalari"), buildSettings());
-
-    auto *bottom = wizardShimmerButton(tr2(this, QStringLiteral("Keyingi"), QStringLiteral("Next")), false,
-                                       kNextHeight, nullptr);
-    bottom->setObjectName(QStringLiteral("goNext"));
-    bottom->onTap = [this] { goNext(); };
-    m_nextBottom = bottom;
-    section(QString(), bottom);
-    column()->addStretch();
-
-    revealSections(this, sections);
+    addPictureBlock(QStringLiteral("Kurs rasmi"), emojiChoices());
+    addNameBlock(QStringLiteral("Asosiy ma'lumotlar"), QStringLiteral("Kurs nomi"),
+                 QStringLiteral("Masalan: Kimyo DTM kursi"), QStringLiteral("Kurs haqida qisqacha..."));
+    addSection(QStringLiteral("Davomiylik"), buildDuration());
+    addPriceBlocks(QStringLiteral("299 000"));
+    addSection(QStringLiteral("Kurs sozlamalari"), buildSettings());
+    finishForm();
     retranslate();
 }
 
@@ -338,30 +258,24 @@ void CreateCourseScreen::setMonths(int months)
 
 bool CreateCourseScreen::isDirty() const
 {
-    if (!m_name->text().trimmed().isEmpty() || !m_description->text().trimmed().isEmpty())
-        return true;
-    if (!m_price->priceEdit()->text().isEmpty() || m_emoji->selected() != emojiChoices().first())
-        return true;
-    if (m_price->isFree())
-        return true;
-    return m_promoOn;
+    return formDiffers(true);
 }
 
 Course CreateCourseScreen::buildCourse() const
 {
     Course course;
     course.id = Course::newId();
-    course.name = m_name->text().trimmed();
-    course.imageEmoji = m_emoji->selected();
-    course.description = m_description->text().trimmed();
-    course.isFree = m_price->isFree();
-    course.price = course.isFree ? 0 : parsePrice(m_price->priceEdit()->text());
+    course.name = nameEdit()->text().trimmed();
+    course.imageEmoji = emoji()->selected();
+    course.description = description()->text().trimmed();
+    course.isFree = price()->isFree();
+    course.price = course.isFree ? 0 : parsePrice(price()->priceEdit()->text());
     course.duration = QStringLiteral("%1 oy").arg(m_months);
     course.status = CourseStatus::draft;
     course.isSpecial = true;
     course.createdAt = DateTime::now();
     // Kept also when free was chosen after the switch was turned on.
-    course.oneTimeReferralEnabled = m_promoOn;
+    course.oneTimeReferralEnabled = promoOn();
     if (const SubjectState *subjects = bound<SubjectState>())
         course.subject = subjects->selected();
     course.videoPassPercent = m_videoSlider->value();
@@ -390,22 +304,17 @@ Course CreateCourseScreen::withForm(const Course &course) const
     return course.copyWith(changes);
 }
 
-void CreateCourseScreen::snack(const QString &text)
-{
-    showSnackBar(this, text, SnackKind::Error);
-}
-
 Task<> CreateCourseScreen::goNext()
 {
     // A second press while the request runs would create a second draft.
     if (m_going)
         co_return;
-    if (m_name->text().trimmed().isEmpty()) {
-        snack(QStringLiteral("Kurs nomini kiriting"));
+    if (nameEdit()->text().trimmed().isEmpty()) {
+        showError(QStringLiteral("Kurs nomini kiriting"));
         co_return;
     }
-    if (!m_price->isFree() && parsePrice(m_price->priceEdit()->text()) <= 0) {
-        snack(QStringLiteral("Narxni belgilang"));
+    if (!price()->isFree() && parsePrice(price()->priceEdit()->text()) <= 0) {
+        showError(QStringLiteral("Narxni belgilang"));
         co_return;
     }
     CourseState *store = bound<CourseState>();
@@ -425,7 +334,7 @@ Task<> CreateCourseScreen::goNext()
         }
         m_going = false;
         if (error) {
-            snack(*error);
+            showError(*error);
             co_return;
         }
         m_courseId = store->lastAddedId().value_or(record.id);
@@ -440,7 +349,7 @@ Task<> CreateCourseScreen::goNext()
         }
         m_going = false;
         if (error) {
-            snack(*error);
+            showError(*error);
             co_return;
         }
         passOn = store->getCourse(*m_courseId).value_or(copy);
@@ -454,7 +363,7 @@ Task<> CreateCourseScreen::goNext()
 Task<std::optional<QString>> CreateCourseScreen::saveForExit(QString saveType)
 {
     // Nothing is stored without a name, so nothing may be announced as saved.
-    if (m_name->text().trimmed().isEmpty())
+    if (nameEdit()->text().trimmed().isEmpty())
         co_return QStringLiteral("Kurs nomini kiriting");
     CourseState *store = bound<CourseState>();
     if (!store)
@@ -470,15 +379,7 @@ Task<std::optional<QString>> CreateCourseScreen::saveForExit(QString saveType)
     co_return co_await store->addCourse(buildCourse().copyWith(onlyStatus));
 }
 
-bool CreateCourseScreen::mayLeave()
+void CreateCourseScreen::askBeforeLeaving()
 {
-    if (!isDirty())
-        return true;
-    QPointer<CreateCourseScreen> self(this);
-    handleCourseBackPress(QPointer<QWidget>(this), [self](QString type) -> Task<std::optional<QString>> {
-        if (!self)
-            co_return QStringLiteral("Kurs topilmadi");
-        co_return co_await self->saveForExit(type);
-    });
-    return false;
+    handleCourseBackPress(QPointer<QWidget>(this), exitSave(QStringLiteral("Kurs topilmadi")));
 }

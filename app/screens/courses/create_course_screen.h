@@ -2,24 +2,19 @@
 
 #include "async/task.h"
 #include "models/course.h"
-#include "widgets/page.h"
+#include "screens/wizard/wizard_info_page.h"
 
 #include <QStringList>
 
 #include <optional>
 
-class EmojiChooser;
 class PercentSlider;
-class PriceChoice;
-class PromoCard;
 class QLabel;
-class QLineEdit;
-class TextController;
 
 // The first step of a new course: its picture, name, description, duration, price and promo, and
 // the pass percentages of the sequence mode. Next creates the course as a draft the first time
 // and updates it after, then opens the structure step.
-class CreateCourseScreen : public Page {
+class CreateCourseScreen : public WizardInfoPage {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 700;
@@ -30,26 +25,19 @@ public:
 
     static const QStringList &emojiChoices();
 
-    Task<> goNext();
+    Task<> goNext() override;
     Course buildCourse() const;
-    bool isDirty() const;
-    // The exit dialog's save: none once stored, else the text to show.
-    Task<std::optional<QString>> saveForExit(QString saveType);
+    bool isDirty() const override;
+    Task<std::optional<QString>> saveForExit(QString saveType) override;
 
-    QLineEdit *nameEdit() const { return m_name; }
-    TextController *description() const { return m_description; }
-    EmojiChooser *emoji() const { return m_emoji; }
-    PriceChoice *price() const { return m_price; }
-    PromoCard *promo() const { return m_promo; }
     PercentSlider *videoSlider() const { return m_videoSlider; }
     PercentSlider *testSlider() const { return m_testSlider; }
     int months() const { return m_months; }
     void setMonths(int months);
     const std::optional<QString> &rememberedId() const { return m_courseId; }
-    bool isGoing() const { return m_going; }
 
 protected:
-    bool mayLeave() override;
+    void askBeforeLeaving() override;
     void retranslate() override;
 
 private:
@@ -57,21 +45,11 @@ private:
     QWidget *buildSettings();
     // The form's fields over `course`, for a course already stored.
     Course withForm(const Course &course) const;
-    void snack(const QString &text);
 
-    QLineEdit *m_name = nullptr;
-    TextController *m_description = nullptr;
-    EmojiChooser *m_emoji = nullptr;
-    PriceChoice *m_price = nullptr;
-    PromoCard *m_promo = nullptr;
     PercentSlider *m_videoSlider = nullptr;
     PercentSlider *m_testSlider = nullptr;
     QLabel *m_chosenMonths = nullptr;
     QList<QWidget *> m_monthChips;
-    QWidget *m_next = nullptr;
-    QWidget *m_nextBottom = nullptr;
     int m_months = kMonthsDefault;
-    bool m_promoOn = false;
-    bool m_going = false;
     std::optional<QString> m_courseId;
 };

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/courses/create_course_screen.h"
 #include "screens/courses/jonli_test_screen.h"
+#include "screens/lessons/alohida_dars_screen.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "screens/tests/test_boshlash_screen.h"
 

@@ -42,7 +42,6 @@ SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool
     {                                                                                                        \
     }
 
-TOVREL_STAND_IN(AlohidaDarsScreen, "Alohida dars qo'shish")
 TOVREL_STAND_IN(MasalalarScreen, "Testlar ishlanishi")
 TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
 TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")

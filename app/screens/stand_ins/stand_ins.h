@@ -74,7 +74,6 @@ public:
         explicit Name(QWidget *parent = nullptr);                                                            \
     }
 
-TOVREL_STAND_IN(AlohidaDarsScreen);
 TOVREL_STAND_IN(MasalalarScreen);
 TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);

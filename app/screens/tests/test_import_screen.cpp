@@ -370,9 +370,7 @@ QList<ImportableTest> testsForSource(ImportSourceType source, const ImportStores
     case ImportSourceType::darslar:
         for (const Lesson &lesson : stores.lessons) {
             // A lesson offers its own questions; one without any keeps the sample test.
-            QList<Question> own;
-            for (const LessonTopic &topic : lesson.topics)
-                own.append(topic.questions);
+            const QList<Question> own = lesson.allQuestions();
             out.append({QStringLiteral("dars_") + lesson.id, lesson.name + QStringLiteral(" — test"),
                         lesson.emoji + QLatin1Char(' ') + lesson.name,
                         own.isEmpty() ? sampleQuestions(6) : convertAll(own), lesson.emoji});

@@ -57,6 +57,28 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// A small square tinted with its colour, behind an icon.
+class TintSquare : public QWidget {
+public:
+    TintSquare(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
+    {
+        setFixedSize(kTileBox, kTileBox);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::withOpacity(m_color, kTileBoxFill));
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+
+private:
+    QColor m_color;
+};
+
 // One choice of the exit sheet: a tinted tile with an icon box, the label (and a subtitle), and a
 // chevron at its end.
 class SaveTile : public QAbstractButton {
@@ -226,13 +248,28 @@ Task<> runExitDialog(QPointer<QWidget> screen, ExitDialogTexts texts, ExitSave s
     ModalLayer *layer = newDialogLayer(screen);
     layer->setObjectName(QStringLiteral("exitDialog"));
     layer->setDismissible(false);
+    layer->setEscapeCloses(texts.escapeCloses);
     auto *heading = plainLabel(texts.title, layer->card());
     heading->setObjectName(QStringLiteral("dialogTitle"));
     AppTextStyles::apply(heading, TextStyleName::Heading2);
     auto *body = plainLabel(texts.text, layer->card());
     AppTextStyles::apply(body, TextStyleName::Body1);
     setTextTone(body, TextTone::Secondary);
-    layer->cardLayout()->addWidget(heading);
+    if (texts.titleIcon) {
+        auto *titleRow = new QHBoxLayout;
+        titleRow->setSpacing(kTilePadding);
+        auto *box = new TintSquare(AppAccent::violet, layer->card());
+        auto *boxRow = new QHBoxLayout(box);
+        boxRow->setContentsMargins(0, 0, 0, 0);
+        auto *glyph = new IconView(AppIcon::Save, kTileIcon, TextTone::Accent, box);
+        glyph->setColor(AppAccent::violet);
+        boxRow->addWidget(glyph, 0, Qt::AlignCenter);
+        titleRow->addWidget(box);
+        titleRow->addWidget(heading, 1);
+        layer->cardLayout()->addLayout(titleRow);
+    } else {
+        layer->cardLayout()->addWidget(heading);
+    }
     layer->cardLayout()->addWidget(body);
     auto *actions = new QHBoxLayout;
     actions->addStretch();

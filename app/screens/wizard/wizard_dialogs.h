@@ -37,6 +37,10 @@ struct ExitDialogTexts {
     QString errorPrefix;  // put before a failed save's text
     // Every answer but "Ha" leaves for the first route; otherwise only "Yo'q" does.
     bool leaveUnlessYes = false;
+    // A save icon in a tinted square before the title.
+    bool titleIcon = false;
+    // Esc closes the question without an answer (a click beside it never does).
+    bool escapeCloses = false;
 };
 
 // The save an exit question starts: the store's error text, or none once saved.

@@ -292,6 +292,7 @@ PercentSlider::PercentSlider(const QString &title, const QString &captionText, d
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto *head = new QHBoxLayout;
+    m_head = head;
     m_title = new QLabel(title, this);
     m_title->setFont(AppFonts::poppins(14, 600));
     head->addWidget(m_title, 1);
@@ -323,6 +324,13 @@ void PercentSlider::setTexts(const QString &title, const QString &captionText)
     m_title->setText(title);
     m_caption->setText(captionText);
     m_track->setAccessibleName(title);
+}
+
+void PercentSlider::setLeadingIcon(const AppIcon &icon)
+{
+    auto *glyph = new IconView(icon, 18, TextTone::Accent, this);
+    glyph->setColor(m_color);
+    m_head->insertWidget(0, glyph);
 }
 
 void PercentSlider::setValue(double value)

@@ -8,6 +8,8 @@
 #include <functional>
 
 class AnimationClock;
+class AppIcon;
+class QHBoxLayout;
 class EmojiPickerTile;
 class PriceModeCard;
 class QLabel;
@@ -99,6 +101,8 @@ public:
     QLabel *badge() const { return m_badge; }
     bool isHovered() const { return m_hovered; }
     void setTexts(const QString &title, const QString &caption);
+    // An icon before the title.
+    void setLeadingIcon(const AppIcon &icon);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -111,6 +115,7 @@ private:
     double m_value;
     QColor m_color;
     bool m_hovered = false;
+    QHBoxLayout *m_head = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_caption = nullptr;
     QLabel *m_badge = nullptr;
