@@ -70,6 +70,11 @@ Json sampleContents()
             row["data"]["topics"] = importLessonTopics();
         if (row["id"] == "t1")
             row["data"].update(editableTestFields());
+        if (row["id"] == "m1") {
+            row["data"]["topics"] = sampleOwnCollectionTopics();
+            row["data"]["topicCount"] = 3;
+            row["data"]["description"] = "Viloyat bosqichi uchun **tanlangan** masalalar";
+        }
     }
     return rows;
 }

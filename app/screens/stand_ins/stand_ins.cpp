@@ -13,11 +13,6 @@ LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
 {
 }
 
-TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
-    : StandInPage(QStringLiteral("TestToplamEditScreen"), item.name, parent), item(std::move(item))
-{
-}
-
 JonliTestEditScreen::JonliTestEditScreen(JonliTest test, QWidget *parent)
     : StandInPage(QStringLiteral("JonliTestEditScreen"), test.title, parent), test(std::move(test))
 {
@@ -48,7 +43,6 @@ SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool
     }
 
 TOVREL_STAND_IN(AlohidaDarsScreen, "Alohida dars qo'shish")
-TOVREL_STAND_IN(MasalalarScreen, "Testlar ishlanishi")
 TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
 TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
 TOVREL_STAND_IN(JonliTestScreen, "Jonli test o'tkazish")

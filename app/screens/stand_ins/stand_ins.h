@@ -34,13 +34,6 @@ public:
     Lesson lesson;
 };
 
-class TestToplamEditScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit TestToplamEditScreen(TestToplam item, QWidget *parent = nullptr);
-    TestToplam item;
-};
-
 class JonliTestEditScreen : public StandInPage {
     Q_OBJECT
 public:
@@ -82,7 +75,6 @@ public:
     }
 
 TOVREL_STAND_IN(AlohidaDarsScreen);
-TOVREL_STAND_IN(MasalalarScreen);
 TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);
 TOVREL_STAND_IN(JonliTestScreen);
