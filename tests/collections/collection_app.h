@@ -44,19 +44,23 @@ struct CollectionServer {
             response.delayMs = createDelayMs;
             return response;
         });
-        backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"), [this](const FakeBackend::Request &) {
-            FakeBackend::Response response =
-                updateStatus == 200 ? FakeBackend::json(200, Json{{"ok", true}})
-                                    : FakeBackend::json(updateStatus, Json{{"message", "Saqlab bo'lmadi"}});
-            response.delayMs = updateDelayMs;
-            return response;
-        });
+        backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
+                         [this](const FakeBackend::Request &) {
+                             FakeBackend::Response response =
+                                 updateStatus == 200
+                                     ? FakeBackend::json(200, Json{{"ok", true}})
+                                     : FakeBackend::json(updateStatus, Json{{"message", "Saqlab bo'lmadi"}});
+                             response.delayMs = updateDelayMs;
+                             return response;
+                         });
     }
 };
 
 inline Json solutionJson(const std::string &id)
 {
-    return Json{{"id", id}, {"youtubeUrl", "https://youtu.be/" + id}, {"description", "Masala " + id},
+    return Json{{"id", id},
+                {"youtubeUrl", "https://youtu.be/" + id},
+                {"description", "Masala " + id},
                 {"chapters", Json::array({{{"time", "00:00"}, {"title", "Shart"}}})}};
 }
 
@@ -71,14 +75,20 @@ inline Json collectionRow(const std::string &id, bool isFree = false, double pri
     c.price = price;
     Json row = content_rows::toplam(id, "Olimpiada masalalari", c, 3);
     Json topics = Json::array();
-    topics.push_back({{"id", "mavzu_1"}, {"name", "Sonlar"}, {"hasMavzucha", false}, {"video", solutionJson("v1")},
+    topics.push_back({{"id", "mavzu_1"},
+                      {"name", "Sonlar"},
+                      {"hasMavzucha", false},
+                      {"video", solutionJson("v1")},
                       {"mavzuchalar", Json::array()}});
-    topics.push_back({{"id", "mavzu_2"},
-                      {"name", "Kombinatorika"},
-                      {"hasMavzucha", true},
-                      {"mavzuchalar", Json::array({{{"id", "mavzucha_1"}, {"name", "O'rinlar"}, {"video", solutionJson("v2")}},
-                                                   {{"id", "mavzucha_2"}, {"name", "Guruhlar"}}})}});
-    topics.push_back({{"id", "mavzu_3"}, {"name", ""}, {"hasMavzucha", false}, {"mavzuchalar", Json::array()}});
+    topics.push_back(
+        {{"id", "mavzu_2"},
+         {"name", "Kombinatorika"},
+         {"hasMavzucha", true},
+         {"mavzuchalar",
+          Json::array({{{"id", "mavzucha_1"}, {"name", "O'rinlar"}, {"video", solutionJson("v2")}},
+                       {{"id", "mavzucha_2"}, {"name", "Guruhlar"}}})}});
+    topics.push_back(
+        {{"id", "mavzu_3"}, {"name", ""}, {"hasMavzucha", false}, {"mavzuchalar", Json::array()}});
     row["data"]["topics"] = topics;
     row["data"]["coverImage"] = cover;
     row["data"]["description"] = description;
@@ -109,7 +119,8 @@ struct CollectionApp {
     {
         Navigator::app()->push(screen);
         QPointer<Screen> guard(screen);
-        shell::waitUntil([guard] { return guard && guard->isVisible() && guard->template bound<TestToplamState>(); });
+        shell::waitUntil(
+            [guard] { return guard && guard->isVisible() && guard->template bound<TestToplamState>(); });
         QCoreApplication::processEvents();
         return screen;
     }

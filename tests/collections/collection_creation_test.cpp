@@ -67,11 +67,16 @@ private slots:
         QTest::addColumn<bool>("free");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("message");
-        QTest::newRow("blank name") << "   " << false << "10 000" << "Test to'plam nomini kiriting";
-        QTest::newRow("no price") << "Algebra" << false << "" << "Narxni belgilang";
-        QTest::newRow("zero price") << "Algebra" << false << "0" << "Narxni belgilang";
-        QTest::newRow("free") << "  Algebra " << true << "" << "";
-        QTest::newRow("paid") << "Algebra" << false << "25 000" << "";
+        QTest::newRow("blank name") << "   " << false << "10 000"
+                                    << "Test to'plam nomini kiriting";
+        QTest::newRow("no price") << "Algebra" << false << ""
+                                  << "Narxni belgilang";
+        QTest::newRow("zero price") << "Algebra" << false << "0"
+                                    << "Narxni belgilang";
+        QTest::newRow("free") << "  Algebra " << true << ""
+                              << "";
+        QTest::newRow("paid") << "Algebra" << false << "25 000"
+                              << "";
     }
     void nextChecksNameAndPrice()
     {
@@ -137,7 +142,9 @@ private slots:
         picture.fill(Qt::darkCyan);
         QVERIFY(picture.save(path));
         auto saved = VideoDarsQoshishScreen::imagePicker();
-        VideoDarsQoshishScreen::imagePicker() = [path](QWidget *) -> Task<std::optional<QString>> { co_return path; };
+        VideoDarsQoshishScreen::imagePicker() = [path](QWidget *) -> Task<std::optional<QString>> {
+            co_return path;
+        };
 
         CollectionServer server;
         CollectionApp app(server);
@@ -175,16 +182,19 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("closes");
-        QTest::newRow("no name: no question") << "" << QStringList() << 200 << "" << "" << true;
-        QTest::newRow("no") << "Algebra" << QStringList{"exitNo"} << 200 << "" << "" << true;
-        QTest::newRow("yes, sheet dismissed") << "Algebra" << QStringList{"exitYes", "dismiss"} << 200 << "" << ""
-                                              << false;
+        QTest::newRow("no name: no question") << "" << QStringList() << 200 << ""
+                                              << "" << true;
+        QTest::newRow("no") << "Algebra" << QStringList{"exitNo"} << 200 << ""
+                            << "" << true;
+        QTest::newRow("yes, sheet dismissed") << "Algebra" << QStringList{"exitYes", "dismiss"} << 200 << ""
+                                              << "" << false;
         QTest::newRow("archive") << "Algebra" << QStringList{"exitYes", "saveToArchive"} << 200 << "archived"
                                  << "Testlar ishlanishi arxivga saqlandi" << true;
         QTest::newRow("draft") << "Algebra" << QStringList{"exitYes", "saveToDraft"} << 200 << "draft"
                                << "Testlar ishlanishi qoralamaga saqlandi" << true;
-        QTest::newRow("failing save stays") << "Algebra" << QStringList{"exitYes", "saveToDraft"} << 500 << "draft"
-                                            << "Xato: ApiException(500): Server band" << false;
+        QTest::newRow("failing save stays")
+            << "Algebra" << QStringList{"exitYes", "saveToDraft"} << 500 << "draft"
+            << "Xato: ApiException(500): Server band" << false;
     }
     void stepOneExitDialogPaths()
     {
@@ -251,7 +261,8 @@ private slots:
         QTRY_COMPARE(screen->mavzular().size(), 3);
 
         const QString id = screen->mavzular().at(1)->id;
-        screen->mavzular().at(1)->mavzuchalar.append({QStringLiteral("mavzucha_9"), QStringLiteral("Bir"), 0, {}});
+        screen->mavzular().at(1)->mavzuchalar.append(
+            {QStringLiteral("mavzucha_9"), QStringLiteral("Bir"), 0, {}});
         screen->showAddMavzuSheet(screen->mavzular().at(1));
         app.enterName(QStringLiteral("Tenglamalar 2"));
         QTRY_COMPARE(screen->mavzular().at(1)->name, QStringLiteral("Tenglamalar 2"));
@@ -269,6 +280,26 @@ private slots:
             return false;
         }());
         QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 0);
+    }
+
+    void aSecondSubmitOnAClosingNameSheetChangesNothing()
+    {
+        CollectionServer server;
+        CollectionApp app(server);
+        MavzularScreen *screen = openStep2(app);
+        screen->showAddMavzuSheet();
+        QTRY_VERIFY(app.layer(QStringLiteral("nameSheet")));
+        QPointer<ModalLayer> sheet = app.layer(QStringLiteral("nameSheet"));
+        sheet->findChild<QLineEdit *>(QStringLiteral("nameField"))->setText(QStringLiteral("Bir"));
+        auto *submit = sheet->findChild<QAbstractButton *>(QStringLiteral("nameSubmit"));
+        submit->click();
+        QCoreApplication::processEvents();
+        // The closing sheet is still there for a moment; a late click must not reach the ended ask.
+        if (sheet)
+            submit->click();
+        QTRY_COMPARE(screen->mavzular().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(screen->mavzular().size(), 1);
     }
 
     void theDetailKeepsBothFormsAndTheSaveSendsTheChosenOne()
@@ -316,7 +347,8 @@ private slots:
         // With subtopics the direct video is not saved, yet it is the topic's hand-over video.
         screen->onSelect(QStringLiteral("published"), std::nullopt);
         QTRY_COMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
-        const Json topic = sentData(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).first())["topics"][0];
+        const Json topic =
+            sentData(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).first())["topics"][0];
         QVERIFY(!topic.contains("video"));
         QCOMPARE(topic["mavzuchalar"].size(), 1u);
         QCOMPARE(topic["mavzuchalar"][0]["video"]["id"].get<std::string>(), std::string("sub"));
@@ -328,7 +360,8 @@ private slots:
     {
         collection::MavzuList topics;
         auto topic = collection::MavzuData::create(QStringLiteral("Bir"));
-        topic->mavzuchalar.append({QStringLiteral("mavzucha_1"), QStringLiteral("A"), 1, sampleVideo(QStringLiteral("s"))});
+        topic->mavzuchalar.append(
+            {QStringLiteral("mavzucha_1"), QStringLiteral("A"), 1, sampleVideo(QStringLiteral("s"))});
         topics.append(topic);
         QVERIFY(collection::hasVideo(topics));
         const QList<ToplamMavzu> built = collection::buildTopics(topics);
@@ -347,9 +380,12 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("status");
-        QTest::newRow("publish") << "save_published" << "published";
-        QTest::newRow("draft") << "save_draft" << "draft";
-        QTest::newRow("archive") << "save_archived" << "archived";
+        QTest::newRow("publish") << "save_published"
+                                 << "published";
+        QTest::newRow("draft") << "save_draft"
+                               << "draft";
+        QTest::newRow("archive") << "save_archived"
+                                 << "archived";
     }
     void eachSaveTypeSendsOneCreationAndCongratulatesAfterIt()
     {

@@ -32,7 +32,8 @@ QString hubSubtitle(TestToplamEditScreen *hub, const QString &name)
 }
 
 // A valid one-pixel PNG.
-const std::string kPng = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+const std::string kPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
 
 } // namespace
 
@@ -46,10 +47,17 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("subtitle");
         QTest::addColumn<bool>("picture");
-        QTest::newRow("cover") << QString::fromStdString(kPng) << "Tavsif" << "Muqova rasm mavjud" << true;
-        QTest::newRow("description") << "" << "Tavsif" << "Tavsif" << false;
-        QTest::newRow("neither") << "" << "" << "Nom va tavsifni tahrirlash" << false;
-        QTest::newRow("broken cover") << "@@not base64@@" << "" << "Muqova rasm mavjud" << false;
+        QTest::newRow("cover") << QString::fromStdString(kPng) << "Tavsif"
+                               << "Muqova rasm mavjud" << true;
+        QTest::newRow("description") << ""
+                                     << "Tavsif"
+                                     << "Tavsif" << false;
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Nom va tavsifni tahrirlash" << false;
+        QTest::newRow("broken cover") << "@@not base64@@"
+                                      << ""
+                                      << "Muqova rasm mavjud" << false;
     }
     void theHubSummarisesCoverDescriptionAndTopics()
     {
@@ -58,7 +66,8 @@ private slots:
         QFETCH(QString, subtitle);
         QFETCH(bool, picture);
         CollectionServer server;
-        server.rows = Json::array({collectionRow("m1", false, 150000, cover.toStdString(), description.toStdString())});
+        server.rows =
+            Json::array({collectionRow("m1", false, 150000, cover.toStdString(), description.toStdString())});
         CollectionApp app(server);
         const TestToplam item = app.stored(kId);
         auto *hub = app.push(new TestToplamEditScreen(item));
@@ -106,10 +115,12 @@ private slots:
         CollectionApp app(server);
         auto *page = app.push(new TestToplamMavzularPage(kId));
         QTRY_COMPARE(page->topics().size(), 3);
-        QCOMPARE(TestToplamMavzularPage::badgeTexts(page->topics().at(0)), QStringList{QStringLiteral("Video mavjud")});
+        QCOMPARE(TestToplamMavzularPage::badgeTexts(page->topics().at(0)),
+                 QStringList{QStringLiteral("Video mavjud")});
         QCOMPARE(TestToplamMavzularPage::badgeTexts(page->topics().at(1)),
                  (QStringList{QStringLiteral("2 mavzucha"), QStringLiteral("1 video")}));
-        QCOMPARE(TestToplamMavzularPage::badgeTexts(page->topics().at(2)), QStringList{QStringLiteral("Video yo'q")});
+        QCOMPARE(TestToplamMavzularPage::badgeTexts(page->topics().at(2)),
+                 QStringList{QStringLiteral("Video yo'q")});
         ToplamMavzu none{QStringLiteral("x"), QStringLiteral("x"), true, std::nullopt, {}};
         QCOMPARE(TestToplamMavzularPage::badgeTexts(none), QStringList{QStringLiteral("0 mavzucha")});
         QStringList tiles;
@@ -133,13 +144,14 @@ private slots:
         app.enterName(QStringLiteral("  Geometriya "));
         QTRY_COMPARE(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size(), 1);
         Json data = patchData(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).last());
-        QCOMPARE(topicNames(data), (QStringList{QStringLiteral("Sonlar"), QStringLiteral("Kombinatorika"), QString(),
-                                                QStringLiteral("Geometriya")}));
+        QCOMPARE(topicNames(data), (QStringList{QStringLiteral("Sonlar"), QStringLiteral("Kombinatorika"),
+                                                QString(), QStringLiteral("Geometriya")}));
         QCOMPARE(data["topicCount"].get<int>(), 4);
         QCOMPARE(data["coverImage"].get<std::string>(), kPng);
         QCOMPARE(data["name"].get<std::string>(), std::string("Olimpiada masalalari"));
         QCOMPARE(data["topics"][1]["mavzuchalar"][0]["video"]["id"].get<std::string>(), std::string("v2"));
-        QVERIFY(QString::fromStdString(data["topics"][3]["id"].get<std::string>()).startsWith(QStringLiteral("mavzu_")));
+        QVERIFY(QString::fromStdString(data["topics"][3]["id"].get<std::string>())
+                    .startsWith(QStringLiteral("mavzu_")));
         QTRY_VERIFY(!page->isSaving());
 
         // A rename keeps the id, the videos and the subtopics.
@@ -185,7 +197,8 @@ private slots:
         QTRY_VERIFY(!page->isSaving());
         const auto patches = app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/"));
         QCOMPARE(patches.size(), 2);
-        const QStringList expected{QStringLiteral("Sonlar 2"), QStringLiteral("Kombinatorika"), QStringLiteral("Birinchi")};
+        const QStringList expected{QStringLiteral("Sonlar 2"), QStringLiteral("Kombinatorika"),
+                                   QStringLiteral("Birinchi")};
         QCOMPARE(topicNames(patchData(patches.last())), expected);
         QStringList stored;
         for (const ToplamMavzu &topic : app.find(kId)->topics)
@@ -206,6 +219,19 @@ private slots:
         QTRY_COMPARE(app.snack(), QStringLiteral("Xato: ApiException(500): Saqlab bo'lmadi"));
         QTRY_VERIFY(!page->isSaving());
         QCOMPARE(page->topics().size(), 3);
+    }
+
+    void aCollectionTheStoreLacksGetsNoTopicWrite()
+    {
+        CollectionServer server;
+        server.rows = Json::array({collectionRow("m1")});
+        CollectionApp app(server);
+        app.stored(kId);
+        auto *page = app.push(new TestToplamMavzularPage(QStringLiteral("gone")));
+        page->showAddMavzuSheet();
+        app.enterName(QStringLiteral("Yangi"));
+        QTRY_COMPARE(app.snack(), QStringLiteral("Xato: Test to'plam topilmadi"));
+        QCOMPARE(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size(), 0);
     }
 
     void theTopicPagesSwitchDecidesWhatSurvives_data()
@@ -239,7 +265,8 @@ private slots:
         }
         page->save();
         QTRY_COMPARE(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size(), 1);
-        const Json topic = patchData(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).first())["topics"][position];
+        const Json topic = patchData(
+            app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).first())["topics"][position];
         QCOMPARE(topic["hasMavzucha"].get<bool>(), subtopics);
         if (subtopics) {
             QVERIFY(!topic.contains("video"));
@@ -270,7 +297,8 @@ private slots:
         page->nameEdit()->setText(QStringLiteral("Geometriya"));
         page->save();
         QTRY_COMPARE(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size(), 1);
-        const Json topic = patchData(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).first())["topics"][2];
+        const Json topic = patchData(
+            app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).first())["topics"][2];
         QCOMPARE(topic["video"]["id"].get<std::string>(), std::string("fresh"));
         QCOMPARE(topic["id"].get<std::string>(), std::string("mavzu_3"));
         QCOMPARE(topic["name"].get<std::string>(), std::string("Geometriya"));
@@ -344,7 +372,8 @@ private slots:
             return;
         }
         QTRY_COMPARE(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size(), 1);
-        const FakeBackend::Request patch = app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).first();
+        const FakeBackend::Request patch =
+            app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).first();
         const Json data = patchData(patch);
         QCOMPARE(data["price"].get<double>(), sent);
         QCOMPARE(patch.json()["price"].get<double>(), sent);
@@ -374,7 +403,8 @@ private slots:
         QTRY_COMPARE(app.snack(), QStringLiteral("Xato: ApiException(500): Saqlab bo'lmadi"));
         QVERIFY(page && Navigator::holds(page));
         QVERIFY(!page->isSaving());
-        const Json data = patchData(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).first());
+        const Json data =
+            patchData(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).first());
         QCOMPARE(data["emoji"].get<std::string>(), std::string("🧠"));
         QCOMPARE(data["coverImage"].get<std::string>(), kPng);
         // The store still holds the old collection.

@@ -54,11 +54,11 @@ constexpr int kCoverRadius = 12;
 const QStringList &emojiChoices()
 {
     static const QStringList list{
-        QStringLiteral("📐"), QStringLiteral("📏"), QStringLiteral("🔢"), QStringLiteral("➗"),
+        QStringLiteral("📐"),      QStringLiteral("📏"), QStringLiteral("🔢"), QStringLiteral("➗"),
         QStringLiteral("✖️"), QStringLiteral("➕"), QStringLiteral("➖"), QStringLiteral("🧮"),
-        QStringLiteral("📊"), QStringLiteral("📈"), QStringLiteral("🔬"), QStringLiteral("🧪"),
+        QStringLiteral("📊"),      QStringLiteral("📈"), QStringLiteral("🔬"), QStringLiteral("🧪"),
         QStringLiteral("⚗️"), QStringLiteral("🔭"), QStringLiteral("💡"), QStringLiteral("🧠"),
-        QStringLiteral("📚"), QStringLiteral("📖"), QStringLiteral("🎯"), QStringLiteral("⭐"),
+        QStringLiteral("📚"),      QStringLiteral("📖"), QStringLiteral("🎯"), QStringLiteral("⭐"),
     };
     return list;
 }
@@ -73,7 +73,8 @@ Task<std::optional<QString>> askEmoji(QPointer<QWidget> anchor, QString current)
 {
     if (!anchor)
         co_return std::nullopt;
-    auto *sheet = new BottomSheet(anchor, tr2(anchor, QStringLiteral("Emoji tanlang"), QStringLiteral("Select emoji")));
+    auto *sheet =
+        new BottomSheet(anchor, tr2(anchor, QStringLiteral("Emoji tanlang"), QStringLiteral("Select emoji")));
     sheet->setObjectName(QStringLiteral("emojiSheet"));
     sheet->setCardRadius(kSheetRadius);
     auto *grid = new QWidget(sheet->card());
@@ -82,15 +83,18 @@ Task<std::optional<QString>> askEmoji(QPointer<QWidget> anchor, QString current)
     cells->setSpacing(kSheetGap);
     const int columns = emojiSheetColumns(anchor->window()->width());
     grid->setProperty("columns", columns);
-    std::optional<QString> chosen;
+    // Held by the sheet's slots too: a tap that lands while the sheet closes finds it alive.
+    auto chosen = std::make_shared<std::optional<QString>>();
     for (int i = 0; i < emojiChoices().size(); ++i) {
         const QString emoji = emojiChoices().at(i);
         auto *tile = new EmojiPickerTile(emoji, grid);
         tile->setObjectName(QStringLiteral("emojiTile"));
         tile->setAccessibleName(emoji);
         tile->setSelected(emoji == current);
-        tile->onTap = [sheet, &chosen, emoji] {
-            chosen = emoji;
+        tile->onTap = [sheet, chosen, emoji] {
+            if (sheet->isClosed())
+                return;
+            *chosen = emoji;
             sheet->close();
         };
         cells->addWidget(tile, i / columns, i % columns);
@@ -100,7 +104,7 @@ Task<std::optional<QString>> askEmoji(QPointer<QWidget> anchor, QString current)
     // The sheet never takes more than its share of the window.
     sheet->setMaximumHeight(int(anchor->window()->height() * kSheetShare));
     co_await sheet->exec();
-    co_return chosen;
+    co_return *chosen;
 }
 
 Task<std::optional<QString>> askName(QPointer<QWidget> anchor, NameSheetTexts texts, QString current)
@@ -121,19 +125,19 @@ Task<std::optional<QString>> askName(QPointer<QWidget> anchor, NameSheetTexts te
     button->setText(texts.button);
     button->setAccessibleName(texts.button);
     sheet->addRow(button);
-    std::optional<QString> name;
-    auto submit = [sheet, edit, &name] {
+    auto name = std::make_shared<std::optional<QString>>();
+    auto submit = [sheet, edit, name] {
         const QString trimmed = edit->text().trimmed();
-        if (trimmed.isEmpty())
+        if (trimmed.isEmpty() || sheet->isClosed())
             return;
-        name = trimmed;
+        *name = trimmed;
         sheet->close();
     };
     QObject::connect(button, &QAbstractButton::clicked, sheet, submit);
     QObject::connect(edit, &QLineEdit::returnPressed, sheet, submit);
     QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
     co_await sheet->exec();
-    co_return name;
+    co_return *name;
 }
 
 Task<bool> confirmRemoval(QWidget *anchor, QString title, QString text)
@@ -187,7 +191,8 @@ void CoverPickerCard::paintEvent(QPaintEvent *)
     if (!m_picture.isNull()) {
         painter.save();
         painter.setClipPath(clip);
-        const QImage fill = m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        const QImage fill =
+            m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
         painter.drawImage(QPointF((width() - fill.width()) / 2.0, (height() - fill.height()) / 2.0), fill);
         painter.setFont(AppFonts::poppins(11, 600));
         if (m_texts.strip) {
@@ -195,7 +200,8 @@ void CoverPickerCard::paintEvent(QPaintEvent *)
             painter.fillRect(strip, AppAccent::withOpacity(AppAccent::black, 0.55));
             const double textWidth = painter.fontMetrics().horizontalAdvance(m_texts.change);
             const double left = (width() - textWidth - 24) / 2;
-            paintIcon(painter, AppIcon::PhotoCamera, QRectF(left, strip.center().y() - 9, 18, 18), AppAccent::white);
+            paintIcon(painter, AppIcon::PhotoCamera, QRectF(left, strip.center().y() - 9, 18, 18),
+                      AppAccent::white);
             painter.setPen(AppAccent::white);
             painter.drawText(QRectF(left + 24, strip.top(), textWidth + 4, strip.height()), Qt::AlignVCenter,
                              m_texts.change);
@@ -252,8 +258,9 @@ QLabel *badge(const QString &text, const QColor &color, QWidget *parent)
     chip->setTextFormat(Qt::PlainText);
     chip->setText(text);
     chip->setFont(AppFonts::poppins(kBadgeSize, 600));
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
-                            .arg(AppAccent::css(color), AppAccent::css(AppAccent::withOpacity(color, kBadgeTint))));
+    chip->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
+            .arg(AppAccent::css(color), AppAccent::css(AppAccent::withOpacity(color, kBadgeTint))));
     return chip;
 }
 
@@ -390,8 +397,8 @@ void ItemCover::paintEvent(QPaintEvent *)
         const QImage square = m_picture.scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
                                                Qt::SmoothTransformation);
         const QRect source((square.width() - width() * devicePixelRatioF()) / 2,
-                           (square.height() - height() * devicePixelRatioF()) / 2, width() * devicePixelRatioF(),
-                           height() * devicePixelRatioF());
+                           (square.height() - height() * devicePixelRatioF()) / 2,
+                           width() * devicePixelRatioF(), height() * devicePixelRatioF());
         painter.drawImage(rect(), square, source);
         return;
     }
@@ -415,8 +422,10 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(m_frame.isValid() ? m_frame : appColors(this).divider, m_frame.isValid() ? 1.5 : 1));
-        painter.setBrush(m_frame.isValid() ? mixColors(appColors(this).card, m_frame, 0.06) : appColors(this).card);
+        painter.setPen(
+            QPen(m_frame.isValid() ? m_frame : appColors(this).divider, m_frame.isValid() ? 1.5 : 1));
+        painter.setBrush(m_frame.isValid() ? mixColors(appColors(this).card, m_frame, 0.06)
+                                           : appColors(this).card);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
     }
 

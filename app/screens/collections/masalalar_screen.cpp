@@ -62,7 +62,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(kTabHeight);
         setCheckable(true);
-        m_look = new AnimatedValue(0, kTabMs, QEasingCurve(QEasingCurve::OutCubic), this, [this] { update(); });
+        m_look =
+            new AnimatedValue(0, kTabMs, QEasingCurve(QEasingCurve::OutCubic), this, [this] { update(); });
     }
     void setSelected(bool selected)
     {
@@ -108,7 +109,8 @@ private:
     bool m_hovered = false;
 };
 
-// The chosen emoji, large on the brand gradient; a new one turns a quarter in as it grows.
+// The chosen emoji, large on the brand gradient; a new one turns a quarter in as it grows. The
+// emoji is a label under an effect: colour glyphs are not drawn through a turned painter.
 class EmojiTile : public QAbstractButton {
 public:
     explicit EmojiTile(QWidget *parent) : QAbstractButton(parent)
@@ -116,14 +118,25 @@ public:
         setObjectName(QStringLiteral("emojiTileLarge"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(kEmojiTile, kEmojiTile);
-        m_clock = new AnimationClock(kEmojiSpinMs, this, [this] { update(); });
-        m_clock->jumpTo(1);
+        m_label = new QLabel(this);
+        m_label->setAlignment(Qt::AlignCenter);
+        m_label->setFont(AppFonts::poppins(kEmojiSize));
+        m_label->setGeometry(0, 0, kEmojiTile, kEmojiTile);
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_spin = new TransformEffect(m_label);
+        m_label->setGraphicsEffect(m_spin);
+        m_clock = new AnimationClock(kEmojiSpinMs, this, [this] {
+            const double t = m_clock->value();
+            m_spin->setScale(std::max(0.0, Curves::elasticOut().valueForProgress(t)));
+            m_spin->setRotation((t - 1) * std::numbers::pi / 2);
+        });
     }
     void setEmoji(const QString &emoji)
     {
         const bool changed = !text().isEmpty() && emoji != text();
         setText(emoji);
         setAccessibleName(emoji);
+        m_label->setText(emoji);
         if (changed)
             m_clock->restart();
     }
@@ -136,16 +149,11 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::brandGradient(rect()));
         painter.drawRoundedRect(QRectF(rect()), 24, 24);
-        const double t = m_clock->value();
-        const double scale = std::max(0.0, Curves::elasticOut().valueForProgress(t));
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.rotate((1 - t) * -90);
-        painter.scale(scale, scale);
-        painter.setFont(AppFonts::poppins(kEmojiSize));
-        painter.drawText(QRectF(-width() / 2.0, -height() / 2.0, width(), height()), Qt::AlignCenter, text());
     }
 
 private:
+    QLabel *m_label = nullptr;
+    TransformEffect *m_spin = nullptr;
     AnimationClock *m_clock = nullptr;
 };
 
@@ -234,7 +242,8 @@ MasalalarScreen::MasalalarScreen(QWidget *parent)
     m_name->setObjectName(QStringLiteral("collectionName"));
     m_name->setAccessibleName(QStringLiteral("Test to'plam nomi"));
     nameField->setHint(QStringLiteral("Masalan: Algebra masalalari to'plami"));
-    auto *sparkle = new TypingSparkleField(nameField, m_name->font(), QMargins(48, 18, 16, 18), AppAccent::violet);
+    auto *sparkle =
+        new TypingSparkleField(nameField, m_name->font(), QMargins(48, 18, 16, 18), AppAccent::violet);
     sparkle->follow(m_name);
     basicsCol->addWidget(new FocusGlow(sparkle, basics));
     basicsCol->addWidget(wizardSectionLabel(QStringLiteral("Tavsif (ixtiyoriy)"), basics));

@@ -5,8 +5,8 @@
 #include "state/test_toplam_state.h"
 #include "theme/app_theme.h"
 #include "widgets/app_bar.h"
-#include "widgets/card_controls.h"
 #include "widgets/app_icons.h"
+#include "widgets/card_controls.h"
 #include "widgets/form_controls.h"
 #include "widgets/premium_controls.h"
 
@@ -38,14 +38,16 @@ QString countLine(int count)
 } // namespace
 
 MavzuDetailScreen::MavzuDetailScreen(std::shared_ptr<collection::MavzuData> mavzu, QString toplamId,
-                                     std::shared_ptr<collection::MavzuList> mavzular, bool isFree, QWidget *parent)
+                                     std::shared_ptr<collection::MavzuList> mavzular, bool isFree,
+                                     QWidget *parent)
     : Page({.body = Page::Body::Scroll,
             .maxWidth = kMaxWidth,
             .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
             .appBar = true,
             .backArrow = true},
            parent),
-      m_mavzu(std::move(mavzu)), m_toplamId(std::move(toplamId)), m_mavzular(std::move(mavzular)), m_isFree(isFree)
+      m_mavzu(std::move(mavzu)), m_toplamId(std::move(toplamId)), m_mavzular(std::move(mavzular)),
+      m_isFree(isFree)
 {
     setObjectName(QStringLiteral("MavzuDetailScreen"));
     bindStore<TestToplamState>();
@@ -111,14 +113,20 @@ void MavzuDetailScreen::refresh()
     if (!m_mavzu->hasMavzucha) {
         m_bodyColumn->addWidget(plain(QStringLiteral("Video ishlanish"), 15, 700, TextTone::Primary, m_body));
         const int count = m_mavzu->videoCount;
-        collection::VideoCardContent content{AppIcon::PlayCircle, AppAccent::green, count >= 1,
-                                             QStringLiteral("Video ishlanish qo'shish"), QString(),
-                                             count < 1 ? QStringLiteral("Bu mavzuga video ishlanish qo'shing")
-                                                       : countLine(count),
-                                             QString(), std::nullopt, AppIcon::Add};
+        collection::VideoCardContent content{
+            AppIcon::PlayCircle,
+            AppAccent::green,
+            count >= 1,
+            QStringLiteral("Video ishlanish qo'shish"),
+            QString(),
+            count < 1 ? QStringLiteral("Bu mavzuga video ishlanish qo'shing") : countLine(count),
+            QString(),
+            std::nullopt,
+            AppIcon::Add};
         if (count >= 1)
             content.countPill = count;
-        m_bodyColumn->addWidget(collection::videoCard(content, [this] { openVideo(std::nullopt); }, m_body));
+        m_bodyColumn->addWidget(collection::videoCard(
+            content, [this] { openVideo(std::nullopt); }, m_body));
         return;
     }
     auto *head = new QWidget(m_body);
@@ -137,17 +145,20 @@ void MavzuDetailScreen::refresh()
         none->setObjectName(QStringLiteral("noSubtopics"));
         auto *noneRow = new QHBoxLayout;
         noneRow->addWidget(new IconView(AppIcon::ArrowDownward, 20, TextTone::Hint, none));
-        noneRow->addWidget(plain(QStringLiteral("Mavzucha qo'shilmagan"), 13, 500, TextTone::Secondary, none), 1);
+        noneRow->addWidget(plain(QStringLiteral("Mavzucha qo'shilmagan"), 13, 500, TextTone::Secondary, none),
+                           1);
         none->column()->addLayout(noneRow);
         m_bodyColumn->addWidget(none);
     }
     for (int i = 0; i < m_mavzu->mavzuchalar.size(); ++i) {
         const collection::MavzuchaData &sub = m_mavzu->mavzuchalar.at(i);
-        const QString strip = sub.videoCount < 1 ? QStringLiteral("Video ishlanish qo'shish") : countLine(sub.videoCount);
-        m_bodyColumn->addWidget(collection::subtopicCard(
-            i, sub.name, strip, sub.videoCount >= 1,
-            {[this, i] { showAddMavzuchaSheet(i); }, [this, i] { deleteMavzucha(i); }, [this, i] { openVideo(i); }},
-            m_body));
+        const QString strip =
+            sub.videoCount < 1 ? QStringLiteral("Video ishlanish qo'shish") : countLine(sub.videoCount);
+        m_bodyColumn->addWidget(
+            collection::subtopicCard(i, sub.name, strip, sub.videoCount >= 1,
+                                     {[this, i] { showAddMavzuchaSheet(i); },
+                                      [this, i] { deleteMavzucha(i); }, [this, i] { openVideo(i); }},
+                                     m_body));
     }
     auto *addBottom = new OutlineButton(m_body);
     addBottom->setObjectName(QStringLiteral("addSubtopic"));
@@ -164,9 +175,10 @@ Task<> MavzuDetailScreen::showAddMavzuchaSheet(std::optional<int> existing)
     const QString current = renaming ? m_mavzu->mavzuchalar.at(*existing).name : QString();
     const QString existingId = renaming ? m_mavzu->mavzuchalar.at(*existing).id : QString();
     const QPointer<QWidget> anchor(this);
-    const collection::NameSheetTexts texts{
-        renaming ? QStringLiteral("Mavzuchani tahrirlash") : QStringLiteral("Mavzucha qo'shish"),
-        QStringLiteral("Masalan: Chiziqli tenglamalar"), renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+    const collection::NameSheetTexts texts{renaming ? QStringLiteral("Mavzuchani tahrirlash")
+                                                    : QStringLiteral("Mavzucha qo'shish"),
+                                           QStringLiteral("Masalan: Chiziqli tenglamalar"),
+                                           renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
     const std::optional<QString> name = co_await collection::askName(anchor, texts, current);
     if (!name || !isStillShown(self))
         co_return;
@@ -177,7 +189,8 @@ Task<> MavzuDetailScreen::showAddMavzuchaSheet(std::optional<int> existing)
                 sub.name = *name;
     } else {
         m_mavzu->mavzuchalar.append(
-            {QStringLiteral("mavzucha_") + QString::number(QDateTime::currentMSecsSinceEpoch()), *name, 0, std::nullopt});
+            {QStringLiteral("mavzucha_") + QString::number(QDateTime::currentMSecsSinceEpoch()), *name, 0,
+             std::nullopt});
     }
     refresh();
 }
@@ -205,7 +218,8 @@ Task<> MavzuDetailScreen::openVideo(std::optional<int> subtopic)
     }
     QPointer<MavzuDetailScreen> self(this);
     std::shared_ptr<collection::MavzuData> topic = m_mavzu;
-    const std::optional<VideoLesson> video = co_await MasalalarVideoScreen::open(this, current, store->api(), !m_isFree);
+    const std::optional<VideoLesson> video =
+        co_await MasalalarVideoScreen::open(this, current, store->api(), !m_isFree);
     if (!video)
         co_return;
     // The topic object outlives this screen: the list owns it.

@@ -22,7 +22,8 @@ public:
     static constexpr double kSwitchScale = 0.85;
 
     MavzuDetailScreen(std::shared_ptr<collection::MavzuData> mavzu, QString toplamId,
-                      std::shared_ptr<collection::MavzuList> mavzular, bool isFree, QWidget *parent = nullptr);
+                      std::shared_ptr<collection::MavzuList> mavzular, bool isFree,
+                      QWidget *parent = nullptr);
     ~MavzuDetailScreen() override;
 
     collection::MavzuData &mavzu() const { return *m_mavzu; }

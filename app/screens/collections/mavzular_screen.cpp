@@ -61,7 +61,6 @@ MavzularScreen::MavzularScreen(MavzularArgs args, QWidget *parent)
     emptyAdd->setFixedWidth(220);
     connect(emptyAdd, &QAbstractButton::clicked, this, [this] { showAddMavzuSheet(); });
     column()->addWidget(emptyAdd, 0, Qt::AlignHCenter);
-    emptyAdd->setProperty("emptyOnly", true);
 
     m_list = new QWidget(columnWidget());
     m_listColumn = new QVBoxLayout(m_list);
@@ -121,14 +120,16 @@ void MavzularScreen::refresh()
         const collection::MavzuData &topic = *m_mavzular->at(i);
         QList<collection::Badge> badges;
         if (topic.hasMavzucha)
-            badges.append({QString::number(topic.mavzuchalar.size()) + QStringLiteral(" mavzucha"), AppAccent::violet});
+            badges.append(
+                {QString::number(topic.mavzuchalar.size()) + QStringLiteral(" mavzucha"), AppAccent::violet});
         if (const int videos = topic.countedVideos(); videos > 0)
             badges.append({QString::number(videos) + QStringLiteral(" video"), AppAccent::green});
         std::shared_ptr<collection::MavzuData> entry = m_mavzular->at(i);
-        m_listColumn->addWidget(new collection::TopicTile(
-            i, topic.name, badges,
-            {[this, i] { openMavzu(i); }, [this, entry] { showAddMavzuSheet(entry); }, [this, i] { deleteMavzu(i); }},
-            m_list));
+        m_listColumn->addWidget(new collection::TopicTile(i, topic.name, badges,
+                                                          {[this, i] { openMavzu(i); },
+                                                           [this, entry] { showAddMavzuSheet(entry); },
+                                                           [this, i] { deleteMavzu(i); }},
+                                                          m_list));
     }
     const bool video = hasVideo();
     m_saveTop->setVisible(video);
@@ -139,7 +140,8 @@ Task<> MavzularScreen::showAddMavzuSheet(std::shared_ptr<collection::MavzuData> 
 {
     QPointer<MavzularScreen> self(this);
     const QPointer<QWidget> anchor(this);
-    const collection::NameSheetTexts texts{existing ? QStringLiteral("Mavzuni tahrirlash") : QStringLiteral("Mavzu qo'shish"),
+    const collection::NameSheetTexts texts{existing ? QStringLiteral("Mavzuni tahrirlash")
+                                                    : QStringLiteral("Mavzu qo'shish"),
                                            QStringLiteral("Masalan: Kvadrat tenglamalar"),
                                            existing ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
     const QString current = existing ? existing->name : QString();

@@ -99,7 +99,8 @@ QList<collection::Badge> topicBadges(const ToplamMavzu &topic, const QColor &hin
 {
     QList<collection::Badge> badges;
     if (topic.hasMavzucha) {
-        badges.append({QString::number(topic.mavzuchalar.size()) + QStringLiteral(" mavzucha"), AppAccent::violet});
+        badges.append(
+            {QString::number(topic.mavzuchalar.size()) + QStringLiteral(" mavzucha"), AppAccent::violet});
         int videos = 0;
         for (const ToplamMavzucha &sub : topic.mavzuchalar)
             videos += sub.video.has_value();
@@ -149,7 +150,8 @@ TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
 
 void TestToplamEditScreen::retranslate()
 {
-    appBar()->setTitle(tr2(this, QStringLiteral("Test to'plamni tahrirlash"), QStringLiteral("Edit test set")));
+    appBar()->setTitle(
+        tr2(this, QStringLiteral("Test to'plamni tahrirlash"), QStringLiteral("Edit test set")));
 }
 
 QString TestToplamEditScreen::infoSubtitle(const TestToplam &item)
@@ -166,7 +168,8 @@ void TestToplamEditScreen::refresh()
     m_cover->setCover(m_item.emoji, m_item.coverImage);
     m_name->setText(m_item.name);
     clearColumn(m_sectionColumn);
-    auto *info = new HubCard(AppIcon::Image, QStringLiteral("Rasmi, nomi, tavsifi"), infoSubtitle(m_item), m_sections);
+    auto *info =
+        new HubCard(AppIcon::Image, QStringLiteral("Rasmi, nomi, tavsifi"), infoSubtitle(m_item), m_sections);
     info->setObjectName(QStringLiteral("infoSection"));
     connect(info, &QAbstractButton::clicked, this, [this] { openInfo(); });
     m_sectionColumn->addWidget(info);
@@ -283,7 +286,8 @@ void TestToplamMavzularPage::refresh()
     for (int i = 0; i < m_topics.size(); ++i) {
         const ToplamMavzu &topic = m_topics.at(i);
         m_listColumn->addWidget(new collection::TopicTile(
-            i, topic.name.isEmpty() ? QStringLiteral("Nomsiz mavzu") : topic.name, topicBadges(topic, appColors(this).textHint),
+            i, topic.name.isEmpty() ? QStringLiteral("Nomsiz mavzu") : topic.name,
+            topicBadges(topic, appColors(this).textHint),
             {[this, i] { openTopic(i); }, [this, i] { showAddMavzuSheet(i); }, [this, i] { deleteMavzu(i); }},
             m_list));
     }
@@ -295,9 +299,10 @@ Task<> TestToplamMavzularPage::showAddMavzuSheet(std::optional<int> existingInde
     const QString id = renaming ? m_topics.at(*existingIndex).id : QString();
     QPointer<TestToplamMavzularPage> self(this);
     const QPointer<QWidget> anchor(this);
-    const collection::NameSheetTexts texts{
-        renaming ? QStringLiteral("Mavzu nomini tahrirlash") : QStringLiteral("Mavzu qo'shish"),
-        QStringLiteral("Masalan: Kvadrat tenglamalar"), renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+    const collection::NameSheetTexts texts{renaming ? QStringLiteral("Mavzu nomini tahrirlash")
+                                                    : QStringLiteral("Mavzu qo'shish"),
+                                           QStringLiteral("Masalan: Kvadrat tenglamalar"),
+                                           renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
     const QString current = renaming ? m_topics.at(*existingIndex).name : QString();
     const std::optional<QString> name = co_await collection::askName(anchor, texts, current);
     if (!name || !isStillShown(self))
@@ -354,6 +359,13 @@ Task<> TestToplamMavzularPage::patchTopics(QList<ToplamMavzu> topics)
     TestToplamState *store = bound<TestToplamState>();
     if (!store)
         co_return;
+    if (!m_item && !findItem(*this, m_id)) {
+        // Without the collection there is no row to write the topics into.
+        showSnackBar(this, collection::errorMessage(QStringLiteral("Test to'plam topilmadi")),
+                     SnackKind::Error);
+        reload();
+        co_return;
+    }
     QPointer<TestToplamMavzularPage> self(this);
     QPointer<TestToplamState> guard(store);
     m_saving = true;
@@ -446,7 +458,8 @@ void TopicEditPage::load(TestToplamState &)
 {
     // A position that no longer exists starts empty.
     ToplamMavzu topic;
-    if (const std::optional<TestToplam> item = stored(); item && m_position >= 0 && m_position < item->topics.size())
+    if (const std::optional<TestToplam> item = stored();
+        item && m_position >= 0 && m_position < item->topics.size())
         topic = item->topics.at(m_position);
     m_nameEdit->setText(topic.name);
     m_hasMavzucha = topic.hasMavzucha;
@@ -479,9 +492,10 @@ void TopicEditPage::refresh()
     clearColumn(m_bodyColumn);
     if (!m_hasMavzucha) {
         m_bodyColumn->addWidget(wizardSectionLabel(QStringLiteral("Video ishlanish"), m_body));
-        collection::VideoCardContent content{AppIcon::PlayCircle, AppAccent::violet, true,
-                                             QStringLiteral("Video qo'shish"), QString(), QString(), QString(),
-                                             std::nullopt, AppIcon::Edit};
+        collection::VideoCardContent content{
+            AppIcon::PlayCircle, AppAccent::violet, true,      QStringLiteral("Video qo'shish"),
+            QString(),           QString(),         QString(), std::nullopt,
+            AppIcon::Edit};
         if (m_video) {
             content.icon = AppIcon::CheckCircle;
             content.color = AppAccent::green;
@@ -491,14 +505,15 @@ void TopicEditPage::refresh()
             if (!m_video->chapters.isEmpty())
                 content.chapters = QString::number(m_video->chapters.size()) + QStringLiteral(" ta bo'lim");
         }
-        m_bodyColumn->addWidget(collection::videoCard(content,
-                                                      [this] {
-                                                          openVideoEdit(m_video, [this](const VideoLesson &video) {
-                                                              m_video = video;
-                                                              refresh();
-                                                          });
-                                                      },
-                                                      m_body));
+        m_bodyColumn->addWidget(collection::videoCard(
+            content,
+            [this] {
+                openVideoEdit(m_video, [this](const VideoLesson &video) {
+                    m_video = video;
+                    refresh();
+                });
+            },
+            m_body));
         return;
     }
     auto *head = new QWidget(m_body);
@@ -517,7 +532,8 @@ void TopicEditPage::refresh()
         none->setObjectName(QStringLiteral("noSubtopics"));
         auto *noneRow = new QHBoxLayout;
         noneRow->addWidget(new IconView(AppIcon::ArrowDownward, 20, TextTone::Hint, none));
-        noneRow->addWidget(plain(QStringLiteral("Mavzucha qo'shilmagan"), 13, 500, TextTone::Secondary, none), 1);
+        noneRow->addWidget(plain(QStringLiteral("Mavzucha qo'shilmagan"), 13, 500, TextTone::Secondary, none),
+                           1);
         none->column()->addLayout(noneRow);
         m_bodyColumn->addWidget(none);
     }
@@ -527,7 +543,8 @@ void TopicEditPage::refresh()
         if (sub.video) {
             strip = QStringLiteral("Video tahrirlash");
             if (!sub.video->chapters.isEmpty())
-                strip += QStringLiteral("  • ") + QString::number(sub.video->chapters.size()) + QStringLiteral(" bo'lim");
+                strip += QStringLiteral("  • ") + QString::number(sub.video->chapters.size()) +
+                         QStringLiteral(" bo'lim");
         }
         const QString subId = sub.id;
         auto video = [this, subId] {
@@ -558,9 +575,10 @@ Task<> TopicEditPage::showAddMavzuchaSheet(std::optional<int> existingIndex)
     const QString id = renaming ? m_mavzuchalar.at(*existingIndex).id : QString();
     QPointer<TopicEditPage> self(this);
     const QPointer<QWidget> anchor(this);
-    const collection::NameSheetTexts texts{
-        renaming ? QStringLiteral("Mavzuchani tahrirlash") : QStringLiteral("Mavzucha qo'shish"),
-        QStringLiteral("Masalan: Chiziqli tenglamalar"), renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+    const collection::NameSheetTexts texts{renaming ? QStringLiteral("Mavzuchani tahrirlash")
+                                                    : QStringLiteral("Mavzucha qo'shish"),
+                                           QStringLiteral("Masalan: Chiziqli tenglamalar"),
+                                           renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
     const QString current = renaming ? m_mavzuchalar.at(*existingIndex).name : QString();
     const std::optional<QString> name = co_await collection::askName(anchor, texts, current);
     if (!name || !isStillShown(self))
@@ -571,7 +589,8 @@ Task<> TopicEditPage::showAddMavzuchaSheet(std::optional<int> existingIndex)
                 sub = {sub.id, *name, sub.video};
     } else {
         m_mavzuchalar.append(
-            {QStringLiteral("mavzucha_") + QString::number(QDateTime::currentMSecsSinceEpoch()), *name, std::nullopt});
+            {QStringLiteral("mavzucha_") + QString::number(QDateTime::currentMSecsSinceEpoch()), *name,
+             std::nullopt});
     }
     refresh();
 }
@@ -591,7 +610,8 @@ Task<> TopicEditPage::deleteMavzucha(int position)
     refresh();
 }
 
-Task<> TopicEditPage::openVideoEdit(std::optional<VideoLesson> current, std::function<void(const VideoLesson &)> store)
+Task<> TopicEditPage::openVideoEdit(std::optional<VideoLesson> current,
+                                    std::function<void(const VideoLesson &)> store)
 {
     TestToplamState *collections = bound<TestToplamState>();
     if (!collections)
@@ -652,8 +672,8 @@ Task<> TopicEditPage::save()
 // The information page
 
 TestToplamInfoPage::TestToplamInfoPage(TestToplam item, QWidget *parent)
-    : Page(pageOptions(), parent), m_item(std::move(item)), m_emoji(m_item.emoji), m_coverImage(m_item.coverImage),
-      m_promoOn(m_item.oneTimeReferralEnabled)
+    : Page(pageOptions(), parent), m_item(std::move(item)), m_emoji(m_item.emoji),
+      m_coverImage(m_item.coverImage), m_promoOn(m_item.oneTimeReferralEnabled)
 {
     setObjectName(QStringLiteral("TestToplamInfoPage"));
     bindStore<TestToplamState>();
@@ -792,7 +812,8 @@ Task<> TestToplamInfoPage::save()
         showSnackBar(this, collection::errorMessage(*error), SnackKind::Error);
         co_return;
     }
-    showCheckedSnackBar(this, tr2(this, QStringLiteral("Saqlandi"), QStringLiteral("Saved")), AppAccent::green);
+    showCheckedSnackBar(this, tr2(this, QStringLiteral("Saqlandi"), QStringLiteral("Saved")),
+                        AppAccent::green);
     if (Navigator *navigator = Navigator::of(this))
         navigator->popScreen(this);
 }
