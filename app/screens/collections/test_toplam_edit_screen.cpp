@@ -249,9 +249,16 @@ TestToplamMavzularPage::TestToplamMavzularPage(QString id, QWidget *parent)
     connect(m_add, &QAbstractButton::clicked, this, [this] { showAddMavzuSheet(); });
     setFooter(m_add, QMargins(kPadding, 8, kPadding, kPadding));
 
-    whenBound<TestToplamState>([this](TestToplamState &) { reload(); });
+    // Looked up once; a page opened before the store's list arrived takes it when it does.
+    bindStore<TestToplamState>(&TestToplamMavzularPage::firstLoad);
     retranslate();
     refresh();
+}
+
+void TestToplamMavzularPage::firstLoad()
+{
+    if (!m_item && !m_saving)
+        reload();
 }
 
 void TestToplamMavzularPage::retranslate()
@@ -439,9 +446,18 @@ TopicEditPage::TopicEditPage(QString id, int position, QWidget *parent)
     column()->addWidget(m_save);
     column()->addStretch();
 
-    whenBound<TestToplamState>([this](TestToplamState &store) { load(store); });
+    bindStore<TestToplamState>(&TopicEditPage::firstLoad);
     retranslate();
     refresh();
+}
+
+void TopicEditPage::firstLoad()
+{
+    // The page's copy is made once, from the first list that holds the collection.
+    if (m_loaded || !stored())
+        return;
+    m_loaded = true;
+    load();
 }
 
 void TopicEditPage::retranslate()
@@ -454,7 +470,7 @@ std::optional<TestToplam> TopicEditPage::stored() const
     return findItem(*this, m_id);
 }
 
-void TopicEditPage::load(TestToplamState &)
+void TopicEditPage::load()
 {
     // A position that no longer exists starts empty.
     ToplamMavzu topic;

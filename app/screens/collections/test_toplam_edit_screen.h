@@ -79,6 +79,7 @@ protected:
 private:
     void refresh();
     void reload();
+    void firstLoad();
 
     QString m_id;
     std::optional<TestToplam> m_item;
@@ -122,7 +123,8 @@ protected:
     void retranslate() override;
 
 private:
-    void load(TestToplamState &store);
+    void load();
+    void firstLoad();
     void refresh();
     std::optional<TestToplam> stored() const;
 
@@ -138,6 +140,7 @@ private:
     std::optional<VideoLesson> m_video;
     QList<LocalMavzucha> m_mavzuchalar;
     bool m_saving = false;
+    bool m_loaded = false;
 };
 
 // The cover, emoji, name, description, price and promo of a saved collection.
