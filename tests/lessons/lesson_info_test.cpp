@@ -307,6 +307,7 @@ private slots:
         CourseBackend server;
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
+        QVERIFY(step);
         step->goBack();
         QTRY_COMPARE(app.top(), app.lesson.data());
         app.lesson->goBack();

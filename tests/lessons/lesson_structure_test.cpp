@@ -46,6 +46,7 @@ private slots:
         CourseBackend server;
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
+        QVERIFY(step);
         WizardTopicEntry &topic = step->addTopic();
         topic.name->setText(layout.startsWith(QLatin1String("unnamed")) ? QString()
                                                                         : QStringLiteral("Yadro"));
@@ -82,6 +83,7 @@ private slots:
         CourseBackend server;
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
+        QVERIFY(step);
         WizardTopicEntry &topic = step->addTopic();
         TopicCard *card = step->card(topic.id);
         QVERIFY(!card->subtopicSwitch()->isEnabled());
@@ -103,6 +105,7 @@ private slots:
         CourseBackend server;
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
+        QVERIFY(step);
         WizardTopicEntry &own = step->addTopic();
         own.video = sampleVideo(QStringLiteral("v1"));
         giveTest(step->topicKey(own), QStringLiteral("Q1"), true, false);
@@ -139,6 +142,7 @@ private slots:
         CourseBackend server;
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
+        QVERIFY(step);
         app.clearRequests();
         WizardTopicEntry &topic = step->addTopic();
         topic.name->setText(QStringLiteral("Yadro"));
@@ -187,6 +191,7 @@ private slots:
         CourseBackend server;
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
+        QVERIFY(step);
         app.clearRequests();
         WizardTopicEntry &topic = step->addTopic();
         topic.video = sampleVideo(QStringLiteral("v1"));
@@ -214,6 +219,7 @@ private slots:
         CourseBackend server;
         LessonApp app(server);
         AlohidaDarsTarkibiScreen *step = app.openStructure(QStringLiteral("Atom"));
+        QVERIFY(step);
         app.backend().onPrefix(
             QStringLiteral("DELETE"), QStringLiteral("/contents/"),
             [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });

@@ -35,7 +35,9 @@ struct LessonApp : courses::WizardApp {
         AlohidaDarsTarkibiScreen *step = nullptr;
         shell::waitUntil(
             [&step] { return (step = qobject_cast<AlohidaDarsTarkibiScreen *>(Navigator::app()->top())); });
-        shell::waitUntil([step] { return step->isVisible() && step->bound<LessonState>(); });
+        // A step that never came fails the caller's check instead of crashing the run.
+        if (step)
+            shell::waitUntil([step] { return step->isVisible() && step->bound<LessonState>(); });
         return step;
     }
     // The JSON bodies of the requests of one method to routes starting with `prefix`.
