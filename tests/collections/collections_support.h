@@ -25,54 +25,9 @@ inline bool windowShows(QWidget *window, const QString &text)
     return false;
 }
 
-// A themed window with a navigator, an opener page under the solution editor and its result.
-struct SolutionStage {
-    explicit SolutionStage(QSize size = QSize(900, 1400)) : fixture(QStringLiteral("token-1"))
-    {
-        new ThemeScope(&window);
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        navigator = new Navigator(&window);
-        layout->addWidget(navigator);
-        navigator->push(new QWidget);
-        window.resize(size);
-        window.show();
-    }
-
-    MasalalarVideoScreen *open(std::optional<VideoLesson> existing, bool paid)
-    {
-        result.reset();
-        done = false;
-        [](SolutionStage &stage, std::optional<VideoLesson> existing, bool paid) -> Task<> {
-            stage.result = co_await MasalalarVideoScreen::open(stage.navigator->top(), std::move(existing),
-                                                               *stage.fixture.api, paid);
-            stage.done = true;
-        }(*this, std::move(existing), paid);
-        screen = qobject_cast<MasalalarVideoScreen *>(navigator->top());
-        QCoreApplication::processEvents();
-        return screen;
-    }
-
-    int requestsTo(const QString &route) const
-    {
-        int count = 0;
-        for (const FakeBackend::Request &request : fixture.backend.requests())
-            count += request.route == route;
-        return count;
-    }
-
-    void typeLink(const QString &text) const
-    {
-        screen->linkEdit()->setFocus();
-        QTest::keyClicks(screen->linkEdit(), text);
-    }
-
-    void tickRules() const
-    {
-        for (int i = 0; i < VideoDarsQoshishScreen::kRuleCount; ++i)
-            if (!screen->ruleItem(i)->isChecked())
-                QTest::mouseClick(screen->ruleItem(i), Qt::LeftButton);
-    }
+// The video stage around the solution editor, with the question blocks' and save's hands.
+struct SolutionStage : video::EditorStageOf<MasalalarVideoScreen> {
+    using EditorStageOf::EditorStageOf;
 
     // Types a question into a block's rich field as a person does.
     void typeQuestion(int block, const QString &text) const
@@ -95,13 +50,6 @@ struct SolutionStage {
         QVERIFY(button->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
     }
-
-    ApiFixture fixture;
-    QWidget window;
-    Navigator *navigator = nullptr;
-    QPointer<MasalalarVideoScreen> screen;
-    std::optional<VideoLesson> result;
-    bool done = false;
 };
 
 } // namespace collections

@@ -42,10 +42,10 @@ inline FakeBackend::Handler slowly(int delayMs, int status, Json body)
     };
 }
 
-// A themed window with a navigator, an opener page under the editor and the editor's awaited
-// result.
-struct EditorStage {
-    explicit EditorStage(QSize size = QSize(900, 1400)) : fixture(QStringLiteral("token-1"))
+// A themed window with a navigator, an opener page under an editor of the video kind and the
+// editor's awaited result.
+template <typename Screen> struct EditorStageOf {
+    explicit EditorStageOf(QSize size = QSize(900, 1400)) : fixture(QStringLiteral("token-1"))
     {
         new ThemeScope(&window);
         auto *layout = new QVBoxLayout(&window);
@@ -57,16 +57,16 @@ struct EditorStage {
         window.show();
     }
 
-    VideoDarsQoshishScreen *open(std::optional<VideoLesson> existing, bool paid)
+    Screen *open(std::optional<VideoLesson> existing, bool paid)
     {
         result.reset();
         done = false;
-        [](EditorStage &stage, std::optional<VideoLesson> existing, bool paid) -> Task<> {
-            stage.result = co_await VideoDarsQoshishScreen::open(stage.navigator->top(), std::move(existing),
-                                                                 *stage.fixture.api, paid);
+        [](EditorStageOf &stage, std::optional<VideoLesson> existing, bool paid) -> Task<> {
+            stage.result =
+                co_await Screen::open(stage.navigator->top(), std::move(existing), *stage.fixture.api, paid);
             stage.done = true;
         }(*this, std::move(existing), paid);
-        screen = qobject_cast<VideoDarsQoshishScreen *>(navigator->top());
+        screen = qobject_cast<Screen *>(navigator->top());
         QCoreApplication::processEvents();
         return screen;
     }
@@ -96,10 +96,12 @@ struct EditorStage {
     ApiFixture fixture;
     QWidget window;
     Navigator *navigator = nullptr;
-    QPointer<VideoDarsQoshishScreen> screen;
+    QPointer<Screen> screen;
     std::optional<VideoLesson> result;
     bool done = false;
 };
+
+using EditorStage = EditorStageOf<VideoDarsQoshishScreen>;
 
 inline VideoLesson uploadedVideo(std::optional<qint64> duration = 100)
 {
