@@ -31,6 +31,8 @@ public:
     bool hasError() const { return m_hasError; }
     bool loadedOnce() const { return m_loadedOnce; }
     const QString &subjectKey() const { return m_subjectKey; }
+    // The REST client the store sends with, which its screens hand to the editors they open.
+    ApiService &api() const { return m_api; }
 
     // Cache first, then the network; without a stored token nothing happens.
     Task<> load();

@@ -177,6 +177,10 @@ public:
     static const AppIcon ListBulleted;
     static const AppIcon PersonSearch;
     static const AppIcon LockOpen;
+    static const AppIcon Topic;
+    static const AppIcon AccountTree;
+    static const AppIcon EmojiEmotions;
+    static const AppIcon PhotoCamera;
 
 private:
     char32_t m_filled;
@@ -337,6 +341,10 @@ inline constexpr AppIcon AppIcon::Title{0xe264};
 inline constexpr AppIcon AppIcon::ListBulleted{0xe241};
 inline constexpr AppIcon AppIcon::PersonSearch{0xf106};
 inline constexpr AppIcon AppIcon::LockOpen{0xe898};
+inline constexpr AppIcon AppIcon::Topic{0xf1c8};
+inline constexpr AppIcon AppIcon::AccountTree{0xe97a};
+inline constexpr AppIcon AppIcon::EmojiEmotions{0xea22};
+inline constexpr AppIcon AppIcon::PhotoCamera{0xe412};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -39,6 +39,31 @@ Json sampleForeignCollection()
                 {"data", {{"topics", topics}}}};
 }
 
+Json sampleOwnCollectionTopics()
+{
+    Json topics = Json::array();
+    topics.push_back({{"id", "mavzu_m1_1"},
+                      {"name", "Sonlar nazariyasi"},
+                      {"hasMavzucha", false},
+                      {"video", solution("vid_m1_1", "1 dan 100 gacha nechta tub son bor?")},
+                      {"mavzuchalar", Json::array()}});
+    topics.push_back(
+        {{"id", "mavzu_m1_2"},
+         {"name", "Kombinatorika"},
+         {"hasMavzucha", true},
+         {"mavzuchalar",
+          Json::array(
+              {{{"id", "mavzucha_m1_1"},
+                {"name", "O'rin almashtirishlar"},
+                {"video", solution("vid_m1_2", "5 ta kitobni javonga necha xil usulda qo'yish mumkin?")}},
+               {{"id", "mavzucha_m1_2"}, {"name", "Guruhlashlar"}}})}});
+    topics.push_back({{"id", "mavzu_m1_3"},
+                      {"name", "Geometrik masalalar"},
+                      {"hasMavzucha", false},
+                      {"mavzuchalar", Json::array()}});
+    return topics;
+}
+
 void installCollections(FakeBackend &backend)
 {
     // A text about carbonates has been placed before, twice; anything else is new.

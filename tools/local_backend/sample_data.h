@@ -67,6 +67,9 @@ nlohmann::ordered_json editableLiveTest(nlohmann::ordered_json data);
 // without a teacher's name), and another teacher's collection opens with three video solutions.
 void installCollections(FakeBackend &backend);
 nlohmann::ordered_json sampleForeignCollection();
+// The topics of the teacher's own olympiad collection: a direct solution, subtopics, and one
+// topic still without a video.
+nlohmann::ordered_json sampleOwnCollectionTopics();
 // A saved test worth editing: questions of each kind, shuffle ranges, points by range.
 nlohmann::ordered_json editableTestFields();
 

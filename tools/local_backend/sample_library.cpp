@@ -72,6 +72,11 @@ Json sampleContents()
             row["data"] = editableLiveTest(row["data"]);
         if (row["id"] == "t1")
             row["data"].update(editableTestFields());
+        if (row["id"] == "m1") {
+            row["data"]["topics"] = sampleOwnCollectionTopics();
+            row["data"]["topicCount"] = 3;
+            row["data"]["description"] = "Viloyat bosqichi uchun **tanlangan** masalalar";
+        }
     }
     return rows;
 }

@@ -1,5 +1,6 @@
 // The content action sheet and what its rows do.
 #include "l10n/app_localizations.h"
+#include "screens/collections/test_toplam_edit_screen.h"
 #include "screens/contents/action_sheet.h"
 #include "screens/contents/content_cards.h"
 #include "screens/contents/contents_screen.h"

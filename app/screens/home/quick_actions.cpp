@@ -1,6 +1,7 @@
 #include "screens/home/quick_actions.h"
 
 #include "l10n/app_localizations.h"
+#include "screens/collections/masalalar_screen.h"
 #include "screens/courses/create_course_screen.h"
 #include "screens/courses/jonli_test_screen.h"
 #include "screens/lessons/alohida_dars_screen.h"

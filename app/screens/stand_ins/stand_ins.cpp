@@ -13,11 +13,6 @@ LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
 {
 }
 
-TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
-    : StandInPage(QStringLiteral("TestToplamEditScreen"), item.name, parent), item(std::move(item))
-{
-}
-
 ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
     : StandInPage(QStringLiteral("ReklamaEditScreen"), ad.name, parent), ad(std::move(ad))
 {
@@ -42,7 +37,6 @@ SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool
     {                                                                                                        \
     }
 
-TOVREL_STAND_IN(MasalalarScreen, "Testlar ishlanishi")
 TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
 TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
 TOVREL_STAND_IN(ReklamaJoylashScreen, "Reklama joylash")

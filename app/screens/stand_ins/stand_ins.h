@@ -34,13 +34,6 @@ public:
     Lesson lesson;
 };
 
-class TestToplamEditScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit TestToplamEditScreen(TestToplam item, QWidget *parent = nullptr);
-    TestToplam item;
-};
-
 class ReklamaEditScreen : public StandInPage {
     Q_OBJECT
 public:
@@ -74,7 +67,6 @@ public:
         explicit Name(QWidget *parent = nullptr);                                                            \
     }
 
-TOVREL_STAND_IN(MasalalarScreen);
 TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);
 TOVREL_STAND_IN(ReklamaJoylashScreen);

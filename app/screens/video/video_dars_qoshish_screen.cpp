@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/rich/quill_rich_field.h"
 #include "screens/rich/typing_sparkle_field.h"
+#include "screens/shared/gallery_picture.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/shared/youtube_check.h"
 #include "screens/video/cover_section.h"
@@ -366,23 +367,9 @@ Task<std::optional<QString>> fileDialogPicker(QWidget *parent)
 // The picked picture as the gallery gives it: at most 1280 wide, JPEG of quality 80.
 QByteArray reencodeGalleryPicture(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    const QByteArray bytes = file.read(VideoDarsQoshishScreen::kGalleryMaxBytes + 1);
-    QImage picture = webimage::decodeLimited(bytes, VideoDarsQoshishScreen::kGalleryMaxBytes);
-    if (picture.isNull())
-        throw std::runtime_error("rasm o'qilmadi");
-    if (picture.width() > VideoDarsQoshishScreen::kGalleryMaxWidth)
-        picture = picture.scaledToWidth(VideoDarsQoshishScreen::kGalleryMaxWidth, Qt::SmoothTransformation);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    writer.setQuality(VideoDarsQoshishScreen::kGalleryQuality);
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888)))
-        throw std::runtime_error(writer.errorString().toStdString());
-    return out;
+    return ::reencodeGalleryPicture(path, VideoDarsQoshishScreen::kGalleryQuality,
+                                    QSize(VideoDarsQoshishScreen::kGalleryMaxWidth, QWIDGETSIZE_MAX),
+                                    VideoDarsQoshishScreen::kGalleryMaxBytes);
 }
 
 const char *const kRuleTitles[VideoDarsQoshishScreen::kRuleCount] = {

@@ -345,10 +345,10 @@ QWidget *statChip(AppIcon icon, int count, const QString &label, const QString &
     return chip;
 }
 
-// The box that holds the two counts, on a faint violet ground.
+// The box that holds the counts, on a faint violet ground, a line between two.
 class StatsBox : public QWidget {
 public:
-    using QWidget::QWidget;
+    StatsBox(int columns, QWidget *parent) : QWidget(parent), m_columns(columns) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -359,25 +359,40 @@ protected:
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kStatsFill));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kStatsRadius, kStatsRadius);
         painter.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, kStatsBorder), 1));
-        painter.drawLine(QPointF(width() / 2.0, 14), QPointF(width() / 2.0, height() - 14));
+        for (int i = 1; i < m_columns; ++i) {
+            const double x = width() * i / double(m_columns);
+            painter.drawLine(QPointF(x, 14), QPointF(x, height() - 14));
+        }
     }
+
+private:
+    int m_columns;
 };
+
+// The counts of the course and lesson wizards.
+QList<SaveTypeCount> videoAndTestCounts(int videoCount, int testCount)
+{
+    return {{AppIcon::PlayCircle, videoCount, QStringLiteral("ta video"), QStringLiteral("videoCount")},
+            {AppIcon::Quiz, testCount, QStringLiteral("ta test"), QStringLiteral("testCount")}};
+}
 
 } // namespace
 
 SaveTypeSheet::SaveTypeSheet(QWidget *anchor, int videoCount, int testCount)
+    : SaveTypeSheet(anchor, videoAndTestCounts(videoCount, testCount))
+{
+}
+
+SaveTypeSheet::SaveTypeSheet(QWidget *anchor, const QList<SaveTypeCount> &counts)
     : BottomSheet(anchor, tr2(anchor, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")))
 {
     setObjectName(QStringLiteral("saveTypeSheet"));
     setCardRadius(kRadius);
-    auto *stats = new StatsBox(card());
+    auto *stats = new StatsBox(int(counts.size()), card());
     auto *statsRow = new QHBoxLayout(stats);
     statsRow->setContentsMargins(12, 14, 12, 14);
-    statsRow->addWidget(statChip(AppIcon::PlayCircle, videoCount, QStringLiteral("ta video"),
-                                 QStringLiteral("videoCount"), stats),
-                        1);
-    statsRow->addWidget(
-        statChip(AppIcon::Quiz, testCount, QStringLiteral("ta test"), QStringLiteral("testCount"), stats), 1);
+    for (const SaveTypeCount &count : counts)
+        statsRow->addWidget(statChip(count.icon, count.count, count.label, count.name, stats), 1);
     addRow(stats);
 
     struct Choice {
@@ -441,9 +456,14 @@ void SaveTypeSheet::choose(SaveChoice choice)
 
 Task<std::optional<SaveChoice>> SaveTypeSheet::ask(QPointer<QWidget> anchor, int videoCount, int testCount)
 {
+    return ask(anchor, videoAndTestCounts(videoCount, testCount));
+}
+
+Task<std::optional<SaveChoice>> SaveTypeSheet::ask(QPointer<QWidget> anchor, QList<SaveTypeCount> counts)
+{
     if (!anchor)
         co_return std::nullopt;
-    QPointer<SaveTypeSheet> sheet = new SaveTypeSheet(anchor, videoCount, testCount);
+    QPointer<SaveTypeSheet> sheet = new SaveTypeSheet(anchor, counts);
     // The sheet goes once its wait is over; the choice is read before.
     std::optional<SaveChoice> choice;
     QObject::connect(sheet, &ModalLayer::closed, [sheet, &choice] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "async/task.h"
+#include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/modal_layer.h"
 
@@ -58,6 +59,14 @@ struct SaveChoice {
     std::optional<QDate> day;
 };
 
+// One count in the save-type sheet's summary: its icon, "12 ta video" and the label's name.
+struct SaveTypeCount {
+    AppIcon icon;
+    int count = 0;
+    QString label;
+    QString name;
+};
+
 // The last sheet of a wizard: the counts of videos and tests and four ways to save. It closes
 // once a choice is made (a cancelled date picker keeps it open); none when it was dismissed.
 class SaveTypeSheet : public BottomSheet {
@@ -69,7 +78,10 @@ public:
     static constexpr int kScheduleAheadDays = 365;
 
     SaveTypeSheet(QWidget *anchor, int videoCount, int testCount);
+    // A summary of other counts, side by side.
+    SaveTypeSheet(QWidget *anchor, const QList<SaveTypeCount> &counts);
     static Task<std::optional<SaveChoice>> ask(QPointer<QWidget> anchor, int videoCount, int testCount);
+    static Task<std::optional<SaveChoice>> ask(QPointer<QWidget> anchor, QList<SaveTypeCount> counts);
 
 private:
     Task<> schedule();

@@ -33,7 +33,6 @@ constexpr double kRevealSpan = 0.4;
 constexpr double kRevealDrop = 26;
 constexpr double kSectionSize = 15;
 constexpr int kPreviewRadius = 20;
-constexpr int kTile = 46;
 constexpr double kBadgeSize = 12;
 constexpr double kCaptionSize = 12;
 constexpr int kSliderHeight = 28;
@@ -101,15 +100,20 @@ void revealSections(QWidget *owner, const QList<QWidget *> &sections)
 }
 
 EmojiChooser::EmojiChooser(QStringList choices, QWidget *parent)
-    : QWidget(parent), m_choices(std::move(choices)), m_selected(m_choices.value(0))
+    : EmojiChooser(std::move(choices), Look(), parent)
+{
+}
+
+EmojiChooser::EmojiChooser(QStringList choices, Look look, QWidget *parent)
+    : QWidget(parent), m_choices(std::move(choices)), m_look(look), m_selected(m_choices.value(0))
 {
     m_preview = new PreviewTile(this);
-    m_preview->setFixedSize(kPreview, kPreview);
+    m_preview->setFixedSize(m_look.preview, m_look.preview);
     m_previewEmoji = new QLabel(m_selected, m_preview);
     m_previewEmoji->setObjectName(QStringLiteral("emojiPreview"));
     m_previewEmoji->setAlignment(Qt::AlignCenter);
-    m_previewEmoji->setFont(AppFonts::poppins(kPreviewEmoji));
-    m_previewEmoji->setGeometry(0, 0, kPreview, kPreview);
+    m_previewEmoji->setFont(AppFonts::poppins(m_look.previewEmoji));
+    m_previewEmoji->setGeometry(0, 0, m_look.preview, m_look.preview);
     m_spin = new TransformEffect(m_previewEmoji);
     m_previewEmoji->setGraphicsEffect(m_spin);
     m_spinClock = new AnimationClock(kSpinMs, this, [this] {
@@ -125,6 +129,7 @@ EmojiChooser::EmojiChooser(QStringList choices, QWidget *parent)
         tile->setObjectName(QStringLiteral("emojiTile"));
         tile->setAccessibleName(emoji);
         tile->setSelected(emoji == m_selected);
+        tile->setFixedSize(m_look.tile, m_look.tile);
         tile->onTap = [this, emoji] { select(emoji); };
         m_tiles.append(tile);
     }
@@ -148,9 +153,9 @@ void EmojiChooser::select(const QString &emoji)
 
 int EmojiChooser::heightForWidth(int width) const
 {
-    const int perRow = std::max(1, (width + kGap) / (kTile + kGap));
+    const int perRow = std::max(1, (width + kGap) / (m_look.tile + kGap));
     const int rows = (int(m_tiles.size()) + perRow - 1) / perRow;
-    return kPreview + 2 * kGap + 8 + rows * (kTile + kGap);
+    return m_look.preview + 2 * kGap + 8 + rows * (m_look.tile + kGap);
 }
 
 void EmojiChooser::resizeEvent(QResizeEvent *)
@@ -163,11 +168,11 @@ void EmojiChooser::placeTiles()
     if (QWidget *glow = m_preview->parentWidget(); glow != this)
         glow->setGeometry((width() - glow->sizeHint().width()) / 2, kGap, glow->sizeHint().width(),
                           glow->sizeHint().height());
-    const int perRow = std::max(1, (width() + kGap) / (kTile + kGap));
-    const int top = kPreview + 3 * kGap + 8;
+    const int tile = m_look.tile;
+    const int perRow = std::max(1, (width() + kGap) / (tile + kGap));
+    const int top = m_look.preview + 3 * kGap + 8;
     for (int i = 0; i < m_tiles.size(); ++i)
-        m_tiles[i]->setGeometry((i % perRow) * (kTile + kGap), top + (i / perRow) * (kTile + kGap), kTile,
-                                kTile);
+        m_tiles[i]->setGeometry((i % perRow) * (tile + kGap), top + (i / perRow) * (tile + kGap), tile, tile);
 }
 
 PriceChoice::PriceChoice(const QString &priceHint, QWidget *parent) : QWidget(parent)

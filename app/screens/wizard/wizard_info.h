@@ -36,7 +36,15 @@ public:
     static constexpr int kGap = 8;
     static constexpr int kSpinMs = 380;
 
+    // The sizes of the preview, its emoji and the tiles.
+    struct Look {
+        int preview = kPreview;
+        double previewEmoji = kPreviewEmoji;
+        int tile = 46;
+    };
+
     EmojiChooser(QStringList choices, QWidget *parent = nullptr);
+    EmojiChooser(QStringList choices, Look look, QWidget *parent = nullptr);
     std::function<void(const QString &)> onChanged;
     const QString &selected() const { return m_selected; }
     void select(const QString &emoji);
@@ -51,6 +59,7 @@ private:
     void placeTiles();
 
     QStringList m_choices;
+    Look m_look;
     QString m_selected;
     QWidget *m_preview = nullptr;
     QLabel *m_previewEmoji = nullptr;
