@@ -123,11 +123,15 @@ private slots:
                  QStringList{QStringLiteral("Video yo'q")});
         ToplamMavzu none{QStringLiteral("x"), QStringLiteral("x"), true, std::nullopt, {}};
         QCOMPARE(TestToplamMavzularPage::badgeTexts(none), QStringList{QStringLiteral("0 mavzucha")});
-        QStringList tiles;
-        for (auto *tile : page->findChildren<collection::TopicTile *>())
-            if (tile->isVisibleTo(page))
-                tiles << tile->accessibleName();
-        QVERIFY(tiles.contains(QStringLiteral("Nomsiz mavzu")));
+        // The tiles follow the list on the page's next rebuild.
+        auto tiles = [page] {
+            QStringList names;
+            for (auto *tile : page->findChildren<collection::TopicTile *>())
+                if (tile->isVisibleTo(page))
+                    names << tile->accessibleName();
+            return names;
+        };
+        QTRY_VERIFY(tiles().contains(QStringLiteral("Nomsiz mavzu")));
     }
 
     void everyTopicChangeSendsTheWholeRecord()
