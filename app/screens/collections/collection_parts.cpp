@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/card_controls.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
 #include "widgets/premium_controls.h"
@@ -249,6 +250,42 @@ void CoverPickerCard::enterEvent(QEnterEvent *)
 void CoverPickerCard::leaveEvent(QEvent *)
 {
     update();
+}
+
+SubtopicModeCard subtopicModeCard(std::function<void(bool)> onChanged, QWidget *parent)
+{
+    constexpr double kSwitchScale = 0.85;
+    SubtopicModeCard out;
+    auto *card = new SurfaceCard(parent);
+    card->setObjectName(QStringLiteral("modeCard"));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(new IconView(AppIcon::AccountTree, 24, TextTone::Accent, card));
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *question = new QLabel(QStringLiteral("Mavzucha qo'shilsinmi?"), card);
+    question->setTextFormat(Qt::PlainText);
+    question->setFont(AppFonts::poppins(14, 700));
+    setTextTone(question, TextTone::Primary);
+    texts->addWidget(question);
+    out.line = new QLabel(card);
+    out.line->setTextFormat(Qt::PlainText);
+    out.line->setWordWrap(true);
+    out.line->setFont(AppFonts::poppins(12));
+    setTextTone(out.line, TextTone::Secondary);
+    out.line->setObjectName(QStringLiteral("modeLine"));
+    texts->addWidget(out.line);
+    row->addLayout(texts, 1);
+    out.toggle = new PremiumSwitch(card);
+    out.toggle->setObjectName(QStringLiteral("modeSwitch"));
+    out.toggle->setAccessibleName(QStringLiteral("Mavzucha qo'shilsinmi?"));
+    out.toggle->setActiveColor(AppAccent::violet);
+    out.toggle->setFaceScale(kSwitchScale);
+    out.toggle->onChanged = std::move(onChanged);
+    row->addWidget(out.toggle);
+    card->column()->addLayout(row);
+    out.card = card;
+    return out;
 }
 
 QLabel *badge(const QString &text, const QColor &color, QWidget *parent)

@@ -19,6 +19,7 @@
 #include <optional>
 
 class IconButton;
+class PremiumSwitch;
 class QLabel;
 
 // What the creation steps and the edit pages of a problem collection share.
@@ -155,6 +156,15 @@ struct SubtopicCardActions {
 };
 QWidget *subtopicCard(int position, const QString &name, const QString &stripText, bool hasVideo,
                       SubtopicCardActions actions, QWidget *parent);
+
+// The card that asks whether a topic is split into subtopics: the screen writes the line under
+// the question and follows the switch.
+struct SubtopicModeCard {
+    QWidget *card = nullptr;
+    QLabel *line = nullptr;
+    PremiumSwitch *toggle = nullptr;
+};
+SubtopicModeCard subtopicModeCard(std::function<void(bool)> onChanged, QWidget *parent);
 
 // A subtopic being authored, edited in place by the topic detail.
 struct MavzuchaData {

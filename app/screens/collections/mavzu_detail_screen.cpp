@@ -53,28 +53,11 @@ MavzuDetailScreen::MavzuDetailScreen(std::shared_ptr<collection::MavzuData> mavz
     bindStore<TestToplamState>();
     column()->setSpacing(kGap);
 
-    auto *mode = new SurfaceCard(columnWidget());
-    mode->setObjectName(QStringLiteral("modeCard"));
-    auto *modeRow = new QHBoxLayout;
-    modeRow->setSpacing(12);
-    auto *tree = new IconView(AppIcon::AccountTree, 24, TextTone::Accent, mode);
-    modeRow->addWidget(tree);
-    auto *modeTexts = new QVBoxLayout;
-    modeTexts->setSpacing(2);
-    modeTexts->addWidget(plain(QStringLiteral("Mavzucha qo'shilsinmi?"), 14, 700, TextTone::Primary, mode));
-    m_modeLine = plain(QString(), 12, 400, TextTone::Secondary, mode);
-    m_modeLine->setObjectName(QStringLiteral("modeLine"));
-    modeTexts->addWidget(m_modeLine);
-    modeRow->addLayout(modeTexts, 1);
-    m_switch = new PremiumSwitch(mode);
-    m_switch->setObjectName(QStringLiteral("modeSwitch"));
-    m_switch->setAccessibleName(QStringLiteral("Mavzucha qo'shilsinmi?"));
-    m_switch->setActiveColor(AppAccent::violet);
-    m_switch->setFaceScale(kSwitchScale);
-    m_switch->onChanged = [this](bool on) { setHasMavzucha(on); };
-    modeRow->addWidget(m_switch);
-    mode->column()->addLayout(modeRow);
-    column()->addWidget(mode);
+    const collection::SubtopicModeCard mode =
+        collection::subtopicModeCard([this](bool on) { setHasMavzucha(on); }, columnWidget());
+    m_modeLine = mode.line;
+    m_switch = mode.toggle;
+    column()->addWidget(mode.card);
 
     m_body = new QWidget(columnWidget());
     m_bodyColumn = new QVBoxLayout(m_body);

@@ -19,7 +19,6 @@ class MavzuDetailScreen : public Page {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 760;
-    static constexpr double kSwitchScale = 0.85;
 
     MavzuDetailScreen(std::shared_ptr<collection::MavzuData> mavzu, QString toplamId,
                       std::shared_ptr<collection::MavzuList> mavzular, bool isFree,

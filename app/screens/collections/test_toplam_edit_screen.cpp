@@ -36,7 +36,6 @@ constexpr int kHeaderCover = 42;
 constexpr int kSaveHeight = 54;
 constexpr int kCoverHeight = 160;
 constexpr int kSpinner = 18;
-constexpr double kSwitchScale = 0.85;
 constexpr EmojiChooser::Look kEmojiLook{72, 36, 44};
 
 Page::Options pageOptions()
@@ -415,26 +414,11 @@ TopicEditPage::TopicEditPage(QString id, int position, QWidget *parent)
     nameField->setHint(QStringLiteral("Mavzu nomini kiriting"));
     column()->addWidget(nameField);
 
-    auto *mode = new SurfaceCard(host);
-    auto *modeRow = new QHBoxLayout;
-    modeRow->setSpacing(12);
-    modeRow->addWidget(new IconView(AppIcon::AccountTree, 24, TextTone::Accent, mode));
-    auto *modeTexts = new QVBoxLayout;
-    modeTexts->setSpacing(2);
-    modeTexts->addWidget(plain(QStringLiteral("Mavzucha qo'shilsinmi?"), 14, 700, TextTone::Primary, mode));
-    m_modeLine = plain(QString(), 12, 400, TextTone::Secondary, mode);
-    m_modeLine->setObjectName(QStringLiteral("modeLine"));
-    modeTexts->addWidget(m_modeLine);
-    modeRow->addLayout(modeTexts, 1);
-    m_switch = new PremiumSwitch(mode);
-    m_switch->setObjectName(QStringLiteral("modeSwitch"));
-    m_switch->setAccessibleName(QStringLiteral("Mavzucha qo'shilsinmi?"));
-    m_switch->setActiveColor(AppAccent::violet);
-    m_switch->setFaceScale(kSwitchScale);
-    m_switch->onChanged = [this](bool on) { setHasMavzucha(on); };
-    modeRow->addWidget(m_switch);
-    mode->column()->addLayout(modeRow);
-    column()->addWidget(mode);
+    const collection::SubtopicModeCard mode =
+        collection::subtopicModeCard([this](bool on) { setHasMavzucha(on); }, host);
+    m_modeLine = mode.line;
+    m_switch = mode.toggle;
+    column()->addWidget(mode.card);
 
     m_body = new QWidget(host);
     m_bodyColumn = new QVBoxLayout(m_body);
