@@ -54,6 +54,11 @@ ToplamMavzu ToplamMavzu::copyWith(const QString &newName) const
     return copy;
 }
 
+QString ToplamMavzucha::newId()
+{
+    return clientMadeId("mavzucha_");
+}
+
 QString ToplamMavzu::newId()
 {
     return clientMadeId("mavzu_");

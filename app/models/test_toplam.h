@@ -17,6 +17,9 @@ struct ToplamMavzucha {
 
     static ToplamMavzucha fromJson(const json::Json &object);
     json::Json toJson() const;
+
+    static QString newId(); // "mavzucha_"
+
     bool operator==(const ToplamMavzucha &) const = default;
 };
 

@@ -322,11 +322,17 @@ private slots:
 
         detail->setHasMavzucha(true);
         QTRY_VERIFY(visibleTexts(detail).contains(QStringLiteral("Mavzucha qo'shilmagan")));
-        for (const char *name : {"Bir", "Ikki"}) {
+        // Two added within one millisecond keep ids of their own: renaming one leaves the other.
+        for (int i = 0; i < 2; ++i) {
             detail->showAddMavzuchaSheet();
-            app.enterName(QString::fromUtf8(name));
+            app.enterName(QStringLiteral("Bir"));
         }
         QTRY_COMPARE(detail->mavzu().mavzuchalar.size(), 2);
+        detail->showAddMavzuchaSheet(1);
+        app.enterName(QStringLiteral("Ikki"));
+        QTRY_COMPARE(detail->mavzu().mavzuchalar.at(1).name, QStringLiteral("Ikki"));
+        QCOMPARE(detail->mavzu().mavzuchalar.at(0).name, QStringLiteral("Bir"));
+        QVERIFY(detail->mavzu().mavzuchalar.at(0).id.startsWith(QLatin1String("mavzucha_")));
         detail->openVideo(1);
         app.returnVideo(sampleVideo(QStringLiteral("sub")));
         QTRY_COMPARE(detail->mavzu().mavzuchalar.at(1).videoCount, 1);

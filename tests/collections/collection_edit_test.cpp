@@ -204,8 +204,11 @@ private slots:
         const QStringList expected{QStringLiteral("Sonlar 2"), QStringLiteral("Kombinatorika"),
                                    QStringLiteral("Birinchi")};
         QCOMPARE(topicNames(patchData(patches.last())), expected);
+        // Held by name: a range over a member of the temporary would outlive it.
+        const std::optional<TestToplam> item = app.find(kId);
+        QVERIFY(item);
         QStringList stored;
-        for (const ToplamMavzu &topic : app.find(kId)->topics)
+        for (const ToplamMavzu &topic : item->topics)
             stored << topic.name;
         QCOMPARE(stored, expected);
     }
@@ -288,6 +291,8 @@ private slots:
         CollectionServer server;
         server.rows = Json::array({collectionRow("m1", true, 0)});
         CollectionApp app(server);
+        // Bound is not loaded: the page reads the collection once the store holds it.
+        app.stored(kId);
         auto *page = app.push(new TopicEditPage(kId, 2));
         QTRY_VERIFY(page->bound<TestToplamState>());
         QVERIFY(page->isItemFree());

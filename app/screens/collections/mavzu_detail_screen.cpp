@@ -10,7 +10,6 @@
 #include "widgets/form_controls.h"
 #include "widgets/premium_controls.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -171,9 +170,7 @@ Task<> MavzuDetailScreen::showAddMavzuchaSheet(std::optional<int> existing)
             if (sub.id == existingId)
                 sub.name = *name;
     } else {
-        m_mavzu->mavzuchalar.append(
-            {QStringLiteral("mavzucha_") + QString::number(QDateTime::currentMSecsSinceEpoch()), *name, 0,
-             std::nullopt});
+        m_mavzu->mavzuchalar.append({ToplamMavzucha::newId(), *name, 0, std::nullopt});
     }
     refresh();
 }

@@ -21,7 +21,6 @@
 #include "widgets/promo_card.h"
 #include "widgets/snack_bar.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -588,9 +587,7 @@ Task<> TopicEditPage::showAddMavzuchaSheet(std::optional<int> existingIndex)
             if (sub.id == id)
                 sub = {sub.id, *name, sub.video};
     } else {
-        m_mavzuchalar.append(
-            {QStringLiteral("mavzucha_") + QString::number(QDateTime::currentMSecsSinceEpoch()), *name,
-             std::nullopt});
+        m_mavzuchalar.append({ToplamMavzucha::newId(), *name, std::nullopt});
     }
     refresh();
 }
