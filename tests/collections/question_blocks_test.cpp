@@ -177,11 +177,11 @@ private slots:
         screen->checkSimilar(0);
         QCOMPARE(screen->blockStatus(0), BlockStatus::checking);
         screen->checkSimilar(0); // no second check while one runs
-        QTest::qWait(50);
-        QCOMPARE(stage.requestsTo(kCheckRoute), 1);
+        QTRY_COMPARE(stage.requestsTo(kCheckRoute), 1);
         screen->confirmSaveBlock(0); // not before a finished check
         QCOMPARE(screen->blockCount(), 1);
         QTRY_COMPARE(screen->blockStatus(0), BlockStatus::foundMatches);
+        QCOMPARE(stage.requestsTo(kCheckRoute), 1);
         screen->confirmSaveBlock(0);
         screen->blockText(1)->setText(QStringLiteral("ikkinchi masala"));
         screen->lockBlock(1);
