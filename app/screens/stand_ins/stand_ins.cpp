@@ -8,11 +8,6 @@ CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
 {
 }
 
-LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
-    : StandInPage(QStringLiteral("LessonEditScreen"), lesson.name, parent), lesson(std::move(lesson))
-{
-}
-
 TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
     : StandInPage(QStringLiteral("TestToplamEditScreen"), item.name, parent), item(std::move(item))
 {
