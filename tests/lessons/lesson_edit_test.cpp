@@ -57,7 +57,10 @@ struct EditApp : LessonApp {
         const QList<Json> patches = bodies(QStringLiteral("PATCH"), QStringLiteral("/contents/"));
         return patches.isEmpty() ? Lesson() : Lesson::fromJson(patches.last()["data"]);
     }
-    int patchCount() const { return int(requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size()); }
+    int patchCount() const
+    {
+        return int(requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size());
+    }
     // The hub's parts, also while a page covers it.
     QString subtitle(const QString &card) const { return hub->findChild<HubCard *>(card)->subtitle(); }
     QString hubEmoji() const { return hub->findChild<QLabel *>(QStringLiteral("hubEmoji"))->text(); }
@@ -65,11 +68,12 @@ struct EditApp : LessonApp {
     // Every update answers only after `ms`.
     void slowUpdates(int ms)
     {
-        backend().onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"), [ms](const FakeBackend::Request &) {
-            FakeBackend::Response response = FakeBackend::json(200, Json{{"ok", true}});
-            response.delayMs = ms;
-            return response;
-        });
+        backend().onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
+                           [ms](const FakeBackend::Request &) {
+                               FakeBackend::Response response = FakeBackend::json(200, Json{{"ok", true}});
+                               response.delayMs = ms;
+                               return response;
+                           });
     }
 
     QPointer<LessonState> store;
@@ -86,22 +90,14 @@ Lesson lessonNamed(const QString &name)
     return lesson;
 }
 
-LessonTopic topic(const QString &id, const QString &name, QList<Question> questions = {})
+// A topic or subtopic with its id, name and test.
+template <typename Part> Part part(const QString &id, const QString &name, QList<Question> questions = {})
 {
-    LessonTopic t;
-    t.id = id;
-    t.name = name;
-    t.questions = std::move(questions);
-    return t;
-}
-
-LessonSubtopic subtopic(const QString &id, const QString &name, QList<Question> questions = {})
-{
-    LessonSubtopic s;
-    s.id = id;
-    s.name = name;
-    s.questions = std::move(questions);
-    return s;
+    Part p;
+    p.id = id;
+    p.name = name;
+    p.questions = std::move(questions);
+    return p;
 }
 
 QStringList questionTexts(const QList<Question> &questions)
@@ -126,12 +122,14 @@ private slots:
         QTest::addColumn<int>("topics");
         QTest::addColumn<QString>("priceLine");
         QTest::addColumn<QString>("modeLine");
-        QTest::newRow("free, mode off, no topics")
-            << true << 0.0 << false << 80 << 0 << "Bepul dars" << "O'chirilgan — testlar doim ochiq";
+        QTest::newRow("free, mode off, no topics") << true << 0.0 << false << 80 << 0 << "Bepul dars"
+                                                   << "O'chirilgan — testlar doim ochiq";
         QTest::newRow("paid 49000 without grouping, mode on")
-            << false << 49000.0 << true << 80 << 2 << "Narx: 49000 so'm" << "Yoqilgan — video 80% kerak";
+            << false << 49000.0 << true << 80 << 2 << "Narx: 49000 so'm"
+            << "Yoqilgan — video 80% kerak";
         QTest::newRow("a fraction is cut, not rounded")
-            << false << 12500.9 << true << 35 << 1 << "Narx: 12500 so'm" << "Yoqilgan — video 35% kerak";
+            << false << 12500.9 << true << 35 << 1 << "Narx: 12500 so'm"
+            << "Yoqilgan — video 35% kerak";
     }
     void cardLines()
     {
@@ -150,12 +148,13 @@ private slots:
         record.isSpecialModeEnabled = special;
         record.videoRequiredPercent = percent;
         for (int i = 0; i < topics; ++i)
-            record.topics.append(topic(QStringLiteral("t%1").arg(i), QStringLiteral("Mavzu")));
+            record.topics.append(part<LessonTopic>(QStringLiteral("t%1").arg(i), QStringLiteral("Mavzu")));
         app.openHub(record);
         QCOMPARE(app.subtitle(QStringLiteral("priceCard")), priceLine);
         QCOMPARE(app.subtitle(QStringLiteral("specialModeCard")), modeLine);
         QCOMPARE(app.subtitle(QStringLiteral("topicsCard")), QStringLiteral("%1 ta mavzu").arg(topics));
-        QCOMPARE(app.subtitle(QStringLiteral("infoCard")), QStringLiteral("Emoji, nom va tavsifni tahrirlash"));
+        QCOMPARE(app.subtitle(QStringLiteral("infoCard")),
+                 QStringLiteral("Emoji, nom va tavsifni tahrirlash"));
         QCOMPARE(app.hubEmoji(), QStringLiteral("📘"));
         QCOMPARE(app.hubName(), QStringLiteral("Atom tuzilishi"));
     }
@@ -200,8 +199,7 @@ private slots:
         QCOMPARE(sent.id, app.stored.id);
         // The hub shows the saved values at once.
         QCOMPARE(app.hubEmoji(), QStringLiteral("⚗️"));
-        QCOMPARE(app.hubName(),
-                 QStringLiteral("Yadro fizikasi"));
+        QCOMPARE(app.hubName(), QStringLiteral("Yadro fizikasi"));
     }
 
     void pricePageChecksAndSends_data()
@@ -214,15 +212,18 @@ private slots:
         QTest::addColumn<bool>("sentFree");
         QTest::addColumn<double>("sentPrice");
         QTest::addColumn<bool>("sentPromo");
-        QTest::newRow("unchanged paid keeps all") << false << 49000.0 << true << "" << "" << false << 49000.0 << true;
-        QTest::newRow("free drops price and promo") << false << 49000.0 << true << "f" << "" << true << 0.0 << false;
-        QTest::newRow("free then paid leaves promo off")
-            << false << 49000.0 << true << "fp" << "" << false << 49000.0 << false;
-        QTest::newRow("a new price, promo on") << false << 49000.0 << false << "c7t" << "" << false << 77000.0 << true;
-        QTest::newRow("emptied price refused") << false << 49000.0 << false << "c" << "Narxni belgilang" << false
-                                               << 0.0 << false;
-        QTest::newRow("free to paid needs a price") << true << 0.0 << false << "p" << "Narxni belgilang" << false
-                                                    << 0.0 << false;
+        QTest::newRow("unchanged paid keeps all") << false << 49000.0 << true << ""
+                                                  << "" << false << 49000.0 << true;
+        QTest::newRow("free drops price and promo") << false << 49000.0 << true << "f"
+                                                    << "" << true << 0.0 << false;
+        QTest::newRow("free then paid leaves promo off") << false << 49000.0 << true << "fp"
+                                                         << "" << false << 49000.0 << false;
+        QTest::newRow("a new price, promo on") << false << 49000.0 << false << "c7t"
+                                               << "" << false << 77000.0 << true;
+        QTest::newRow("emptied price refused") << false << 49000.0 << false << "c"
+                                               << "Narxni belgilang" << false << 0.0 << false;
+        QTest::newRow("free to paid needs a price") << true << 0.0 << false << "p"
+                                                    << "Narxni belgilang" << false << 0.0 << false;
     }
     void pricePageChecksAndSends()
     {
@@ -243,8 +244,7 @@ private slots:
         app.openHub(record);
         auto *page = app.openPage<LessonPricePage>(QStringLiteral("priceCard"));
         QVERIFY(page);
-        QCOMPARE(page->price()->priceEdit()->text(),
-                 free ? QString() : QStringLiteral("49 000"));
+        QCOMPARE(page->price()->priceEdit()->text(), free ? QString() : QStringLiteral("49 000"));
         QCOMPARE(page->promo()->isVisible(), !free);
         QCOMPARE(bool(app.child(page, QStringLiteral("freeNote"))), free);
         for (const QChar step : steps) {
@@ -276,7 +276,8 @@ private slots:
         QCOMPARE(sent.price, sentPrice);
         QCOMPARE(sent.oneTimeReferralEnabled, sentPromo);
         QCOMPARE(app.subtitle(QStringLiteral("priceCard")),
-                 sentFree ? QStringLiteral("Bepul dars") : QStringLiteral("Narx: %1 so'm").arg(qint64(sentPrice)));
+                 sentFree ? QStringLiteral("Bepul dars")
+                          : QStringLiteral("Narx: %1 so'm").arg(qint64(sentPrice)));
     }
 
     void specialModeClampsAndSends_data()
@@ -401,7 +402,9 @@ private slots:
         EditApp app(server);
         app.openHub(lessonNamed(QStringLiteral("Atom")));
         app.backend().onPrefix(QStringLiteral("DELETE"), QStringLiteral("/contents/"),
-                               [](const FakeBackend::Request &) { return FakeBackend::json(200, Json{{"ok", true}}); });
+                               [](const FakeBackend::Request &) {
+                                   return FakeBackend::json(200, Json{{"ok", true}});
+                               });
         QVERIFY(!async::waitFor(app.store->deleteLesson(app.stored.id)));
         QVERIFY(!app.store->getLesson(app.stored.id));
         QCOMPARE(app.hub->lesson().name, QStringLiteral("Atom"));
@@ -413,21 +416,25 @@ private slots:
         CourseBackend server;
         EditApp app(server);
         Lesson record = lessonNamed(QStringLiteral("Mavzuli dars"));
-        LessonTopic flat = topic(QStringLiteral("lt1"), QStringLiteral("Kasrlar"), {sampleQuestion(QStringLiteral("Q1"))});
+        LessonTopic flat = part<LessonTopic>(QStringLiteral("lt1"), QStringLiteral("Kasrlar"),
+                                             {sampleQuestion(QStringLiteral("Q1"))});
         flat.video = sampleVideo(QStringLiteral("v1"));
         flat.shuffleQuestions = true;
-        LessonTopic split = topic(QStringLiteral("lt2"), QStringLiteral("Aralash"), {sampleQuestion(QStringLiteral("T2"))});
+        LessonTopic split = part<LessonTopic>(QStringLiteral("lt2"), QStringLiteral("Aralash"),
+                                              {sampleQuestion(QStringLiteral("T2"))});
         split.hasSubtopics = true;
         split.video = sampleVideo(QStringLiteral("hidden"));
-        LessonSubtopic withTest = subtopic(QStringLiteral("ls1"), QStringLiteral("Qo'shish"), {sampleQuestion(QStringLiteral("S1"))});
+        LessonSubtopic withTest = part<LessonSubtopic>(QStringLiteral("ls1"), QStringLiteral("Qo'shish"),
+                                                       {sampleQuestion(QStringLiteral("S1"))});
         withTest.video = sampleVideo(QStringLiteral("v2"));
         withTest.shuffleVariants = true;
-        split.subtopics = {withTest, subtopic(QString(), QStringLiteral("Ayirish"))};
-        record.topics = {flat, split, topic(QString(), QStringLiteral("Nomsiz id"))};
+        split.subtopics = {withTest, part<LessonSubtopic>(QString(), QStringLiteral("Ayirish"))};
+        record.topics = {flat, split, part<LessonTopic>(QString(), QStringLiteral("Nomsiz id"))};
         app.openHub(record);
         auto *page = app.openPage<LessonTopicsPage>(QStringLiteral("topicsCard"));
         QVERIFY(page);
-        QCOMPARE(app.child<QLabel>(page, QStringLiteral("appBarTitle"))->text(), QStringLiteral("Mavzular tarkibi"));
+        QCOMPARE(app.child<QLabel>(page, QStringLiteral("appBarTitle"))->text(),
+                 QStringLiteral("Mavzular tarkibi"));
 
         const auto &entries = page->topics();
         QCOMPARE(int(entries.size()), 3);
@@ -444,10 +451,12 @@ private slots:
         const HandOverKeys keys(app.stored.id);
         QCOMPARE(page->topicKey(*entries[0]), keys.topicTest(QStringLiteral("lt1")));
         const QString subKey = keys.subtopicTest(QStringLiteral("lt2"), QStringLiteral("ls1"));
-        QCOMPARE(questionTexts(ContentDataStore::testQuestions().value(keys.topicTest(QStringLiteral("lt1")))),
-                 QStringList{QStringLiteral("Q1")});
+        QCOMPARE(
+            questionTexts(ContentDataStore::testQuestions().value(keys.topicTest(QStringLiteral("lt1")))),
+            QStringList{QStringLiteral("Q1")});
         QCOMPARE(ContentDataStore::testShuffleQ(keys.topicTest(QStringLiteral("lt1"))), true);
-        QCOMPARE(questionTexts(ContentDataStore::testQuestions().value(subKey)), QStringList{QStringLiteral("S1")});
+        QCOMPARE(questionTexts(ContentDataStore::testQuestions().value(subKey)),
+                 QStringList{QStringLiteral("S1")});
         QCOMPARE(ContentDataStore::testShuffleV(subKey), true);
         QVERIFY(TestTuzishScreen::draftFor(subKey).has_value());
         QVERIFY(ContentDataStore::testQuestions().value(keys.topicTest(QStringLiteral("topic_3"))).isEmpty());
@@ -515,7 +524,8 @@ private slots:
         CourseBackend server;
         EditApp app(server);
         Lesson record = lessonNamed(QStringLiteral("Dars"));
-        record.topics = {topic(QStringLiteral("a"), QStringLiteral("Bir"), {sampleQuestion(QStringLiteral("Q"))})};
+        record.topics = {part<LessonTopic>(QStringLiteral("a"), QStringLiteral("Bir"),
+                                           {sampleQuestion(QStringLiteral("Q"))})};
         app.openHub(record);
         auto *page = app.openPage<LessonTopicsPage>(QStringLiteral("topicsCard"));
         QVERIFY(page);
@@ -541,8 +551,9 @@ private slots:
         CourseBackend server;
         EditApp app(server);
         Lesson first = lessonNamed(QStringLiteral("Birinchi"));
-        first.topics = {topic(QStringLiteral("topic_1"), QStringLiteral("Bir"), {sampleQuestion(QStringLiteral("A1"))}),
-                        topic(QStringLiteral("topic_2"), QStringLiteral("Ikki"))};
+        first.topics = {part<LessonTopic>(QStringLiteral("topic_1"), QStringLiteral("Bir"),
+                                          {sampleQuestion(QStringLiteral("A1"))}),
+                        part<LessonTopic>(QStringLiteral("topic_2"), QStringLiteral("Ikki"))};
         app.openHub(first);
         const QString firstId = app.stored.id;
         auto *page = app.openPage<LessonTopicsPage>(QStringLiteral("topicsCard"));
@@ -562,7 +573,7 @@ private slots:
         // Another lesson whose topic has the same id shares no key with the first.
         Navigator::app()->popToFirst();
         Lesson second = lessonNamed(QStringLiteral("Ikkinchi"));
-        second.topics = {topic(QStringLiteral("topic_1"), QStringLiteral("Boshqa"))};
+        second.topics = {part<LessonTopic>(QStringLiteral("topic_1"), QStringLiteral("Boshqa"))};
         app.openHub(second);
         page = app.openPage<LessonTopicsPage>(QStringLiteral("topicsCard"));
         QVERIFY(page);
@@ -580,7 +591,8 @@ private slots:
         Navigator::app()->push(app.hub);
         page = app.openPage<LessonTopicsPage>(QStringLiteral("topicsCard"));
         QVERIFY(page);
-        QCOMPARE(questionTexts(ContentDataStore::testQuestions().value(withTest)), QStringList{QStringLiteral("A1")});
+        QCOMPARE(questionTexts(ContentDataStore::testQuestions().value(withTest)),
+                 QStringList{QStringLiteral("A1")});
         const std::optional<DraftSnapshot> reseeded = TestTuzishScreen::draftFor(withTest);
         QVERIFY(reseeded.has_value());
         QCOMPARE(reseeded->questions.size(), 1);

@@ -1,13 +1,13 @@
 // A stored lesson's edit hub and its four pages, on the sample library's lesson with a split
 // topic and a subtopic test, and a save the backend refuses.
 #include "shots.h"
+#include "wizard_shots.h"
 
-#include "sample_data.h"
 #include "shell/shell_support.h"
 
-#include "l10n/locale_controller.h"
 #include "screens/lessons/lesson_edit_pages.h"
 #include "screens/lessons/lesson_edit_screen.h"
+#include "screens/wizard/wizard_info.h"
 #include "state/lesson_state.h"
 #include "theme/animation.h"
 #include "widgets/form_controls.h"
@@ -24,13 +24,9 @@ int renderLessonEdit(const ShotVariant &look)
 {
     setAnimationsEnabled(false);
     isDarkMode().setValue(look.dark);
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt,
-                        sample::installLibrary);
-    LocaleController::instance().setLocale(look.language);
-    if (!app.waitForMain()) {
-        std::printf("FAILED: no main screen for %s\n", qPrintable(look.suffix));
+    shell::ShellApp app(QStringLiteral("token-1"), look.size);
+    if (!startWizardShots(app, look, "lessonedit_shot"))
         return 1;
-    }
     // The store of the main screen, once it has the sample lesson.
     LessonState *store = nullptr;
     shell::waitUntil([&app, &store] {
@@ -51,8 +47,8 @@ int renderLessonEdit(const ShotVariant &look)
     failures += !look.save(window, QStringLiteral("lesson_edit_hub"));
 
     const std::pair<const char *, const char *> pages[] = {{"infoCard", "lesson_edit_info"},
-                                                            {"priceCard", "lesson_edit_price"},
-                                                            {"topicsCard", "lesson_edit_topics"}};
+                                                           {"priceCard", "lesson_edit_price"},
+                                                           {"topicsCard", "lesson_edit_topics"}};
     for (const auto &[card, name] : pages) {
         clickNamed(hub, QString::fromLatin1(card));
         settle();
@@ -74,17 +70,18 @@ int renderLessonEdit(const ShotVariant &look)
 
     // The free price page, with its note in place of the promo card.
     clickNamed(hub, QStringLiteral("priceCard"));
-    clickNamed(Navigator::app()->top(), QStringLiteral("freeCard"));
+    if (auto *price = qobject_cast<LessonPricePage *>(Navigator::app()->top()))
+        price->price()->setFree(true);
     settle();
     failures += !look.save(window, QStringLiteral("lesson_edit_price_free"));
     Navigator::app()->pop();
     settle();
 
     // A save the backend refuses keeps the page with its red snack bar.
-    app.fixture.backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
-                                 [](const FakeBackend::Request &) {
-                                     return FakeBackend::json(500, nlohmann::ordered_json{{"message", "Server band"}});
-                                 });
+    app.fixture.backend.onPrefix(
+        QStringLiteral("PATCH"), QStringLiteral("/contents/"), [](const FakeBackend::Request &) {
+            return FakeBackend::json(500, nlohmann::ordered_json{{"message", "Server band"}});
+        });
     clickNamed(hub, QStringLiteral("infoCard"));
     if (auto *info = qobject_cast<LessonInfoPage *>(Navigator::app()->top())) {
         info->nameEdit()->setText(QStringLiteral("Kasrlarni qo'shish va ayirish"));

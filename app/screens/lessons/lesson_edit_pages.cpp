@@ -195,7 +195,8 @@ Task<> LessonEditPage::save()
     QPointer<LessonEditPage> self(this);
     Task<> saving = saveLessonPage(
         this, m_lesson, [self](const Lesson &base) { return self->changed(base); },
-        tr2(this, QStringLiteral("Saqlandi"), QStringLiteral("Saved")), [self](bool busy) {
+        tr2(this, QStringLiteral("Saqlandi"), QStringLiteral("Saved")),
+        [self](bool busy) {
             if (self)
                 self->setSaving(busy);
         });
@@ -398,7 +399,8 @@ void LessonSpecialModePage::setModeOn(bool on)
 
 void LessonSpecialModePage::retranslate()
 {
-    appBar()->setTitle(tr2(this, QStringLiteral("Maxsus kurs rejimi"), QStringLiteral("Special course mode")));
+    appBar()->setTitle(
+        tr2(this, QStringLiteral("Maxsus kurs rejimi"), QStringLiteral("Special course mode")));
     m_title->setText(tr2(this, QStringLiteral("Maxsus kurs rejimi"), QStringLiteral("Special course mode")));
     m_switch->setAccessibleName(m_title->text());
     refresh();

@@ -59,8 +59,8 @@ LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
     m_name->setWordWrap(false);
     line->addWidget(m_name, 1);
     lead->addWidget(header);
-    lead->addWidget(composerLabel(QStringLiteral("Qaysi bo'limni tahrir qilasiz?"), 15, 700, TextTone::Primary,
-                                  host));
+    lead->addWidget(
+        composerLabel(QStringLiteral("Qaysi bo'limni tahrir qilasiz?"), 15, 700, TextTone::Primary, host));
     column()->addLayout(lead);
 
     struct Card {
@@ -72,11 +72,12 @@ LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
     };
     HubCard *infoCard = nullptr;
     const Card cards[] = {
-        {"infoCard", AppIcon::Image, "Alohida dars rasmi, nomi, tavsifi", &LessonEditScreen::openInfo, &infoCard},
+        {"infoCard", AppIcon::Image, "Alohida dars rasmi, nomi, tavsifi", &LessonEditScreen::openInfo,
+         &infoCard},
         {"priceCard", AppIcon::Payments, "Alohida dars narxi, promo kod", &LessonEditScreen::openPrice,
          &m_priceCard},
-        {"topicsCard", AppIcon::ListBulleted, "Alohida dars tarkibidagi mavzular", &LessonEditScreen::openTopics,
-         &m_topicsCard},
+        {"topicsCard", AppIcon::ListBulleted, "Alohida dars tarkibidagi mavzular",
+         &LessonEditScreen::openTopics, &m_topicsCard},
         {"specialModeCard", AppIcon::Lock, "Maxsus kurs rejimi", &LessonEditScreen::openSpecialMode,
          &m_modeCard},
     };
@@ -97,7 +98,8 @@ QString LessonEditScreen::priceLine(const Lesson &lesson)
 {
     if (lesson.isFree)
         return QStringLiteral("Bepul dars");
-    return QStringLiteral("Narx: ") + QString::number(qint64(std::trunc(lesson.price))) + QStringLiteral(" so'm");
+    return QStringLiteral("Narx: ") + QString::number(qint64(std::trunc(lesson.price))) +
+           QStringLiteral(" so'm");
 }
 
 QString LessonEditScreen::topicsLine(const Lesson &lesson)

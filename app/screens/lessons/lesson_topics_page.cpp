@@ -30,7 +30,8 @@ WizardStructureOptions optionsFor(const Lesson &lesson)
 
 // A stored test under its key, or the key emptied when the record has none: nothing an earlier
 // visit, another lesson or a composer draft left there may show as this test.
-void seedKey(const QString &key, const QList<Question> &questions, bool shuffleQuestions, bool shuffleVariants)
+void seedKey(const QString &key, const QList<Question> &questions, bool shuffleQuestions,
+             bool shuffleVariants)
 {
     if (questions.isEmpty()) {
         HandOverKeys::clear(key);
@@ -105,7 +106,8 @@ Task<> LessonTopicsPage::goNext()
     QPointer<LessonTopicsPage> self(this);
     Task<> saving = saveLessonPage(
         this, m_lesson, [topics](const Lesson &base) { return base.copyWith({.topics = topics}); },
-        QStringLiteral("Mavzular saqlandi"), [self](bool busy) {
+        QStringLiteral("Mavzular saqlandi"),
+        [self](bool busy) {
             if (self)
                 self->setSaving(busy);
         });
