@@ -1,5 +1,7 @@
 #include "theme/animation.h"
 
+#include <QWidget>
+
 #include <cmath>
 
 namespace {
@@ -68,6 +70,30 @@ QVariantAnimation *animate(QObject *owner, const QVariant &from, const QVariant 
         QObject::connect(animation, &QVariantAnimation::finished, animation, std::move(finished));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     return animation;
+}
+
+void growOpen(QWidget *part, bool open, int milliseconds, const QEasingCurve &curve,
+              QPointer<QVariantAnimation> &running)
+{
+    if (running)
+        running->stop();
+    const int from = part->isVisible() ? part->height() : 0;
+    const int to = open ? part->sizeHint().height() : 0;
+    part->setMaximumHeight(from);
+    part->show();
+    QPointer<QWidget> guard(part);
+    running = animate(
+        part, from, to, milliseconds, curve,
+        [guard](const QVariant &value) {
+            if (guard)
+                guard->setMaximumHeight(value.toInt());
+        },
+        [guard, open] {
+            if (!guard)
+                return;
+            guard->setMaximumHeight(QWIDGETSIZE_MAX);
+            guard->setVisible(open);
+        });
 }
 
 AnimatedValue::AnimatedValue(double initial, int milliseconds, QEasingCurve curve, QObject *parent,

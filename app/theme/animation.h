@@ -28,6 +28,12 @@ QVariantAnimation *animate(QObject *owner, const QVariant &from, const QVariant 
                            const QEasingCurve &curve, std::function<void(const QVariant &)> update,
                            std::function<void()> finished = {});
 
+class QWidget;
+// Opens `part` to its natural height or closes it to nothing over the duration, then shows or
+// hides it. A run still going in `running` is taken over from where it is.
+void growOpen(QWidget *part, bool open, int milliseconds, const QEasingCurve &curve,
+              QPointer<QVariantAnimation> &running);
+
 // A number that eases towards the last target it was given, starting from wherever it is, so a
 // change of mind half-way never jumps.
 class AnimatedValue : public QObject {

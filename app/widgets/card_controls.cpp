@@ -2,6 +2,7 @@
 
 #include "theme/app_colors.h"
 #include "widgets/app_icons.h"
+#include "widgets/transform_effect.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -12,6 +13,15 @@ SurfaceCard::SurfaceCard(QWidget *parent) : QWidget(parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(kPadding);
     m_column->setSpacing(kSpacing);
+}
+
+void TintedCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, 0.2), 1));
+    painter.setBrush(mixColors(appColors(this).card, AppAccent::violet, 0.08));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 
 void SurfaceCard::paintEvent(QPaintEvent *)

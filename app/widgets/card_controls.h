@@ -29,6 +29,17 @@ private:
     QVBoxLayout *m_column = nullptr;
 };
 
+// The header of an edit hub: a card faintly tinted with the accent, with an accent border.
+class TintedCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRadius = 16;
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A short status word in its colour on a faint fill of the same colour, e.g. "Faol" in green. A
 // colour of none takes the secondary text colour of the theme.
 class StatusChip : public QLabel {

@@ -499,3 +499,14 @@ void AppSwitch::paintEvent(QPaintEvent *)
     painter.setBrush(AppAccent::white);
     painter.drawEllipse(QRectF(x, box.top() + 3, diameter, diameter));
 }
+
+GradientButton *saveChangesButton(int height, QWidget *parent)
+{
+    auto *save = new GradientButton(parent);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setText(QStringLiteral("O'zgarishlarni saqlash"));
+    save->setAccessibleName(save->text());
+    save->setIcon(AppIcon::Save);
+    save->setFixedHeight(height);
+    return save;
+}

@@ -217,3 +217,7 @@ protected:
 private:
     AnimatedValue *m_position = nullptr;
 };
+
+// The save of an edit page: the gradient button "O'zgarishlarni saqlash" with a save icon, of the
+// given height; while busy it shows its ring and takes no presses.
+GradientButton *saveChangesButton(int height, QWidget *parent);

@@ -63,6 +63,12 @@ QString HubCard::subtitle() const
     return m_subtitle->text();
 }
 
+void HubCard::setSubtitle(const QString &subtitle)
+{
+    m_subtitle->setText(subtitle);
+    setAccessibleDescription(subtitle);
+}
+
 void HubCard::enterEvent(QEnterEvent *event)
 {
     QAbstractButton::enterEvent(event);

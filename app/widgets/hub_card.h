@@ -25,6 +25,7 @@ public:
     HubCard(AppIcon icon, const QString &title, const QString &subtitle, QWidget *parent = nullptr);
     QString title() const;
     QString subtitle() const;
+    void setSubtitle(const QString &subtitle);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -7,6 +7,7 @@
 #include "screens/contents/results_sheet.h"
 #include "screens/courses/jonli_test_edit_screen.h"
 #include "screens/jurnal/vazifa_berish_screen.h"
+#include "screens/lessons/lesson_edit_screen.h"
 #include "screens/shared/ad_payment.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/stand_ins/stand_ins.h"

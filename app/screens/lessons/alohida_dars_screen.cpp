@@ -152,20 +152,7 @@ void AlohidaDarsScreen::setSpecialMode(bool on)
 
 void AlohidaDarsScreen::growSpecialMore(bool open)
 {
-    // A later toggle takes over from an earlier one still running.
-    if (m_growing)
-        m_growing->stop();
-    const int from = m_specialMore->isVisible() ? m_specialMore->height() : 0;
-    const int to = open ? m_specialMore->sizeHint().height() : 0;
-    m_specialMore->setMaximumHeight(from);
-    m_specialMore->show();
-    m_growing = animate(
-        m_specialMore, from, to, kGrowMs, Curves::easeOut(),
-        [this](const QVariant &value) { m_specialMore->setMaximumHeight(value.toInt()); },
-        [this, open] {
-            m_specialMore->setMaximumHeight(QWIDGETSIZE_MAX);
-            m_specialMore->setVisible(open);
-        });
+    growOpen(m_specialMore, open, kGrowMs, Curves::easeOut(), m_growing);
 }
 
 void AlohidaDarsScreen::retranslate()

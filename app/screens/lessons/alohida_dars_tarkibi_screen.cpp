@@ -45,8 +45,13 @@ bool AlohidaDarsTarkibiScreen::hasTest(const QString &key) const
 
 QList<LessonTopic> AlohidaDarsTarkibiScreen::buildLessonTopics() const
 {
+    return lessonTopicsOf(*this);
+}
+
+QList<LessonTopic> lessonTopicsOf(const WizardStructurePage &page)
+{
     QList<LessonTopic> built;
-    for (const auto &entry : topics()) {
+    for (const auto &entry : page.topics()) {
         LessonTopic topic;
         topic.id = entry->id;
         topic.name = entry->name->text().trimmed();
@@ -60,13 +65,13 @@ QList<LessonTopic> AlohidaDarsTarkibiScreen::buildLessonTopics() const
             subtopic.video = sub->video;
             // A subtopic's test is part of the lesson: a lesson whose only test sits in a
             // subtopic must not be stored without it.
-            const QString key = subtopicKey(*entry, *sub);
+            const QString key = page.subtopicKey(*entry, *sub);
             subtopic.questions = ContentDataStore::testQuestions().value(key);
             subtopic.shuffleQuestions = ContentDataStore::testShuffleQ(key);
             subtopic.shuffleVariants = ContentDataStore::testShuffleV(key);
             topic.subtopics.append(subtopic);
         }
-        const QString own = topicKey(*entry);
+        const QString own = page.topicKey(*entry);
         topic.questions = ContentDataStore::testQuestions().value(own);
         topic.shuffleQuestions = ContentDataStore::testShuffleQ(own);
         topic.shuffleVariants = ContentDataStore::testShuffleV(own);

@@ -40,3 +40,7 @@ private:
     QString m_lessonId;
     LessonStatusSave m_onSave;
 };
+
+// The lesson topics a structure page holds: every topic and subtopic, named or not, with the
+// tests stored under their keys.
+QList<LessonTopic> lessonTopicsOf(const WizardStructurePage &page);

@@ -8,11 +8,6 @@ CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
 {
 }
 
-LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
-    : StandInPage(QStringLiteral("LessonEditScreen"), lesson.name, parent), lesson(std::move(lesson))
-{
-}
-
 ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
     : StandInPage(QStringLiteral("ReklamaEditScreen"), ad.name, parent), ad(std::move(ad))
 {

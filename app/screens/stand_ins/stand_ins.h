@@ -27,13 +27,6 @@ public:
     Course course;
 };
 
-class LessonEditScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit LessonEditScreen(Lesson lesson, QWidget *parent = nullptr);
-    Lesson lesson;
-};
-
 class ReklamaEditScreen : public StandInPage {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include "utils/price_formatter.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
+#include "widgets/card_controls.h"
 #include "widgets/form_controls.h"
 #include "widgets/hub_card.h"
 #include "widgets/navigator.h"
@@ -60,34 +61,6 @@ void pageSnack(QWidget *anchor, const QString &text, bool ok = false)
 {
     showSnackBar(anchor, text, ok ? SnackKind::Success : SnackKind::Error);
 }
-
-GradientButton *saveButton(QWidget *parent)
-{
-    auto *save = new GradientButton(parent);
-    save->setObjectName(QStringLiteral("saveButton"));
-    save->setText(QStringLiteral("O'zgarishlarni saqlash"));
-    save->setAccessibleName(save->text());
-    save->setIcon(AppIcon::Save);
-    save->setFixedHeight(kSaveHeight);
-    return save;
-}
-
-// The hub's header: a card tinted with the accent.
-class TintedCard : public QWidget {
-public:
-    static constexpr int kRadius = 16;
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, 0.2), 1));
-        painter.setBrush(mixColors(appColors(this).card, AppAccent::violet, 0.08));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    }
-};
 
 // A white icon on a square of the accent gradient.
 class GradientTile : public QWidget {
@@ -187,7 +160,7 @@ private:
         answerColumn->addWidget(m_answers.widget);
         column()->addWidget(answerSection);
 
-        m_save = saveButton(host);
+        m_save = saveChangesButton(kSaveHeight, host);
         connect(m_save, &QAbstractButton::clicked, this, [this] {
             if (!m_saving)
                 save();

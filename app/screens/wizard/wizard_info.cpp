@@ -151,6 +151,14 @@ void EmojiChooser::select(const QString &emoji)
         onChanged(emoji);
 }
 
+void EmojiChooser::show(const QString &emoji)
+{
+    m_selected = emoji;
+    m_previewEmoji->setText(emoji);
+    for (EmojiPickerTile *tile : m_tiles)
+        tile->setSelected(tile->emoji() == emoji);
+}
+
 int EmojiChooser::heightForWidth(int width) const
 {
     const int perRow = std::max(1, (width + kGap) / (m_look.tile + kGap));

@@ -48,6 +48,8 @@ public:
     std::function<void(const QString &)> onChanged;
     const QString &selected() const { return m_selected; }
     void select(const QString &emoji);
+    // Shows a stored choice at once, without a spin or a report; one outside the tiles marks none.
+    void show(const QString &emoji);
     const QList<EmojiPickerTile *> &tiles() const { return m_tiles; }
     int heightForWidth(int width) const override;
     bool hasHeightForWidth() const override { return true; }

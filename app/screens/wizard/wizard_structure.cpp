@@ -407,6 +407,12 @@ void VideoTestButtons::setHasVideo(bool hasVideo)
         pill->present(AppIcon::PlayCircle, QStringLiteral("Video dars"), AppAccent::violet);
 }
 
+void VideoTestButtons::setHasTest(bool hasTest)
+{
+    static_cast<HoverPill *>(m_test)->present(hasTest ? AppIcon::CheckCircle : AppIcon::Checklist,
+                                              QStringLiteral("Test"), AppAccent::amber);
+}
+
 void VideoTestButtons::setActive(bool enabled)
 {
     m_enabled = enabled;

@@ -86,6 +86,8 @@ public:
     std::function<void()> onVideo;
     std::function<void()> onTest;
     void setHasVideo(bool hasVideo);
+    // The test pill shows a check while a test is composed.
+    void setHasTest(bool hasTest);
     void setActive(bool enabled);
     bool isActive() const { return m_enabled; }
     QWidget *videoPill() const { return m_video; }

@@ -1,5 +1,6 @@
 #include "screens/wizard/wizard_structure_page.h"
 
+#include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/tests/test_tuzish_screen.h"
@@ -48,11 +49,11 @@ protected:
 
 class EmojiTile : public QLabel {
 public:
-    EmojiTile(const QString &emoji, QWidget *parent) : QLabel(emoji, parent)
+    EmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent) : QLabel(emoji, parent)
     {
-        setFixedSize(kBadgeTile, kBadgeTile);
+        setFixedSize(size, size);
         setAlignment(Qt::AlignCenter);
-        setFont(AppFonts::poppins(22));
+        setFont(AppFonts::poppins(emojiSize));
     }
 
 protected:
@@ -70,6 +71,11 @@ protected:
 
 } // namespace
 
+QLabel *emojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent)
+{
+    return new EmojiTile(emoji, size, emojiSize, parent);
+}
+
 QWidget *contentBadge(const QString &emoji, const QString &nameText, const QString &captionText,
                       QWidget *parent)
 {
@@ -78,7 +84,7 @@ QWidget *contentBadge(const QString &emoji, const QString &nameText, const QStri
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(new EmojiTile(emoji, badge));
+    row->addWidget(emojiTile(emoji, kBadgeTile, 22, badge));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(badge);
@@ -113,25 +119,31 @@ WizardStructurePage::WizardStructurePage(const WizardStructureOptions &options, 
               return page;
           }(),
           parent),
-      m_keys(options.keyScope), m_switchNeedsName(options.switchNeedsName),
+      m_keys(options.keyScope), m_switchNeedsName(options.switchNeedsName), m_editing(options.editing),
       m_testContext(options.testContext), m_paid(options.paid), m_warningTitle(options.warningTitle),
       m_warningTitleEn(options.warningTitleEn)
 {
     bindStore<ApiService>();
+    column()->setSpacing(kGap);
+    m_cardList = new QVBoxLayout;
+    m_cardList->setSpacing(kGap);
+    auto *add = new AddButton(QStringLiteral("+ Mavzu qo'shish"), false, columnWidget());
+    add->setObjectName(QStringLiteral("addTopic"));
+    add->onTap = [this] { addTopic(); };
+    if (m_editing) {
+        column()->addLayout(m_cardList);
+        column()->addWidget(add);
+        column()->addStretch();
+        return;
+    }
     auto *top = wizardShimmerButton(QStringLiteral("Saqlash turi"), true, kTopSaveHeight, appBar());
     top->setObjectName(QStringLiteral("saveTypeTop"));
     top->onTap = [this] { goNext(); };
     appBar()->addAction(top);
     m_saveTop = top;
 
-    column()->setSpacing(kGap);
     column()->addWidget(new StepIndicator(options.steps, 1, columnWidget()));
-    m_cardList = new QVBoxLayout;
-    m_cardList->setSpacing(kGap);
     column()->addLayout(m_cardList);
-    auto *add = new AddButton(QStringLiteral("+ Mavzu qo'shish"), false, columnWidget());
-    add->setObjectName(QStringLiteral("addTopic"));
-    add->onTap = [this] { addTopic(); };
     column()->addWidget(add);
 
     auto *bottom = wizardShimmerButton(QStringLiteral("Saqlash turi"), true, kSaveHeight, columnWidget());
@@ -185,32 +197,55 @@ QString WizardStructurePage::subtopicKey(const WizardTopicEntry &entry, const Wi
     return m_keys.subtopicTest(entry.id, sub.id);
 }
 
-WizardTopicEntry &WizardStructurePage::addTopic()
+WizardTopicEntry &WizardStructurePage::addStoredTopic(const QString &storedId)
 {
+    ++m_topicCounter;
     auto entry = std::make_unique<WizardTopicEntry>();
-    entry->id = QStringLiteral("topic_%1").arg(++m_topicCounter);
+    entry->id = storedId;
+    // Two entries with one id would share their card and their tests.
+    if (entry->id.isEmpty() || topic(entry->id))
+        entry->id = QStringLiteral("topic_%1").arg(m_topicCounter);
+    while (topic(entry->id))
+        entry->id = QStringLiteral("topic_%1").arg(++m_topicCounter);
     entry->name = new TextController(QString(), this);
     // A step may count only named entries.
     connect(entry->name, &TextController::changed, this, &WizardStructurePage::refresh);
-    // Whatever an earlier opening left under this key is not this topic's.
-    HandOverKeys::clear(topicKey(*entry));
     WizardTopicEntry &added = *entry;
     m_topics.push_back(std::move(entry));
+    return added;
+}
+
+WizardTopicEntry &WizardStructurePage::addTopic()
+{
+    WizardTopicEntry &added = addStoredTopic(QString());
+    // Whatever an earlier opening left under this key is not this topic's.
+    HandOverKeys::clear(topicKey(added));
     refresh();
+    return added;
+}
+
+WizardSubtopicEntry &WizardStructurePage::addStoredSubtopic(const QString &topicId, const QString &storedId)
+{
+    WizardTopicEntry *owner = topic(topicId);
+    Q_ASSERT(owner);
+    ++m_subtopicCounter;
+    auto sub = std::make_unique<WizardSubtopicEntry>();
+    sub->id = storedId;
+    if (sub->id.isEmpty() || owner->subtopic(sub->id))
+        sub->id = QStringLiteral("sub_%1").arg(m_subtopicCounter);
+    while (owner->subtopic(sub->id))
+        sub->id = QStringLiteral("sub_%1").arg(++m_subtopicCounter);
+    sub->name = new TextController(QString(), this);
+    connect(sub->name, &TextController::changed, this, &WizardStructurePage::refresh);
+    WizardSubtopicEntry &added = *sub;
+    owner->subtopics.push_back(std::move(sub));
     return added;
 }
 
 WizardSubtopicEntry &WizardStructurePage::addSubtopic(const QString &topicId)
 {
-    WizardTopicEntry *owner = topic(topicId);
-    Q_ASSERT(owner);
-    auto sub = std::make_unique<WizardSubtopicEntry>();
-    sub->id = QStringLiteral("sub_%1").arg(++m_subtopicCounter);
-    sub->name = new TextController(QString(), this);
-    connect(sub->name, &TextController::changed, this, &WizardStructurePage::refresh);
-    HandOverKeys::clear(subtopicKey(*owner, *sub));
-    WizardSubtopicEntry &added = *sub;
-    owner->subtopics.push_back(std::move(sub));
+    WizardSubtopicEntry &added = addStoredSubtopic(topicId, QString());
+    HandOverKeys::clear(subtopicKey(*topic(topicId), added));
     refresh();
     return added;
 }
@@ -300,11 +335,27 @@ void WizardStructurePage::refresh()
             m_cardList->insertWidget(i, card);
         }
         card->refresh(i);
+        if (m_editing)
+            markTests(entry, *card);
     }
+    if (m_editing)
+        return;
     const bool ready = hasContent();
     m_saveTop->setVisible(ready);
     m_saveBottom->setVisible(ready);
     m_hint->setVisible(!ready);
+}
+
+void WizardStructurePage::markTests(const WizardTopicEntry &entry, TopicCard &card) const
+{
+    const auto composed = [](const QString &key) {
+        return !ContentDataStore::testQuestions().value(key).isEmpty();
+    };
+    card.ownButtons()->setHasTest(composed(topicKey(entry)));
+    for (const auto &sub : entry.subtopics)
+        if (QWidget *row = card.subtopicRow(sub->id))
+            if (auto *buttons = row->findChild<VideoTestButtons *>(QStringLiteral("subtopicButtons")))
+                buttons->setHasTest(composed(subtopicKey(entry, *sub)));
 }
 
 void WizardStructurePage::rename(QString topicId, std::optional<QString> subtopicId)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QVBoxLayout;
 enum class TestContext;
 
@@ -26,6 +27,9 @@ struct WizardStructureOptions {
     TestContext testContext;
     bool paid; // told to the video editor
     int maxWidth = 700;
+    // An edit page of a stored content: no steps, no save-type buttons and no hint (the page
+    // brings its own save), and the test pills show a check while a test is composed.
+    bool editing = false;
 };
 
 // The structure step of a content wizard: the step indicator, a badge of the content, one card
@@ -43,6 +47,10 @@ public:
 
     WizardTopicEntry &addTopic();
     WizardSubtopicEntry &addSubtopic(const QString &topicId);
+    // An entry for a stored topic or subtopic: its own id, or a new one when it has none or its id
+    // is taken. Counted like a new one; its keys are left to the caller, who fills them.
+    WizardTopicEntry &addStoredTopic(const QString &storedId);
+    WizardSubtopicEntry &addStoredSubtopic(const QString &topicId, const QString &storedId);
     void removeTopic(const QString &topicId);
     void removeSubtopic(const QString &topicId, const QString &subtopicId);
     void setHasSubtopics(const QString &topicId, bool on);
@@ -69,10 +77,12 @@ protected:
 private:
     void rename(QString topicId, std::optional<QString> subtopicId);
     TopicCardActions actionsFor(const QString &topicId);
+    void markTests(const WizardTopicEntry &entry, TopicCard &card) const;
     WizardTopicEntry *topic(const QString &topicId) const;
 
     HandOverKeys m_keys;
     bool m_switchNeedsName;
+    bool m_editing;
     TestContext m_testContext;
     bool m_paid;
     QString m_warningTitle;
@@ -90,3 +100,6 @@ private:
 // The badge of a structure step: the emoji tile, the name on one line (and a caption under it
 // when given) and "2-qadam".
 QWidget *contentBadge(const QString &emoji, const QString &name, const QString &caption, QWidget *parent);
+
+// A content's emoji on a square of the brand gradient.
+QLabel *emojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent);
