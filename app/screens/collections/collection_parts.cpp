@@ -108,6 +108,20 @@ Task<std::optional<QString>> askEmoji(QPointer<QWidget> anchor, QString current)
     co_return *chosen;
 }
 
+NameSheetTexts topicNameTexts(bool renaming, const QString &renameTitle)
+{
+    return {renaming ? renameTitle : QStringLiteral("Mavzu qo'shish"),
+            QStringLiteral("Masalan: Kvadrat tenglamalar"),
+            renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+}
+
+NameSheetTexts subtopicNameTexts(bool renaming)
+{
+    return {renaming ? QStringLiteral("Mavzuchani tahrirlash") : QStringLiteral("Mavzucha qo'shish"),
+            QStringLiteral("Masalan: Chiziqli tenglamalar"),
+            renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+}
+
 Task<std::optional<QString>> askName(QPointer<QWidget> anchor, NameSheetTexts texts, QString current)
 {
     if (!anchor)

@@ -38,6 +38,10 @@ struct NameSheetTexts {
     QString hint;
     QString button;
 };
+// The sheet of a topic's name; the new collection and its hub title a rename differently.
+NameSheetTexts topicNameTexts(bool renaming, const QString &renameTitle);
+// The sheet of a subtopic's name, new or renamed.
+NameSheetTexts subtopicNameTexts(bool renaming);
 // A sheet with one name field: the trimmed name, or none when it was closed. A blank name keeps
 // the sheet open.
 Task<std::optional<QString>> askName(QPointer<QWidget> anchor, NameSheetTexts texts, QString current);

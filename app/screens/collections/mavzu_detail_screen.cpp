@@ -157,10 +157,7 @@ Task<> MavzuDetailScreen::showAddMavzuchaSheet(std::optional<int> existing)
     const QString current = renaming ? m_mavzu->mavzuchalar.at(*existing).name : QString();
     const QString existingId = renaming ? m_mavzu->mavzuchalar.at(*existing).id : QString();
     const QPointer<QWidget> anchor(this);
-    const collection::NameSheetTexts texts{renaming ? QStringLiteral("Mavzuchani tahrirlash")
-                                                    : QStringLiteral("Mavzucha qo'shish"),
-                                           QStringLiteral("Masalan: Chiziqli tenglamalar"),
-                                           renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+    const collection::NameSheetTexts texts = collection::subtopicNameTexts(renaming);
     const std::optional<QString> name = co_await collection::askName(anchor, texts, current);
     if (!name || !isStillShown(self))
         co_return;

@@ -140,10 +140,8 @@ Task<> MavzularScreen::showAddMavzuSheet(std::shared_ptr<collection::MavzuData> 
 {
     QPointer<MavzularScreen> self(this);
     const QPointer<QWidget> anchor(this);
-    const collection::NameSheetTexts texts{existing ? QStringLiteral("Mavzuni tahrirlash")
-                                                    : QStringLiteral("Mavzu qo'shish"),
-                                           QStringLiteral("Masalan: Kvadrat tenglamalar"),
-                                           existing ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+    const collection::NameSheetTexts texts =
+        collection::topicNameTexts(existing != nullptr, QStringLiteral("Mavzuni tahrirlash"));
     const QString current = existing ? existing->name : QString();
     const std::optional<QString> name = co_await collection::askName(anchor, texts, current);
     if (!name || !isStillShown(self))

@@ -304,10 +304,8 @@ Task<> TestToplamMavzularPage::showAddMavzuSheet(std::optional<int> existingInde
     const QString id = renaming ? m_topics.at(*existingIndex).id : QString();
     QPointer<TestToplamMavzularPage> self(this);
     const QPointer<QWidget> anchor(this);
-    const collection::NameSheetTexts texts{renaming ? QStringLiteral("Mavzu nomini tahrirlash")
-                                                    : QStringLiteral("Mavzu qo'shish"),
-                                           QStringLiteral("Masalan: Kvadrat tenglamalar"),
-                                           renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+    const collection::NameSheetTexts texts =
+        collection::topicNameTexts(renaming, QStringLiteral("Mavzu nomini tahrirlash"));
     const QString current = renaming ? m_topics.at(*existingIndex).name : QString();
     const std::optional<QString> name = co_await collection::askName(anchor, texts, current);
     if (!name || !isStillShown(self))
@@ -574,10 +572,7 @@ Task<> TopicEditPage::showAddMavzuchaSheet(std::optional<int> existingIndex)
     const QString id = renaming ? m_mavzuchalar.at(*existingIndex).id : QString();
     QPointer<TopicEditPage> self(this);
     const QPointer<QWidget> anchor(this);
-    const collection::NameSheetTexts texts{renaming ? QStringLiteral("Mavzuchani tahrirlash")
-                                                    : QStringLiteral("Mavzucha qo'shish"),
-                                           QStringLiteral("Masalan: Chiziqli tenglamalar"),
-                                           renaming ? QStringLiteral("Saqlash") : QStringLiteral("Qo'shish")};
+    const collection::NameSheetTexts texts = collection::subtopicNameTexts(renaming);
     const QString current = renaming ? m_mavzuchalar.at(*existingIndex).name : QString();
     const std::optional<QString> name = co_await collection::askName(anchor, texts, current);
     if (!name || !isStillShown(self))
