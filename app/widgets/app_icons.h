@@ -177,6 +177,8 @@ public:
     static const AppIcon ListBulleted;
     static const AppIcon PersonSearch;
     static const AppIcon LockOpen;
+    static const AppIcon ExpandMore;
+    static const AppIcon ExpandLess;
 
 private:
     char32_t m_filled;
@@ -337,6 +339,8 @@ inline constexpr AppIcon AppIcon::Title{0xe264};
 inline constexpr AppIcon AppIcon::ListBulleted{0xe241};
 inline constexpr AppIcon AppIcon::PersonSearch{0xf106};
 inline constexpr AppIcon AppIcon::LockOpen{0xe898};
+inline constexpr AppIcon AppIcon::ExpandMore{0xe5cf};
+inline constexpr AppIcon AppIcon::ExpandLess{0xe5ce};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

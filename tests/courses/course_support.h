@@ -30,6 +30,7 @@ struct CourseBackend {
     int createStatus = 200;
     int updateStatus = 200;
     int delayMs = 0;
+    int updateDelayMs = 0;
     std::atomic<int> created{0};
 
     void install(FakeBackend &backend)
@@ -41,12 +42,15 @@ struct CourseBackend {
             response.delayMs = delayMs;
             return response;
         });
-        backend.onPrefix(
-            QStringLiteral("PATCH"), QStringLiteral("/contents/"), [this](const FakeBackend::Request &) {
-                return updateStatus == 200
-                           ? FakeBackend::json(200, Json{{"ok", true}})
-                           : FakeBackend::json(updateStatus, Json{{"message", "Saqlab bo'lmadi"}});
-            });
+        backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
+                         [this](const FakeBackend::Request &) {
+                             FakeBackend::Response response =
+                                 updateStatus == 200
+                                     ? FakeBackend::json(200, Json{{"ok", true}})
+                                     : FakeBackend::json(updateStatus, Json{{"message", "Saqlab bo'lmadi"}});
+                             response.delayMs = updateDelayMs;
+                             return response;
+                         });
     }
 };
 

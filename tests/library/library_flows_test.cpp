@@ -3,6 +3,7 @@
 #include "library_support.h"
 
 #include "screens/contents/results_sheet.h"
+#include "screens/courses/course_edit_screen.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "state/test_state.h"
 
@@ -426,7 +427,7 @@ private slots:
         QVERIFY(lib.click(QStringLiteral("Tahrir qilish")));
         auto *edit = qobject_cast<CourseEditScreen *>(Navigator::app()->top());
         QVERIFY(edit);
-        QCOMPARE(edit->course.id, QStringLiteral("c3"));
+        QCOMPARE(edit->course().id, QStringLiteral("c3"));
         Navigator::app()->pop();
         settle();
         lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),

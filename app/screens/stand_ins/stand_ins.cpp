@@ -3,11 +3,6 @@
 #include "models/story.h"
 #include "widgets/app_bar.h"
 
-CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
-    : StandInPage(QStringLiteral("CourseEditScreen"), course.name, parent), course(std::move(course))
-{
-}
-
 LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
     : StandInPage(QStringLiteral("LessonEditScreen"), lesson.name, parent), lesson(std::move(lesson))
 {

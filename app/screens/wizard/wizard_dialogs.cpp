@@ -210,7 +210,7 @@ Task<std::optional<QString>> showRenameDialog(QPointer<QWidget> anchor, QString 
     co_return result;
 }
 
-Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title)
+Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title, QString body)
 {
     ModalLayer *layer = newDialogLayer(anchor);
     layer->setObjectName(QStringLiteral("unlistedWarning"));
@@ -221,12 +221,14 @@ Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title)
     heading->setAlignment(Qt::AlignCenter);
     AppTextStyles::apply(heading, TextStyleName::Heading3);
     layer->cardLayout()->addWidget(heading);
-    auto *body = plainLabel(QStringLiteral("Faqat Unlisted qilib saqlangan YouTube video havolasini "
-                                           "joylashtirishingiz mumkin.\n\nAks holda platforma shartlari "
-                                           "buzilgan deb topiladi va profilingiz bloklanishi mumkin."),
-                            layer->card());
-    AppTextStyles::apply(body, TextStyleName::Body2);
-    layer->cardLayout()->addWidget(body);
+    if (body.isEmpty())
+        body = QStringLiteral("Faqat Unlisted qilib saqlangan YouTube video havolasini "
+                              "joylashtirishingiz mumkin.\n\nAks holda platforma shartlari "
+                              "buzilgan deb topiladi va profilingiz bloklanishi mumkin.");
+    auto *text = plainLabel(body, layer->card());
+    text->setObjectName(QStringLiteral("unlistedText"));
+    AppTextStyles::apply(text, TextStyleName::Body2);
+    layer->cardLayout()->addWidget(text);
     auto *ok = new GradientButton(layer->card());
     ok->setObjectName(QStringLiteral("unlistedOk"));
     ok->setText(tr2(layer, QStringLiteral("Tushundim"), QStringLiteral("Got it")));

@@ -22,7 +22,8 @@ Task<std::optional<QString>> showRenameDialog(QPointer<QWidget> anchor, QString 
                                               QString current);
 
 // The warning before a first video: only unlisted links may be used. True once acknowledged.
-Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title);
+// `body` replaces the wizards' longer text.
+Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title, QString body = {});
 
 // What the exit question of an information step says and hands over.
 struct ExitDialogTexts {

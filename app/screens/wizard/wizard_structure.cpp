@@ -87,78 +87,7 @@ private:
     bool m_done;
 };
 
-// One pill of the video and test pair: an icon and a label in its colour on a faint tint.
-class HoverPill : public QWidget {
-public:
-    HoverPill(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact)
-    {
-        setFixedHeight(compact ? kPillCompactHeight : kPillHeight);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    std::function<void()> onTap;
-    void present(const AppIcon &icon, const QString &label, const QColor &color)
-    {
-        m_icon = icon;
-        m_label = label;
-        m_color = color;
-        setAccessibleName(label);
-        update();
-    }
-    QString label() const { return m_label; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(kFaded);
-        const QRectF box = QRectF(rect()).adjusted(1, m_hovered ? 0 : 2, -1, m_hovered ? -2 : 0);
-        painter.setPen(QPen(AppAccent::withOpacity(m_color, m_hovered ? 0.6 : 0.3), 1.2));
-        painter.setBrush(AppAccent::withOpacity(m_color, m_hovered ? kPillHoverTint : kPillTint));
-        painter.drawRoundedRect(box, 10, 10);
-        const double iconSize = m_compact ? 14 : 16;
-        const QFont font = AppFonts::poppins(m_compact ? 11 : 12, 600);
-        const double textWidth = QFontMetricsF(font).horizontalAdvance(m_label);
-        const double total = iconSize + 6 + textWidth;
-        const double x = box.center().x() - total / 2;
-        paintIcon(painter, m_icon, QRectF(x, box.center().y() - iconSize / 2, iconSize, iconSize), m_color);
-        painter.setPen(m_color);
-        painter.setFont(font);
-        painter.drawText(QRectF(x + iconSize + 6, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter,
-                         m_label);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && onTap)
-            onTap();
-        else
-            QWidget::keyPressEvent(event);
-    }
-    void enterEvent(QEnterEvent *) override
-    {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        m_hovered = false;
-        update();
-    }
-
-private:
-    bool m_compact;
-    bool m_hovered = false;
-    AppIcon m_icon{AppIcon::PlayCircle};
-    QString m_label;
-    QColor m_color;
-};
+} // namespace
 
 QLineEdit *nameField(const QString &hint, QWidget *parent)
 {
@@ -186,8 +115,6 @@ QLabel *numberBadge(QWidget *parent)
     return badge;
 }
 
-} // namespace
-
 void bindText(QLineEdit *edit, TextController *controller)
 {
     edit->setText(controller->text());
@@ -197,6 +124,86 @@ void bindText(QLineEdit *edit, TextController *controller)
         if (edit->text() != controller->text())
             edit->setText(controller->text());
     });
+}
+
+ActionPill::ActionPill(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact)
+{
+    setFixedHeight(compact ? kPillCompactHeight : kPillHeight);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ActionPill::present(const AppIcon &icon, const QString &label, const QColor &color)
+{
+    m_icon = icon;
+    m_label = label;
+    m_color = color;
+    setAccessibleName(m_caption.isEmpty() ? label : label + QLatin1Char(' ') + m_caption);
+    update();
+}
+
+void ActionPill::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    setAccessibleName(caption.isEmpty() ? m_label : m_label + QLatin1Char(' ') + caption);
+    update();
+}
+
+void ActionPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(kFaded);
+    const QRectF box = QRectF(rect()).adjusted(1, m_hovered ? 0 : 2, -1, m_hovered ? -2 : 0);
+    painter.setPen(QPen(AppAccent::withOpacity(m_color, m_hovered ? 0.6 : 0.3), 1.2));
+    painter.setBrush(AppAccent::withOpacity(m_color, m_hovered ? kPillHoverTint : kPillTint));
+    painter.drawRoundedRect(box, 10, 10);
+    const double iconSize = m_compact ? 14 : 16;
+    const QFont font = AppFonts::poppins(m_compact ? 11 : 12, 600);
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(m_label);
+    const double total = iconSize + 6 + textWidth;
+    const double x = box.center().x() - total / 2;
+    // With a caption the label line moves up and the caption goes under it.
+    const QFont captionFont = AppFonts::poppins(m_compact ? 10 : 11, 600);
+    const double captionHeight = m_caption.isEmpty() ? 0 : QFontMetricsF(captionFont).height();
+    const QRectF line(box.left(), box.top(), box.width(), box.height() - captionHeight);
+    paintIcon(painter, m_icon, QRectF(x, line.center().y() - iconSize / 2, iconSize, iconSize), m_color);
+    painter.setPen(m_color);
+    painter.setFont(font);
+    painter.drawText(QRectF(x + iconSize + 6, line.top(), textWidth + 2, line.height()), Qt::AlignVCenter,
+                     m_label);
+    if (!m_caption.isEmpty()) {
+        painter.setFont(captionFont);
+        painter.drawText(QRectF(box.left(), line.bottom() - captionHeight / 3, box.width(), captionHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, m_caption);
+    }
+}
+
+void ActionPill::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+        onTap();
+}
+
+void ActionPill::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && onTap)
+        onTap();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void ActionPill::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void ActionPill::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    update();
 }
 
 StepIndicator::StepIndicator(QStringList labels, int active, QWidget *parent) : QWidget(parent)
@@ -378,13 +385,13 @@ VideoTestButtons::VideoTestButtons(bool compact, QWidget *parent) : QWidget(pare
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *video = new HoverPill(compact, this);
+    auto *video = new ActionPill(compact, this);
     video->setObjectName(QStringLiteral("videoPill"));
     video->onTap = [this] {
         if (m_enabled && onVideo)
             onVideo();
     };
-    auto *test = new HoverPill(compact, this);
+    auto *test = new ActionPill(compact, this);
     test->setObjectName(QStringLiteral("testPill"));
     test->present(AppIcon::Checklist, QStringLiteral("Test"), AppAccent::amber);
     test->onTap = [this] {
@@ -400,7 +407,7 @@ VideoTestButtons::VideoTestButtons(bool compact, QWidget *parent) : QWidget(pare
 
 void VideoTestButtons::setHasVideo(bool hasVideo)
 {
-    auto *pill = static_cast<HoverPill *>(m_video);
+    auto *pill = static_cast<ActionPill *>(m_video);
     if (hasVideo)
         pill->present(AppIcon::CheckCircle, QStringLiteral("Video mavjud"), AppAccent::green);
     else

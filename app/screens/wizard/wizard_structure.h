@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/video_lesson.h"
+#include "widgets/app_icons.h"
 
 #include <QHash>
 #include <QList>
@@ -20,7 +21,6 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 class TextController;
-class AppIcon;
 
 // The pieces of a wizard's structure step that the course and lesson steps share: the step
 // indicator, topic cards with their subtopic rows, and the buttons in them.
@@ -76,6 +76,35 @@ private:
     QColor m_color;
     bool m_spin;
     bool m_hovered = false;
+};
+
+// One pill of a topic's actions: an icon and a label in its colour on a faint tint, and an
+// optional caption under them (a count).
+class ActionPill : public QWidget {
+    Q_OBJECT
+public:
+    ActionPill(bool compact, QWidget *parent = nullptr);
+    std::function<void()> onTap;
+    void present(const AppIcon &icon, const QString &label, const QColor &color);
+    void setCaption(const QString &caption);
+    QString label() const { return m_label; }
+    QString caption() const { return m_caption; }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool m_compact;
+    bool m_hovered = false;
+    AppIcon m_icon{AppIcon::PlayCircle};
+    QString m_label;
+    QString m_caption;
+    QColor m_color;
 };
 
 // The video and test pills of a topic or subtopic.
@@ -166,6 +195,10 @@ private:
     AddButton *m_addSub = nullptr;
     QHash<QString, QWidget *> m_rows;
 };
+
+// The name field of a topic or subtopic card, and its number badge.
+QLineEdit *nameField(const QString &hint, QWidget *parent);
+QLabel *numberBadge(QWidget *parent);
 
 // Binds a line edit to a text controller in both directions.
 void bindText(QLineEdit *edit, TextController *controller);

@@ -48,11 +48,11 @@ protected:
 
 class EmojiTile : public QLabel {
 public:
-    EmojiTile(const QString &emoji, QWidget *parent) : QLabel(emoji, parent)
+    EmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent) : QLabel(emoji, parent)
     {
-        setFixedSize(kBadgeTile, kBadgeTile);
+        setFixedSize(size, size);
         setAlignment(Qt::AlignCenter);
-        setFont(AppFonts::poppins(22));
+        setFont(AppFonts::poppins(emojiSize));
     }
 
 protected:
@@ -70,6 +70,11 @@ protected:
 
 } // namespace
 
+QLabel *contentEmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent)
+{
+    return new EmojiTile(emoji, size, emojiSize, parent);
+}
+
 QWidget *contentBadge(const QString &emoji, const QString &nameText, const QString &captionText,
                       QWidget *parent)
 {
@@ -78,7 +83,7 @@ QWidget *contentBadge(const QString &emoji, const QString &nameText, const QStri
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(new EmojiTile(emoji, badge));
+    row->addWidget(new EmojiTile(emoji, kBadgeTile, 22, badge));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(badge);

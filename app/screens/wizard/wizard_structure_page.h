@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QVBoxLayout;
 enum class TestContext;
 
@@ -90,3 +91,6 @@ private:
 // The badge of a structure step: the emoji tile, the name on one line (and a caption under it
 // when given) and "2-qadam".
 QWidget *contentBadge(const QString &emoji, const QString &name, const QString &caption, QWidget *parent);
+
+// A content's emoji on a square of the brand gradient.
+QLabel *contentEmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent);
