@@ -146,10 +146,14 @@ struct EditApp {
     }
     Json lastBody() const
     {
-        const QList<FakeBackend::Request> patches = app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/"));
+        const QList<FakeBackend::Request> patches =
+            app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/"));
         return patches.isEmpty() ? Json() : patches.last().json();
     }
-    int patchCount() const { return int(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size()); }
+    int patchCount() const
+    {
+        return int(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size());
+    }
     CourseState *store() const { return courses; }
     QColor snackColour() const
     {
@@ -181,19 +185,25 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QColor>("colour");
         QTest::newRow("free whatever its price")
-            << R"({"id":"c9","name":"K","isFree":true,"price":50000,"status":"published"})" << "Bepul"
+            << R"({"id":"c9","name":"K","isFree":true,"price":50000,"status":"published"})"
+            << "Bepul"
             << "Nashr etilgan" << QColor(0x10, 0xB9, 0x81);
-        QTest::newRow("paid at zero") << R"({"id":"c9","name":"K","isFree":false,"price":0,"status":"archived"})"
-                                      << "0 so'm"
-                                      << "Arxivlangan" << QColor(0x94, 0xA3, 0xB8);
+        QTest::newRow("paid at zero")
+            << R"({"id":"c9","name":"K","isFree":false,"price":0,"status":"archived"})"
+            << "0 so'm"
+            << "Arxivlangan" << QColor(0x94, 0xA3, 0xB8);
         QTest::newRow("rounded, no groups")
-            << R"({"id":"c9","name":"K","isFree":false,"price":1250000.6,"status":"scheduled"})" << "1250001 so'm"
+            << R"({"id":"c9","name":"K","isFree":false,"price":1250000.6,"status":"scheduled"})"
+            << "1250001 so'm"
             << "Rejalashtirilgan" << QColor(0x8B, 0x5C, 0xF6);
-        QTest::newRow("draft") << R"({"id":"c9","name":"K","price":1000,"status":"draft"})" << "1000 so'm"
+        QTest::newRow("draft") << R"({"id":"c9","name":"K","price":1000,"status":"draft"})"
+                               << "1000 so'm"
                                << "Qoralama" << QColor(0xF5, 0x9E, 0x0B);
-        QTest::newRow("missing status") << R"({"id":"c9","name":"K","price":1000})" << "1000 so'm"
+        QTest::newRow("missing status") << R"({"id":"c9","name":"K","price":1000})"
+                                        << "1000 so'm"
                                         << "Qoralama" << QColor(0xF5, 0x9E, 0x0B);
-        QTest::newRow("unknown status") << R"({"id":"c9","name":"K","price":1000,"status":"deleted"})" << "1000 so'm"
+        QTest::newRow("unknown status") << R"({"id":"c9","name":"K","price":1000,"status":"deleted"})"
+                                        << "1000 so'm"
                                         << "Qoralama" << QColor(0xF5, 0x9E, 0x0B);
     }
     void summaryShowsPriceAndStatus()
@@ -254,7 +264,8 @@ private slots:
         page->pickEmoji();
         ModalLayer *sheet = nullptr;
         QTRY_VERIFY((sheet = edit.app.layer(QStringLiteral("emojiSheet"))) != nullptr);
-        const QList<EmojiPickerTile *> tiles = sheet->findChildren<EmojiPickerTile *>(QStringLiteral("emojiChoice"));
+        const QList<EmojiPickerTile *> tiles =
+            sheet->findChildren<EmojiPickerTile *>(QStringLiteral("emojiChoice"));
         QCOMPARE(tiles.size(), 18);
         // The course's own emoji is marked; it is in the list.
         for (EmojiPickerTile *tile : tiles)
@@ -278,7 +289,8 @@ private slots:
         QCOMPARE(text(body.at("status")), QStringLiteral("published"));
         // Back on the hub, which shows the new name at once.
         QTRY_COMPARE(Navigator::app()->top(), edit.hub.data());
-        QCOMPARE(edit.hub->findChild<QLabel *>(QStringLiteral("summaryName"))->text(), QStringLiteral("Fizika"));
+        QCOMPARE(edit.hub->findChild<QLabel *>(QStringLiteral("summaryName"))->text(),
+                 QStringLiteral("Fizika"));
         QCOMPARE(edit.hub->findChild<QLabel *>(QStringLiteral("summaryEmoji"))->text(), QStringLiteral("🎓"));
         QCOMPARE(edit.app.snack(), QStringLiteral("Saqlandi ✅"));
     }
@@ -428,7 +440,8 @@ private slots:
         QVERIFY(page->isSaving());
         QVERIFY(!page->saveBar()->saveButton()->isEnabled());
         QVERIFY(!page->saveBar()->leaveButton()->isEnabled());
-        QTRY_COMPARE(Navigator::app()->top(), popCount == 1 ? static_cast<QWidget *>(edit.hub.data()) : below);
+        QTRY_COMPARE(Navigator::app()->top(),
+                     popCount == 1 ? static_cast<QWidget *>(edit.hub.data()) : below);
         QCOMPARE(edit.app.snack(), QStringLiteral("Saqlandi ✅"));
         QCOMPARE(edit.store()->getCourse(course.id)->videoPassPercent, 50.0);
         if (popCount == 2)
@@ -522,7 +535,9 @@ private slots:
                            ->findChild<ActionPill *>(QStringLiteral("stageButton2"));
         QCOMPARE(stage2->caption(), QStringLiteral("1 ta"));
         QCOMPARE(stage2->color(), QColor(0x10, 0xB9, 0x81));
-        QVERIFY(page->card(QStringLiteral("tA"))->findChild<StatusChip *>(QStringLiteral("videoMark"))->isVisible());
+        QVERIFY(page->card(QStringLiteral("tA"))
+                    ->findChild<StatusChip *>(QStringLiteral("videoMark"))
+                    ->isVisible());
 
         // Saved untouched, only the flat topic's subtopic takes the topic's name; the empty
         // section stays.
@@ -531,8 +546,16 @@ private slots:
         QList<CourseSection> expected = course.sections;
         expected[0].topics[0].subtopics[0].name = QStringLiteral("Atom");
         QTRY_VERIFY(edit.store()->getCourse(course.id)->sections == expected);
-        QCOMPARE(text(edit.lastBody().at("data").at("sections").at(0).at("topics").at(0).at("subtopics").at(0).at(
-                     "test").at("id")),
+        QCOMPARE(text(edit.lastBody()
+                          .at("data")
+                          .at("sections")
+                          .at(0)
+                          .at("topics")
+                          .at(0)
+                          .at("subtopics")
+                          .at(0)
+                          .at("test")
+                          .at("id")),
                  QStringLiteral("t1"));
     }
 
@@ -692,7 +715,8 @@ private slots:
         QVERIFY(!TestTuzishScreen::draftFor(key2));
         click(other->saveBar()->saveButton());
         waitForSave(edit, 1);
-        const Subtopic saved = edit.store()->getCourse(second.id)->sections.at(0).topics.at(0).subtopics.at(0);
+        const Subtopic saved =
+            edit.store()->getCourse(second.id)->sections.at(0).topics.at(0).subtopics.at(0);
         QVERIFY(!saved.test && !saved.test2 && !saved.test3);
         Navigator::app()->popToFirst();
         settle();

@@ -72,6 +72,8 @@ Json sampleContents()
             row["data"] = editableLiveTest(row["data"]);
         if (row["id"] == "t1")
             row["data"].update(editableTestFields());
+        if (row["id"] == "c4")
+            row["data"]["sections"] = editableCourseSections();
     }
     return rows;
 }

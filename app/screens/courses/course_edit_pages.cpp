@@ -18,7 +18,6 @@
 #include "widgets/snack_bar.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -375,7 +374,8 @@ Course CourseInfoEditPage::buildUpdated(const Course &base) const
 
 Task<> CourseInfoEditPage::pickEmoji()
 {
-    auto *sheet = new BottomSheet(this, tr2(this, QStringLiteral("Emoji tanlang"), QStringLiteral("Select emoji")));
+    auto *sheet =
+        new BottomSheet(this, tr2(this, QStringLiteral("Emoji tanlang"), QStringLiteral("Select emoji")));
     sheet->setObjectName(QStringLiteral("emojiSheet"));
     auto *grid = new QWidget(sheet->card());
     auto *cells = new QGridLayout(grid);
@@ -460,14 +460,14 @@ CoursePriceEditPage::CoursePriceEditPage(Course course, QWidget *parent)
     column()->addWidget(label(QStringLiteral("Promo kod"), host));
     SurfaceCard *promo = card(host);
     promo->setObjectName(QStringLiteral("promoCard"));
-    SwitchLine promoLine = switchLine(QStringLiteral("Bir martalik promo kod"), QStringLiteral(" "),
-                                      AppAccent::violet, promo);
+    SwitchLine promoLine =
+        switchLine(QStringLiteral("Bir martalik promo kod"), QStringLiteral(" "), AppAccent::violet, promo);
     m_promoLine = promoLine.line;
     m_promoSwitch = promoLine.toggle;
     m_promoSwitch->setObjectName(QStringLiteral("promoSwitch"));
     m_promoSwitch->onChanged = [this](bool on) { setPromoEnabled(on); };
     promo->column()->addWidget(promoLine.widget);
-    promo->setGraphicsEffect(new QGraphicsOpacityEffect(promo));
+    m_promoTitle = promoLine.title;
     m_promoCard = promo;
     column()->addWidget(promo);
     column()->addStretch();
@@ -500,17 +500,17 @@ void CoursePriceEditPage::setPromoEnabled(bool on)
 void CoursePriceEditPage::refresh()
 {
     m_slider->setTexts(QString::number(m_months) + QStringLiteral(" oy"), QString());
-    m_slider->badge()->setText(QStringLiteral("%1 × %2 = %3 kun")
-                                   .arg(m_months)
-                                   .arg(kDaysPerMonth)
-                                   .arg(m_months * kDaysPerMonth));
+    m_slider->badge()->setText(
+        QStringLiteral("%1 × %2 = %3 kun").arg(m_months).arg(kDaysPerMonth).arg(m_months * kDaysPerMonth));
     m_freeSwitch->setValue(m_free);
     m_priceFrame->setVisible(!m_free);
     m_promoSwitch->setValue(m_promo);
     m_promoSwitch->setEnabled(!m_free);
     m_promoLine->setText(m_free ? QStringLiteral("Bepul kursda promo kod ishlamaydi")
                                 : QStringLiteral("O'quvchi promo kod orqali kiradi"));
-    static_cast<QGraphicsOpacityEffect *>(m_promoCard->graphicsEffect())->setOpacity(m_free ? kFreeOpacity : 1);
+    // Greyed rather than faded: an opacity effect would hide the switch, which has an effect of its own.
+    setTextTone(m_promoTitle, m_free ? TextTone::Hint : TextTone::Primary);
+    setTextTone(m_promoLine, m_free ? TextTone::Hint : TextTone::Secondary);
 }
 
 Course CoursePriceEditPage::buildUpdated(const Course &base) const
@@ -525,8 +525,8 @@ Course CoursePriceEditPage::buildUpdated(const Course &base) const
 
 CourseModeEditPage::CourseModeEditPage(Course course, QWidget *parent)
     : CourseEditPage(std::move(course), parent), m_video(this->course().videoPassPercent),
-      m_test(this->course().testPassPercent),
-      m_stage2{this->course().stage2Enabled, this->course().stage2PassPercent},
+      m_test(this->course().testPassPercent), m_stage2{this->course().stage2Enabled,
+                                                       this->course().stage2PassPercent},
       m_stage3{this->course().stage3Enabled, this->course().stage3PassPercent}
 {
     setObjectName(QStringLiteral("CourseModeEditPage"));
@@ -549,8 +549,9 @@ CourseModeEditPage::CourseModeEditPage(Course course, QWidget *parent)
 
     column()->addWidget(label(QStringLiteral("Video ko'rish foizi"), host));
     SurfaceCard *video = card(host);
-    m_videoSlider = percentSlider(tr2(this, QStringLiteral("Video foizi"), QStringLiteral("Video percentage")), 10,
-                                  100, m_video, AppAccent::violet, video);
+    m_videoSlider =
+        percentSlider(tr2(this, QStringLiteral("Video foizi"), QStringLiteral("Video percentage")), 10, 100,
+                      m_video, AppAccent::violet, video);
     m_videoSlider->setObjectName(QStringLiteral("videoSlider"));
     m_videoSlider->setLeadingIcon(AppIcon::PlayCircle);
     m_videoSlider->onChanged = [this](double value) {
@@ -562,8 +563,8 @@ CourseModeEditPage::CourseModeEditPage(Course course, QWidget *parent)
 
     column()->addWidget(label(QStringLiteral("Test o'tish foizi (1-bosqich)"), host));
     SurfaceCard *test = card(host);
-    m_testSlider = percentSlider(tr2(this, QStringLiteral("Test foizi"), QStringLiteral("Test percentage")), 50,
-                                 100, m_test, AppAccent::amber, test);
+    m_testSlider = percentSlider(tr2(this, QStringLiteral("Test foizi"), QStringLiteral("Test percentage")),
+                                 50, 100, m_test, AppAccent::amber, test);
     m_testSlider->setObjectName(QStringLiteral("testSlider"));
     m_testSlider->setLeadingIcon(AppIcon::Quiz);
     m_testSlider->onChanged = [this](double value) {
@@ -575,12 +576,13 @@ CourseModeEditPage::CourseModeEditPage(Course course, QWidget *parent)
 
     column()->addSpacing(kBlockGap - kSectionGap);
     column()->addWidget(stageOptionalCard(m_stage2, 2, QStringLiteral("2-bosqich test (ixtiyoriy)"),
-                                          QStringLiteral("1-bosqich testidan o'tgach ochiladi"), m_stage2Switch,
-                                          m_stage2Slider));
+                                          QStringLiteral("1-bosqich testidan o'tgach ochiladi"),
+                                          m_stage2Switch, m_stage2Slider));
     column()->addSpacing(kBlockGap - kSectionGap);
-    column()->addWidget(stageOptionalCard(m_stage3, 3, QStringLiteral("3-bosqich test (ixtiyoriy)"),
-                                          QStringLiteral("O'tilgan oxirgi bosqichdan so'ng yangi mavzu ochiladi"),
-                                          m_stage3Switch, m_stage3Slider));
+    column()->addWidget(
+        stageOptionalCard(m_stage3, 3, QStringLiteral("3-bosqich test (ixtiyoriy)"),
+                          QStringLiteral("O'tilgan oxirgi bosqichdan so'ng yangi mavzu ochiladi"),
+                          m_stage3Switch, m_stage3Slider));
     column()->addStretch();
     refresh();
 }

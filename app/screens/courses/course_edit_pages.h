@@ -119,7 +119,6 @@ public:
     static constexpr int kMonthsDefault = 3;
     static constexpr int kMonthsMax = 12;
     static constexpr int kDaysPerMonth = 30;
-    static constexpr double kFreeOpacity = 0.4;
 
     explicit CoursePriceEditPage(Course course, QWidget *parent = nullptr);
     // The months of a stored duration: its digits read as a number, 3 when there are none or they
@@ -144,6 +143,7 @@ private:
     QWidget *m_priceFrame = nullptr;
     QLineEdit *m_price = nullptr;
     QWidget *m_promoCard = nullptr;
+    QLabel *m_promoTitle = nullptr;
     QLabel *m_promoLine = nullptr;
     PremiumSwitch *m_promoSwitch = nullptr;
     int m_months = kMonthsDefault;

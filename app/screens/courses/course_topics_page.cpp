@@ -174,7 +174,8 @@ public:
         head->addWidget(m_expand);
         auto *remove = new MiniIconAction(AppIcon::Delete, AppAccent::red, kIconSize, false, this);
         remove->setObjectName(QStringLiteral("removeTopic"));
-        remove->setAccessibleName(tr2(this, QStringLiteral("Mavzuni o'chirish"), QStringLiteral("Delete topic")));
+        remove->setAccessibleName(
+            tr2(this, QStringLiteral("Mavzuni o'chirish"), QStringLiteral("Delete topic")));
         const QString id = entry.topicId;
         remove->onTap = [page, id] { page->removeTopic(id); };
         head->addWidget(remove);
@@ -292,8 +293,8 @@ private:
         auto *head = new QHBoxLayout;
         row->badge = numberBadge(row->widget);
         head->addWidget(row->badge);
-        auto *name = nameField(tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")),
-                               row->widget);
+        auto *name = nameField(
+            tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")), row->widget);
         name->setObjectName(QStringLiteral("subtopicName"));
         bindText(name, sub.nameCtrl.get());
         head->addWidget(name, 1);
@@ -564,7 +565,8 @@ void CourseTopicsPage::refresh()
     m_empty->setVisible(m_topics.empty());
 }
 
-CourseTopicMedia *CourseTopicsPage::media(const QString &topicId, const std::optional<QString> &subtopicId) const
+CourseTopicMedia *CourseTopicsPage::media(const QString &topicId,
+                                          const std::optional<QString> &subtopicId) const
 {
     CourseTopicEntry *entry = topic(topicId);
     if (!entry)
@@ -583,8 +585,9 @@ Task<> CourseTopicsPage::openVideo(QString topicId, std::optional<QString> subto
     QPointer<CourseTopicsPage> self(this);
     if (!held->savedVideo) {
         // The editor opens after the warning however it was closed.
-        co_await showUnlistedWarning(QPointer<QWidget>(this), tr2(this, QStringLiteral("Muhim!"), QStringLiteral("Important!")),
-                                     QStringLiteral("Faqat Unlisted YouTube video havolasini joylashtiring."));
+        co_await showUnlistedWarning(
+            QPointer<QWidget>(this), tr2(this, QStringLiteral("Muhim!"), QStringLiteral("Important!")),
+            QStringLiteral("Faqat Unlisted YouTube video havolasini joylashtiring."));
         if (!isStillShown(self))
             co_return;
         held = media(topicId, subtopicId);
@@ -621,7 +624,8 @@ Task<> CourseTopicsPage::openTest(QString topicId, std::optional<QString> subtop
     }
 }
 
-std::optional<CourseTest> CourseTopicsPage::resolveCourseTest(const CourseStageTest &stage, const QString &title)
+std::optional<CourseTest> CourseTopicsPage::resolveCourseTest(const CourseStageTest &stage,
+                                                              const QString &title)
 {
     // A stored test the composer never opened is written back as it was stored.
     if (stage.saved && !stage.reopened)
