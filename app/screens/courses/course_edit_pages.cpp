@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/courses/create_course_screen.h"
+#include "screens/tests/composer_controls.h"
 #include "screens/wizard/wizard_info.h"
 #include "state/course_state.h"
 #include "theme/app_colors.h"
@@ -105,16 +106,6 @@ QLabel *coloured(const QString &text, double size, int weight, const QColor &col
     return label;
 }
 
-QLabel *plain(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setFont(AppFonts::poppins(size, weight));
-    setTextTone(label, tone);
-    return label;
-}
-
 // A title with a line under it and a switch at the right end.
 struct SwitchLine {
     QWidget *widget = nullptr;
@@ -131,10 +122,10 @@ SwitchLine switchLine(const QString &title, const QString &line, const QColor &a
     row->setContentsMargins(0, 0, 0, 0);
     auto *words = new QVBoxLayout;
     words->setSpacing(2);
-    made.title = plain(title, 14, 600, TextTone::Primary, made.widget);
+    made.title = composerLabel(title, 14, 600, TextTone::Primary, made.widget);
     words->addWidget(made.title);
     if (!line.isEmpty()) {
-        made.line = plain(line, 11, 400, TextTone::Secondary, made.widget);
+        made.line = composerLabel(line, 11, 400, TextTone::Secondary, made.widget);
         words->addWidget(made.line);
     }
     row->addLayout(words, 1);
@@ -268,7 +259,7 @@ Task<bool> CourseEditPage::doSave(QPointer<CourseEditPage> page, Course course, 
 
 QLabel *CourseEditPage::label(const QString &text, QWidget *parent)
 {
-    auto *label = plain(text, kLabelSize, 600, TextTone::Secondary, parent);
+    auto *label = composerLabel(text, kLabelSize, 600, TextTone::Secondary, parent);
     label->setContentsMargins(0, kBlockGap - kSectionGap, 0, kLabelGap - kSectionGap);
     return label;
 }
@@ -449,7 +440,7 @@ CoursePriceEditPage::CoursePriceEditPage(Course course, QWidget *parent)
     m_price->setAccessibleName(QStringLiteral("Narx"));
     m_price->setValidator(new PriceFormatter(m_price));
     m_price->setInputMethodHints(Qt::ImhDigitsOnly);
-    auto *suffix = plain(QStringLiteral("so'm"), 13, 500, TextTone::Secondary, m_priceFrame);
+    auto *suffix = composerLabel(QStringLiteral("so'm"), 13, 500, TextTone::Secondary, m_priceFrame);
     suffix->setWordWrap(false);
     static_cast<QHBoxLayout *>(m_priceFrame->layout())->addWidget(suffix);
     if (this->course().price > 0)
@@ -539,10 +530,11 @@ CourseModeEditPage::CourseModeEditPage(Course course, QWidget *parent)
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(14, 12, 14, 12);
     noticeRow->addWidget(new IconView(AppIcon::Info, 20, TextTone::Accent, notice), 0, Qt::AlignTop);
-    noticeRow->addWidget(plain(QStringLiteral("O'quvchi keyingi mavzuga o'tish uchun belgilangan foizni "
-                                              "bajarishi kerak."),
-                               13, 500, TextTone::Primary, notice),
-                         1);
+    noticeRow->addWidget(
+        composerLabel(QStringLiteral("O'quvchi keyingi mavzuga o'tish uchun belgilangan foizni "
+                                     "bajarishi kerak."),
+                      13, 500, TextTone::Primary, notice),
+        1);
     auto *noticeCard = new SurfaceCard(host);
     noticeCard->column()->addWidget(notice);
     column()->addWidget(noticeCard);

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -78,6 +77,16 @@ struct MediaButtons {
     QLabel *link = nullptr;
     ActionPill *video = nullptr;
     std::array<ActionPill *, 3> stages{};
+
+    // The buttons of a subtopic row.
+    static MediaButtons of(QWidget *row)
+    {
+        MediaButtons found;
+        found.video = row->findChild<ActionPill *>(QStringLiteral("videoButton"));
+        for (int i = 0; i < 3; ++i)
+            found.stages[i] = row->findChild<ActionPill *>(QStringLiteral("stageButton%1").arg(i + 1));
+        return found;
+    }
 
     void show(const CourseTopicMedia &media) const
     {
@@ -205,17 +214,8 @@ public:
             [page, id](int stage) { page->openTest(id, std::nullopt, stage); });
         body->addWidget(m_flat);
 
-        m_subArea = new QWidget(m_body);
-        auto *subColumn = new QVBoxLayout(m_subArea);
-        subColumn->setContentsMargins(0, 0, 0, 0);
-        subColumn->setSpacing(8);
-        m_subRows = new QVBoxLayout;
-        m_subRows->setSpacing(8);
-        subColumn->addLayout(m_subRows);
-        auto *add = new AddButton(QStringLiteral("+ Mavzucha qo'shish"), true, m_subArea);
-        add->setObjectName(QStringLiteral("addSubtopic"));
-        add->onTap = [this] { m_page->addSubtopicEntry(m_entry); };
-        subColumn->addWidget(add);
+        m_subArea = new SubtopicRows(m_body);
+        m_subArea->addButton()->onTap = [this] { m_page->addSubtopicEntry(m_entry); };
         body->addWidget(m_subArea);
         column->addWidget(m_body);
         // The marks follow the name field's neighbours only; the link does not change as typed.
@@ -233,35 +233,17 @@ public:
         m_subArea->setVisible(m_entry.hasSubtopics);
         m_own.show(m_entry);
 
-        QSet<QString> alive;
+        QStringList ids;
+        for (const auto &sub : m_entry.subtopicEntries)
+            ids.append(sub->id);
+        m_subArea->sync(ids, [this](const QString &id) { return makeRow(*m_entry.subtopic(id)); });
         for (int i = 0; i < int(m_entry.subtopicEntries.size()); ++i) {
-            CourseSubtopicEntry &sub = *m_entry.subtopicEntries[i];
-            alive.insert(sub.id);
-            Row *row = m_rows.value(sub.id);
-            if (!row) {
-                row = makeRow(sub);
-                m_rows.insert(sub.id, row);
-            }
-            if (m_subRows->indexOf(row->widget) != i) {
-                m_subRows->removeWidget(row->widget);
-                m_subRows->insertWidget(i, row->widget);
-            }
-            row->badge->setText(QString::number(i + 1));
-            row->buttons.show(sub);
-        }
-        for (auto it = m_rows.begin(); it != m_rows.end();) {
-            if (alive.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            it.value()->widget->hide();
-            it.value()->widget->deleteLater();
-            delete it.value();
-            it = m_rows.erase(it);
+            const CourseSubtopicEntry &sub = *m_entry.subtopicEntries[i];
+            QWidget *row = m_subArea->row(sub.id);
+            row->findChild<QLabel *>(QStringLiteral("subtopicBadge"))->setText(QString::number(i + 1));
+            MediaButtons::of(row).show(sub);
         }
     }
-
-    ~TopicEditCard() override { qDeleteAll(m_rows); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -274,31 +256,25 @@ protected:
     }
 
 private:
-    struct Row {
-        QWidget *widget = nullptr;
-        QLabel *badge = nullptr;
-        MediaButtons buttons;
-    };
-
-    Row *makeRow(CourseSubtopicEntry &sub)
+    QWidget *makeRow(CourseSubtopicEntry &sub)
     {
-        auto *row = new Row;
-        row->widget = new QWidget(m_subArea);
-        row->widget->setObjectName(QStringLiteral("subtopicRow_") + sub.id);
-        row->widget->setAutoFillBackground(true);
-        row->widget->setBackgroundRole(QPalette::Base);
-        auto *column = new QVBoxLayout(row->widget);
+        auto *row = new QWidget(m_subArea);
+        row->setObjectName(QStringLiteral("subtopicRow_") + sub.id);
+        row->setAutoFillBackground(true);
+        row->setBackgroundRole(QPalette::Base);
+        auto *column = new QVBoxLayout(row);
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(8);
         auto *head = new QHBoxLayout;
-        row->badge = numberBadge(row->widget);
-        head->addWidget(row->badge);
-        auto *name = nameField(
-            tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")), row->widget);
+        auto *badge = numberBadge(row);
+        badge->setObjectName(QStringLiteral("subtopicBadge"));
+        head->addWidget(badge);
+        auto *name =
+            nameField(tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")), row);
         name->setObjectName(QStringLiteral("subtopicName"));
         bindText(name, sub.nameCtrl.get());
         head->addWidget(name, 1);
-        auto *remove = new MiniIconAction(AppIcon::Close, AppAccent::red, 16, false, row->widget);
+        auto *remove = new MiniIconAction(AppIcon::Close, AppAccent::red, 16, false, row);
         remove->setObjectName(QStringLiteral("removeSubtopic"));
         remove->setAccessibleName(
             tr2(this, QStringLiteral("Mavzuchani o'chirish"), QStringLiteral("Delete subtopic")));
@@ -308,8 +284,8 @@ private:
         column->addLayout(head);
         CourseTopicsPage *page = m_page;
         const QString topicId = m_entry.topicId;
-        row->buttons = mediaButtons(
-            column, row->widget, false, [page, topicId, id] { page->openVideo(topicId, id); },
+        mediaButtons(
+            column, row, false, [page, topicId, id] { page->openVideo(topicId, id); },
             [page, topicId, id](int stage) { page->openTest(topicId, id, stage); });
         return row;
     }
@@ -324,9 +300,7 @@ private:
     PremiumSwitch *m_switch = nullptr;
     QWidget *m_flat = nullptr;
     MediaButtons m_own;
-    QWidget *m_subArea = nullptr;
-    QVBoxLayout *m_subRows = nullptr;
-    QHash<QString, Row *> m_rows;
+    SubtopicRows *m_subArea = nullptr;
 };
 
 } // namespace

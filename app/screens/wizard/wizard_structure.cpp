@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -421,6 +420,43 @@ void VideoTestButtons::setActive(bool enabled)
     m_test->setEnabled(enabled);
 }
 
+SubtopicRows::SubtopicRows(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(8);
+    column->addLayout(m_rows);
+    m_add = new AddButton(QStringLiteral("+ Mavzucha qo'shish"), true, this);
+    m_add->setObjectName(QStringLiteral("addSubtopic"));
+    column->addWidget(m_add);
+}
+
+void SubtopicRows::sync(const QStringList &ids, const std::function<QWidget *(const QString &)> &make)
+{
+    for (int i = 0; i < ids.size(); ++i) {
+        QWidget *row = m_byId.value(ids.at(i));
+        if (!row) {
+            row = make(ids.at(i));
+            m_byId.insert(ids.at(i), row);
+        }
+        if (m_rows->indexOf(row) != i) {
+            m_rows->removeWidget(row);
+            m_rows->insertWidget(i, row);
+        }
+    }
+    for (auto it = m_byId.begin(); it != m_byId.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_byId.erase(it);
+    }
+}
+
 bool WizardTopicEntry::hasName() const
 {
     return !name->text().trimmed().isEmpty();
@@ -480,17 +516,8 @@ TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool swi
     m_own->onTest = [this] { m_actions.test(); };
     column->addWidget(m_own);
 
-    m_subArea = new QWidget(this);
-    auto *subColumn = new QVBoxLayout(m_subArea);
-    subColumn->setContentsMargins(0, 0, 0, 0);
-    subColumn->setSpacing(8);
-    m_subRows = new QVBoxLayout;
-    m_subRows->setSpacing(8);
-    subColumn->addLayout(m_subRows);
-    m_addSub = new AddButton(QStringLiteral("+ Mavzucha qo'shish"), true, m_subArea);
-    m_addSub->setObjectName(QStringLiteral("addSubtopic"));
-    m_addSub->onTap = [this] { m_actions.addSubtopic(); };
-    subColumn->addWidget(m_addSub);
+    m_subArea = new SubtopicRows(this);
+    m_subArea->addButton()->onTap = [this] { m_actions.addSubtopic(); };
     column->addWidget(m_subArea);
     // The enabling follows the name as it is typed.
     connect(entry.name, &TextController::changed, this, [this] { refresh(m_index); });
@@ -547,34 +574,19 @@ void TopicCard::refresh(int index)
     m_own->setActive(named);
     m_own->setHasVideo(m_entry.video.has_value());
     m_subArea->setVisible(m_entry.hasSubtopics);
-    m_addSub->setEnabled(named);
+    m_subArea->addButton()->setEnabled(named);
 
-    // Rows follow the entries by id: a removal takes its own row and leaves the others' fields.
-    QSet<QString> alive;
+    QStringList ids;
+    for (const auto &sub : m_entry.subtopics)
+        ids.append(sub->id);
+    m_subArea->sync(ids, [this](const QString &id) { return makeRow(*m_entry.subtopic(id)); });
     for (int i = 0; i < int(m_entry.subtopics.size()); ++i) {
-        WizardSubtopicEntry &sub = *m_entry.subtopics[i];
-        alive.insert(sub.id);
-        QWidget *row = m_rows.value(sub.id);
-        if (!row) {
-            row = makeRow(sub);
-            m_rows.insert(sub.id, row);
-        }
-        if (m_subRows->indexOf(row) != i) {
-            m_subRows->removeWidget(row);
-            m_subRows->insertWidget(i, row);
-        }
+        const WizardSubtopicEntry &sub = *m_entry.subtopics[i];
+        QWidget *row = m_subArea->row(sub.id);
         row->findChild<QLabel *>(QStringLiteral("subtopicBadge"))
             ->setText(QStringLiteral("%1.%2").arg(index + 1).arg(i + 1));
         row->findChild<VideoTestButtons *>(QStringLiteral("subtopicButtons"))
             ->setHasVideo(sub.video.has_value());
-    }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (alive.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->deleteLater();
-        it = m_rows.erase(it);
     }
 }
 

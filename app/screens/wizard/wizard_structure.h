@@ -107,6 +107,24 @@ private:
     QColor m_color;
 };
 
+// A topic card's subtopic rows over "+ Mavzucha qo'shish". Rows follow their entries by id: a
+// removal takes its own row and leaves the others' fields as they are.
+class SubtopicRows : public QWidget {
+    Q_OBJECT
+public:
+    explicit SubtopicRows(QWidget *parent = nullptr);
+    AddButton *addButton() const { return m_add; }
+    QWidget *row(const QString &id) const { return m_byId.value(id); }
+    // One row per id in this order, made by `make` the first time an id comes; rows of ids no
+    // longer given go.
+    void sync(const QStringList &ids, const std::function<QWidget *(const QString &)> &make);
+
+private:
+    QVBoxLayout *m_rows = nullptr;
+    AddButton *m_add = nullptr;
+    QHash<QString, QWidget *> m_byId;
+};
+
 // The video and test pills of a topic or subtopic.
 class VideoTestButtons : public QWidget {
     Q_OBJECT
@@ -169,9 +187,9 @@ public:
     void refresh(int index);
     QLineEdit *nameEdit() const { return m_nameEdit; }
     VideoTestButtons *ownButtons() const { return m_own; }
-    AddButton *addSubtopicButton() const { return m_addSub; }
+    AddButton *addSubtopicButton() const { return m_subArea->addButton(); }
     PremiumSwitch *subtopicSwitch() const { return m_switch; }
-    QWidget *subtopicRow(const QString &id) const { return m_rows.value(id); }
+    QWidget *subtopicRow(const QString &id) const { return m_subArea->row(id); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -190,10 +208,7 @@ private:
     QLineEdit *m_nameEdit = nullptr;
     PremiumSwitch *m_switch = nullptr;
     VideoTestButtons *m_own = nullptr;
-    QWidget *m_subArea = nullptr;
-    QVBoxLayout *m_subRows = nullptr;
-    AddButton *m_addSub = nullptr;
-    QHash<QString, QWidget *> m_rows;
+    SubtopicRows *m_subArea = nullptr;
 };
 
 // The name field of a topic or subtopic card, and its number badge.
