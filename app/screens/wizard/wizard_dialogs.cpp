@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/shared/screen_presence.h"
+#include "screens/tests/test_save.h"
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
@@ -367,93 +368,44 @@ protected:
 
 } // namespace
 
-SaveTypeSheet::SaveTypeSheet(QWidget *anchor, int videoCount, int testCount)
-    : BottomSheet(anchor, tr2(anchor, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")))
-{
-    setObjectName(QStringLiteral("saveTypeSheet"));
-    setCardRadius(kRadius);
-    auto *stats = new StatsBox(card());
-    auto *statsRow = new QHBoxLayout(stats);
-    statsRow->setContentsMargins(12, 14, 12, 14);
-    statsRow->addWidget(statChip(AppIcon::PlayCircle, videoCount, QStringLiteral("ta video"),
-                                 QStringLiteral("videoCount"), stats),
-                        1);
-    statsRow->addWidget(
-        statChip(AppIcon::Quiz, testCount, QStringLiteral("ta test"), QStringLiteral("testCount"), stats), 1);
-    addRow(stats);
-
-    struct Choice {
-        AppIcon icon;
-        const char *label;
-        QColor color;
-        const char *status;
-    };
-    const Choice choices[] = {
-        {AppIcon::Rocket, "Hozir nashr etish", AppAccent::green, "published"},
-        {AppIcon::Schedule, "Nashr etishni rejalashtirish", AppAccent::indigo, "scheduled"},
-        {AppIcon::Drafts, "Qoralamaga saqlash", AppAccent::amber, "draft"},
-        {AppIcon::Archive, "Arxivga saqlash", AppAccent::slate, "archived"},
-    };
-    for (const Choice &choice : choices) {
-        auto *face = new GradientButton;
-        face->setText(QString::fromUtf8(choice.label));
-        face->setIcon(choice.icon);
-        face->setFill(choice.color);
-        face->setFixedHeight(kButtonHeight);
-        face->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *button = new AnimatedTapCard(face, card());
-        button->setObjectName(QStringLiteral("save_") + QLatin1String(choice.status));
-        button->setAccessibleName(face->text());
-        button->setCursor(Qt::PointingHandCursor);
-        const QString status = QLatin1String(choice.status);
-        button->onTap = [this, status] {
-            if (status == QLatin1String("scheduled"))
-                schedule();
-            else
-                choose({status, std::nullopt});
-        };
-        addRow(button);
-    }
-}
-
-Task<> SaveTypeSheet::schedule()
-{
-    if (m_picking)
-        co_return;
-    m_picking = true;
-    QPointer<SaveTypeSheet> self(this);
-    const QDate today = QDate::currentDate();
-    const std::optional<QDate> day =
-        co_await showDatePicker(QPointer<QWidget>(this), QStringLiteral("Nashr sanasini tanlang"),
-                                today.addDays(1), today, today.addDays(kScheduleAheadDays));
-    if (!self)
-        co_return;
-    m_picking = false;
-    if (day)
-        choose({QStringLiteral("scheduled"), day});
-}
-
-void SaveTypeSheet::choose(SaveChoice choice)
-{
-    if (m_choice || isClosed())
-        return;
-    m_choice = std::move(choice);
-    close();
-}
-
 Task<std::optional<SaveChoice>> SaveTypeSheet::ask(QPointer<QWidget> anchor, int videoCount, int testCount)
 {
     if (!anchor)
         co_return std::nullopt;
-    QPointer<SaveTypeSheet> sheet = new SaveTypeSheet(anchor, videoCount, testCount);
-    // The sheet goes once its wait is over; the choice is read before.
-    std::optional<SaveChoice> choice;
-    QObject::connect(sheet, &ModalLayer::closed, [sheet, &choice] {
-        if (sheet)
-            choice = sheet->m_choice;
-    });
-    co_await sheet->exec();
-    co_return choice;
+    auto prepare = [videoCount, testCount](BottomSheet &sheet) {
+        sheet.setCardRadius(kRadius);
+        auto *stats = new StatsBox(sheet.card());
+        auto *statsRow = new QHBoxLayout(stats);
+        statsRow->setContentsMargins(12, 14, 12, 14);
+        statsRow->addWidget(statChip(AppIcon::PlayCircle, videoCount, QStringLiteral("ta video"),
+                                     QStringLiteral("videoCount"), stats),
+                            1);
+        statsRow->addWidget(
+            statChip(AppIcon::Quiz, testCount, QStringLiteral("ta test"), QStringLiteral("testCount"), stats),
+            1);
+        sheet.addRow(stats);
+    };
+    auto make = [](AppIcon icon, const QString &label, const QColor &color, const QString &status,
+                   std::function<void()> tap) -> QWidget * {
+        auto *face = new GradientButton;
+        face->setText(label);
+        // The wizards' publish button keeps its plain rocket.
+        face->setIcon(status == QLatin1String("published") ? AppIcon::Rocket : icon);
+        face->setFill(color);
+        face->setFixedHeight(kButtonHeight);
+        face->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *button = new AnimatedTapCard(face);
+        button->setObjectName(QStringLiteral("save_") + status);
+        button->setAccessibleName(label);
+        button->setCursor(Qt::PointingHandCursor);
+        button->onTap = std::move(tap);
+        return button;
+    };
+    const std::optional<SaveTypePick> pick = co_await pickSaveType(
+        anchor, tr2(anchor, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")), make, prepare);
+    if (!pick)
+        co_return std::nullopt;
+    co_return SaveChoice{pick->status, pick->day};
 }
 
 namespace {
