@@ -258,22 +258,10 @@ protected:
 private:
     QWidget *makeRow(CourseSubtopicEntry &sub)
     {
-        auto *row = new QWidget(m_subArea);
-        row->setObjectName(QStringLiteral("subtopicRow_") + sub.id);
-        row->setAutoFillBackground(true);
-        row->setBackgroundRole(QPalette::Base);
-        auto *column = new QVBoxLayout(row);
-        column->setContentsMargins(12, 10, 12, 10);
-        column->setSpacing(8);
-        auto *head = new QHBoxLayout;
-        auto *badge = numberBadge(row);
-        badge->setObjectName(QStringLiteral("subtopicBadge"));
-        head->addWidget(badge);
-        auto *name =
-            nameField(tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")), row);
-        name->setObjectName(QStringLiteral("subtopicName"));
-        bindText(name, sub.nameCtrl.get());
-        head->addWidget(name, 1);
+        const SubtopicRows::RowParts parts = m_subArea->newRow(sub.id, sub.nameCtrl.get());
+        QWidget *row = parts.row;
+        QVBoxLayout *column = parts.column;
+        QHBoxLayout *head = parts.head;
         auto *remove = new MiniIconAction(AppIcon::Close, AppAccent::red, 16, false, row);
         remove->setObjectName(QStringLiteral("removeSubtopic"));
         remove->setAccessibleName(
@@ -281,7 +269,6 @@ private:
         const QString id = sub.id;
         remove->onTap = [this, id] { m_page->removeSubtopicEntry(m_entry, id); };
         head->addWidget(remove);
-        column->addLayout(head);
         CourseTopicsPage *page = m_page;
         const QString topicId = m_entry.topicId;
         mediaButtons(

@@ -457,6 +457,29 @@ void SubtopicRows::sync(const QStringList &ids, const std::function<QWidget *(co
     }
 }
 
+SubtopicRows::RowParts SubtopicRows::newRow(const QString &id, TextController *nameText)
+{
+    RowParts parts;
+    parts.row = new QWidget(this);
+    parts.row->setObjectName(QStringLiteral("subtopicRow_") + id);
+    parts.row->setAutoFillBackground(true);
+    parts.row->setBackgroundRole(QPalette::Base);
+    parts.column = new QVBoxLayout(parts.row);
+    parts.column->setContentsMargins(12, 10, 12, 10);
+    parts.column->setSpacing(8);
+    parts.head = new QHBoxLayout;
+    auto *badge = numberBadge(parts.row);
+    badge->setObjectName(QStringLiteral("subtopicBadge"));
+    parts.head->addWidget(badge);
+    auto *name = nameField(tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")),
+                           parts.row);
+    name->setObjectName(QStringLiteral("subtopicName"));
+    bindText(name, nameText);
+    parts.head->addWidget(name, 1);
+    parts.column->addLayout(parts.head);
+    return parts;
+}
+
 bool WizardTopicEntry::hasName() const
 {
     return !name->text().trimmed().isEmpty();
@@ -525,20 +548,10 @@ TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool swi
 
 QWidget *TopicCard::makeRow(WizardSubtopicEntry &sub)
 {
-    auto *row = new QWidget(m_subArea);
-    row->setObjectName(QStringLiteral("subtopicRow_") + sub.id);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
-    auto *head = new QHBoxLayout;
-    auto *badge = numberBadge(row);
-    badge->setObjectName(QStringLiteral("subtopicBadge"));
-    head->addWidget(badge);
-    auto *name =
-        nameField(tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")), row);
-    name->setObjectName(QStringLiteral("subtopicName"));
-    bindText(name, sub.name);
-    head->addWidget(name, 1);
+    const SubtopicRows::RowParts parts = m_subArea->newRow(sub.id, sub.name);
+    QWidget *row = parts.row;
+    QVBoxLayout *column = parts.column;
+    QHBoxLayout *head = parts.head;
     const QString id = sub.id;
     auto *edit = new MiniIconAction(AppIcon::Edit, AppAccent::violet, 16, true, row);
     edit->setObjectName(QStringLiteral("renameSubtopic"));
@@ -552,14 +565,11 @@ QWidget *TopicCard::makeRow(WizardSubtopicEntry &sub)
         tr2(this, QStringLiteral("Mavzuchani o'chirish"), QStringLiteral("Delete subtopic")));
     remove->onTap = [this, id] { m_actions.removeSubtopic(id); };
     head->addWidget(remove);
-    column->addLayout(head);
     auto *buttons = new VideoTestButtons(true, row);
     buttons->setObjectName(QStringLiteral("subtopicButtons"));
     buttons->onVideo = [this, id] { m_actions.videoSubtopic(id); };
     buttons->onTest = [this, id] { m_actions.testSubtopic(id); };
     column->addWidget(buttons);
-    row->setAutoFillBackground(true);
-    row->setBackgroundRole(QPalette::Base);
     return row;
 }
 

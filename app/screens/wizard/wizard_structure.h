@@ -17,6 +17,7 @@
 class AnimationClock;
 class IconView;
 class PremiumSwitch;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -118,6 +119,15 @@ public:
     // One row per id in this order, made by `make` the first time an id comes; rows of ids no
     // longer given go.
     void sync(const QStringList &ids, const std::function<QWidget *(const QString &)> &make);
+
+    // A new row for `make`: its number badge ("subtopicBadge") and name field in `head`, which
+    // the caller ends with its own buttons, and `column` under it for the rest.
+    struct RowParts {
+        QWidget *row = nullptr;
+        QVBoxLayout *column = nullptr;
+        QHBoxLayout *head = nullptr;
+    };
+    RowParts newRow(const QString &id, TextController *name);
 
 private:
     QVBoxLayout *m_rows = nullptr;
