@@ -34,10 +34,13 @@ Course storeCourse(WizardApp &app, const Course &record)
     QPointer<CourseState> store(screen->bound<CourseState>());
     const std::optional<QString> error = async::waitFor(store->addCourse(record));
     [&] { QVERIFY(!error); }();
-    const Course stored = *store->getCourse(*store->lastAddedId());
+    std::optional<Course> stored;
+    if (store && store->lastAddedId())
+        stored = store->getCourse(*store->lastAddedId());
+    [&] { QVERIFY(stored); }();
     Navigator::app()->popToFirst();
     settle();
-    return stored;
+    return stored.value_or(record);
 }
 
 Course paidCourse()

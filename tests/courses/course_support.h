@@ -90,11 +90,16 @@ struct WizardApp {
         screen->nameEdit()->setText(name);
         screen->price()->setFree(true);
         const Course record = screen->buildCourse();
-        const std::optional<QString> error = async::waitFor(screen->bound<CourseState>()->addCourse(record));
+        // The store that took the course is the one asked for it back.
+        QPointer<CourseState> courses(screen->bound<CourseState>());
+        const std::optional<QString> error = async::waitFor(courses->addCourse(record));
         [&] { QVERIFY(!error); }();
-        const Course stored = *store()->getCourse(*store()->lastAddedId());
+        std::optional<Course> stored;
+        if (courses && courses->lastAddedId())
+            stored = courses->getCourse(*courses->lastAddedId());
+        [&] { QVERIFY(stored); }();
         Navigator::app()->popToFirst();
-        return stored;
+        return stored.value_or(record);
     }
     QList<FakeBackend::Request> requests(const QString &method, const QString &prefix) const
     {
