@@ -181,6 +181,8 @@ public:
     static const AppIcon AccountTree;
     static const AppIcon EmojiEmotions;
     static const AppIcon PhotoCamera;
+    static const AppIcon ExpandMore;
+    static const AppIcon ExpandLess;
 
 private:
     char32_t m_filled;
@@ -345,6 +347,8 @@ inline constexpr AppIcon AppIcon::Topic{0xf1c8};
 inline constexpr AppIcon AppIcon::AccountTree{0xe97a};
 inline constexpr AppIcon AppIcon::EmojiEmotions{0xea22};
 inline constexpr AppIcon AppIcon::PhotoCamera{0xe412};
+inline constexpr AppIcon AppIcon::ExpandMore{0xe5cf};
+inline constexpr AppIcon AppIcon::ExpandLess{0xe5ce};
 
 // A picture of the icon `size` logical pixels square for a device pixel ratio.
 QPixmap iconPixmap(AppIcon icon, int size, const QColor &color, bool filled = false, qreal ratio = 1.0);

@@ -19,15 +19,33 @@ constexpr double kShadowHover = 0.14;
 } // namespace
 
 HubCard::HubCard(AppIcon icon, const QString &title, const QString &subtitle, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon),
+    : QAbstractButton(parent), m_icon(icon), m_accent(AppAccent::violet),
       m_hover(new AnimatedValue(0, kHoverMs, Curves::easeInOut(), this, [this] { update(); }))
+{
+    build(title, subtitle);
+}
+
+HubCard::HubCard(const QString &emoji, const QColor &accent, const QString &title, const QString &subtitle,
+                 QWidget *parent)
+    : QAbstractButton(parent), m_icon(AppIcon::ChevronRight), m_emoji(emoji), m_accent(accent),
+      m_hover(new AnimatedValue(0, kHoverMs, Curves::easeInOut(), this, [this] { update(); }))
+{
+    build(title, subtitle);
+}
+
+int HubCard::tileSize() const
+{
+    return m_emoji.isEmpty() ? kIconTile : kEmojiTile;
+}
+
+void HubCard::build(const QString &title, const QString &subtitle)
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kShadow + kPadding + kIconTile + kGap, kShadow + kPadding, kShadow + kPadding,
+    row->setContentsMargins(kShadow + kPadding + tileSize() + kGap, kShadow + kPadding, kShadow + kPadding,
                             kShadow + kPadding);
     row->setSpacing(8);
     auto *words = new QVBoxLayout;
@@ -48,9 +66,11 @@ HubCard::HubCard(AppIcon icon, const QString &title, const QString &subtitle, QW
     }
     row->addLayout(words, 1);
     auto *chevron = new IconView(AppIcon::ChevronRight, kChevronSize, TextTone::Hint, this);
+    if (!m_emoji.isEmpty())
+        chevron->setColor(m_accent);
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron, 0, Qt::AlignVCenter);
-    setMinimumHeight(2 * (kShadow + kPadding) + kIconTile);
+    setMinimumHeight(2 * (kShadow + kPadding) + tileSize());
 }
 
 QString HubCard::title() const
@@ -101,9 +121,16 @@ void HubCard::paintEvent(QPaintEvent *)
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kPressedTint));
         painter.drawRoundedRect(card, kRadius, kRadius);
     }
-    const QRectF tile(card.left() + kPadding, card.center().y() - kIconTile / 2.0, kIconTile, kIconTile);
-    painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTileTint));
+    const int size = tileSize();
+    const QRectF tile(card.left() + kPadding, card.center().y() - size / 2.0, size, size);
+    painter.setBrush(AppAccent::withOpacity(m_accent, kTileTint));
     painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
+    if (!m_emoji.isEmpty()) {
+        painter.setPen(appColors(this).textPrimary);
+        painter.setFont(AppFonts::poppins(kEmojiSize));
+        painter.drawText(tile, Qt::AlignCenter, m_emoji);
+        return;
+    }
     const double inset = (kIconTile - kTileIcon) / 2.0;
     paintIcon(painter, m_icon, tile.adjusted(inset, inset, -inset, -inset), AppAccent::violet);
 }

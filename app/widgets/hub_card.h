@@ -3,6 +3,7 @@
 #include "widgets/app_icons.h"
 
 #include <QAbstractButton>
+#include <QColor>
 
 class AnimatedValue;
 class QLabel;
@@ -22,7 +23,13 @@ public:
     static constexpr int kShadow = 6;
     static constexpr int kHoverMs = 160;
 
+    static constexpr int kEmojiTile = 48;
+    static constexpr double kEmojiSize = 24;
+
     HubCard(AppIcon icon, const QString &title, const QString &subtitle, QWidget *parent = nullptr);
+    // An emoji on a tile tinted with `accent`, and the chevron in the accent.
+    HubCard(const QString &emoji, const QColor &accent, const QString &title, const QString &subtitle,
+            QWidget *parent = nullptr);
     QString title() const;
     QString subtitle() const;
     void setSubtitle(const QString &subtitle);
@@ -33,7 +40,12 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    void build(const QString &title, const QString &subtitle);
+    int tileSize() const;
+
     AppIcon m_icon;
+    QString m_emoji;
+    QColor m_accent;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     AnimatedValue *m_hover = nullptr;

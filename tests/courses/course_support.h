@@ -30,6 +30,7 @@ struct CourseBackend {
     int createStatus = 200;
     int updateStatus = 200;
     int delayMs = 0;
+    int updateDelayMs = 0;
     std::atomic<int> created{0};
 
     void install(FakeBackend &backend)
@@ -41,12 +42,15 @@ struct CourseBackend {
             response.delayMs = delayMs;
             return response;
         });
-        backend.onPrefix(
-            QStringLiteral("PATCH"), QStringLiteral("/contents/"), [this](const FakeBackend::Request &) {
-                return updateStatus == 200
-                           ? FakeBackend::json(200, Json{{"ok", true}})
-                           : FakeBackend::json(updateStatus, Json{{"message", "Saqlab bo'lmadi"}});
-            });
+        backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/contents/"),
+                         [this](const FakeBackend::Request &) {
+                             FakeBackend::Response response =
+                                 updateStatus == 200
+                                     ? FakeBackend::json(200, Json{{"ok", true}})
+                                     : FakeBackend::json(updateStatus, Json{{"message", "Saqlab bo'lmadi"}});
+                             response.delayMs = updateDelayMs;
+                             return response;
+                         });
     }
 };
 
@@ -86,11 +90,16 @@ struct WizardApp {
         screen->nameEdit()->setText(name);
         screen->price()->setFree(true);
         const Course record = screen->buildCourse();
-        const std::optional<QString> error = async::waitFor(screen->bound<CourseState>()->addCourse(record));
+        // The store that took the course is the one asked for it back.
+        QPointer<CourseState> courses(screen->bound<CourseState>());
+        const std::optional<QString> error = async::waitFor(courses->addCourse(record));
         [&] { QVERIFY(!error); }();
-        const Course stored = *store()->getCourse(*store()->lastAddedId());
+        std::optional<Course> stored;
+        if (courses && courses->lastAddedId())
+            stored = courses->getCourse(*courses->lastAddedId());
+        [&] { QVERIFY(stored); }();
         Navigator::app()->popToFirst();
-        return stored;
+        return stored.value_or(record);
     }
     QList<FakeBackend::Request> requests(const QString &method, const QString &prefix) const
     {

@@ -3,8 +3,11 @@
 #include "library_support.h"
 
 #include "screens/contents/results_sheet.h"
+#include "screens/courses/course_edit_pages.h"
+#include "screens/courses/course_edit_screen.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "state/test_state.h"
+#include "widgets/form_controls.h"
 
 #include <QLineEdit>
 
@@ -426,7 +429,7 @@ private slots:
         QVERIFY(lib.click(QStringLiteral("Tahrir qilish")));
         auto *edit = qobject_cast<CourseEditScreen *>(Navigator::app()->top());
         QVERIFY(edit);
-        QCOMPARE(edit->course.id, QStringLiteral("c3"));
+        QCOMPARE(edit->course().id, QStringLiteral("c3"));
         Navigator::app()->pop();
         settle();
         lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
@@ -442,6 +445,29 @@ private slots:
                                    QStringLiteral("Kimyo"), QStringLiteral("draft"), false);
         QVERIFY(lib.click(QStringLiteral("Vazifa qilib berish")));
         QVERIFY(lib.waitSnack(QStringLiteral("Avval Jurnal bo'limida guruh yarating")));
+    }
+
+    // The course edit hub opened from the library: "Saqlash va kontentlarga o'tish" on a page
+    // leads back to the library itself.
+    void courseEditSavesBackToTheLibrary()
+    {
+        LibraryApp lib(foldered());
+        lib.backend().onJson(QStringLiteral("PATCH"), QStringLiteral("/contents/c3"), 200,
+                             Json{{"ok", true}});
+        lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
+                                   QStringLiteral("Kimyo"), QStringLiteral("draft"), false);
+        QVERIFY(lib.click(QStringLiteral("Tahrir qilish")));
+        auto *hub = qobject_cast<CourseEditScreen *>(Navigator::app()->top());
+        QVERIFY(hub);
+        hub->openMode();
+        CourseModeEditPage *page = nullptr;
+        QVERIFY(shell::waitUntil([&] {
+            page = qobject_cast<CourseModeEditPage *>(Navigator::app()->top());
+            return page && page->isVisible();
+        }));
+        page->saveBar()->leaveButton()->click();
+        QTRY_COMPARE(Navigator::app()->top(), static_cast<QWidget *>(lib.screen));
+        QCOMPARE(lib.count(QStringLiteral("PATCH"), QStringLiteral("/contents/c3")), 1);
     }
 };
 

@@ -72,5 +72,7 @@ nlohmann::ordered_json sampleForeignCollection();
 nlohmann::ordered_json sampleOwnCollectionTopics();
 // A saved test worth editing: questions of each kind, shuffle ranges, points by range.
 nlohmann::ordered_json editableTestFields();
+// A saved course worth editing: a flat topic with stage tests, a split topic and a bare topic.
+nlohmann::ordered_json editableCourseSections();
 
 } // namespace sample

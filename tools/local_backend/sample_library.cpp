@@ -77,6 +77,8 @@ Json sampleContents()
             row["data"]["topicCount"] = 3;
             row["data"]["description"] = "Viloyat bosqichi uchun **tanlangan** masalalar";
         }
+        if (row["id"] == "c4")
+            row["data"]["sections"] = editableCourseSections();
     }
     return rows;
 }

@@ -160,3 +160,57 @@ nlohmann::ordered_json editableLiveTest(nlohmann::ordered_json data)
 }
 
 } // namespace sample
+
+namespace sample {
+
+Json editableCourseSections()
+{
+    auto stageTest = [](const std::string &id, const std::string &title, std::vector<Json> questions) {
+        return Json{{"id", id},
+                    {"title", title},
+                    {"passingScore", 85},
+                    {"shuffleQuestions", true},
+                    {"shuffleVariants", false},
+                    {"questions", questions}};
+    };
+    auto video = [](const std::string &id, const std::string &link) {
+        return Json{{"id", id}, {"youtubeUrl", link}, {"description", "Darsning qisqacha mazmuni"}};
+    };
+    // A flat topic (its one "_sub" subtopic) with two stage tests and a video.
+    Json flat = {
+        {"id", "fz1"},
+        {"name", "Kinematika asoslari"},
+        {"subtopics",
+         Json::array({Json{
+             {"id", "fz1_sub"},
+             {"name", "Kinematika asoslari"},
+             {"video", video("fv1", "https://youtu.be/kinematika1")},
+             {"test", stageTest("fz1t", "Kinematika asoslari",
+                                {question("fq1", "Tezlik birligi qaysi?", {"m/s", "kg", "N", "J"}, 0, 1),
+                                 question("fq2", "Yo'l formulasi?",
+                                          {"s = v·t", "F = m·a", "E = m·c²", "P = U·I"}, 0, 2)})},
+             {"test2",
+              stageTest("fz1t2", "Kinematika asoslari",
+                        {question("fq3", "Tezlanish birligi?", {"m/s²", "m/s", "N", "W"}, 0, 2)})}}})}};
+    // A topic split into two subtopics, one of them with a video and a stage test.
+    Json split = {
+        {"id", "fz2"},
+        {"name", "Nyuton qonunlari"},
+        {"subtopics",
+         Json::array(
+             {Json{{"id", "fz2a"},
+                   {"name", "Birinchi qonun"},
+                   {"video", video("fv2", "https://youtu.be/nyuton1")},
+                   {"test", stageTest("fz2at", "Birinchi qonun",
+                                      {question("fq4", "Inersiya nima?",
+                                                {"Harakat holatini saqlash", "Kuch", "Tezlanish", "Energiya"},
+                                                0, 2)})}},
+              Json{{"id", "fz2b"}, {"name", "Ikkinchi qonun"}}})}};
+    Json bare = {{"id", "fz3"},
+                 {"name", "Energiyaning saqlanishi"},
+                 {"subtopics", Json::array({Json{{"id", "fz3_sub"}, {"name", "Energiyaning saqlanishi"}}})}};
+    return Json::array({Json{
+        {"id", "main_section"}, {"name", "Fizika: mexanika"}, {"topics", Json::array({flat, split, bare})}}});
+}
+
+} // namespace sample

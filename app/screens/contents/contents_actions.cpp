@@ -5,6 +5,7 @@
 #include "screens/contents/content_cards.h"
 #include "screens/contents/contents_screen.h"
 #include "screens/contents/results_sheet.h"
+#include "screens/courses/course_edit_screen.h"
 #include "screens/courses/jonli_test_edit_screen.h"
 #include "screens/jurnal/vazifa_berish_screen.h"
 #include "screens/lessons/lesson_edit_screen.h"

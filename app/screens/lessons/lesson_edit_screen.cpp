@@ -51,7 +51,7 @@ LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(16, 16, 16, 16);
     line->setSpacing(14);
-    m_emoji = emojiTile(QString(), kEmojiTile, kEmojiSize, header);
+    m_emoji = contentEmojiTile(QString(), kEmojiTile, kEmojiSize, header);
     m_emoji->setObjectName(QStringLiteral("hubEmoji"));
     line->addWidget(m_emoji, 0, Qt::AlignVCenter);
     m_name = composerLabel(QString(), kNameSize, 700, TextTone::Primary, header);

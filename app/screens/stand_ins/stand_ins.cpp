@@ -3,11 +3,6 @@
 #include "models/story.h"
 #include "widgets/app_bar.h"
 
-CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
-    : StandInPage(QStringLiteral("CourseEditScreen"), course.name, parent), course(std::move(course))
-{
-}
-
 ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
     : StandInPage(QStringLiteral("ReklamaEditScreen"), ad.name, parent), ad(std::move(ad))
 {

@@ -20,13 +20,6 @@ struct Story;
 // Screens other flows build; until they land, each is a plain page with its title, with the
 // constructor its callers use, so that replacing one changes no caller.
 
-class CourseEditScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit CourseEditScreen(Course course, QWidget *parent = nullptr);
-    Course course;
-};
-
 class ReklamaEditScreen : public StandInPage {
     Q_OBJECT
 public:

@@ -113,12 +113,17 @@ QString pointsText(double value)
     return QString::number(value, 'g', 10).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-Task<std::optional<SaveTypePick>> pickSaveType(QWidget *anchor, const QString &title, SaveTypeButton make)
+Task<std::optional<SaveTypePick>> pickSaveType(QWidget *anchor, const QString &title, SaveTypeButton make,
+                                               std::function<void(BottomSheet &)> prepare)
 {
     QPointer<QWidget> self(anchor);
     auto *sheet = new BottomSheet(anchor, title);
     sheet->setObjectName(QStringLiteral("saveTypeSheet"));
+    if (prepare)
+        prepare(*sheet);
     auto picked = std::make_shared<std::optional<SaveTypePick>>();
+    // One day's picker at a time.
+    auto picking = std::make_shared<bool>(false);
     struct Choice {
         AppIcon icon;
         const char *label;
@@ -134,26 +139,30 @@ Task<std::optional<SaveTypePick>> pickSaveType(QWidget *anchor, const QString &t
     for (const Choice &c : choices) {
         const QString status = QString::fromLatin1(c.status);
         QPointer<BottomSheet> guard(sheet);
-        auto tap = [guard, picked, status] {
-            if (!guard)
+        auto tap = [guard, picked, picking, status] {
+            if (!guard || picked->has_value() || guard->isClosed())
                 return;
             if (status != QLatin1String("scheduled")) {
                 *picked = SaveTypePick{status, std::nullopt};
                 guard->close();
                 return;
             }
+            if (*picking)
+                return;
+            *picking = true;
             // The sheet stays open when the picker is cancelled.
-            [](QPointer<BottomSheet> sheet, auto picked) -> Task<> {
+            [](QPointer<BottomSheet> sheet, auto picked, auto picking) -> Task<> {
                 const QDate today = QDate::currentDate();
-                Task<std::optional<QDate>> picking =
+                Task<std::optional<QDate>> asking =
                     showDatePicker(sheet.data(), QStringLiteral("Nashr sanasini tanlang"), today.addDays(1),
                                    today, today.addDays(kScheduleDays));
-                const std::optional<QDate> day = co_await std::move(picking);
+                const std::optional<QDate> day = co_await std::move(asking);
+                *picking = false;
                 if (!sheet || !day)
                     co_return;
                 *picked = SaveTypePick{QStringLiteral("scheduled"), day};
                 sheet->close();
-            }(guard, picked);
+            }(guard, picked, picking);
         };
         sheet->addRow(make(c.icon, QString::fromUtf8(c.label), c.color, status, tap));
     }

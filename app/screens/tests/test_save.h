@@ -14,6 +14,7 @@
 class QColor;
 class QWidget;
 class AppIcon;
+class BottomSheet;
 
 // What the settings step chose for shuffling, points and time, in the test record's own terms.
 struct TestSettingsChoice {
@@ -66,13 +67,15 @@ QList<RangeText> questionRangeRows(const QList<QuestionRange> &ranges, int most)
 QList<RangeText> ballRangeRows(const QList<BallRange> &ranges, int most);
 QString pointsText(double value);
 
-// The save-type sheet of a new test: publish now, schedule for a day (picked within a year),
-// draft or archive. The caller makes each button; it calls `tap` when pressed. Dismissing the
-// sheet, or cancelling the day's picker and then the sheet, gives none.
+// The save-type sheet of a new test or a wizard: publish now, schedule for a day (picked within a
+// year), draft or archive. The caller makes each button; it calls `tap` when pressed; `prepare`
+// may dress the sheet and put rows above the buttons. Dismissing the sheet, or cancelling the
+// day's picker and then the sheet, gives none.
 struct SaveTypePick {
     QString status;
     std::optional<QDate> day;
 };
 using SaveTypeButton = std::function<QWidget *(AppIcon icon, const QString &label, const QColor &color,
                                                const QString &status, std::function<void()> tap)>;
-Task<std::optional<SaveTypePick>> pickSaveType(QWidget *anchor, const QString &title, SaveTypeButton make);
+Task<std::optional<SaveTypePick>> pickSaveType(QWidget *anchor, const QString &title, SaveTypeButton make,
+                                               std::function<void(BottomSheet &)> prepare = {});

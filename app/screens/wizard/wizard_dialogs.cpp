@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/shared/screen_presence.h"
+#include "screens/tests/test_save.h"
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
@@ -210,7 +211,7 @@ Task<std::optional<QString>> showRenameDialog(QPointer<QWidget> anchor, QString 
     co_return result;
 }
 
-Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title)
+Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title, QString body)
 {
     ModalLayer *layer = newDialogLayer(anchor);
     layer->setObjectName(QStringLiteral("unlistedWarning"));
@@ -221,12 +222,14 @@ Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title)
     heading->setAlignment(Qt::AlignCenter);
     AppTextStyles::apply(heading, TextStyleName::Heading3);
     layer->cardLayout()->addWidget(heading);
-    auto *body = plainLabel(QStringLiteral("Faqat Unlisted qilib saqlangan YouTube video havolasini "
-                                           "joylashtirishingiz mumkin.\n\nAks holda platforma shartlari "
-                                           "buzilgan deb topiladi va profilingiz bloklanishi mumkin."),
-                            layer->card());
-    AppTextStyles::apply(body, TextStyleName::Body2);
-    layer->cardLayout()->addWidget(body);
+    if (body.isEmpty())
+        body = QStringLiteral("Faqat Unlisted qilib saqlangan YouTube video havolasini "
+                              "joylashtirishingiz mumkin.\n\nAks holda platforma shartlari "
+                              "buzilgan deb topiladi va profilingiz bloklanishi mumkin.");
+    auto *text = plainLabel(body, layer->card());
+    text->setObjectName(QStringLiteral("unlistedText"));
+    AppTextStyles::apply(text, TextStyleName::Body2);
+    layer->cardLayout()->addWidget(text);
     auto *ok = new GradientButton(layer->card());
     ok->setObjectName(QStringLiteral("unlistedOk"));
     ok->setText(tr2(layer, QStringLiteral("Tushundim"), QStringLiteral("Got it")));
@@ -378,82 +381,6 @@ QList<SaveTypeCount> videoAndTestCounts(int videoCount, int testCount)
 
 } // namespace
 
-SaveTypeSheet::SaveTypeSheet(QWidget *anchor, int videoCount, int testCount)
-    : SaveTypeSheet(anchor, videoAndTestCounts(videoCount, testCount))
-{
-}
-
-SaveTypeSheet::SaveTypeSheet(QWidget *anchor, const QList<SaveTypeCount> &counts)
-    : BottomSheet(anchor, tr2(anchor, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")))
-{
-    setObjectName(QStringLiteral("saveTypeSheet"));
-    setCardRadius(kRadius);
-    auto *stats = new StatsBox(int(counts.size()), card());
-    auto *statsRow = new QHBoxLayout(stats);
-    statsRow->setContentsMargins(12, 14, 12, 14);
-    for (const SaveTypeCount &count : counts)
-        statsRow->addWidget(statChip(count.icon, count.count, count.label, count.name, stats), 1);
-    addRow(stats);
-
-    struct Choice {
-        AppIcon icon;
-        const char *label;
-        QColor color;
-        const char *status;
-    };
-    const Choice choices[] = {
-        {AppIcon::Rocket, "Hozir nashr etish", AppAccent::green, "published"},
-        {AppIcon::Schedule, "Nashr etishni rejalashtirish", AppAccent::indigo, "scheduled"},
-        {AppIcon::Drafts, "Qoralamaga saqlash", AppAccent::amber, "draft"},
-        {AppIcon::Archive, "Arxivga saqlash", AppAccent::slate, "archived"},
-    };
-    for (const Choice &choice : choices) {
-        auto *face = new GradientButton;
-        face->setText(QString::fromUtf8(choice.label));
-        face->setIcon(choice.icon);
-        face->setFill(choice.color);
-        face->setFixedHeight(kButtonHeight);
-        face->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *button = new AnimatedTapCard(face, card());
-        button->setObjectName(QStringLiteral("save_") + QLatin1String(choice.status));
-        button->setAccessibleName(face->text());
-        button->setCursor(Qt::PointingHandCursor);
-        const QString status = QLatin1String(choice.status);
-        button->onTap = [this, status] {
-            if (status == QLatin1String("scheduled"))
-                schedule();
-            else
-                choose({status, std::nullopt});
-        };
-        addRow(button);
-    }
-}
-
-Task<> SaveTypeSheet::schedule()
-{
-    if (m_picking)
-        co_return;
-    m_picking = true;
-    QPointer<SaveTypeSheet> self(this);
-    const QDate today = QDate::currentDate();
-    const std::optional<QDate> day =
-        co_await showDatePicker(QPointer<QWidget>(this), QStringLiteral("Nashr sanasini tanlang"),
-                                today.addDays(1), today, today.addDays(kScheduleAheadDays));
-    if (!self)
-        co_return;
-    m_picking = false;
-    if (day)
-        choose({QStringLiteral("scheduled"), day});
-}
-
-void SaveTypeSheet::choose(SaveChoice choice)
-{
-    if (m_choice || isClosed())
-        return;
-    m_choice = std::move(choice);
-    close();
-}
-
 Task<std::optional<SaveChoice>> SaveTypeSheet::ask(QPointer<QWidget> anchor, int videoCount, int testCount)
 {
     return ask(anchor, videoAndTestCounts(videoCount, testCount));
@@ -463,15 +390,36 @@ Task<std::optional<SaveChoice>> SaveTypeSheet::ask(QPointer<QWidget> anchor, QLi
 {
     if (!anchor)
         co_return std::nullopt;
-    QPointer<SaveTypeSheet> sheet = new SaveTypeSheet(anchor, counts);
-    // The sheet goes once its wait is over; the choice is read before.
-    std::optional<SaveChoice> choice;
-    QObject::connect(sheet, &ModalLayer::closed, [sheet, &choice] {
-        if (sheet)
-            choice = sheet->m_choice;
-    });
-    co_await sheet->exec();
-    co_return choice;
+    auto prepare = [counts](BottomSheet &sheet) {
+        sheet.setCardRadius(kRadius);
+        auto *stats = new StatsBox(int(counts.size()), sheet.card());
+        auto *statsRow = new QHBoxLayout(stats);
+        statsRow->setContentsMargins(12, 14, 12, 14);
+        for (const SaveTypeCount &count : counts)
+            statsRow->addWidget(statChip(count.icon, count.count, count.label, count.name, stats), 1);
+        sheet.addRow(stats);
+    };
+    auto make = [](AppIcon icon, const QString &label, const QColor &color, const QString &status,
+                   std::function<void()> tap) -> QWidget * {
+        auto *face = new GradientButton;
+        face->setText(label);
+        // The wizards' publish button keeps its plain rocket.
+        face->setIcon(status == QLatin1String("published") ? AppIcon::Rocket : icon);
+        face->setFill(color);
+        face->setFixedHeight(kButtonHeight);
+        face->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *button = new AnimatedTapCard(face);
+        button->setObjectName(QStringLiteral("save_") + status);
+        button->setAccessibleName(label);
+        button->setCursor(Qt::PointingHandCursor);
+        button->onTap = std::move(tap);
+        return button;
+    };
+    const std::optional<SaveTypePick> pick = co_await pickSaveType(
+        anchor, tr2(anchor, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")), make, prepare);
+    if (!pick)
+        co_return std::nullopt;
+    co_return SaveChoice{pick->status, pick->day};
 }
 
 namespace {

@@ -23,7 +23,8 @@ Task<std::optional<QString>> showRenameDialog(QPointer<QWidget> anchor, QString 
                                               QString current);
 
 // The warning before a first video: only unlisted links may be used. True once acknowledged.
-Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title);
+// `body` replaces the wizards' longer text.
+Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title, QString body = {});
 
 // What the exit question of an information step says and hands over.
 struct ExitDialogTexts {
@@ -68,27 +69,16 @@ struct SaveTypeCount {
 };
 
 // The last sheet of a wizard: the counts of videos and tests and four ways to save. It closes
-// once a choice is made (a cancelled date picker keeps it open); none when it was dismissed.
-class SaveTypeSheet : public BottomSheet {
-    Q_OBJECT
-public:
+// once a choice is made (a cancelled date picker keeps it open); none when it was dismissed. It
+// is the save-type sheet of a new test with the counts above its buttons.
+struct SaveTypeSheet {
     static constexpr int kRadius = 28;
     static constexpr int kButtonHeight = 52;
     static constexpr int kButtonGap = 10;
-    static constexpr int kScheduleAheadDays = 365;
 
-    SaveTypeSheet(QWidget *anchor, int videoCount, int testCount);
-    // A summary of other counts, side by side.
-    SaveTypeSheet(QWidget *anchor, const QList<SaveTypeCount> &counts);
     static Task<std::optional<SaveChoice>> ask(QPointer<QWidget> anchor, int videoCount, int testCount);
+    // A summary of other counts, side by side.
     static Task<std::optional<SaveChoice>> ask(QPointer<QWidget> anchor, QList<SaveTypeCount> counts);
-
-private:
-    Task<> schedule();
-    void choose(SaveChoice choice);
-
-    std::optional<SaveChoice> m_choice;
-    bool m_picking = false;
 };
 
 // Where the twelve emoji around the trophy of a congratulation stand.

@@ -275,10 +275,10 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(appColors(this).divider);
         painter.drawRoundedRect(QRectF(left, cy - track / 2, span, track), track / 2, track / 2);
-        painter.setBrush(AppAccent::violet);
+        painter.setBrush(m_owner->trackColor());
         painter.drawRoundedRect(QRectF(left, cy - track / 2, span * share, track), track / 2, track / 2);
         painter.setBrush(AppAccent::white);
-        painter.setPen(QPen(AppAccent::violet, 2));
+        painter.setPen(QPen(m_owner->trackColor(), 2));
         painter.drawEllipse(QPointF(left + span * share, cy), thumb, thumb);
     }
 
@@ -299,7 +299,8 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 PercentSlider::PercentSlider(const QString &title, const QString &captionText, double minimum, double maximum,
                              double value, const QColor &badgeColor, QWidget *parent)
-    : QWidget(parent), m_min(minimum), m_max(maximum), m_value(value), m_color(badgeColor)
+    : QWidget(parent), m_min(minimum), m_max(maximum), m_value(value), m_color(badgeColor),
+      m_trackColor(AppAccent::violet)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -318,6 +319,7 @@ PercentSlider::PercentSlider(const QString &title, const QString &captionText, d
     head->addWidget(m_badge);
     column->addLayout(head);
     m_caption = caption(captionText, this);
+    m_caption->setVisible(!captionText.isEmpty());
     column->addWidget(m_caption);
     m_track = new SliderTrack(this, this);
     m_track->setObjectName(QStringLiteral("percentSlider"));
@@ -325,9 +327,11 @@ PercentSlider::PercentSlider(const QString &title, const QString &captionText, d
     m_track->installEventFilter(this);
     column->addWidget(m_track);
     auto *ends = new QHBoxLayout;
-    ends->addWidget(caption(QStringLiteral("%1%").arg(qRound(minimum)), this));
+    m_minLabel = caption(QStringLiteral("%1%").arg(qRound(minimum)), this);
+    ends->addWidget(m_minLabel);
     ends->addStretch();
-    ends->addWidget(caption(QStringLiteral("%1%").arg(qRound(maximum)), this));
+    m_maxLabel = caption(QStringLiteral("%1%").arg(qRound(maximum)), this);
+    ends->addWidget(m_maxLabel);
     column->addLayout(ends);
     setValue(value);
 }
@@ -336,7 +340,28 @@ void PercentSlider::setTexts(const QString &title, const QString &captionText)
 {
     m_title->setText(title);
     m_caption->setText(captionText);
+    m_caption->setVisible(!captionText.isEmpty());
     m_track->setAccessibleName(title);
+}
+
+QString PercentSlider::title() const
+{
+    return m_title->text();
+}
+
+void PercentSlider::setScale(double step, const QString &unit)
+{
+    m_step = step;
+    m_unit = unit;
+    m_minLabel->setText(QString::number(qRound(m_min)) + unit);
+    m_maxLabel->setText(QString::number(qRound(m_max)) + unit);
+    m_badge->setText(QString::number(qRound(m_value)) + unit);
+}
+
+void PercentSlider::setTrackColor(const QColor &color)
+{
+    m_trackColor = color;
+    m_track->update();
 }
 
 void PercentSlider::setLeadingIcon(const AppIcon &icon)
@@ -348,10 +373,10 @@ void PercentSlider::setLeadingIcon(const AppIcon &icon)
 
 void PercentSlider::setValue(double value)
 {
-    const double stepped = m_min + std::round((std::clamp(value, m_min, m_max) - m_min) / kStep) * kStep;
+    const double stepped = m_min + std::round((std::clamp(value, m_min, m_max) - m_min) / m_step) * m_step;
     const bool changed = stepped != m_value;
     m_value = stepped;
-    m_badge->setText(QStringLiteral("%1%").arg(qRound(m_value)));
+    m_badge->setText(QString::number(qRound(m_value)) + m_unit);
     m_track->update();
     if (changed && onChanged)
         onChanged(m_value);
@@ -387,11 +412,11 @@ bool PercentSlider::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Left || key == Qt::Key_Down) {
-            setValue(m_value - kStep);
+            setValue(m_value - m_step);
             return true;
         }
         if (key == Qt::Key_Right || key == Qt::Key_Up) {
-            setValue(m_value + kStep);
+            setValue(m_value + m_step);
             return true;
         }
         break;

@@ -110,10 +110,17 @@ public:
     double maximum() const { return m_max; }
     QWidget *track() const { return m_track; }
     QLabel *badge() const { return m_badge; }
+    QString title() const;
     bool isHovered() const { return m_hovered; }
     void setTexts(const QString &title, const QString &caption);
     // An icon before the title.
     void setLeadingIcon(const AppIcon &icon);
+    // Steps of `step` and values written with `unit` (the badge and the two ends), e.g. whole
+    // months in place of percentages in fives.
+    void setScale(double step, const QString &unit);
+    // The filled part of the track in `color` rather than the brand violet.
+    void setTrackColor(const QColor &color);
+    QColor trackColor() const { return m_trackColor; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -124,7 +131,12 @@ private:
     double m_min;
     double m_max;
     double m_value;
+    double m_step = kStep;
+    QString m_unit = QStringLiteral("%");
     QColor m_color;
+    QColor m_trackColor;
+    QLabel *m_minLabel = nullptr;
+    QLabel *m_maxLabel = nullptr;
     bool m_hovered = false;
     QHBoxLayout *m_head = nullptr;
     QLabel *m_title = nullptr;

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -87,78 +86,7 @@ private:
     bool m_done;
 };
 
-// One pill of the video and test pair: an icon and a label in its colour on a faint tint.
-class HoverPill : public QWidget {
-public:
-    HoverPill(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact)
-    {
-        setFixedHeight(compact ? kPillCompactHeight : kPillHeight);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-    std::function<void()> onTap;
-    void present(const AppIcon &icon, const QString &label, const QColor &color)
-    {
-        m_icon = icon;
-        m_label = label;
-        m_color = color;
-        setAccessibleName(label);
-        update();
-    }
-    QString label() const { return m_label; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            painter.setOpacity(kFaded);
-        const QRectF box = QRectF(rect()).adjusted(1, m_hovered ? 0 : 2, -1, m_hovered ? -2 : 0);
-        painter.setPen(QPen(AppAccent::withOpacity(m_color, m_hovered ? 0.6 : 0.3), 1.2));
-        painter.setBrush(AppAccent::withOpacity(m_color, m_hovered ? kPillHoverTint : kPillTint));
-        painter.drawRoundedRect(box, 10, 10);
-        const double iconSize = m_compact ? 14 : 16;
-        const QFont font = AppFonts::poppins(m_compact ? 11 : 12, 600);
-        const double textWidth = QFontMetricsF(font).horizontalAdvance(m_label);
-        const double total = iconSize + 6 + textWidth;
-        const double x = box.center().x() - total / 2;
-        paintIcon(painter, m_icon, QRectF(x, box.center().y() - iconSize / 2, iconSize, iconSize), m_color);
-        painter.setPen(m_color);
-        painter.setFont(font);
-        painter.drawText(QRectF(x + iconSize + 6, box.top(), textWidth + 2, box.height()), Qt::AlignVCenter,
-                         m_label);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && onTap)
-            onTap();
-        else
-            QWidget::keyPressEvent(event);
-    }
-    void enterEvent(QEnterEvent *) override
-    {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        m_hovered = false;
-        update();
-    }
-
-private:
-    bool m_compact;
-    bool m_hovered = false;
-    AppIcon m_icon{AppIcon::PlayCircle};
-    QString m_label;
-    QColor m_color;
-};
+} // namespace
 
 QLineEdit *nameField(const QString &hint, QWidget *parent)
 {
@@ -186,8 +114,6 @@ QLabel *numberBadge(QWidget *parent)
     return badge;
 }
 
-} // namespace
-
 void bindText(QLineEdit *edit, TextController *controller)
 {
     edit->setText(controller->text());
@@ -197,6 +123,86 @@ void bindText(QLineEdit *edit, TextController *controller)
         if (edit->text() != controller->text())
             edit->setText(controller->text());
     });
+}
+
+ActionPill::ActionPill(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact)
+{
+    setFixedHeight(compact ? kPillCompactHeight : kPillHeight);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void ActionPill::present(const AppIcon &icon, const QString &label, const QColor &color)
+{
+    m_icon = icon;
+    m_label = label;
+    m_color = color;
+    setAccessibleName(m_caption.isEmpty() ? label : label + QLatin1Char(' ') + m_caption);
+    update();
+}
+
+void ActionPill::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    setAccessibleName(caption.isEmpty() ? m_label : m_label + QLatin1Char(' ') + caption);
+    update();
+}
+
+void ActionPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(kFaded);
+    const QRectF box = QRectF(rect()).adjusted(1, m_hovered ? 0 : 2, -1, m_hovered ? -2 : 0);
+    painter.setPen(QPen(AppAccent::withOpacity(m_color, m_hovered ? 0.6 : 0.3), 1.2));
+    painter.setBrush(AppAccent::withOpacity(m_color, m_hovered ? kPillHoverTint : kPillTint));
+    painter.drawRoundedRect(box, 10, 10);
+    const double iconSize = m_compact ? 14 : 16;
+    const QFont font = AppFonts::poppins(m_compact ? 11 : 12, 600);
+    const double textWidth = QFontMetricsF(font).horizontalAdvance(m_label);
+    const double total = iconSize + 6 + textWidth;
+    const double x = box.center().x() - total / 2;
+    // With a caption the label line moves up and the caption goes under it.
+    const QFont captionFont = AppFonts::poppins(m_compact ? 10 : 11, 600);
+    const double captionHeight = m_caption.isEmpty() ? 0 : QFontMetricsF(captionFont).height();
+    const QRectF line(box.left(), box.top(), box.width(), box.height() - captionHeight);
+    paintIcon(painter, m_icon, QRectF(x, line.center().y() - iconSize / 2, iconSize, iconSize), m_color);
+    painter.setPen(m_color);
+    painter.setFont(font);
+    painter.drawText(QRectF(x + iconSize + 6, line.top(), textWidth + 2, line.height()), Qt::AlignVCenter,
+                     m_label);
+    if (!m_caption.isEmpty()) {
+        painter.setFont(captionFont);
+        painter.drawText(QRectF(box.left(), line.bottom() - captionHeight / 3, box.width(), captionHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, m_caption);
+    }
+}
+
+void ActionPill::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+        onTap();
+}
+
+void ActionPill::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return) && onTap)
+        onTap();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void ActionPill::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void ActionPill::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    update();
 }
 
 StepIndicator::StepIndicator(QStringList labels, int active, QWidget *parent) : QWidget(parent)
@@ -378,13 +384,13 @@ VideoTestButtons::VideoTestButtons(bool compact, QWidget *parent) : QWidget(pare
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *video = new HoverPill(compact, this);
+    auto *video = new ActionPill(compact, this);
     video->setObjectName(QStringLiteral("videoPill"));
     video->onTap = [this] {
         if (m_enabled && onVideo)
             onVideo();
     };
-    auto *test = new HoverPill(compact, this);
+    auto *test = new ActionPill(compact, this);
     test->setObjectName(QStringLiteral("testPill"));
     test->present(AppIcon::Checklist, QStringLiteral("Test"), AppAccent::amber);
     test->onTap = [this] {
@@ -400,7 +406,7 @@ VideoTestButtons::VideoTestButtons(bool compact, QWidget *parent) : QWidget(pare
 
 void VideoTestButtons::setHasVideo(bool hasVideo)
 {
-    auto *pill = static_cast<HoverPill *>(m_video);
+    auto *pill = static_cast<ActionPill *>(m_video);
     if (hasVideo)
         pill->present(AppIcon::CheckCircle, QStringLiteral("Video mavjud"), AppAccent::green);
     else
@@ -418,6 +424,66 @@ void VideoTestButtons::setActive(bool enabled)
     m_enabled = enabled;
     m_video->setEnabled(enabled);
     m_test->setEnabled(enabled);
+}
+
+SubtopicRows::SubtopicRows(QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(8);
+    column->addLayout(m_rows);
+    m_add = new AddButton(QStringLiteral("+ Mavzucha qo'shish"), true, this);
+    m_add->setObjectName(QStringLiteral("addSubtopic"));
+    column->addWidget(m_add);
+}
+
+void SubtopicRows::sync(const QStringList &ids, const std::function<QWidget *(const QString &)> &make)
+{
+    for (int i = 0; i < ids.size(); ++i) {
+        QWidget *row = m_byId.value(ids.at(i));
+        if (!row) {
+            row = make(ids.at(i));
+            m_byId.insert(ids.at(i), row);
+        }
+        if (m_rows->indexOf(row) != i) {
+            m_rows->removeWidget(row);
+            m_rows->insertWidget(i, row);
+        }
+    }
+    for (auto it = m_byId.begin(); it != m_byId.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_byId.erase(it);
+    }
+}
+
+SubtopicRows::RowParts SubtopicRows::newRow(const QString &id, TextController *nameText)
+{
+    RowParts parts;
+    parts.row = new QWidget(this);
+    parts.row->setObjectName(QStringLiteral("subtopicRow_") + id);
+    parts.row->setAutoFillBackground(true);
+    parts.row->setBackgroundRole(QPalette::Base);
+    parts.column = new QVBoxLayout(parts.row);
+    parts.column->setContentsMargins(12, 10, 12, 10);
+    parts.column->setSpacing(8);
+    parts.head = new QHBoxLayout;
+    auto *badge = numberBadge(parts.row);
+    badge->setObjectName(QStringLiteral("subtopicBadge"));
+    parts.head->addWidget(badge);
+    auto *name = nameField(tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")),
+                           parts.row);
+    name->setObjectName(QStringLiteral("subtopicName"));
+    bindText(name, nameText);
+    parts.head->addWidget(name, 1);
+    parts.column->addLayout(parts.head);
+    return parts;
 }
 
 bool WizardTopicEntry::hasName() const
@@ -479,17 +545,8 @@ TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool swi
     m_own->onTest = [this] { m_actions.test(); };
     column->addWidget(m_own);
 
-    m_subArea = new QWidget(this);
-    auto *subColumn = new QVBoxLayout(m_subArea);
-    subColumn->setContentsMargins(0, 0, 0, 0);
-    subColumn->setSpacing(8);
-    m_subRows = new QVBoxLayout;
-    m_subRows->setSpacing(8);
-    subColumn->addLayout(m_subRows);
-    m_addSub = new AddButton(QStringLiteral("+ Mavzucha qo'shish"), true, m_subArea);
-    m_addSub->setObjectName(QStringLiteral("addSubtopic"));
-    m_addSub->onTap = [this] { m_actions.addSubtopic(); };
-    subColumn->addWidget(m_addSub);
+    m_subArea = new SubtopicRows(this);
+    m_subArea->addButton()->onTap = [this] { m_actions.addSubtopic(); };
     column->addWidget(m_subArea);
     // The enabling follows the name as it is typed.
     connect(entry.name, &TextController::changed, this, [this] { refresh(m_index); });
@@ -497,20 +554,10 @@ TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool swi
 
 QWidget *TopicCard::makeRow(WizardSubtopicEntry &sub)
 {
-    auto *row = new QWidget(m_subArea);
-    row->setObjectName(QStringLiteral("subtopicRow_") + sub.id);
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(8);
-    auto *head = new QHBoxLayout;
-    auto *badge = numberBadge(row);
-    badge->setObjectName(QStringLiteral("subtopicBadge"));
-    head->addWidget(badge);
-    auto *name =
-        nameField(tr2(this, QStringLiteral("Mavzucha nomi..."), QStringLiteral("Subtopic name...")), row);
-    name->setObjectName(QStringLiteral("subtopicName"));
-    bindText(name, sub.name);
-    head->addWidget(name, 1);
+    const SubtopicRows::RowParts parts = m_subArea->newRow(sub.id, sub.name);
+    QWidget *row = parts.row;
+    QVBoxLayout *column = parts.column;
+    QHBoxLayout *head = parts.head;
     const QString id = sub.id;
     auto *edit = new MiniIconAction(AppIcon::Edit, AppAccent::violet, 16, true, row);
     edit->setObjectName(QStringLiteral("renameSubtopic"));
@@ -524,14 +571,11 @@ QWidget *TopicCard::makeRow(WizardSubtopicEntry &sub)
         tr2(this, QStringLiteral("Mavzuchani o'chirish"), QStringLiteral("Delete subtopic")));
     remove->onTap = [this, id] { m_actions.removeSubtopic(id); };
     head->addWidget(remove);
-    column->addLayout(head);
     auto *buttons = new VideoTestButtons(true, row);
     buttons->setObjectName(QStringLiteral("subtopicButtons"));
     buttons->onVideo = [this, id] { m_actions.videoSubtopic(id); };
     buttons->onTest = [this, id] { m_actions.testSubtopic(id); };
     column->addWidget(buttons);
-    row->setAutoFillBackground(true);
-    row->setBackgroundRole(QPalette::Base);
     return row;
 }
 
@@ -546,34 +590,19 @@ void TopicCard::refresh(int index)
     m_own->setActive(named);
     m_own->setHasVideo(m_entry.video.has_value());
     m_subArea->setVisible(m_entry.hasSubtopics);
-    m_addSub->setEnabled(named);
+    m_subArea->addButton()->setEnabled(named);
 
-    // Rows follow the entries by id: a removal takes its own row and leaves the others' fields.
-    QSet<QString> alive;
+    QStringList ids;
+    for (const auto &sub : m_entry.subtopics)
+        ids.append(sub->id);
+    m_subArea->sync(ids, [this](const QString &id) { return makeRow(*m_entry.subtopic(id)); });
     for (int i = 0; i < int(m_entry.subtopics.size()); ++i) {
-        WizardSubtopicEntry &sub = *m_entry.subtopics[i];
-        alive.insert(sub.id);
-        QWidget *row = m_rows.value(sub.id);
-        if (!row) {
-            row = makeRow(sub);
-            m_rows.insert(sub.id, row);
-        }
-        if (m_subRows->indexOf(row) != i) {
-            m_subRows->removeWidget(row);
-            m_subRows->insertWidget(i, row);
-        }
+        const WizardSubtopicEntry &sub = *m_entry.subtopics[i];
+        QWidget *row = m_subArea->row(sub.id);
         row->findChild<QLabel *>(QStringLiteral("subtopicBadge"))
             ->setText(QStringLiteral("%1.%2").arg(index + 1).arg(i + 1));
         row->findChild<VideoTestButtons *>(QStringLiteral("subtopicButtons"))
             ->setHasVideo(sub.video.has_value());
-    }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (alive.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->deleteLater();
-        it = m_rows.erase(it);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/video_lesson.h"
+#include "widgets/app_icons.h"
 
 #include <QHash>
 #include <QList>
@@ -16,11 +17,11 @@
 class AnimationClock;
 class IconView;
 class PremiumSwitch;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 class TextController;
-class AppIcon;
 
 // The pieces of a wizard's structure step that the course and lesson steps share: the step
 // indicator, topic cards with their subtopic rows, and the buttons in them.
@@ -76,6 +77,62 @@ private:
     QColor m_color;
     bool m_spin;
     bool m_hovered = false;
+};
+
+// One pill of a topic's actions: an icon and a label in its colour on a faint tint, and an
+// optional caption under them (a count).
+class ActionPill : public QWidget {
+    Q_OBJECT
+public:
+    ActionPill(bool compact, QWidget *parent = nullptr);
+    std::function<void()> onTap;
+    void present(const AppIcon &icon, const QString &label, const QColor &color);
+    void setCaption(const QString &caption);
+    QString label() const { return m_label; }
+    QString caption() const { return m_caption; }
+    QColor color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool m_compact;
+    bool m_hovered = false;
+    AppIcon m_icon{AppIcon::PlayCircle};
+    QString m_label;
+    QString m_caption;
+    QColor m_color;
+};
+
+// A topic card's subtopic rows over "+ Mavzucha qo'shish". Rows follow their entries by id: a
+// removal takes its own row and leaves the others' fields as they are.
+class SubtopicRows : public QWidget {
+    Q_OBJECT
+public:
+    explicit SubtopicRows(QWidget *parent = nullptr);
+    AddButton *addButton() const { return m_add; }
+    QWidget *row(const QString &id) const { return m_byId.value(id); }
+    // One row per id in this order, made by `make` the first time an id comes; rows of ids no
+    // longer given go.
+    void sync(const QStringList &ids, const std::function<QWidget *(const QString &)> &make);
+
+    // A new row for `make`: its number badge ("subtopicBadge") and name field in `head`, which
+    // the caller ends with its own buttons, and `column` under it for the rest.
+    struct RowParts {
+        QWidget *row = nullptr;
+        QVBoxLayout *column = nullptr;
+        QHBoxLayout *head = nullptr;
+    };
+    RowParts newRow(const QString &id, TextController *name);
+
+private:
+    QVBoxLayout *m_rows = nullptr;
+    AddButton *m_add = nullptr;
+    QHash<QString, QWidget *> m_byId;
 };
 
 // The video and test pills of a topic or subtopic.
@@ -142,9 +199,9 @@ public:
     void refresh(int index);
     QLineEdit *nameEdit() const { return m_nameEdit; }
     VideoTestButtons *ownButtons() const { return m_own; }
-    AddButton *addSubtopicButton() const { return m_addSub; }
+    AddButton *addSubtopicButton() const { return m_subArea->addButton(); }
     PremiumSwitch *subtopicSwitch() const { return m_switch; }
-    QWidget *subtopicRow(const QString &id) const { return m_rows.value(id); }
+    QWidget *subtopicRow(const QString &id) const { return m_subArea->row(id); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -163,11 +220,12 @@ private:
     QLineEdit *m_nameEdit = nullptr;
     PremiumSwitch *m_switch = nullptr;
     VideoTestButtons *m_own = nullptr;
-    QWidget *m_subArea = nullptr;
-    QVBoxLayout *m_subRows = nullptr;
-    AddButton *m_addSub = nullptr;
-    QHash<QString, QWidget *> m_rows;
+    SubtopicRows *m_subArea = nullptr;
 };
+
+// The name field of a topic or subtopic card, and its number badge.
+QLineEdit *nameField(const QString &hint, QWidget *parent);
+QLabel *numberBadge(QWidget *parent);
 
 // Binds a line edit to a text controller in both directions.
 void bindText(QLineEdit *edit, TextController *controller);

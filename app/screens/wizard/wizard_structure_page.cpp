@@ -71,7 +71,7 @@ protected:
 
 } // namespace
 
-QLabel *emojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent)
+QLabel *contentEmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent)
 {
     return new EmojiTile(emoji, size, emojiSize, parent);
 }
@@ -84,7 +84,7 @@ QWidget *contentBadge(const QString &emoji, const QString &nameText, const QStri
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(emojiTile(emoji, kBadgeTile, 22, badge));
+    row->addWidget(new EmojiTile(emoji, kBadgeTile, 22, badge));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(badge);

@@ -102,4 +102,4 @@ private:
 QWidget *contentBadge(const QString &emoji, const QString &name, const QString &caption, QWidget *parent);
 
 // A content's emoji on a square of the brand gradient.
-QLabel *emojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent);
+QLabel *contentEmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent);
