@@ -415,8 +415,8 @@ void VideoTestButtons::setHasVideo(bool hasVideo)
 
 void VideoTestButtons::setHasTest(bool hasTest)
 {
-    static_cast<HoverPill *>(m_test)->present(hasTest ? AppIcon::CheckCircle : AppIcon::Checklist,
-                                              QStringLiteral("Test"), AppAccent::amber);
+    static_cast<ActionPill *>(m_test)->present(hasTest ? AppIcon::CheckCircle : AppIcon::Checklist,
+                                               QStringLiteral("Test"), AppAccent::amber);
 }
 
 void VideoTestButtons::setActive(bool enabled)
