@@ -27,21 +27,26 @@ int renderLessonEdit(const ShotVariant &look)
     shell::ShellApp app(QStringLiteral("token-1"), look.size);
     if (!startWizardShots(app, look, "lessonedit_shot"))
         return 1;
-    // The store of the main screen, once it has the sample lesson.
+    // The store of the main screen, asked for its list so as not to hang on when it loads.
     LessonState *store = nullptr;
     shell::waitUntil([&app, &store] {
         for (Page *page : app.window->findChildren<Page *>())
-            if ((store = page->bound<LessonState>()) && store->getLesson(QStringLiteral("l1")))
+            if ((store = page->bound<LessonState>()))
                 return true;
         return false;
     });
-    if (!store) {
+    if (store && !store->getLesson(QStringLiteral("l1"))) {
+        store->load();
+        shell::waitUntil([store] { return store->getLesson(QStringLiteral("l1")).has_value(); });
+    }
+    const std::optional<Lesson> lesson = store ? store->getLesson(QStringLiteral("l1")) : std::nullopt;
+    if (!lesson) {
         std::printf("FAILED: no sample lesson for %s\n", qPrintable(look.suffix));
         return 1;
     }
     int failures = 0;
     QWidget *window = app.window.get();
-    auto *hub = new LessonEditScreen(*store->getLesson(QStringLiteral("l1")));
+    auto *hub = new LessonEditScreen(*lesson);
     Navigator::app()->push(hub);
     settle();
     failures += !look.save(window, QStringLiteral("lesson_edit_hub"));
