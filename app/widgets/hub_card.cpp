@@ -3,10 +3,12 @@
 #include "theme/animation.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "widgets/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,4 +135,18 @@ void HubCard::paintEvent(QPaintEvent *)
     }
     const double inset = (kIconTile - kTileIcon) / 2.0;
     paintIcon(painter, m_icon, tile.adjusted(inset, inset, -inset, -inset), AppAccent::violet);
+}
+
+Task<> openHubPage(QWidget *hub, QWidget *page, std::function<void()> closed)
+{
+    Navigator *navigator = Navigator::of(hub);
+    if (!navigator) {
+        delete page;
+        co_return;
+    }
+    QPointer<QWidget> self(hub);
+    Task<QVariant> pushed = navigator->pushForResult(page);
+    co_await std::move(pushed);
+    if (self && closed)
+        closed();
 }

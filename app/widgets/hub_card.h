@@ -1,9 +1,12 @@
 #pragma once
 
+#include "async/task.h"
 #include "widgets/app_icons.h"
 
 #include <QAbstractButton>
 #include <QColor>
+
+#include <functional>
 
 class AnimatedValue;
 class QLabel;
@@ -50,3 +53,7 @@ private:
     QLabel *m_subtitle = nullptr;
     AnimatedValue *m_hover = nullptr;
 };
+
+// Pushes one page of an edit hub; once it closes, in any way, `closed` runs while the hub still
+// stands, so the hub shows what the page saved.
+Task<> openHubPage(QWidget *hub, QWidget *page, std::function<void()> closed);

@@ -193,15 +193,7 @@ Task<> TestToplamEditScreen::openTopics()
 
 Task<> TestToplamEditScreen::openSubScreen(QWidget *page)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        delete page;
-        co_return;
-    }
-    QPointer<TestToplamEditScreen> self(this);
-    co_await navigator->pushForResult(page);
-    if (self)
-        refreshItem();
+    return openHubPage(this, page, [this] { refreshItem(); });
 }
 
 void TestToplamEditScreen::refreshItem()

@@ -138,15 +138,7 @@ void CourseEditScreen::showCourse()
 
 Task<> CourseEditScreen::openSubScreen(CourseEditPage *page)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        delete page;
-        co_return;
-    }
-    QPointer<CourseEditScreen> self(this);
-    co_await navigator->pushForResult(page);
-    if (self)
-        self->refreshCourse();
+    return openHubPage(this, page, [this] { refreshCourse(); });
 }
 
 void CourseEditScreen::openInfo()

@@ -147,16 +147,7 @@ void LessonEditScreen::refresh()
 
 Task<> LessonEditScreen::openSubScreen(QWidget *page)
 {
-    Navigator *navigator = Navigator::of(this);
-    if (!navigator) {
-        delete page;
-        co_return;
-    }
-    QPointer<LessonEditScreen> self(this);
-    Task<QVariant> closed = navigator->pushForResult(page);
-    co_await std::move(closed);
-    if (self)
-        self->refreshLesson();
+    return openHubPage(this, page, [this] { refreshLesson(); });
 }
 
 void LessonEditScreen::openInfo()
