@@ -1,12 +1,7 @@
 #pragma once
 
 #include "models/article.h"
-#include "models/course.h"
-#include "models/jonli_test.h"
-#include "models/lesson.h"
 #include "models/reklama.h"
-#include "models/test_item.h"
-#include "models/test_toplam.h"
 #include "screens/stand_ins/stand_in_page.h"
 
 #include <QList>
