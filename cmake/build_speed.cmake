@@ -1,0 +1,51 @@
+# Build speed: a compiler cache that a fresh clone in another folder still hits, lld for links,
+# and light debug information in the Debug (test) build. Included by every project of the tree,
+# the mingw-w64 ones too.
+
+# The cache is keyed by paths relative to the clone, so CI's fresh clone each run reuses the
+# objects of the last one. The settings live in a file of the build folder rather than in the
+# user's own ccache configuration.
+option(TOVREL_CCACHE "Compile through ccache when it is installed" ON)
+find_program(TOVREL_CCACHE_PROGRAM ccache)
+if(TOVREL_CCACHE AND TOVREL_CCACHE_PROGRAM)
+  get_filename_component(tovrel_source_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+  if(DEFINED ENV{CCACHE_DIR})
+    set(tovrel_ccache_dir $ENV{CCACHE_DIR})
+  elseif(DEFINED ENV{XDG_CACHE_HOME})
+    set(tovrel_ccache_dir $ENV{XDG_CACHE_HOME}/ccache)
+  else()
+    set(tovrel_ccache_dir $ENV{HOME}/.cache/ccache)
+  endif()
+  set(tovrel_ccache_conf ${CMAKE_BINARY_DIR}/ccache.conf)
+  file(CONFIGURE OUTPUT ${tovrel_ccache_conf} CONTENT
+"cache_dir = ${tovrel_ccache_dir}
+base_dir = ${tovrel_source_root}
+hash_dir = false
+max_size = 5G
+compiler_check = content
+sloppiness = pch_defines,time_macros,include_file_mtime,include_file_ctime
+")
+  set(tovrel_launcher ${CMAKE_BINARY_DIR}/ccache-launcher)
+  file(CONFIGURE OUTPUT ${tovrel_launcher} CONTENT
+"#!/bin/sh
+CCACHE_CONFIGPATH='${tovrel_ccache_conf}' exec '${TOVREL_CCACHE_PROGRAM}' \"$@\"
+")
+  file(CHMOD ${tovrel_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${tovrel_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${tovrel_launcher})
+  # Debug information names the source folder relative to the clone, as the cache does.
+  add_compile_options(-fdebug-prefix-map=${tovrel_source_root}=.)
+endif()
+
+# lld links both the Linux and the mingw-w64 builds, several times faster than ld.bfd.
+find_program(TOVREL_LLD ld.lld)
+if(TOVREL_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# The Debug build is the test build: line tables are enough for a backtrace, and full debug
+# information would make every test link copy hundreds of megabytes. The optimised builds keep
+# full symbols.
+set(CMAKE_C_FLAGS_DEBUG "-g1")
+set(CMAKE_CXX_FLAGS_DEBUG "-g1")
