@@ -23,6 +23,7 @@ base_dir = ${tovrel_source_root}
 hash_dir = false
 max_size = 5G
 compiler_check = content
+depend_mode = true
 sloppiness = pch_defines,time_macros,include_file_mtime,include_file_ctime
 ")
   set(tovrel_launcher ${CMAKE_BINARY_DIR}/ccache-launcher)
