@@ -463,6 +463,10 @@ private slots:
         }
         ScriptedRandom counting;
         QVERIFY(smartSelectQuestions({}, 3, 1, counting).isEmpty());
+        // A test of a single question: asking for one or more gives that question.
+        const QList<QuestionData> single = byLevel({0, 0, 1});
+        for (int asked : {1, 3})
+            QCOMPARE(ids(smartSelectQuestions(single, asked, 5, counting)), ids(single));
     }
 
     // The selection's order is shuffled too, not level by level.
