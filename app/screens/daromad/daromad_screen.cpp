@@ -626,6 +626,8 @@ DaromadScreen::DaromadScreen(QWidget *parent)
     chipScroll->setObjectName(QStringLiteral("periodChips"));
     chipScroll->setWidget(chipStrip);
     chipScroll->setWidgetResizable(true);
+    // The scroll area paints its content by default; the chips stand on the card.
+    chipStrip->setAutoFillBackground(false);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
