@@ -26,6 +26,7 @@ int main(int argc, char **argv)
     sample::installJournalStatistics(backend);
     sample::installTestImport(backend);
     sample::installCollections(backend);
+    sample::installIncome(backend);
     QProcess livePeer;
     if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
         return 1;

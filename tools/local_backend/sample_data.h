@@ -2,6 +2,7 @@
 
 #include "fake_backend.h"
 
+#include <QDateTime>
 #include <QProcess>
 
 // Routes and sample records of the local backend. Each family of screens adds its own.
@@ -74,5 +75,11 @@ nlohmann::ordered_json sampleOwnCollectionTopics();
 nlohmann::ordered_json editableTestFields();
 // A saved course worth editing: a flat topic with stage tests, a split topic and a bare topic.
 nlohmann::ordered_json editableCourseSections();
+
+// The income tab: about forty sales of every kind over two months up to `now`, and the income
+// statistics of each period summed from them (the year adds earlier months).
+void installIncome(FakeBackend &backend);
+nlohmann::ordered_json sampleSales(const QDateTime &now);
+nlohmann::ordered_json sampleIncomeStatistics(const std::string &period, const QDateTime &now);
 
 } // namespace sample
