@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+
 namespace ui_driver {
 namespace {
 
@@ -20,7 +22,15 @@ void note(const QString &line)
     QFile log(qEnvironmentVariable("TOVREL_UI_LOG"));
     if (log.fileName().isEmpty() || !log.open(QIODevice::Append | QIODevice::Text))
         return;
-    log.write(line.toUtf8() + '\n');
+    // A benchmark lines the steps up with the hold probe's lines by the monotonic clock.
+    static const bool timed = qEnvironmentVariableIsSet("TOVREL_UI_TIMES");
+    QByteArray stamp;
+    if (timed)
+        stamp = QByteArray::number(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count()) +
+                ' ';
+    log.write(stamp + line.toUtf8() + '\n');
 }
 
 QWidget *visibleWidget(const QString &name)

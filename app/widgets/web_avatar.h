@@ -43,7 +43,7 @@ public:
     void setInitials(const QString &initials);
     QString initials() const { return m_initials; }
     bool hasPicture() const { return !m_image.isNull(); }
-    // True while a fetch runs.
+    // True while a fetch or the decode after it runs.
     bool isLoading() const;
     QSize sizeHint() const override { return QSize(m_size, m_size); }
 
@@ -55,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void finish(QNetworkReply *reply);
+    Task<> finish(QNetworkReply *reply);
 
     int m_size;
     QColor m_iconColor;
@@ -63,4 +63,7 @@ private:
     QString m_initials;
     QImage m_image;
     QPointer<QNetworkReply> m_reply;
+    // Counts the addresses set, so a decode that ends after another address came is dropped.
+    quint64 m_fetches = 0;
+    bool m_decoding = false;
 };

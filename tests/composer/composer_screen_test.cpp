@@ -6,6 +6,8 @@
 
 #include "screens/courses/jonli_test_sozlamalari_screen.h"
 #include "screens/stand_ins/stand_ins.h"
+#include "screens/tests/composer_pictures.h"
+#include "screens/tests/question_card.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -176,6 +178,52 @@ private slots:
         QCOMPARE(screen->activeIndex(), 0);
         screen->addQuestion();
         QCOMPARE(screen->entries().front()->id, QStringLiteral("q4"));
+    }
+
+    // A phone photo is read once, on a worker, straight at the size its card shows it at, and kept:
+    // the cards rebuilt by an add and a removal show it at once without reading it again.
+    void aPhonePhotoIsDecodedOnceAtItsShownSize()
+    {
+        QTemporaryDir folder;
+        const QString photo = folder.filePath(QStringLiteral("photo.jpg"));
+        {
+            QImage image(4000, 3000, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QVERIFY(image.save(photo, "JPG", 80));
+        }
+        ComposerApp app;
+        TestTuzishScreen *screen = app.open(QStringLiteral("t-photo"));
+        screen->addQuestion();
+        screen->addQuestion();
+        const int decodesBefore = composer_pictures::decodeCount();
+        FakeImagePicker picker;
+        picker.paths << photo;
+        auto *card = app.child<QuestionCard>(screen, QStringLiteral("questionCard_q1"));
+        QVERIFY(card);
+        card->pickQuestionImage();
+        ModalLayer *sheet = nullptr;
+        QTRY_VERIFY((sheet = app.layer(QStringLiteral("imageSourceSheet"))));
+        click(sheet->findChild<QAbstractButton *>(QStringLiteral("gallery")));
+        const auto preview = [&] {
+            auto *shown = app.child<QuestionCard>(screen, QStringLiteral("questionCard_q1"));
+            return shown ? shown->findChild<ImagePreview *>() : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(preview() && preview()->loaded(), 20000);
+        QCOMPARE(composer_pictures::decodeCount(), decodesBefore + 1);
+        const QSize bounds =
+            composer_pictures::shownBounds(preview()->height(), preview()->devicePixelRatioF());
+        const QSize kept = preview()->picture().size();
+        QVERIFY2(kept.width() <= bounds.width() && kept.width() < 4000,
+                 qPrintable(QStringLiteral("%1x%2").arg(kept.width()).arg(kept.height())));
+        QVERIFY(kept.height() >= bounds.height());
+        QVERIFY(qAbs(double(kept.width()) / kept.height() - 4000.0 / 3000.0) < 0.01);
+
+        screen->addQuestion();
+        screen->removeQuestion(2);
+        QVERIFY(preview());
+        QVERIFY(preview()->loaded());
+        QCOMPARE(preview()->picture().size(), kept);
+        QCOMPARE(composer_pictures::decodeCount(), decodesBefore + 1);
     }
 
     void draftsSurviveLeavingAndReopening()

@@ -1,14 +1,18 @@
-// Serves the sample data on 127.0.0.1 until stopped: tovrel_local_backend [port]
+// Serves the sample data on 127.0.0.1 until stopped: tovrel_local_backend [port] [--heavy]
+// (--heavy: replies of real sizes, for the hold benchmark)
 #include "sample_data.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int port = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 8787;
+    QStringList args = app.arguments().mid(1);
+    const bool heavy = args.removeAll(QStringLiteral("--heavy")) > 0;
+    const int port = !args.isEmpty() ? args.first().toInt() : 8787;
     // Port 0 asks for any free port, which the live peer cannot take over: such a run (the
     // tests') serves without live sessions.
     const bool live = port != 0 && sample::livePeerAvailable();
@@ -26,6 +30,8 @@ int main(int argc, char **argv)
     sample::installJournalStatistics(backend);
     sample::installTestImport(backend);
     sample::installCollections(backend);
+    if (heavy)
+        sample::installHeavy(backend);
     QProcess livePeer;
     if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
         return 1;

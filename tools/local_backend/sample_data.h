@@ -75,4 +75,9 @@ nlohmann::ordered_json editableTestFields();
 // A saved course worth editing: a flat topic with stage tests, a split topic and a bare topic.
 nlohmann::ordered_json editableCourseSections();
 
+// Replies of real sizes in place of the small ones, for the hold benchmark: 50,000 contents of
+// every kind and status (one test with ten 4000 × 3000 photos among them), notifications and
+// subscribers, and a journal of 40 groups × 25 pupils × 400 marked days.
+void installHeavy(FakeBackend &backend);
+
 } // namespace sample

@@ -167,7 +167,11 @@ Task<std::optional<QString>> pickCover(QWidget *anchor)
     const std::optional<QString> path = co_await VideoDarsQoshishScreen::imagePicker()(anchor);
     if (!path || !guard)
         co_return std::nullopt;
-    const QByteArray bytes = reencodeGalleryPicture(*path, kCoverQuality, kCoverBounds, kCoverMaxBytes);
+    Task<QByteArray> encoding =
+        reencodeGalleryPictureOffThread(*path, kCoverQuality, kCoverBounds, kCoverMaxBytes);
+    const QByteArray bytes = co_await std::move(encoding);
+    if (!guard)
+        co_return std::nullopt;
     co_return QString::fromLatin1(bytes.toBase64());
 }
 

@@ -365,11 +365,11 @@ Task<std::optional<QString>> fileDialogPicker(QWidget *parent)
 }
 
 // The picked picture as the gallery gives it: at most 1280 wide, JPEG of quality 80.
-QByteArray reencodeGalleryPicture(const QString &path)
+Task<QByteArray> reencodeGalleryPicture(const QString &path)
 {
-    return ::reencodeGalleryPicture(path, VideoDarsQoshishScreen::kGalleryQuality,
-                                    QSize(VideoDarsQoshishScreen::kGalleryMaxWidth, QWIDGETSIZE_MAX),
-                                    VideoDarsQoshishScreen::kGalleryMaxBytes);
+    return ::reencodeGalleryPictureOffThread(path, VideoDarsQoshishScreen::kGalleryQuality,
+                                             QSize(VideoDarsQoshishScreen::kGalleryMaxWidth, QWIDGETSIZE_MAX),
+                                             VideoDarsQoshishScreen::kGalleryMaxBytes);
 }
 
 const char *const kRuleTitles[VideoDarsQoshishScreen::kRuleCount] = {
@@ -1038,7 +1038,10 @@ Task<> VideoDarsQoshishScreen::pickCoverFromGallery()
     try {
         const std::optional<QString> path = co_await imagePicker()(this);
         if (path && self) {
-            const QByteArray bytes = reencodeGalleryPicture(*path);
+            Task<QByteArray> encoding = reencodeGalleryPicture(*path);
+            const QByteArray bytes = co_await std::move(encoding);
+            if (!self)
+                co_return;
             m_cover = QString::fromLatin1(bytes.toBase64());
             m_coverSection->setCover(m_cover);
             refresh();
