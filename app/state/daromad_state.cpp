@@ -14,6 +14,7 @@ Task<> DaromadState::reload()
     ApiService &client = api;
     if (!client.token())
         co_return;
+    const quint64 ticket = ++m_statsTicket;
     emit changed();
     // The three requests run side by side; every one is awaited so none outlives its frame.
     auto balanceTask = client.getBalance();
@@ -40,7 +41,9 @@ Task<> DaromadState::reload()
             m_withdrawals.clear();
             for (const json::Json &row : *withdrawals)
                 m_withdrawals.append(Withdrawal::fromJson(row));
-            m_stats = FinanceStats::fromJson(*stats);
+            // Statistics asked for after these took their place.
+            if (ticket == m_statsTicket)
+                m_stats = FinanceStats::fromJson(*stats);
         } catch (...) {
             // What was read before the unreadable part stays.
         }
@@ -55,15 +58,17 @@ Task<> DaromadState::loadStats(QString period)
     if (!client.token())
         co_return;
     m_period = period;
+    const quint64 ticket = ++m_statsTicket;
     emit changed();
-    FinanceStats stats;
+    std::optional<FinanceStats> stats;
     try {
         stats = FinanceStats::fromJson(co_await client.getFinanceStatistics(period));
     } catch (...) {
-        co_return;
     }
-    if (!self)
+    // Only the answer to the latest request counts, so the figures are those of the last period
+    // asked for, whichever reply comes last.
+    if (!self || ticket != self->m_statsTicket || !stats)
         co_return;
-    m_stats = stats;
+    m_stats = *stats;
     emit changed();
 }

@@ -22,7 +22,8 @@ public:
 
     // Never fail: a failed request keeps what was there.
     Task<> reload();
-    // "today", "week", "month" or "year".
+    // "today", "week", "month" or "year". Of overlapping requests (this or a reload) only the
+    // latest one's reply is applied.
     Task<> loadStats(QString period);
 
 signals:
@@ -32,4 +33,5 @@ private:
     QList<Withdrawal> m_withdrawals;
     FinanceStats m_stats;
     QString m_period = QStringLiteral("today");
+    quint64 m_statsTicket = 0;
 };

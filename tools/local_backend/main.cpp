@@ -30,6 +30,7 @@ int main(int argc, char **argv)
     sample::installJournalStatistics(backend);
     sample::installTestImport(backend);
     sample::installCollections(backend);
+    sample::installIncome(backend);
     if (heavy)
         sample::installHeavy(backend);
     QProcess livePeer;

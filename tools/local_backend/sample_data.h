@@ -2,6 +2,7 @@
 
 #include "fake_backend.h"
 
+#include <QDateTime>
 #include <QProcess>
 
 // Routes and sample records of the local backend. Each family of screens adds its own.
@@ -79,5 +80,10 @@ nlohmann::ordered_json editableCourseSections();
 // every kind and status (one test with ten 4000 × 3000 photos among them), notifications and
 // subscribers, and a journal of 40 groups × 25 pupils × 400 marked days.
 void installHeavy(FakeBackend &backend);
+// The income tab: about forty sales of every kind over two months up to `now`, and the income
+// statistics of each period summed from them (the year adds earlier months).
+void installIncome(FakeBackend &backend);
+nlohmann::ordered_json sampleSales(const QDateTime &now);
+nlohmann::ordered_json sampleIncomeStatistics(const std::string &period, const QDateTime &now);
 
 } // namespace sample

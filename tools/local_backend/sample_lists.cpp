@@ -27,11 +27,9 @@ void installLists(FakeBackend &backend)
 {
     const Json contents = listContents();
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, contents);
-    for (const char *route : {"/contents/my/journal", "/sales", "/notifications", "/promo/codes",
+    for (const char *route : {"/contents/my/journal", "/notifications", "/promo/codes",
                               "/teacher/subscribers", "/teacher/announcements", "/homework"})
         backend.onJson(QStringLiteral("GET"), QString::fromLatin1(route), 200, Json::array());
-    backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/statistics"), 200, Json::object());
-    backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/balance"), 200, Json{{"balance", 0}});
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"), 200,
                    Json{{"deepLink", "https://t.me/tovrel_bot?start=reset"}});
 }

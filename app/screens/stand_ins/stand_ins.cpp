@@ -22,6 +22,11 @@ SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool
 {
 }
 
+SotuvBolimiScreen::SotuvBolimiScreen(ApiService &api, QWidget *parent)
+    : StandInPage(QStringLiteral("SotuvBolimiScreen"), QStringLiteral("Sotuv bo'limi"), parent), api(api)
+{
+}
+
 #define TOVREL_STAND_IN(Name, Title)                                                                         \
     Name::Name(QWidget *parent) : StandInPage(QStringLiteral(#Name), QStringLiteral(Title), parent)          \
     {                                                                                                        \

@@ -40,6 +40,14 @@ public:
     bool showBuyers;
 };
 
+// The sales section of the income tab: selling paid contents to pupils and their buyers.
+class SotuvBolimiScreen : public StandInPage {
+    Q_OBJECT
+public:
+    explicit SotuvBolimiScreen(ApiService &api, QWidget *parent = nullptr);
+    ApiService &api;
+};
+
 // The screens the dashboard opens whose flows are not built yet; each is one line here, and the
 // flow's own screen takes the line's place.
 #define TOVREL_STAND_IN(Name)                                                                                \
