@@ -28,11 +28,11 @@ const QString kPicture = QStringLiteral("<img src=\"file:///etc/hostname\">");
 const std::set<std::string> &textKeys()
 {
     static const std::set<std::string> keys{
-        "name",        "title",         "firstName",   "lastName",    "fullName",  "subtitle",
-        "body",        "message",       "description", "withdrawReason", "reason", "studentName",
-        "teacherName", "groupName",     "ownerName",   "authorName",  "comment",   "note",
-        "answer",      "selectedAnswer", "correctAnswer", "topicName", "lessonName", "courseName",
-        "emoji",       "text",          "question",    "subjectName", "className", "label"};
+        "name",        "title",          "firstName",     "lastName",       "fullName",   "subtitle",
+        "body",        "message",        "description",   "withdrawReason", "reason",     "studentName",
+        "teacherName", "groupName",      "ownerName",     "authorName",     "comment",    "note",
+        "answer",      "selectedAnswer", "correctAnswer", "topicName",      "lessonName", "courseName",
+        "emoji",       "text",           "question",      "subjectName",    "className",  "label"};
     return keys;
 }
 
@@ -126,6 +126,7 @@ private slots:
     void initTestCase()
     {
         FakeBackend::setReplyFilter(markUpReply);
+        setSettleShare(0.4);
         qputenv("TOVREL_PEER_MARKUP", kBold.toUtf8());
     }
     void cleanupTestCase()
@@ -139,8 +140,9 @@ private slots:
         QTest::addColumn<QString>("set");
         // Sets whose screens show text from the backend or the live channel.
         QTest::addColumn<bool>("showsOutsideText");
-        const std::set<QString> quiet{QStringLiteral("formula"), QStringLiteral("kit"), QStringLiteral("auth"),
-                                      QStringLiteral("shell"), QStringLiteral("rich"), QStringLiteral("markup")};
+        const std::set<QString> quiet{QStringLiteral("formula"), QStringLiteral("kit"),
+                                      QStringLiteral("auth"),    QStringLiteral("shell"),
+                                      QStringLiteral("rich"),    QStringLiteral("markup")};
         for (const auto &[name, render] : ShotRegistry::entries())
             QTest::newRow(name) << QString::fromLatin1(name) << !quiet.count(QString::fromLatin1(name));
     }
