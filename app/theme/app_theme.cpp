@@ -246,8 +246,17 @@ TextStyle AppTextStyles::button()
 void AppTextStyles::apply(QLabel *label, TextStyleName name)
 {
     const TextStyleSpec &s = spec(name);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(s.size, s.weight));
     setTextTone(label, s.tone);
+}
+
+QLabel *makeLabel(const QString &text, TextStyleName style, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    AppTextStyles::apply(label, style);
+    label->setText(text);
+    return label;
 }
 
 void setThemeRole(QWidget *widget, ThemeRole role)
@@ -271,6 +280,7 @@ void setThemeRole(QWidget *widget, ThemeRole role)
 
 void setTextTone(QLabel *label, TextTone tone)
 {
+    label->setTextFormat(Qt::PlainText);
     switch (tone) {
     case TextTone::Primary:
     case TextTone::Secondary:

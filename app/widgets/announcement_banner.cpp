@@ -170,7 +170,9 @@ public:
         }
         column->addStretch();
         row->addLayout(column, 1);
-        auto *emoji = new QLabel(announcement.emoji, this);
+        auto *emoji = new QLabel(this);
+        emoji->setTextFormat(Qt::PlainText);
+        emoji->setText(announcement.emoji);
         emoji->setFont(AppFonts::poppins(kEmojiSize));
         row->addWidget(emoji, 0, Qt::AlignVCenter);
     }

@@ -61,6 +61,16 @@ bool WebAvatar::isLoading() const
     return !m_reply.isNull() || m_decoding;
 }
 
+WebAvatar::~WebAvatar()
+{
+    if (QNetworkReply *reply = m_reply) {
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
 void WebAvatar::setPhoto(const QString &address)
 {
     if (address == m_photo)

@@ -27,6 +27,8 @@ public:
     static constexpr double kDiscTint = 0.15;
 
     WebAvatar(int size, const QColor &iconColor, QWidget *parent = nullptr);
+    // A fetch still running is aborted: its reply would otherwise live on until the end.
+    ~WebAvatar() override;
 
     // True for an address of the http or https scheme with a host.
     static bool isWebAddress(const QString &address);

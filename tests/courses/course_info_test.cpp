@@ -150,6 +150,36 @@ private slots:
         QCOMPARE(Navigator::app()->depth(), 3);
     }
 
+    // The exit question's draft runs: Next creates no second course, and the back arrow asks
+    // nothing again; the page shows that it is busy.
+    void aRunningExitSaveTakesNoNextAndNoLeave()
+    {
+        CourseBackend server;
+        server.delayMs = 1500;
+        WizardApp app(server);
+        QPointer<CreateCourseScreen> screen = app.openInfo();
+        screen->nameEdit()->setText(QStringLiteral("Kimyo"));
+        screen->price()->setFree(true);
+        screen->goBack();
+        clickIn(app, QStringLiteral("exitDialog"), QStringLiteral("exitYes"));
+        clickIn(app, QStringLiteral("exitSaveSheet"), QStringLiteral("saveToDraft"));
+        QTRY_COMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
+        QVERIFY(screen->isBusy());
+        QVERIFY(app.child(screen, QStringLiteral("pageBusy"))->isVisible());
+        click(app.child(screen, QStringLiteral("goNext")));
+        screen->goBack();
+        QCoreApplication::processEvents();
+        QVERIFY(!app.layer(QStringLiteral("exitDialog")));
+        QTRY_COMPARE(Navigator::app()->depth(), 1);
+        QVERIFY(!screen);
+        QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
+        QCOMPARE(text(app.requests(QStringLiteral("POST"), QStringLiteral("/contents"))
+                          .first()
+                          .json()
+                          .at("status")),
+                 QStringLiteral("draft"));
+    }
+
     void backWithoutInputLeavesAtOnce()
     {
         CourseBackend server;

@@ -406,6 +406,39 @@ private slots:
         QCOMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g2").size(), 0);
     }
 
+    // A store notification while the sheet is open rebuilds every tile; the chosen entry still
+    // acts on that pupil, whom the store names by id.
+    void anEntryChosenAfterARebuildActsOnThePupil()
+    {
+        Json groups = pupilGroups();
+        groups[1]["data"]["students"].push_back(
+            pupil("s1", "ali", "Valiyev", "2024-01-01T00:00:00.000Z", false, "U1"));
+        PupilHarness h([&](FakeBackend &backend) {
+            backend.onJson("GET", "/contents/my/journal", 200, groups);
+            echoPatches(backend);
+        });
+        SinfScreen *sinf = openSinf(h);
+        QPointer<StudentTile> tile = tileOf(sinf, "s1");
+        click(tile->actionsButton());
+        ModalLayer *sheet = layer(h, "PupilActions");
+        QVERIFY(sheet);
+        emit h.guruh->changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!tile);
+        QVERIFY(tileOf(sinf, "s1"));
+        click(inLayer(sheet, "pupilAction_remove"));
+        ModalLayer *dialog = layer(h, "RemoveDialog");
+        QVERIFY(dialog);
+        QCOMPARE(labelText(dialog, "dialogText"),
+                 QStringLiteral("ali Valiyev ni bu guruhdan chiqarib yubormoqchimisiz?"));
+        // And once more while the question is open.
+        emit h.guruh->changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        click(inLayer(dialog, "removeYes"));
+        QTRY_COMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g1").size(), 1);
+        QCOMPARE(pupilIds(h, "g1"), QStringList{"s2"});
+    }
+
     // The details list a section per person with a number or a user name; only Telegram lines
     // can be tapped, and they open the chat with the name encoded.
     void offlineDetails()

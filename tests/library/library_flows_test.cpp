@@ -319,6 +319,32 @@ private slots:
         }
     }
 
+    // A second "Ulashish" while the first request runs sends nothing.
+    void aSecondShareWhileOneRunsSendsNothing()
+    {
+        LibraryApp lib(foldered());
+        lib.backend().onPrefix(
+            QStringLiteral("POST"), QStringLiteral("/teacher/test-share/"), [](const FakeBackend::Request &) {
+                FakeBackend::Response response = FakeBackend::json(200, Json{{"teacherName", "Bekzod"}});
+                response.delayMs = 1000;
+                return response;
+            });
+        lib.screen->openShareTestDialog(QStringLiteral("t1"));
+        ModalLayer *dialog = lib.waitLayer(QStringLiteral("shareTestDialog"));
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("shareCodeField"))->setText(QStringLiteral("1234567"));
+        QVERIFY(lib.click(QStringLiteral("Ulashish")));
+        QVERIFY(shell::waitUntil([&] {
+            return lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")) == 1;
+        }));
+        QVERIFY(lib.screen->isBusy());
+        QVERIFY(lib.click(QStringLiteral("Ulashish")));
+        const QString shared = QStringLiteral("(1234567) ID egasi (Bekzod) ustozga ulashildi");
+        QVERIFY(shell::waitUntil([&] { return lib.layerTexts(dialog).contains(shared); }));
+        QVERIFY(!lib.screen->isBusy());
+        QCOMPARE(lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")), 1);
+    }
+
     void sharedSheetChangesThenReloads()
     {
         LibraryApp lib(foldered());

@@ -5,6 +5,7 @@
 #include "widgets/form_controls.h"
 
 #include <QTabBar>
+#include <limits>
 
 using namespace live_screens;
 using live_monitor::ParticipantCard;
@@ -390,6 +391,21 @@ private slots:
         QCOMPARE(layer->share(), 0.40);
         sheet->findChild<QAbstractButton *>(QStringLiteral("detailClose"))->click();
         QVERIFY(shell::waitUntil([&] { return m.screen->detailSheet() == nullptr; }));
+    }
+
+    // The channel's index is an int; the number shown is one more, widened first.
+    void theLargestQuestionIndexShowsWithoutOverflow()
+    {
+        LiveStudentDetail detail;
+        LiveAnswer answer;
+        answer.questionIndex = std::numeric_limits<int>::max();
+        answer.selectedAnswer = QStringLiteral("A");
+        answer.isCorrect = true;
+        detail.answers.append(answer);
+        live_monitor::StudentDetailSheet sheet(detail);
+        QCOMPARE(sheet.answerRows().size(), 1);
+        QVERIFY2(sheet.answerRows().first().startsWith(QStringLiteral("2147483648 | Javob: A")),
+                 qPrintable(sheet.answerRows().first()));
     }
 
     void detailSheetOrSnack_data()

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <array>
 
@@ -110,6 +112,22 @@ private slots:
         avatar.setPhoto(address);
         QVERIFY(!avatar.isLoading());
         QVERIFY(!avatar.hasPicture());
+    }
+
+    // An avatar removed while its photo is fetched ends the fetch: the connection to a server
+    // that never answers closes.
+    void aRemovedAvatarAbortsItsFetch()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        auto *avatar = new WebAvatar(40, Qt::gray);
+        avatar->setPhoto(QStringLiteral("http://127.0.0.1:%1/photo.png").arg(server.serverPort()));
+        QVERIFY(avatar->isLoading());
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *connection = server.nextPendingConnection();
+        QSignalSpy closed(connection, &QTcpSocket::disconnected);
+        delete avatar;
+        QTRY_VERIFY(closed.count() > 0 || connection->state() == QAbstractSocket::UnconnectedState);
     }
 
     void decodeLimits()

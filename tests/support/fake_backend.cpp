@@ -9,6 +9,23 @@
 #include <mutex>
 #include <thread>
 
+namespace {
+
+std::mutex filterMutex;
+FakeBackend::ReplyFilter &replyFilter()
+{
+    static FakeBackend::ReplyFilter filter;
+    return filter;
+}
+
+} // namespace
+
+void FakeBackend::setReplyFilter(ReplyFilter filter)
+{
+    std::lock_guard lock(filterMutex);
+    replyFilter() = std::move(filter);
+}
+
 struct FakeBackend::Impl {
     httplib::Server server;
     std::thread thread;
@@ -78,7 +95,16 @@ FakeBackend::FakeBackend(int port) : m_impl(std::make_unique<Impl>())
             request.parts.append(
                 Part{QString::fromStdString(file.name), QString::fromStdString(file.filename),
                      QString::fromStdString(file.content_type), QByteArray::fromStdString(file.content)});
-        const Response response = impl->dispatch(request);
+        Response response = impl->dispatch(request);
+        if (response.contentType.startsWith("application/json")) {
+            ReplyFilter filter;
+            {
+                std::lock_guard lock(filterMutex);
+                filter = replyFilter();
+            }
+            if (filter)
+                response.body = filter(response.body);
+        }
         if (response.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
         out.status = response.status;

@@ -69,6 +69,11 @@ public:
 
     static Response json(int status, const nlohmann::ordered_json &body);
 
+    // Rewrites the body of every JSON reply of every backend in the process (none by default),
+    // e.g. to make each name look like markup.
+    using ReplyFilter = std::function<QByteArray(const QByteArray &body)>;
+    static void setReplyFilter(ReplyFilter filter);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -225,13 +225,16 @@ const names = ['Aziza Karimova', 'Bekzod Aliyev', 'Dilnoza Rahimova', 'Jasur Tur
   'Otabek Nazarov', 'Sevara Qodirova', 'Sardor Ergashev', 'Nilufar Ismoilova', 'Ulugbek Sobirov',
   'Kamola Hasanova', 'Javohir Mirzayev'];
 const questions = 8;
+// TOVREL_PEER_MARKUP goes before every name and answer, so a test sees outside text that looks
+// like markup.
+const markup = process.env.TOVREL_PEER_MARKUP || '';
 function startPupils(session) {
   const room = () => (io ? io.to(session.id) : null);
   const overview = () => { const r = room(); if (r) r.emit('overview_updated', counts(session)); };
   names.forEach((name, i) => {
     setTimeout(() => {
       if (session.status === 'ended') return;
-      const p = { studentId: `pupil_${i + 1}`, studentName: name, status: 'ready', currentQuestion: 0,
+      const p = { studentId: `pupil_${i + 1}`, studentName: markup + name, status: 'ready', currentQuestion: 0,
         totalAnswered: 0, correctAnswers: 0, wrongAnswers: 0, scorePercent: 0, totalScore: 0,
         totalTimeSeconds: 0, readyAt: new Date().toISOString(), answers: [] };
       if (session.status === 'active') p.status = 'active';
@@ -263,7 +266,7 @@ function startPupils(session) {
       const letters = ['A', 'B', 'C', 'D'];
       const correct = letters[p.totalAnswered % 4];
       const chosen = right ? correct : letters[(p.totalAnswered + 1 + Math.floor(Math.random() * 3)) % 4];
-      p.answers.push({ questionIndex: p.totalAnswered, selectedAnswer: chosen, correctAnswer: correct, isCorrect: right, timeSpentSeconds: spent });
+      p.answers.push({ questionIndex: p.totalAnswered, selectedAnswer: markup + chosen, correctAnswer: markup + correct, isCorrect: right, timeSpentSeconds: spent });
       p.totalAnswered += 1;
       p.currentQuestion = Math.min(p.totalAnswered, questions - 1);
       if (right) { p.correctAnswers += 1; p.totalScore += 1.5; } else p.wrongAnswers += 1;

@@ -66,6 +66,7 @@ void colorLabel(QLabel *label, const QColor &color)
 QLabel *chipLabel(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *chip = new QLabel(text, parent);
+    chip->setTextFormat(Qt::PlainText);
     chip->setFont(AppFonts::poppins(10, QFont::DemiBold));
     chip->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: 7px; padding: 1px 7px;")
@@ -208,6 +209,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
     auto *emoji = new QLabel(n.emoji, this);
+    emoji->setTextFormat(Qt::PlainText);
     emoji->setAlignment(Qt::AlignCenter);
     emoji->setFixedSize(kEmojiBox, kEmojiBox);
     emoji->setFont(AppFonts::poppins(20));
@@ -226,6 +228,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     titleRow->addWidget(title, 1);
     if (!n.isRead) {
         auto *dot = new QLabel(this);
+        dot->setTextFormat(Qt::PlainText);
         dot->setObjectName(QStringLiteral("cardUnreadDot"));
         dot->setFixedSize(8, 8);
         dot->setStyleSheet(
@@ -272,6 +275,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
         boxLayout->addLayout(infoRow(QStringLiteral("Miqdor:"), amount, box));
         if (n.withdrawReason && *n.withdrawStatus != QLatin1String("success")) {
             auto *reason = new QLabel(*n.withdrawReason, box);
+            reason->setTextFormat(Qt::PlainText);
             reason->setObjectName(QStringLiteral("withdrawReason"));
             reason->setWordWrap(true);
             reason->setFont(AppFonts::poppins(12));
@@ -610,6 +614,7 @@ void BildirishnomalarScreen::refreshHeader()
         if (count > 0) {
             if (!badge) {
                 badge = new QLabel(m_tabs);
+                badge->setTextFormat(Qt::PlainText);
                 badge->setObjectName(QStringLiteral("tabBadge"));
                 badge->setAlignment(Qt::AlignCenter);
                 badge->setFont(AppFonts::poppins(10, QFont::Bold));

@@ -85,6 +85,7 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
     auto *head = new SurfaceCard(columnWidget());
     head->setObjectName(QStringLiteral("collectionHead"));
     auto *emoji = new QLabel(collection.emoji, head);
+    emoji->setTextFormat(Qt::PlainText);
     emoji->setObjectName(QStringLiteral("collectionEmoji"));
     emoji->setFont(AppFonts::poppins(kEmojiSize));
     head->column()->addWidget(emoji);

@@ -588,6 +588,10 @@ Task<> ContentsScreen::openShareTestDialog(QString testId)
 Task<> ContentsScreen::sendShare(QPointer<ModalLayer> layer, ApiService *client, QString testId, QString code,
                                  QPointer<QStackedWidget> pages, QPointer<QLabel> message)
 {
+    // A second press while the request runs would share the test twice.
+    BusyHold hold = holdBusy();
+    if (!hold)
+        co_return;
     QPointer<ContentsScreen> self(this);
     try {
         const json::Json reply = co_await client->shareTest(testId, code);

@@ -134,6 +134,7 @@ public:
         texts->addWidget(line);
         row->addLayout(texts, 1);
         auto *badge = new QLabel(QStringLiteral("YOQILGAN"), this);
+        badge->setTextFormat(Qt::PlainText);
         badge->setFont(AppFonts::poppins(10, 800));
         badge->setStyleSheet(
             QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; }")
@@ -306,8 +307,9 @@ Course CreateCourseScreen::withForm(const Course &course) const
 
 Task<> CreateCourseScreen::goNext()
 {
-    // A second press while the request runs would create a second draft.
-    if (m_going)
+    // A second press, or an exit save, while a request runs would create a second draft.
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return;
     if (nameEdit()->text().trimmed().isEmpty()) {
         showError(QStringLiteral("Kurs nomini kiriting"));

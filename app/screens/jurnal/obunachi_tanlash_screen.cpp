@@ -149,6 +149,7 @@ ObunachiTanlashScreen::ObunachiTanlashScreen(QString guruhId, QList<Subscriber> 
     setObjectName(QStringLiteral("ObunachiTanlashScreen"));
     column()->setSpacing(12);
     m_chip = new QLabel(this);
+    m_chip->setTextFormat(Qt::PlainText);
     m_chip->setObjectName(QStringLiteral("selectedChip"));
     m_chip->setFont(AppFonts::poppins(12, 700));
     m_chip->setStyleSheet(

@@ -503,6 +503,7 @@ Task<> TolovlarScreen::showAutoReminderSheet()
     dialog->cardLayout()->addWidget(text);
     auto *stateRow = new QHBoxLayout;
     auto *state = new QLabel(dialog->card());
+    state->setTextFormat(Qt::PlainText);
     state->setObjectName(QStringLiteral("reminderState"));
     state->setFont(AppFonts::poppins(14, 600));
     stateRow->addWidget(state, 1);

@@ -529,6 +529,7 @@ public:
         m_normal = text(QStringLiteral("Aa"), plainFont, QStringLiteral("Oddiy matn"), AppAccent::violet);
         m_normal->action = [field] { field->setNormal(); };
         m_chip = new QLabel(strip);
+        m_chip->setTextFormat(Qt::PlainText);
         m_chip->setFont(AppFonts::poppins(kChipPx, 700));
         m_chip->setContentsMargins(6, 2, 6, 2);
         m_row->addWidget(m_chip, 0, Qt::AlignVCenter);

@@ -345,6 +345,7 @@ Task<std::optional<int>> pickDifficultyLevel(QPointer<QWidget> anchor, int initi
     stars->setValue(initial);
     column->addWidget(stars, 0, Qt::AlignHCenter);
     auto *caption = new QLabel(layer->card());
+    caption->setTextFormat(Qt::PlainText);
     caption->setObjectName(QStringLiteral("difficultyCaption"));
     caption->setAlignment(Qt::AlignCenter);
     caption->setFont(AppFonts::poppins(13, 600));
@@ -837,12 +838,14 @@ QWidget *QuestionCard::buildBottom()
     } else {
         auto *none = new QHBoxLayout;
         auto *infinity = new QLabel(QStringLiteral("∞"), bottom);
+        infinity->setTextFormat(Qt::PlainText);
         infinity->setFont(AppFonts::poppins(16, 700));
         QPalette palette = infinity->palette();
         palette.setColor(QPalette::WindowText, AppAccent::green);
         infinity->setPalette(palette);
         auto *text = new QLabel(
             tr2(this, QStringLiteral("Vaqt cheklanmagan"), QStringLiteral("No time limit")), bottom);
+        text->setTextFormat(Qt::PlainText);
         text->setFont(AppFonts::poppins(12, 600));
         text->setPalette(palette);
         none->addWidget(infinity);

@@ -763,7 +763,8 @@ Task<bool> TestSozlamalariScreen::saveTest(QString status, std::optional<QDate> 
         snack(*error);
         co_return false;
     }
-    if (m_saving)
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return false;
     if (!m_testId.isEmpty()) {
         ContentDataStore::saveTestShuffle(m_testId, shuffleQ, shuffleV);
@@ -771,12 +772,11 @@ Task<bool> TestSozlamalariScreen::saveTest(QString status, std::optional<QDate> 
     }
     if (m_onSave) {
         QPointer<TestSozlamalariScreen> self(this);
-        m_saving = true;
         Task<std::optional<QString>> saving = m_onSave(status, day, choice());
         const std::optional<QString> failure = co_await std::move(saving);
         if (!self)
             co_return false;
-        m_saving = false;
+        hold.release();
         if (failure) {
             snack(QStringLiteral("Xato: ") + *failure);
             co_return false;

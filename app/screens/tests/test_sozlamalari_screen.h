@@ -71,7 +71,7 @@ protected:
     // Shows a stored test's settings in place of the current ones.
     void fill(const TestSettingsChoice &stored);
     void setQuestionCount(int count) { m_questionCount = count; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
     void setSaving(bool saving);
     // The edit page's save button.
     virtual void savePage() {}

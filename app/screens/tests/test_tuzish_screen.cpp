@@ -437,7 +437,7 @@ QList<Question> TestTuzishScreen::buildQuestionList() const
 
 Task<> TestTuzishScreen::goNext()
 {
-    if (m_going)
+    if (isBusy())
         co_return;
     if (m_entries.empty()) {
         snack(QStringLiteral("Kamida 1 ta savol bo'lishi kerak"), true);
@@ -461,17 +461,17 @@ Task<> TestTuzishScreen::goNext()
             cut.append(QString::number(i + 1) + QStringLiteral("-savol: ") +
                        QString::number(m_entries[i]->droppedAnswers) + QStringLiteral(" ta"));
     if (!cut.isEmpty()) {
-        m_going = true;
+        BusyHold asking = holdBusy();
         const QString text =
             QStringLiteral("Bir savolda eng ko'pi 10 ta javob saqlanadi. Quyidagi javoblar saqlanmaydi:\n") +
             cut.join(QLatin1Char('\n'));
-        Task<bool> asking =
+        Task<bool> confirming =
             showConfirmDialog(this, QStringLiteral("Ortiqcha javoblar"), text, QStringLiteral("Bekor qilish"),
                               QStringLiteral("Davom etish"), true);
-        const bool proceed = co_await std::move(asking);
+        const bool proceed = co_await std::move(confirming);
         if (!self)
             co_return;
-        m_going = false;
+        asking.release();
         if (!proceed)
             co_return;
     }
@@ -483,13 +483,13 @@ Task<> TestTuzishScreen::goNext()
     if (m_context == TestContext::jonliEdit) {
         ContentDataStore::liveTestTitles().insert(m_testId, title);
         if (m_onSave) {
-            m_going = true;
+            BusyHold hold = holdBusy();
             TestSaveRequest request{QStringLiteral("update"), std::nullopt, count, list, {}};
             Task<std::optional<QString>> saving = m_onSave(std::move(request));
             const std::optional<QString> failure = co_await std::move(saving);
             if (!self)
                 co_return;
-            m_going = false;
+            hold.release();
             if (failure) {
                 snack(QStringLiteral("Xato: ") + *failure, true);
                 co_return;

@@ -97,7 +97,6 @@ private:
     bool m_showAll = false;
     bool m_loaded = false;
     bool m_wide = false;
-    bool m_going = false;
     QSet<QString> m_collapsed;
     QWidget *m_body = nullptr;
     QWidget *m_nextAction = nullptr;

@@ -105,6 +105,7 @@ QLineEdit *nameField(const QString &hint, QWidget *parent)
 QLabel *numberBadge(QWidget *parent)
 {
     auto *badge = new QLabel(parent);
+    badge->setTextFormat(Qt::PlainText);
     badge->setMinimumSize(kBadge, kBadge);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFont(AppFonts::poppins(12, 700));
@@ -530,6 +531,7 @@ TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool swi
     auto *switchRow = new QHBoxLayout;
     switchRow->addWidget(new IconView(AppIcon::ListBulleted, 18, TextTone::Secondary, this));
     auto *ask = new QLabel(QStringLiteral("Mavzuchalar qo'shiladimi?"), this);
+    ask->setTextFormat(Qt::PlainText);
     ask->setFont(AppFonts::poppins(13, 500));
     switchRow->addWidget(ask, 1);
     m_switch = new PremiumSwitch(this);

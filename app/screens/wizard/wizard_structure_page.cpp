@@ -158,6 +158,7 @@ WizardStructurePage::WizardStructurePage(const WizardStructureOptions &options, 
     hintRow->setContentsMargins(14, 12, 14, 12);
     hintRow->addWidget(new IconView(AppIcon::Info, 20, TextTone::Accent, hint));
     auto *hintText = new QLabel(options.hint, hint);
+    hintText->setTextFormat(Qt::PlainText);
     hintText->setObjectName(QStringLiteral("contentHintText"));
     hintText->setWordWrap(true);
     hintRow->addWidget(hintText, 1);
