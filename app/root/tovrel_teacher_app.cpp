@@ -29,6 +29,7 @@
 #include "state/vazifa_natija_state.h"
 #include "state/vazifa_state.h"
 #include "theme/app_theme.h"
+#include "utils/export_file.h"
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
@@ -113,6 +114,12 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
     ProgressRing::setLoadingText(loadingText);
     PaymentContact::setNotConfiguredText(
         [](const QWidget *context) { return AppLocalizations::of(context).paymentContactMissing(); });
+    exportfile::setSavedTexts([](const QWidget *anchor) {
+        return exportfile::SavedTexts{
+            tr2(anchor, QStringLiteral("Saqlandi"), QStringLiteral("Saved")),
+            tr2(anchor, QStringLiteral("Yopish"), QStringLiteral("Close")),
+            tr2(anchor, QStringLiteral("Papkani ochish"), QStringLiteral("Open folder"))};
+    });
     // Theme level: the whole tree follows isDarkMode, blended over 200 ms; every run starts light.
     m_theme = new ThemeScope(this, isDarkMode().value() ? AppTheme::darkTheme() : AppTheme::lightTheme());
     connect(&isDarkMode(), &BoolNotifier::changed, this, [this](bool dark) {

@@ -32,6 +32,12 @@ ShareHandler &shareHandler()
     return handler;
 }
 
+std::function<SavedTexts(const QWidget *)> &savedTexts()
+{
+    static std::function<SavedTexts(const QWidget *)> texts;
+    return texts;
+}
+
 ExportError fail(const QString &what)
 {
     return ExportError(what.toStdString());
@@ -60,9 +66,10 @@ Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
     const QFileInfo info(target);
     write(info.absolutePath(), info.fileName(), source.readAll());
     QApplication::clipboard()->setText(text);
-    const bool open = co_await showConfirmDialog(
-        anchor, QStringLiteral("Saqlandi"), info.fileName() + QStringLiteral("\n") + text,
-        QStringLiteral("Yopish"), QStringLiteral("Papkani ochish"), false);
+    const SavedTexts texts = savedTexts() ? savedTexts()(anchor) : SavedTexts();
+    const bool open =
+        co_await showConfirmDialog(anchor, texts.title, info.fileName() + QStringLiteral("\n") + text,
+                                   texts.close, texts.openFolder, false);
     if (open)
         QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
@@ -134,6 +141,11 @@ Task<> share(QPointer<QWidget> anchor, QString path, QString text)
         co_await handler(anchor, path, text);
     else
         co_await shareOnDesktop(anchor, path, text);
+}
+
+void setSavedTexts(std::function<SavedTexts(const QWidget *)> texts)
+{
+    savedTexts() = std::move(texts);
 }
 
 void setShareHandler(ShareHandler handler)

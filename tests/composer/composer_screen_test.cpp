@@ -8,6 +8,7 @@
 #include "screens/stand_ins/stand_ins.h"
 #include "screens/tests/composer_pictures.h"
 #include "screens/tests/question_card.h"
+#include "screens/tests/composer_controls.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -481,6 +482,53 @@ private slots:
         QCOMPARE(js(question["type"]), js(Json(kind.toStdString())));
         QCOMPARE(js(question["imageBase64"]), js(Json("iVBORw0KGgoAAAANSUhEUg==")));
         QCOMPARE(js(question["answers"][0]["text"]), js(Json("H2O")));
+    }
+
+    // A stored single-choice question with eight answers keeps its mark on H through a tap on
+    // the mode in force; a round through multiple choice hides H, and going on asks for a mark.
+    void answerKeySurvivesTheModeTiles()
+    {
+        ComposerApp app({}, QSize(600, 900));
+        Question eight;
+        eight.id = QStringLiteral("x");
+        eight.text = QStringLiteral("Sakkiz");
+        eight.difficulty = 1;
+        for (int i = 0; i < 8; ++i)
+            eight.answers.append(Answer{QString::number(i), QuestionEntry::letters().at(i), {}, {}});
+        eight.correctIndex = 7;
+        const QString id = QStringLiteral("t-eight");
+        ContentDataStore::saveTestQuestions(id, {eight});
+        TestTuzishScreen *screen = app.open(id);
+        QuestionEntry &entry = *screen->entries().front();
+        QCOMPARE(entry.variantCount, 8);
+        QCOMPARE(entry.correctIndex, 7);
+        const auto tile = [&](const char *label) -> MiniToggleBtn * {
+            auto *card = app.child(screen, QStringLiteral("questionCard_") + entry.id);
+            if (!card)
+                return nullptr;
+            for (MiniToggleBtn *button : card->findChildren<MiniToggleBtn *>())
+                if (button->isVisible() && button->label() == QString::fromUtf8(label))
+                    return button;
+            return nullptr;
+        };
+        MiniToggleBtn *single = tile("Variantli");
+        QVERIFY(single && single->isSelected());
+        click(single);
+        QCoreApplication::processEvents();
+        QCOMPARE(entry.variantCount, 8);
+        QCOMPARE(entry.correctIndex, 7);
+        QVERIFY(!entry.validate(true));
+        QCOMPARE(entry.toQuestion().correctIndex, 7);
+
+        click(tile("Ko'p variantli"));
+        QTRY_VERIFY(tile("Variantli"));
+        click(tile("Variantli"));
+        QTRY_COMPARE(entry.variantCount, 6);
+        QCOMPARE(entry.correctIndex, QuestionEntry::kNoMark);
+        click(app.child(screen, QStringLiteral("goNext")));
+        QTRY_COMPARE(app.snack(), QStringLiteral("1-savol: Kamida bitta to'g'ri javobni tanlang"));
+        QCOMPARE(Navigator::app()->top(), screen);
+        QCOMPARE(ContentDataStore::testQuestions().value(id).first().correctIndex, 7);
     }
 
     void tooManyAnswersAskBeforeSaving()

@@ -340,10 +340,13 @@ private slots:
         app.composerApp.leave();
         Navigator::app()->popToFirst();
 
-        // The same course opened again starts its topics empty too.
+        // The same course opened again starts its topics empty too: under the same name, so that
+        // the count would see a test left under the key.
         KursTarkibiScreen *again = app.openStructure(first);
         WizardTopicEntry &topicAgain = again->addTopic();
+        topicAgain.name->setText(QStringLiteral("Atom"));
         QCOMPARE(again->topicKey(topicAgain), keyA);
+        QVERIFY(ContentDataStore::testQuestions().value(keyA).isEmpty());
         QCOMPARE(again->savedTestCount(), 0);
         QVERIFY(!TestTuzishScreen::draftFor(keyA));
     }

@@ -528,6 +528,9 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("file"); // empty: nothing written
         QTest::addColumn<QString>("snackText");
+        // The header row from column C on, and Ali's cells under it.
+        QTest::addColumn<QStringList>("heads");
+        QTest::addColumn<QStringList>("aliCells");
         const QString students = R"("students": [
               {"id": "s1", "firstName": "Ali", "lastName": "Valiyev", "userCode": "U1"},
               {"id": 7, "firstName": ["unreadable"]},
@@ -537,27 +540,29 @@ private slots:
                    R"(, "attendance": {"s1": {"2026-02-10": "B/G"}, "old": {"2026-02-03": "Y/R"}},
                                       "attendanceDates": ["2026-02-10", "2026-02-03"]}})"
             << "davomat_7-A renamed_2026-02-01_2026-02-28.xlsx"
-            << "";
+            << "" << QStringList{"03.02", "10.02", "B"} << QStringList{"", "B+", "1"};
         QTest::newRow("no start: today")
             << R"({"periodEnd": "2026-02-28", "data": {)" + students +
                    R"(, "attendanceDates": ["2026-02-10"]}})"
             << "davomat_7-A renamed_" + QDate::currentDate().toString(Qt::ISODate) + "_2026-02-28.xlsx"
-            << "";
+            << "" << QStringList{"10.02", "B"} << QStringList{"", "0"};
         QTest::newRow("no data") << R"({"periodStart": "2026-02-01"})"
                                  << ""
-                                 << "";
+                                 << "" << QStringList() << QStringList();
         QTest::newRow("no days") << R"({"data": {"attendanceDates": []}})"
                                  << ""
-                                 << "";
+                                 << "" << QStringList() << QStringList();
         QTest::newRow("failed") << "FAIL"
                                 << ""
-                                << "Arxivni yuklashda xatolik yuz berdi";
+                                << "Arxivni yuklashda xatolik yuz berdi" << QStringList() << QStringList();
     }
     void downloadsAnArchive()
     {
         QFETCH(QString, detail);
         QFETCH(QString, file);
         QFETCH(QString, snackText);
+        QFETCH(QStringList, heads);
+        QFETCH(QStringList, aliCells);
         ShareRecorder recorder;
         Harness h([&detail](FakeBackend &b) {
             routes(b);
@@ -597,11 +602,17 @@ private slots:
         QCOMPARE(book.text("B3"), QStringLiteral("Ali Valiyev"));
         QCOMPARE(book.text("B4"), QStringLiteral("Eski O'quvchi"));
         QVERIFY(!book.cells.contains(QStringLiteral("A5")));
-        if (book.text("D2") == QLatin1String("10.02")) {
-            QCOMPARE(book.text("C2"), QStringLiteral("03.02"));
-            QCOMPARE(book.text("C4"), QStringLiteral("Y\u2212"));
-            QCOMPARE(book.text("D3"), QStringLiteral("B+"));
+        // Days sorted whatever order the archive lists them in, each with its own marks.
+        QStringList shownHeads, shownCells;
+        for (qsizetype i = 0; i < heads.size(); ++i) {
+            const QString column(QChar(char16_t(u'C' + i)));
+            shownHeads << book.text(column + "2");
+            shownCells << book.text(column + "3");
         }
+        QCOMPARE(shownHeads, heads);
+        QCOMPARE(shownCells, aliCells);
+        if (heads.size() == 3)
+            QCOMPARE(book.text("C4"), QStringLiteral("Y\u2212"));
     }
 };
 

@@ -463,6 +463,51 @@ private slots:
         QVERIFY(!screen->isExporting());
     }
 
+    // A file that could not be written or handed on says so, as the attendance exports do.
+    void aFailedWriteOrShareShowsTheRedSnack_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("folder gone, workbook") << "write"
+                                               << "exportExcel" << false;
+        QTest::newRow("folder gone, pdf") << "write"
+                                          << "exportPdf" << false;
+        QTest::newRow("share refused, workbook") << "share"
+                                                 << "exportExcel" << false;
+        QTest::newRow("share refused, pdf, English") << "share"
+                                                     << "exportPdf" << true;
+    }
+    void aFailedWriteOrShareShowsTheRedSnack()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, format);
+        QFETCH(bool, english);
+        ShareRecorder recorder;
+        if (failing == QLatin1String("write"))
+            exportfile::setFolderForTests(recorder.folder.filePath(QStringLiteral("gone")));
+        else
+            exportfile::setShareHandler([](QPointer<QWidget>, QString, QString) -> Task<> {
+                throw ExportError("the copy could not be made");
+                co_return;
+            });
+        Harness h([&](FakeBackend &b) {
+            routes(b);
+            b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, debtRows());
+        });
+        TolovlarScreen *screen = openPayments(h);
+        std::optional<EnglishForAWhile> language;
+        if (english)
+            language.emplace(h.window.get());
+        click(screen->findChild<QAbstractButton *>(QStringLiteral("tolovlarExport")));
+        pickFormat(h, format.toLatin1().constData());
+        QTRY_VERIFY(snack(h));
+        QCOMPARE(snack(h)->text, english ? QStringLiteral("Could not create the file")
+                                         : QStringLiteral("Faylni yaratishda xatolik yuz berdi"));
+        QCOMPARE(snack(h)->background, QColor(0xEF, 0x44, 0x44));
+        QVERIFY(!screen->isExporting());
+    }
+
     void aSecondExportOrWarningWaitsForTheFirst_data()
     {
         QTest::addColumn<QString>("button");

@@ -234,7 +234,9 @@ private slots:
     {
         QTemporaryDir folder;
         const QString big = folder.filePath(QStringLiteral("big.png"));
-        QImage(2000, 1000, QImage::Format_RGB32).save(big);
+        QImage picture(2000, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(big);
         const QString text = folder.filePath(QStringLiteral("notes.png"));
         QFile notes(text);
         QVERIFY(notes.open(QIODevice::WriteOnly));

@@ -594,16 +594,24 @@ Task<> TolovlarScreen::exportDebtReport()
                            row.isDebtor(today)});
     for (const DebtReportRow &row : report->neverPaidRows())
         input.rows.append({row.studentName, QStringLiteral("Qarzdor"), true});
+    bool failed = false;
     try {
         if (*format == ExportFileFormat::pdf)
             co_await shareDebtReportPdf(this, input);
         else
             co_await shareDebtReportExcel(this, input);
     } catch (...) {
-        // Not reported: the report has no failure message of its own.
+        failed = true;
     }
-    if (self)
-        m_exporting = false;
+    if (!self)
+        co_return;
+    m_exporting = false;
+    // The same message as the attendance exports: a file that never came is no silent success.
+    if (failed)
+        showSnackBar(this,
+                     tr2(this, QStringLiteral("Faylni yaratishda xatolik yuz berdi"),
+                         QStringLiteral("Could not create the file")),
+                     AppAccent::red, kSnackMs);
 }
 
 Task<> TolovlarScreen::openWarnDebtors()

@@ -325,6 +325,7 @@ void TestSozlamalariScreen::fill(const TestSettingsChoice &stored)
     auto points = [this](double value) { return m_editPage ? decimalText(value) : pointsText(value); };
     if (!m_editPage || stored.singleBall > 0)
         singleBall = points(stored.singleBall);
+    m_storedBall = stored.singleBall;
     auto fillRanges = [](QList<Range> &list, const QList<QuestionRange> &ranges) {
         if (ranges.isEmpty())
             return;
@@ -412,6 +413,8 @@ TestSettingsChoice TestSozlamalariScreen::choice() const
     c.ballMode = m_showBall ? ballMode : 0;
     if (c.ballMode == 1)
         c.singleBall = readSingleBall(singleBall);
+    else if (m_storedBall)
+        c.singleBall = *m_storedBall;
     if (c.ballMode == 2)
         c.ballRanges = readBallRanges(ballRanges);
     if (timeEnabled)

@@ -101,5 +101,7 @@ private:
     QWidget *m_content = nullptr;
     bool m_saving = false;
     bool m_editPage = false;
+    // The stored test's points value, kept while the points mode is not 1.
+    std::optional<double> m_storedBall;
     QHash<QString, double> m_shown;
 };

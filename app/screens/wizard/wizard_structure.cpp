@@ -500,8 +500,8 @@ WizardSubtopicEntry *WizardTopicEntry::subtopic(const QString &subId) const
     return nullptr;
 }
 
-TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool switchNeedsName, QWidget *parent)
-    : QWidget(parent), m_entry(entry), m_actions(std::move(actions)), m_switchNeedsName(switchNeedsName)
+TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, NameRules rules, QWidget *parent)
+    : QWidget(parent), m_entry(entry), m_actions(std::move(actions)), m_rules(rules)
 {
     setObjectName(QStringLiteral("topicCard_") + entry.id);
     auto *column = new QVBoxLayout(this);
@@ -587,12 +587,12 @@ void TopicCard::refresh(int index)
     m_badge->setText(QString::number(index + 1));
     const bool named = m_entry.hasName();
     m_switch->setValue(m_entry.hasSubtopics);
-    m_switch->setEnabled(!m_switchNeedsName || named);
+    m_switch->setEnabled(!m_rules.switchNeedsName || named);
     m_own->setVisible(!m_entry.hasSubtopics);
-    m_own->setActive(named);
+    m_own->setActive(!m_rules.actionsNeedName || named);
     m_own->setHasVideo(m_entry.video.has_value());
     m_subArea->setVisible(m_entry.hasSubtopics);
-    m_subArea->addButton()->setEnabled(named);
+    m_subArea->addButton()->setEnabled(!m_rules.actionsNeedName || named);
 
     QStringList ids;
     for (const auto &sub : m_entry.subtopics)
