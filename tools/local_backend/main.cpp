@@ -1,4 +1,5 @@
 // Serves the sample data on 127.0.0.1 until stopped: tovrel_local_backend [port]
+// With --routes it prints every route it serves, one a line, and stops.
 #include "sample_data.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,8 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int port = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 8787;
+    const bool listRoutes = argc > 1 && qstrcmp(argv[1], "--routes") == 0;
+    const int port = listRoutes ? 0 : argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 8787;
     // Port 0 asks for any free port, which the live peer cannot take over: such a run (the
     // tests') serves without live sessions.
     const bool live = port != 0 && sample::livePeerAvailable();
@@ -26,6 +28,11 @@ int main(int argc, char **argv)
     sample::installJournalStatistics(backend);
     sample::installTestImport(backend);
     sample::installCollections(backend);
+    if (listRoutes) {
+        for (const QString &route : backend.routes())
+            std::printf("%s\n", qPrintable(route));
+        return 0;
+    }
     QProcess livePeer;
     if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
         return 1;

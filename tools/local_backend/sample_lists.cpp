@@ -32,6 +32,14 @@ void installLists(FakeBackend &backend)
         backend.onJson(QStringLiteral("GET"), QString::fromLatin1(route), 200, Json::array());
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/statistics"), 200, Json::object());
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/balance"), 200, Json{{"balance", 0}});
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/withdrawals"), 200,
+                   Json::array({Json{{"id", "w1"},
+                                     {"amount", 250000},
+                                     {"cardNumberMasked", "8600 **** **** 1234"},
+                                     {"expiryDate", "12/28"},
+                                     {"phoneNumber", "+998901234567"},
+                                     {"createdAt", "2026-11-20T09:30:00.000Z"},
+                                     {"status", "completed"}}}));
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"), 200,
                    Json{{"deepLink", "https://t.me/tovrel_bot?start=reset"}});
 }
