@@ -16,9 +16,9 @@ QtMessageHandler forward = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && (message.contains(QLatin1String("Painter")) ||
-                                 message.contains(QLatin1String("paint device")) ||
-                                 message.contains(QLatin1String("EffectSource"))))
+    if (type == QtWarningMsg &&
+        (message.contains(QLatin1String("Painter")) || message.contains(QLatin1String("paint device")) ||
+         message.contains(QLatin1String("EffectSource"))))
         painterWarnings << message;
     else if (forward)
         forward(type, context, message);

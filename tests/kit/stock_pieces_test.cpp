@@ -54,7 +54,8 @@ private slots:
         (void)showDatePicker(stage.window.get(), QStringLiteral("Kunni tanlang"), day, day.addYears(-1),
                              day.addYears(1));
         QCalendarWidget *calendar = nullptr;
-        QTRY_VERIFY((calendar = stage.window->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"))));
+        QTRY_VERIFY(
+            (calendar = stage.window->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"))));
         const QLocale expected = stock::locale();
         QCOMPARE(int(calendar->locale().language()), language);
         auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));

@@ -212,8 +212,8 @@ void LocalBackendTest::everyRouteAnswers()
     for (const Call &call : kCalls) {
         QString path = QLatin1String(call.path);
         path.replace(QLatin1String("{code}"), code);
-        const Reply reply = client.send(QLatin1String(call.method), path,
-                                        call.body ? QByteArray(call.body) : QByteArray());
+        const Reply reply =
+            client.send(QLatin1String(call.method), path, call.body ? QByteArray(call.body) : QByteArray());
         if (path == QLatin1String("/telegram/register/init"))
             code = reply.json.value(QStringLiteral("code")).toString();
         if (reply.status == 404 || reply.status == 0)
@@ -264,7 +264,8 @@ void LocalBackendTest::liveRoutesAnswerThroughThePeer()
     QCOMPARE(login.status, 200);
     client.token = login.json.value(QStringLiteral("token")).toString();
     const Reply session = client.send(QStringLiteral("GET"), QStringLiteral("/live-session/content/j1"));
-    const Reply results = client.send(QStringLiteral("GET"), QStringLiteral("/live-session/content/t1/results"));
+    const Reply results =
+        client.send(QStringLiteral("GET"), QStringLiteral("/live-session/content/t1/results"));
     stop(backend);
     QCOMPARE(session.status, 200);
     QVERIFY(!session.json.value(QStringLiteral("id")).toString().isEmpty());
