@@ -143,7 +143,8 @@ public:
         if (t != QAccessible::Name || !text.isEmpty())
             return text;
         for (const QLabel *label : widget()->findChildren<QLabel *>()) {
-            if (!label->isHidden() && !label->text().trimmed().isEmpty() && label->textFormat() != Qt::RichText)
+            if (!label->isHidden() && !label->text().trimmed().isEmpty() &&
+                label->textFormat() != Qt::RichText)
                 return label->text().simplified();
         }
         return text;

@@ -18,8 +18,8 @@ constexpr char kErrorProperty[] = "fieldError";
 QString lookFor(const QWidget *input)
 {
     const AppColorScheme &colors = appColors(input);
-    const QString kind = qobject_cast<const QComboBox *>(input) ? QStringLiteral("QComboBox")
-                                                                : QStringLiteral("QLineEdit");
+    const QString kind =
+        qobject_cast<const QComboBox *>(input) ? QStringLiteral("QComboBox") : QStringLiteral("QLineEdit");
     QString sheet = QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: %4px;"
                                    " padding: 2px 8px; color: %5; }"
                                    " %1:focus { border: 2px solid %6; }"
