@@ -1,6 +1,8 @@
 #include "utils/export_file.h"
 
+#include "theme/app_theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/stock_language.h"
 
 #include "async/awaiters.h"
 #include <QApplication>
@@ -19,6 +21,8 @@
 namespace exportfile {
 
 namespace {
+
+constexpr double kDialogTextSize = 13;
 
 std::optional<QString> &folderOverride()
 {
@@ -43,17 +47,43 @@ ExportError fail(const QString &what)
     return ExportError(what.toStdString());
 }
 
+// Qt's own dialog rather than the system's, so that it speaks the program's language and wears
+// its palette and typeface.
+QFileDialog *saveDialog(QWidget *anchor, const QString &suggested, const QString &suffix)
+{
+    auto *dialog = new QFileDialog(anchor->window(),
+                                   stock::pick(QStringLiteral("Faylni saqlash"), QStringLiteral("Save file")),
+                                   suggested);
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(
+        stock::pick(QStringLiteral("%1 fayllar"), QStringLiteral("%1 files")).arg(suffix.toUpper()) +
+        QStringLiteral(" (*.") + suffix + QLatin1Char(')'));
+    dialog->setLocale(stock::locale());
+    dialog->setLabelText(QFileDialog::LookIn,
+                         stock::pick(QStringLiteral("Papka:"), QStringLiteral("Folder:")));
+    dialog->setLabelText(QFileDialog::FileName,
+                         stock::pick(QStringLiteral("Fayl nomi:"), QStringLiteral("File name:")));
+    dialog->setLabelText(QFileDialog::FileType,
+                         stock::pick(QStringLiteral("Fayl turi:"), QStringLiteral("File type:")));
+    dialog->setLabelText(QFileDialog::Accept, stock::pick(QStringLiteral("Saqlash"), QStringLiteral("Save")));
+    dialog->setLabelText(QFileDialog::Reject,
+                         stock::pick(QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")));
+    dialog->setPalette(anchor->window()->palette());
+    dialog->setFont(AppFonts::poppins(kDialogTextSize));
+    return dialog;
+}
+
 Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
 {
     if (!anchor)
         co_return;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QPointer<QFileDialog> dialog =
-        new QFileDialog(anchor->window(), QString(), QDir(documents).filePath(QFileInfo(path).fileName()));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("*.") + QFileInfo(path).suffix());
+        saveDialog(anchor, QDir(documents).filePath(QFileInfo(path).fileName()), QFileInfo(path).suffix());
     dialog->open();
     const int result = co_await async::signal(dialog.data(), &QDialog::finished);
     const QString target =

@@ -3,6 +3,7 @@
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/platform_channel.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/transform_effect.h"
 
 #include <QHBoxLayout>
@@ -207,6 +208,7 @@ private:
 
 AnnouncementBanner::AnnouncementBanner(QWidget *parent) : QWidget(parent)
 {
+    accessible::markPressable(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/page.h"
 
 #include "utils/responsive.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_bar.h"
 #include "widgets/form_controls.h"
 #include "widgets/nav_bar.h"
@@ -30,6 +31,7 @@ QObject *lookUp(const QWidget *widget, const std::type_info &type)
 
 Page::Page(const Options &options, QWidget *parent) : QWidget(parent), m_options(options)
 {
+    accessible::install();
     setThemeRole(this, options.role);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);

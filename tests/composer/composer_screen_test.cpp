@@ -170,15 +170,72 @@ private slots:
         QTest::qWait(DoneQuestionCard::kPreviewDelayMs + 100);
         QVERIFY(!card->preview());
 
-        // Removing the active last card makes the one before it active; removing all leaves 0.
+        // Removing the active card puts a fresh one in the editor: the finished ones stay ready.
         screen->removeQuestion(2);
-        QCOMPARE(screen->activeIndex(), 1);
+        QCOMPARE(int(screen->entries().size()), 3);
+        QCOMPARE(screen->activeIndex(), 2);
+        QCOMPARE(screen->entries().at(2)->id, QStringLiteral("q4"));
+        QVERIFY(screen->entries().at(2)->questionCtrl->text().isEmpty());
+        QTRY_VERIFY(app.child(screen, QStringLiteral("doneCard_q3")));
+        QVERIFY(app.child(screen, QStringLiteral("doneCard_q1")));
+        // Removing the others keeps the fresh one active; removing it last leaves none.
         screen->removeQuestion(0);
+        screen->removeQuestion(0);
+        QCOMPARE(screen->entries().at(screen->activeIndex())->id, QStringLiteral("q4"));
         screen->removeQuestion(0);
         QVERIFY(screen->entries().empty());
         QCOMPARE(screen->activeIndex(), 0);
         screen->addQuestion();
-        QCOMPARE(screen->entries().front()->id, QStringLiteral("q4"));
+        QCOMPARE(screen->entries().front()->id, QStringLiteral("q5"));
+    }
+
+    // "Tayyor" on the last question opens an empty one; going on without touching it drops it,
+    // and removing it leaves the finished questions where they are.
+    void trailingQuestion_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("going on drops the untouched question") << "next";
+        QTest::newRow("a question written in is checked") << "write";
+        QTest::newRow("removing it keeps the finished ones ready") << "remove";
+    }
+    void trailingQuestion()
+    {
+        QFETCH(QString, then);
+        ComposerApp app;
+        TestTuzishScreen *screen = app.open(QStringLiteral("t-trailing-") + QTest::currentDataTag());
+        QTRY_COMPARE(int(screen->entries().size()), 1);
+        for (const QString &text : {QStringLiteral("Birinchi"), QStringLiteral("Ikkinchi")}) {
+            fill(*screen->entries().back(), text);
+            click(app.child(screen, QStringLiteral("doneButton")));
+            QTRY_VERIFY(screen->entries().back()->questionCtrl->text().isEmpty());
+        }
+        QCOMPARE(int(screen->entries().size()), 3);
+        QCOMPARE(screen->activeIndex(), 2);
+        if (then == QLatin1String("remove")) {
+            screen->removeQuestion(2);
+            QCOMPARE(int(screen->entries().size()), 3);
+            QCOMPARE(screen->entries().at(screen->activeIndex())->id, QStringLiteral("q4"));
+            QTRY_VERIFY(app.child(screen, QStringLiteral("doneCard_q2")));
+            QVERIFY(app.child(screen, QStringLiteral("doneCard_q1")));
+            QCOMPARE(app.child<QLabel>(screen, QStringLiteral("readyHeading"))->text(),
+                     QStringLiteral("Tayyor savollar (2)"));
+            return;
+        }
+        if (then == QLatin1String("write")) {
+            fill(*screen->entries().back(), QStringLiteral("Uchinchi"));
+            screen->entries().back()->difficulty = 0;
+        }
+        click(app.child(screen, QStringLiteral("goNext")));
+        if (then == QLatin1String("write")) {
+            QTRY_COMPARE(app.snack(), QStringLiteral("3-savol: Savol qiyinlik darajasini belgilang"));
+            QCOMPARE(int(screen->entries().size()), 3);
+            return;
+        }
+        QTRY_VERIFY(app.top<TestSozlamalariScreen>());
+        QCOMPARE(ContentDataStore::testQuestions()
+                     .value(QStringLiteral("t-trailing-") + QTest::currentDataTag())
+                     .size(),
+                 2);
     }
 
     // A phone photo is read once, on a worker, straight at the size its card shows it at, and kept:

@@ -398,6 +398,7 @@ private slots:
             QCOMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g1").size(), 0);
             return;
         }
+        QTRY_VERIFY(journal::snack(h));
         QCOMPARE(journal::snack(h)->text, QString::fromUtf8("✓  O'quvchi guruhdan chiqarildi"));
         QCOMPARE(journal::snack(h)->background, QColor(0xF5, 0x9E, 0x0B));
         QCOMPARE(pupilIds(h, "g1"), QStringList{"s2"});

@@ -117,6 +117,8 @@ private slots:
         QVERIFY(picker->addButton()->isEnabled());
         click(picker->addButton());
         QTRY_COMPARE(h.top(), sinf);
+        // The count is told once the backend kept the pupils.
+        QTRY_VERIFY(snack(h));
         QCOMPARE(snack(h)->text, QStringLiteral("2 ta o'quvchi qo'shildi"));
         QCOMPARE(snack(h)->background, QColor(0x6C, 0x63, 0xFF));
         // The store's order, not the order of the taps.

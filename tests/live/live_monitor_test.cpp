@@ -5,6 +5,7 @@
 #include "support/app_fixture.h"
 #include "support/test_main.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -323,16 +324,31 @@ private slots:
         QCOMPARE(model.revision.value(), revision);
     }
 
+    // The traces are there for a developer who turns them on; a teacher's output stays quiet.
     void diagnosticLines()
     {
-        LiveMonitorModel model;
+        const QStringList events{R"(snapshot {"participants":[{"studentId":"a"},{"x":1}]})",
+                                 R"(answer_submitted {"studentId":"a"})",
+                                 R"(leaderboard_updated [{},{},{}])",
+                                 R"(overview_updated {"ready":1})",
+                                 "test_started",
+                                 "session_ended",
+                                 R"(student_ready {"noid":1})"};
         captured.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(capture);
-        play(model, {R"(snapshot {"participants":[{"studentId":"a"},{"x":1}]})",
-                     R"(answer_submitted {"studentId":"a"})", R"(leaderboard_updated [{},{},{}])",
-                     R"(overview_updated {"ready":1})", "test_started", "session_ended",
-                     R"(student_ready {"noid":1})"});
+        QtMessageHandler previous = qInstallMessageHandler(capture);
+        {
+            LiveMonitorModel quiet;
+            play(quiet, events);
+        }
         qInstallMessageHandler(previous);
+        QCOMPARE(captured, QStringList());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("tovrel.live.debug=true"));
+        LiveMonitorModel model;
+        previous = qInstallMessageHandler(capture);
+        play(model, events);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
         QCOMPARE(captured, (QStringList{"[WS RECEIVED] snapshot n=2  [UI UPDATED]",
                                         "[WS RECEIVED] answer_submitted student=a  [UI UPDATED] rev=2",
                                         "[WS RECEIVED] leaderboard_updated n=3  [UI UPDATED]"}));

@@ -312,6 +312,25 @@ private slots:
         QVERIFY(!idsOf(f.screen->cards()).contains(id));
     }
 
+    // A deletion the backend refuses puts the card back and says why in red.
+    void refusedDeletionIsShown()
+    {
+        Fixture f(mixedRows());
+        f.app.fixture.backend.onPrefix("DELETE", "/notifications/", [](const FakeBackend::Request &) {
+            return FakeBackend::json(500, Json{{"message", "Server xatosi"}});
+        });
+        f.screen->tabBar()->setCurrentIndex(2);
+        f.screen->showActions(f.screen->cards().first()->notification());
+        auto *sheet = f.app.root->window()->findChild<ModalLayer *>(QStringLiteral("NotificationActions"));
+        QVERIFY(sheet);
+        sheet->findChild<QPushButton *>(QStringLiteral("actionDelete"))->click();
+        QLabel *bar = nullptr;
+        QTRY_VERIFY((bar = f.app.root->window()->findChild<QLabel *>(QStringLiteral("snackBar"))));
+        QVERIFY2(bar->text().startsWith(QStringLiteral("Xato: ")), qPrintable(bar->text()));
+        QCOMPARE(bar->property("background").value<QColor>(), QColor(0xEF, 0x44, 0x44));
+        QTRY_VERIFY(idsOf(f.screen->cards()).contains(QStringLiteral("o1")));
+    }
+
     void markReadFromTheSheet()
     {
         Fixture f(mixedRows());

@@ -6,11 +6,13 @@
 #include "theme/animation.h"
 #include "utils/activity_tile.h"
 #include "utils/responsive.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_controls.h"
 #include "widgets/gradient_band.h"
 #include "widgets/lazy_rows.h"
+#include "widgets/snack_bar.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -190,6 +192,7 @@ void FilterChip::paintEvent(QPaintEvent *)
 NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     : QWidget(parent), m_notification(n)
 {
+    accessible::markPressable(this);
     setObjectName(QStringLiteral("notificationCard"));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -714,8 +717,14 @@ void BildirishnomalarScreen::showActions(const AppNotification &notification)
         QStringLiteral("text-align: left; padding: 12px; color: %1;").arg(AppAccent::css(AppAccent::red)));
     connect(remove, &QPushButton::clicked, sheet, [self, sheet, id] {
         sheet->close();
-        if (self && self->store())
-            (void)self->store()->delete_(id);
+        if (!self || !self->store())
+            return;
+        // The card comes back when the backend refuses; the teacher hears why.
+        [](QPointer<BildirishnomalarScreen> self, Task<std::optional<QString>> deletion) -> Task<> {
+            const std::optional<QString> error = co_await std::move(deletion);
+            if (error && self)
+                showSnackBar(self, QStringLiteral("Xato: ") + *error, SnackKind::Error);
+        }(self, self->store()->delete_(id));
     });
     sheet->addRow(remove);
     (void)sheet->exec();

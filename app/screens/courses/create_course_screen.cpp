@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "utils/price_formatter.h"
 #include "utils/text_controller.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/form_controls.h"
@@ -50,6 +51,7 @@ public:
     DurationChip(int months, QWidget *parent) : QWidget(parent), m_months(months)
     {
         setObjectName(QStringLiteral("months_%1").arg(months));
+        accessible::markPressable(this);
         setAccessibleName(QStringLiteral("%1 oy").arg(months));
         setFixedHeight(kChipHeight);
         setCursor(Qt::PointingHandCursor);

@@ -530,8 +530,12 @@ Task<> DavomatScreen::addDateColumn()
         this, QStringLiteral("Davomat kunini tanlang"), QDate::currentDate(), kFirstAllowed, kLastAllowed);
     if (!self || !date)
         co_return;
-    if (GuruhState *store = bound<GuruhState>())
-        store->addAttendanceDate(m_current.id, isoDayText(*date));
+    GuruhState *store = bound<GuruhState>();
+    if (!store)
+        co_return;
+    const GuruhState::Saved error = co_await store->addAttendanceDate(m_current.id, isoDayText(*date));
+    if (error && self)
+        showSnackBar(this, QStringLiteral("Xato: ") + *error, AppAccent::red, kSnackMs);
 }
 
 Task<> DavomatScreen::save(QString guruhId)

@@ -9,6 +9,7 @@
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/platform_channel.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
@@ -308,6 +309,7 @@ StudentTile::StudentTile(Subscriber student, QString guruhId,
                          std::function<QString(const DateTime &)> fmtDate, QWidget *parent)
     : QWidget(parent), m_student(std::move(student)), m_guruhId(std::move(guruhId))
 {
+    accessible::markPressable(this);
     setObjectName(QStringLiteral("studentTile_") + m_student.id);
     setAccessibleName(m_student.fullName());
     setCursor(Qt::PointingHandCursor);
@@ -539,9 +541,17 @@ void renamePupil(const PupilTarget &target)
         co_await layer->exec();
         if (!*names || !anchor)
             co_return;
-        if (GuruhState *store = anchor->bound<GuruhState>())
-            (void)store->renameStudent(guruhId, student.id, (*names)->first, (*names)->second);
-        showSnackBar(anchor, QStringLiteral("Ism yangilandi"), kRenameAccent, kSnackMs);
+        GuruhState *store = anchor->bound<GuruhState>();
+        if (!store)
+            co_return;
+        const GuruhState::Saved error =
+            co_await store->renameStudent(guruhId, student.id, (*names)->first, (*names)->second);
+        if (!anchor)
+            co_return;
+        if (error)
+            showSnackBar(anchor, QStringLiteral("Xato: ") + *error, AppAccent::red, kLongSnackMs);
+        else
+            showSnackBar(anchor, QStringLiteral("Ism yangilandi"), kRenameAccent, kSnackMs);
     }(target.page, target.guruhId, target.student);
 }
 
@@ -818,10 +828,17 @@ void removePupil(const PupilTarget &target)
         co_await layer->exec();
         if (!*confirmed || !anchor)
             co_return;
-        if (GuruhState *store = anchor->bound<GuruhState>())
-            (void)store->removeStudentFromGuruh(guruhId, student.id);
-        showCheckedSnackBar(anchor, QStringLiteral("O'quvchi guruhdan chiqarildi"), AppAccent::amber,
-                            kSnackMs);
+        GuruhState *store = anchor->bound<GuruhState>();
+        if (!store)
+            co_return;
+        const GuruhState::Saved error = co_await store->removeStudentFromGuruh(guruhId, student.id);
+        if (!anchor)
+            co_return;
+        if (error)
+            showSnackBar(anchor, QStringLiteral("Xato: ") + *error, AppAccent::red, kLongSnackMs);
+        else
+            showCheckedSnackBar(anchor, QStringLiteral("O'quvchi guruhdan chiqarildi"), AppAccent::amber,
+                                kSnackMs);
     }(target.page, target.guruhId, target.student);
 }
 

@@ -6,6 +6,7 @@
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/rich_delta.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
@@ -170,6 +171,7 @@ public:
     ToolBtn(const QString &label, const QFont &font, const QString &tooltip, QColor color, QWidget *parent)
         : QWidget(parent), m_label(label), m_font(font), m_color(color)
     {
+        accessible::markPressable(this);
         setup(tooltip);
     }
     ToolBtn(AppIcon icon, const QString &tooltip, QColor color, QWidget *parent)
@@ -280,6 +282,8 @@ public:
     SymbolTile(const QString &symbol, std::function<void(const QString &)> pick, QWidget *parent)
         : QWidget(parent), m_symbol(symbol), m_pick(std::move(pick))
     {
+        accessible::markPressable(this);
+        setAccessibleName(symbol);
         setFixedSize(kTileSize, kTileSize);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);

@@ -4,6 +4,7 @@
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/text_controller.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/premium_controls.h"
 #include "widgets/transform_effect.h"
@@ -128,6 +129,7 @@ void bindText(QLineEdit *edit, TextController *controller)
 
 ActionPill::ActionPill(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact)
 {
+    accessible::markPressable(this);
     setFixedHeight(compact ? kPillCompactHeight : kPillHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -231,6 +233,7 @@ StepIndicator::StepIndicator(QStringList labels, int active, QWidget *parent) : 
 AddButton::AddButton(const QString &label, bool compact, QWidget *parent)
     : QWidget(parent), m_label(label), m_compact(compact)
 {
+    accessible::markPressable(this);
     setFixedHeight(compact ? kAddCompactHeight : kAddHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -310,6 +313,7 @@ void AddButton::changeEvent(QEvent *event)
 MiniIconAction::MiniIconAction(const AppIcon &icon, const QColor &color, int size, bool spin, QWidget *parent)
     : QWidget(parent), m_color(color), m_spin(spin)
 {
+    accessible::markPressable(this);
     setFixedSize(size + 12, size + 12);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
