@@ -164,7 +164,8 @@ private slots:
         // Passing over a card quickly opens nothing.
         kit::hover(card);
         kit::unhover(card);
-        QTest::qWait(DoneQuestionCard::kPreviewDelayMs + 100);
+        QVERIFY(!card->previewPending());
+        drainEvents();
         QVERIFY(!card->preview());
 
         // Removing the active last card makes the one before it active; removing all leaves 0.
