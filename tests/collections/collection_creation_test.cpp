@@ -228,7 +228,7 @@ private slots:
         if (closes) {
             QTRY_VERIFY(!screen);
         } else {
-            QTest::qWait(50);
+            QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
             QVERIFY(screen && Navigator::holds(screen));
             QCOMPARE(screen->nameEdit()->text(), name);
         }
@@ -298,7 +298,7 @@ private slots:
         if (sheet)
             submit->click();
         QTRY_COMPARE(screen->mavzular().size(), 1);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
         QCOMPARE(screen->mavzular().size(), 1);
     }
 

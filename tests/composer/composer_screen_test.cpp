@@ -167,7 +167,8 @@ private slots:
         // Passing over a card quickly opens nothing.
         kit::hover(card);
         kit::unhover(card);
-        QTest::qWait(DoneQuestionCard::kPreviewDelayMs + 100);
+        QVERIFY(!card->previewPending());
+        drainEvents();
         QVERIFY(!card->preview());
 
         // Removing the active card puts a fresh one in the editor: the finished ones stay ready.

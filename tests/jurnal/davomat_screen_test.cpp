@@ -6,6 +6,7 @@
 
 #include "screens/jurnal/davomat_arxiv_screen.h"
 #include "screens/jurnal/davomat_screen.h"
+#include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
@@ -222,7 +223,7 @@ private slots:
         click(cellOf(screen, "s1", "2026-03-02"));
         QTRY_VERIFY(layer(h, QStringLiteral("MarkPicker")));
         layer(h, QStringLiteral("MarkPicker"))->close();
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(markIn(h, "2026-03-02", "s1"), QStringLiteral("B/G"));
         QVERIFY(screen->changedDates().isEmpty());
     }
@@ -345,7 +346,7 @@ private slots:
         if (left)
             QTRY_VERIFY(!watch || h.top() != watch);
         else {
-            QTest::qWait(100);
+            QVERIFY(networkIdle(*h.fixture.api));
             QVERIFY(watch && h.top() == watch);
             // The marks are still in the store and the page.
             QCOMPARE(markIn(h, "2026-03-10", "s2"), QStringLiteral("B/"));
@@ -455,7 +456,7 @@ private slots:
         QTRY_VERIFY(layer(h, QStringLiteral("ExportFormatSheet")));
         QVERIFY(screen->isExporting());
         download->click();
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         int sheets = 0;
         for (ModalLayer *l : h.window->findChildren<ModalLayer *>(QStringLiteral("ExportFormatSheet")))
             sheets += l->isClosed() ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "pupils_support.h"
 
 #include "screens/jurnal/test_natijasi_screen.h"
+#include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/field_look.h"
 #include "widgets/form_controls.h"
@@ -113,12 +114,12 @@ private slots:
         shell::ShellApp app(QStringLiteral("token-1"), QSize(1280, 900), std::nullopt, std::nullopt,
                             [](FakeBackend &b) { b.onJson("POST", "/test-results", 201, Json::object()); });
         app.waitForMain();
-        shell::waitUntil([] { return false; }, 300);
+        QVERIFY(networkIdle(*app.fixture.api));
         TestNatijasiScreen::Args args;
         args.guruh = group(threePupils());
         auto *screen = new TestNatijasiScreen(args);
         Navigator::app()->push(screen);
-        QTest::qWait(50);
+        drainEvents();
         QCOMPARE(screen->appBar()->title()->text(), QStringLiteral("Test natijasi — 7-A"));
         QCOMPARE(screen->slotName(0)->text(), QStringLiteral("Matematika"));
         QCOMPARE(screen->slotCount(), 1);

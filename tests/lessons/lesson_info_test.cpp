@@ -3,6 +3,7 @@
 #include "lesson_support.h"
 #include "support/test_main.h"
 
+#include "support/settled.h"
 #include "widgets/premium_controls.h"
 
 using namespace lessons;
@@ -150,7 +151,7 @@ private slots:
         click(app.child(screen, QStringLiteral("goNextTop")));
         screen->goNext();
         QTRY_VERIFY(qobject_cast<AlohidaDarsTarkibiScreen *>(app.top()));
-        QTest::qWait(500);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
         QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
         QCOMPARE(Navigator::app()->depth(), 3);
     }
@@ -311,7 +312,7 @@ private slots:
             QTRY_VERIFY(app.snack().startsWith(message));
         if (stays) {
             QTRY_VERIFY(!app.layer(QStringLiteral("exitDialog")));
-            QTest::qWait(50);
+            QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
             QCOMPARE(app.top(), screen);
         } else {
             QTRY_VERIFY(!app.lesson);

@@ -3,6 +3,7 @@
 #include "state/live_monitor.h"
 
 #include "support/app_fixture.h"
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include <QLoggingCategory>
@@ -530,17 +531,18 @@ private slots:
     void closedDuringStartUp()
     {
         ApiFixture f(QStringLiteral("tok"));
-        f.backend.on("GET", "/live-session/content/jt_1", [](const FakeBackend::Request &) {
-            FakeBackend::Response response = FakeBackend::json(404, parse(R"({"message":"none"})"));
-            response.delayMs = 200;
-            return response;
+        auto held = std::make_shared<ReplyGate>();
+        f.backend.on("GET", "/live-session/content/jt_1", [held](const FakeBackend::Request &) {
+            held->wait();
+            return FakeBackend::json(404, parse(R"({"message":"none"})"));
         });
         auto *monitor = new LiveMonitor(*f.api, liveTest(QStringLiteral("jt_1")), nowhere());
         Task<> startUp = monitor->initSession();
         QVERIFY(f.backend.waitForRequests(1));
         delete monitor;
+        held->open();
         await(std::move(startUp));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(f.backend.requestCount(), 1);
     }
 };

@@ -154,7 +154,9 @@ private slots:
         QVERIFY(!avatar->hasPicture());
         // The same address again asks nothing more.
         m.event("answer_submitted", record);
-        settle(100);
+        drainEvents();
+        QVERIFY(!m.card("p")->avatar()->isLoading());
+        settle(m.app);
         QCOMPARE(m.count("GET", "/photos/p.png"), 1);
         for (const FakeBackend::Request &r : m.backend().requests())
             if (r.route == QLatin1String("/photos/p.png"))

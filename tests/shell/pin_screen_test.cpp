@@ -4,6 +4,7 @@
 
 #include "screens/auth/pin_screen.h"
 #include "services/app_lock.h"
+#include "support/animation_clock.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 
@@ -91,6 +92,7 @@ private slots:
         PushedPin pushed(PinScreenMode::setup);
         PinScreen *pin = pushed.pin;
         enterCode(pin, "1234");
+        TestAnimationClock clock;
         enterCode(pin, "4321");
         QCOMPARE(pin->mode(), PinScreenMode::confirm);
         QVERIFY(pin->hasError());
@@ -98,7 +100,7 @@ private slots:
         QCOMPARE(pin->errorLine()->text(), kWrong);
         QVERIFY(!PinScreen::getPin(pushed.preferences()));
         // The error line stays until the next digit; the dots are all empty.
-        QTest::qWait(PinScreen::kShakeMs + 50);
+        clock.advance(PinScreen::kShakeMs + 50);
         QCOMPARE(pin->errorLine()->text(), kWrong);
         for (int i = 0; i < PinScreen::kCodeLength; ++i)
             QCOMPARE(pin->dotColor(i).rgba(), AppAccent::withOpacity(AppAccent::violet, 0.18).rgba());
@@ -116,15 +118,13 @@ private slots:
         PushedPin pushed(PinScreenMode::setup);
         PinScreen *pin = pushed.pin;
         enterCode(pin, "1234");
+        TestAnimationClock clock;
         press(pin, "9999");
-        QTest::qWait(PinScreen::kProcessDelayMs + 20);
-        QVERIFY(pin->hasError());
+        QTRY_VERIFY_WITH_TIMEOUT(pin->hasError(), 10000);
         double largest = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < PinScreen::kShakeMs) {
+        for (int at = 0; at < PinScreen::kShakeMs; at += TestAnimationClock::kFrameMs) {
+            clock.advance(TestAnimationClock::kFrameMs);
             largest = std::max(largest, std::abs(pin->shakeOffset()));
-            QTest::qWait(10);
         }
         QVERIFY2(largest > 1, qPrintable(QString::number(largest)));
         QVERIFY(largest <= 8);

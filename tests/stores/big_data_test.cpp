@@ -182,7 +182,7 @@ private slots:
         QVERIFY(!await(f.api->readJournalCache()));
         GuruhState state(*f.api, QStringLiteral("default"));
         QSignalSpy changed(&state, &GuruhState::changed);
-        settle();
+        QVERIFY(settle(*f.api));
         QVERIFY(state.items().isEmpty() && !state.loadedFromCache());
         QCOMPARE(changed.count(), 0);
     }
@@ -242,7 +242,7 @@ private slots:
         QVERIFY(!state.loadedOnce() && !state.hasError());
         QCOMPARE(state.items().size(), 3000);
         QCOMPARE(state.items().last().name, QStringLiteral("Guruh 2999"));
-        settle();
+        QVERIFY(settle(*f.api));
         QCOMPARE(changed.count(), 1);
     }
 
@@ -257,7 +257,7 @@ private slots:
         GuruhState state(*f.api, QStringLiteral("default"));
         QTimer::singleShot(0, &state, [&state] { state.load(); });
         QTRY_VERIFY(state.loadedOnce());
-        settle(500);
+        QVERIFY(settle(*f.api));
         QCOMPARE(groupNames(state), (QStringList{"g0:Guruh 0", "g1:Guruh 1"}));
     }
 
