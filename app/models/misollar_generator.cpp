@@ -122,7 +122,7 @@ private:
 // uniformly, then an item of it uniformly.
 template <typename Key> std::size_t pickIndexByGroup(ArifRandom &random, std::size_t size, Key key)
 {
-    int keys[8];
+    int keys[8] = {};
     int groups = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const int k = key(i);

@@ -6,9 +6,9 @@
 
 #include "screens/courses/jonli_test_sozlamalari_screen.h"
 #include "screens/stand_ins/stand_ins.h"
+#include "screens/tests/composer_controls.h"
 #include "screens/tests/composer_pictures.h"
 #include "screens/tests/question_card.h"
-#include "screens/tests/composer_controls.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

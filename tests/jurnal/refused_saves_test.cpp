@@ -23,8 +23,9 @@ using Drive = std::function<void(PupilHarness &)>;
 void refusingBackend(FakeBackend &backend)
 {
     backend.onJson("GET", "/contents/my/journal", 200, pupilGroups());
-    backend.onJson("POST", "/teacher/subscribers/offline", 201,
-                   Json{{"id", "n1"}, {"firstName", "Dilnoza"}, {"lastName", "Karimova"}, {"isOffline", true}});
+    backend.onJson(
+        "POST", "/teacher/subscribers/offline", 201,
+        Json{{"id", "n1"}, {"firstName", "Dilnoza"}, {"lastName", "Karimova"}, {"isOffline", true}});
     backend.onPrefix("PATCH", "/contents/", [](const FakeBackend::Request &) {
         return FakeBackend::json(500, Json{{"message", "Server xatosi"}});
     });
@@ -65,8 +66,8 @@ private slots:
     {
         QTest::addColumn<Drive>("drive");
         QTest::newRow("subscribers added from the picker") << Drive([](PupilHarness &h) {
-            h.teacher->setBackendSubscribers(
-                {Subscriber::fromJson(pupil("f1", "Zarina", "Olimova", "2025-01-01T00:00:00.000Z", false, "ZX7"))});
+            h.teacher->setBackendSubscribers({Subscriber::fromJson(
+                pupil("f1", "Zarina", "Olimova", "2025-01-01T00:00:00.000Z", false, "ZX7"))});
             SinfScreen *sinf = openSinf(h);
             click(child(sinf, "sinfAddSubscribers"));
             auto *picker = qobject_cast<ObunachiTanlashScreen *>(h.top());
