@@ -99,8 +99,9 @@ void Page::setFooter(QWidget *footer, const QMargins &padding)
 
 void Page::goBack()
 {
-    // A leave while a save runs would ask for a second save or drop the one running.
-    if (m_busy || !mayLeave())
+    // A leave while a save runs would ask for a second save or drop the one running, unless the
+    // save goes on without the page: then the page just goes, with nothing to ask.
+    if (m_busy ? !m_mayLeaveWhileBusy : !mayLeave())
         return;
     if (Navigator *navigator = Navigator::of(this))
         navigator->popScreen(this);
@@ -122,10 +123,11 @@ void Page::BusyHold::release()
     m_page = nullptr;
 }
 
-Page::BusyHold Page::holdBusy()
+Page::BusyHold Page::holdBusy(WhileBusy leaving)
 {
     if (m_busy)
         return BusyHold();
+    m_mayLeaveWhileBusy = leaving == WhileBusy::MayLeave;
     setBusy(true);
     return BusyHold(this);
 }

@@ -72,7 +72,8 @@ public:
         return nullptr;
     }
 
-    // Leaves the page as the back arrow does: asks `mayLeave`, then pops; nothing while busy.
+    // Leaves the page as the back arrow does: asks `mayLeave`, then pops. While busy it does
+    // nothing, unless the running work outlives the page: then it pops without asking.
     void goBack();
 
     // The page's one busy state for its saving work. While a hold is alive the page shows that it
@@ -95,8 +96,11 @@ public:
         explicit BusyHold(Page *page) : m_page(page) {}
         QPointer<Page> m_page;
     };
+    // Whether the back arrow may leave while the hold's work runs. An edit page's save carries on
+    // after its page is gone; a wizard's next or creation would land on a page that is not there.
+    enum class WhileBusy { StayOnPage, MayLeave };
     // A hold on the busy state, or an empty one while the page is busy already.
-    [[nodiscard]] BusyHold holdBusy();
+    [[nodiscard]] BusyHold holdBusy(WhileBusy leaving = WhileBusy::StayOnPage);
     bool isBusy() const { return m_busy; }
 
 signals:
@@ -161,6 +165,7 @@ private:
 
     Options m_options;
     bool m_busy = false;
+    bool m_mayLeaveWhileBusy = false;
     ProgressRing *m_busyRing = nullptr;
     AppBar *m_appBar = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -65,7 +65,9 @@ private slots:
             QVERIFY(fields[2].startsWith("length="));
             const int length = fields[2].mid(7).toInt();
             QVERIFY(length > hold_probe::kHoldMs);
-            if (length >= 190 && fields[3] == "page=ProbedPage")
+            // The hold is timed from the first ping it kept waiting, which can leave some pings
+            // after the sleep began on a loaded machine.
+            if (length >= 200 - 5 * hold_probe::kPingMs && fields[3] == "page=ProbedPage")
                 found = true;
         }
         QVERIFY2(found, probed.log().constData());

@@ -236,9 +236,9 @@ private slots:
         probe.client.connect();
         QVERIFY(server.waitForConnections(1));
         probe.client.emitEvent(QStringLiteral("while_connecting"), json::Json());
-        // Frames arrive in order: once the close is in, an emit sent before it would be too.
+        // Bytes arrive in order: once the connection is gone, an emit sent before it would be in.
         probe.client.close();
-        QVERIFY(waitUntil([&] { return server.connection(0).closeCode.has_value(); }, 10000));
+        QVERIFY(waitUntil([&] { return server.connection(0).peerGone; }, 10000));
         QVERIFY(server.connection(0).texts.isEmpty());
     }
 

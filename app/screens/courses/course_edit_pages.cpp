@@ -209,7 +209,7 @@ Task<> CourseEditPage::save(int popCount)
 {
     if (isBusy() || !mayStartSave())
         co_return;
-    BusyHold hold = holdBusy();
+    BusyHold hold = holdBusy(WhileBusy::MayLeave);
     QPointer<CourseEditPage> self(this);
     setSaving(true);
     const Course updated = buildUpdated(currentBase());

@@ -185,7 +185,7 @@ void LessonEditPage::setSaving(bool saving)
 
 Task<> LessonEditPage::save()
 {
-    BusyHold hold = holdBusy();
+    BusyHold hold = holdBusy(WhileBusy::MayLeave);
     if (!hold)
         co_return;
     if (const std::optional<QString> problem = validate()) {
