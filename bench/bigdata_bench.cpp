@@ -58,9 +58,6 @@ std::string pad(int i)
     return std::to_string(i);
 }
 
-// The kinds of the contents list, one store each, in turn.
-constexpr int kKinds = 9;
-
 // Rows shaped like the backend's, each kind of content in turn, each with the fields its store
 // reads (the tests' row makers), so every library store reads its share.
 Json contentRows(int count)
@@ -72,38 +69,7 @@ Json contentRows(int count)
     for (int i = 0; i < count; ++i) {
         const std::string id = "c" + pad(i);
         const std::string title = "Mavzu " + pad(i);
-        switch (i % kKinds) {
-        case 0:
-            rows.push_back(course(id, title, c));
-            break;
-        case 1:
-            rows.push_back(lesson(id, title, c));
-            break;
-        case 2:
-            rows.push_back(test(id, title, c, 10));
-            break;
-        case 3:
-            rows.push_back(toplam(id, title, c, 3));
-            break;
-        case 4:
-            rows.push_back(jonli(id, title, c));
-            break;
-        case 5:
-            rows.push_back(advert(id, title, c, nullptr, "all", "Chegirma"));
-            break;
-        case 6:
-            rows.push_back(article(id, title, c, 0));
-            break;
-        case 7:
-            rows.push_back(book(id, title, c));
-            break;
-        default: {
-            Json story =
-                wrap(id, "story", title, c, Json{{"emoji", "📷"}, {"mediaType", "image"}, {"views", i % 50}});
-            story["createdAt"] = c.createdAt;
-            rows.push_back(std::move(story));
-        }
-        }
+        rows.push_back(ofKind(i % kKinds, id, title, c, i % 50));
     }
     return rows;
 }
@@ -266,7 +232,7 @@ double longestBlockMs(FakeBackend &backend, int rows)
     std::printf("\n");
     bool everyStoreRead = true;
     for (const auto &store : start->contents)
-        everyStoreRead = everyStoreRead && readRows(store.get()) >= rows / kKinds;
+        everyStoreRead = everyStoreRead && readRows(store.get()) >= rows / content_rows::kKinds;
     if (!everyStoreRead)
         std::printf("  NOT every store read its rows: the figures below measure too little\n");
     readEverything = readEverything && everyStoreRead;

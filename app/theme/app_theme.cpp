@@ -278,6 +278,16 @@ QLabel *makeLabel(const QString &text, TextStyleName style, QWidget *parent)
     return label;
 }
 
+QLabel *makeLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFont(AppFonts::poppins(size, weight));
+    setTextTone(label, tone);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
 void setThemeRole(QWidget *widget, ThemeRole role)
 {
     switch (role) {

@@ -115,6 +115,8 @@ public:
 // The kit's label: plain text in a style. Text from outside is shown through it (or a label
 // styled by `AppTextStyles::apply`); only the kit's rich display draws markup.
 QLabel *makeLabel(const QString &text, TextStyleName style, QWidget *parent = nullptr);
+// The same in a size, weight and tone of its own.
+QLabel *makeLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent = nullptr);
 
 // Fills the widget's background from the theme.
 void setThemeRole(QWidget *widget, ThemeRole role);

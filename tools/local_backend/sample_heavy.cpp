@@ -16,7 +16,6 @@ using Json = nlohmann::ordered_json;
 using namespace content_rows;
 
 constexpr int kRows = 50000;
-constexpr int kKinds = 9;
 constexpr int kGroups = 40;
 constexpr int kPupils = 25;
 constexpr int kDays = 400;
@@ -73,37 +72,7 @@ Json contents()
             c.scheduledAt = "2027-01-10T09:00:00.000";
         const std::string id = "h" + n(i);
         const std::string title = "Mavzu " + n(i);
-        switch (i % kKinds) {
-        case 0:
-            rows.push_back(course(id, title, c));
-            break;
-        case 1:
-            rows.push_back(lesson(id, title, c));
-            break;
-        case 2:
-            rows.push_back(test(id, title, c, 10));
-            break;
-        case 3:
-            rows.push_back(toplam(id, title, c, 3));
-            break;
-        case 4:
-            rows.push_back(jonli(id, title, c));
-            break;
-        case 5:
-            rows.push_back(advert(id, title, c, nullptr, "all", "Chegirma"));
-            break;
-        case 6:
-            rows.push_back(article(id, title, c, 0));
-            break;
-        case 7:
-            rows.push_back(book(id, title, c));
-            break;
-        default: {
-            Json story = wrap(id, "story", title, c, Json{{"emoji", "📷"}, {"mediaType", "image"}});
-            story["createdAt"] = c.createdAt;
-            rows.push_back(std::move(story));
-        }
-        }
+        rows.push_back(ofKind(i % kKinds, id, title, c));
     }
     // The test whose composer the benchmark opens: ten questions, each with a phone photo.
     Common published;

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/davomat_arxiv_screen.h"
+#include "screens/jurnal/journal_parts.h"
 #include "services/api_service.h"
 #include "state/guruh_state.h"
 #include "theme/app_colors.h"
@@ -645,10 +646,7 @@ Task<> DavomatScreen::exportRange()
         co_return;
     m_exporting = false;
     if (failed)
-        showSnackBar(this,
-                     tr2(this, QStringLiteral("Faylni yaratishda xatolik yuz berdi"),
-                         QStringLiteral("Could not create the file")),
-                     AppAccent::red, kSnackMs);
+        showExportFailed(this);
 }
 
 bool DavomatScreen::mayLeave()

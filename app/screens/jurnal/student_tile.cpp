@@ -223,12 +223,9 @@ QWidget *pupilHeader(const Subscriber &student, const QString &line)
 
 QLabel *plainLabel(const QString &text, const QString &name, TextStyleName style, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = makeLabel(text, style, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    AppTextStyles::apply(label, style);
-    label->setText(text);
     return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/debt_report.h"
+#include "screens/jurnal/journal_parts.h"
 #include "screens/jurnal/tolov_cheki_yaratish_screen.h"
 #include "services/api_service.h"
 #include "state/guruh_state.h"
@@ -608,10 +609,7 @@ Task<> TolovlarScreen::exportDebtReport()
     m_exporting = false;
     // The same message as the attendance exports: a file that never came is no silent success.
     if (failed)
-        showSnackBar(this,
-                     tr2(this, QStringLiteral("Faylni yaratishda xatolik yuz berdi"),
-                         QStringLiteral("Could not create the file")),
-                     AppAccent::red, kSnackMs);
+        showExportFailed(this);
 }
 
 Task<> TolovlarScreen::openWarnDebtors()
