@@ -4,6 +4,7 @@
 //
 //   bigdata_bench [--runs N] [--rows N] [--cache-mb N]
 //   bigdata_bench --first-frame      (the measured child; reads TOVREL_CONFIG_DIR)
+#include "content_rows.h"
 #include "fake_backend.h"
 
 #include "services/api_service.h"
@@ -57,31 +58,18 @@ std::string pad(int i)
     return std::to_string(i);
 }
 
-// Rows shaped like the backend's, each kind of content in turn.
+// Rows shaped like the backend's, each kind of content in turn, each with the fields its store
+// reads (the tests' row makers), so every library store reads its share.
 Json contentRows(int count)
 {
-    static const char *const kinds[] = {"course",        "lesson",  "test", "live_test",
-                                        "advertisement", "article", "book", "story"};
+    using namespace content_rows;
     Json rows = Json::array();
+    Common c;
+    c.status = "published";
     for (int i = 0; i < count; ++i) {
-        const char *kind = kinds[i % std::size(kinds)];
-        Json data = {{"name", "Mavzu " + pad(i)},
-                     {"title", "Mavzu " + pad(i)},
-                     {"description", "Tavsif matni"},
-                     {"price", 0},
-                     {"isFree", true},
-                     {"createdAt", "2025-03-05T10:00:00.000"},
-                     {"topics", Json::array()},
-                     {"questions", Json::array()},
-                     {"subtype", "item"}};
-        rows.push_back({{"id", "c" + pad(i)},
-                        {"type", kind},
-                        {"title", "Mavzu " + pad(i)},
-                        {"status", "published"},
-                        {"folderId", nullptr},
-                        {"likes", i % 7},
-                        {"views", i % 100},
-                        {"data", std::move(data)}});
+        const std::string id = "c" + pad(i);
+        const std::string title = "Mavzu " + pad(i);
+        rows.push_back(ofKind(i % kKinds, id, title, c, i % 50));
     }
     return rows;
 }
@@ -175,6 +163,33 @@ struct Start {
     TeacherState teacher;
 };
 
+// The records a library store holds now.
+qsizetype readRows(ContentState *store)
+{
+    if (auto *s = dynamic_cast<CourseState *>(store))
+        return s->courses().size();
+    if (auto *s = dynamic_cast<LessonState *>(store))
+        return s->lessons().size();
+    if (auto *s = dynamic_cast<TestState *>(store))
+        return s->tests().size();
+    if (auto *s = dynamic_cast<TestToplamState *>(store))
+        return s->items().size();
+    if (auto *s = dynamic_cast<JonliTestState *>(store))
+        return s->items().size();
+    if (auto *s = dynamic_cast<ReklamaState *>(store))
+        return s->items().size();
+    if (auto *s = dynamic_cast<ArticleState *>(store))
+        return s->items().size();
+    if (auto *s = dynamic_cast<PdfBookState *>(store))
+        return s->items().size();
+    if (auto *s = dynamic_cast<StoryState *>(store))
+        return s->stories().size();
+    return 0;
+}
+
+// False once a run found a store that did not read its rows.
+bool readEverything = true;
+
 // The longest the event loop was held, as the lateness of a 5 ms timer, while a start with
 // `rows` rows per list loads.
 double longestBlockMs(FakeBackend &backend, int rows)
@@ -208,11 +223,24 @@ double longestBlockMs(FakeBackend &backend, int rows)
     };
     while (!done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    // What the screens would see.
+    // What the screens would see: every store reads its share of the rows, or the bench measures
+    // nothing.
+    std::printf("  rows each library store read (of %d content rows):", rows);
+    for (const auto &store : start->contents)
+        std::printf(" %s %lld", store->metaObject()->className(),
+                    static_cast<long long>(readRows(store.get())));
+    std::printf("\n");
+    bool everyStoreRead = true;
+    for (const auto &store : start->contents)
+        everyStoreRead = everyStoreRead && readRows(store.get()) >= rows / content_rows::kKinds;
+    if (!everyStoreRead)
+        std::printf("  NOT every store read its rows: the figures below measure too little\n");
+    readEverything = readEverything && everyStoreRead;
     const qsizetype groups = start->guruh->items().size();
     const qsizetype notes = start->notifications->items().size();
     const qsizetype pupils = start->teacher.subscribers().size();
     const bool whole = groups == rows && notes == rows && pupils == rows;
+    readEverything = readEverything && whole;
     std::printf("  loaded: %lld groups, %lld notifications, %lld subscribers in %.0f ms%s\n",
                 static_cast<long long>(groups), static_cast<long long>(notes), static_cast<long long>(pupils),
                 double(clock.elapsed()), whole ? "" : " (NOT every row: the bench's rows are unreadable)");
@@ -320,8 +348,10 @@ int main(int argc, char **argv)
         std::printf("  run %d: longest block of the event loop %.1f ms\n", i + 1, blocks.back());
     }
     const double worstBlock = *std::max_element(blocks.begin(), blocks.end());
-    std::printf("Goal: the event loop is never held more than %.0f ms: %s (worst %.1f ms, median %.1f ms)\n",
-                kBlockGoalMs, worstBlock <= kBlockGoalMs ? "MET" : "NOT MET", worstBlock, median(blocks));
+    std::printf(
+        "Goal: the event loop is never held more than %.0f ms: %s (worst %.1f ms, median %.1f ms)%s\n",
+        kBlockGoalMs, worstBlock <= kBlockGoalMs && readEverything ? "MET" : "NOT MET", worstBlock,
+        median(blocks), readEverything ? "" : " - not every store read its rows");
 
     // The big cache, written as a start that loaded big lists leaves it: half contents, half journal.
     QTemporaryDir empty;

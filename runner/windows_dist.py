@@ -23,6 +23,9 @@ REQUIRED_PLUGINS = {"platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
                     "tls/qschannelbackend.dll"}
 RUNTIME = ["libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"]
 KATEX = "/usr/share/fonts/truetype/katex"
+# Debian's colour emoji face: the module loads it as a scalable face, so emoji take the size of
+# the text around them.
+EMOJI = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf"
 
 
 def tool(name):
@@ -74,6 +77,9 @@ def main():
     shutil.copy2(os.path.join(args.app_bin, "data", "app.so"), data)
     for font in sorted(glob.glob(os.path.join(KATEX, "KaTeX_*.ttf"))):
         shutil.copy2(font, os.path.join(data, "fonts"))
+    if not os.path.exists(EMOJI):
+        sys.exit(f"windows_dist: {EMOJI} is missing (run scripts/setup)")
+    shutil.copy2(EMOJI, os.path.join(data, "fonts"))
 
     qt_plugins = os.path.join(args.qt, "plugins")
     for folder, names in QT_PLUGINS.items():

@@ -7,6 +7,7 @@
 #include "services/marked_token_vault.h"
 #include "services/preferences.h"
 #include "services/token_vault.h"
+#include "utils/hold_probe.h"
 #include "utils/platform_channel.h"
 #include "utils/ui_driver.h"
 #include "widgets/payment_contact.h"
@@ -18,6 +19,7 @@
 int runApplication(TovrelEngineRef engine, QWidget *view)
 {
     platform::setEngine(engine);
+    hold_probe::startFromEnvironment(view);
     view->setWindowTitle(TovrelTeacherApp::kTitle);
     auto *layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -29,12 +29,15 @@
 #include "state/vazifa_natija_state.h"
 #include "state/vazifa_state.h"
 #include "theme/app_theme.h"
+#include "utils/export_file.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 #include "widgets/payment_contact.h"
 #include "widgets/providers.h"
 #include "widgets/snack_bar.h"
+#include "widgets/stock_language.h"
 #include "widgets/tray_notifier.h"
 
 #include "async/task.h"
@@ -109,10 +112,18 @@ TovrelTeacherApp::TovrelTeacherApp(Preferences &preferences, ApiService &api, QW
     : QWidget(parent), m_preferences(preferences), m_api(api)
 {
     setObjectName(QStringLiteral("TovrelTeacherApp"));
+    accessible::install();
     setWindowTitle(kTitle);
     ProgressRing::setLoadingText(loadingText);
+    stock::setEnglish([] { return !LocaleController::instance().isUzbek(); });
     PaymentContact::setNotConfiguredText(
         [](const QWidget *context) { return AppLocalizations::of(context).paymentContactMissing(); });
+    exportfile::setSavedTexts([](const QWidget *anchor) {
+        return exportfile::SavedTexts{
+            tr2(anchor, QStringLiteral("Saqlandi"), QStringLiteral("Saved")),
+            tr2(anchor, QStringLiteral("Yopish"), QStringLiteral("Close")),
+            tr2(anchor, QStringLiteral("Papkani ochish"), QStringLiteral("Open folder"))};
+    });
     // Theme level: the whole tree follows isDarkMode, blended over 200 ms; every run starts light.
     m_theme = new ThemeScope(this, isDarkMode().value() ? AppTheme::darkTheme() : AppTheme::lightTheme());
     connect(&isDarkMode(), &BoolNotifier::changed, this, [this](bool dark) {

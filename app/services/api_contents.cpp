@@ -1,6 +1,7 @@
 #include "services/api_service.h"
 
 #include "services/preferences.h"
+#include "state/row_reader.h"
 
 #include "async/awaiters.h"
 #include <QPointer>
@@ -13,9 +14,6 @@ namespace {
 const QString kContentsCache = QStringLiteral("cache_my_contents");
 const QString kJournalCache = QStringLiteral("cache_journal_classes");
 const QString kJournalCacheAt = QStringLiteral("cache_journal_at");
-
-// Lists from this many rows on are copied and written out on a worker.
-constexpr size_t kWorkerRows = 500;
 
 // A corrupt entry reads as none, never as an error.
 template <typename Text> std::optional<json::Json> listFromText(const std::optional<Text> &text)
@@ -58,7 +56,7 @@ struct ApiService::SharedContents {
     ~SharedContents()
     {
         // The last share may be this one: thousands of rows are taken apart on a worker.
-        if (list && list->size() >= kWorkerRows)
+        if (list && records::isHeavy(*list))
             async::dropOnWorker(std::move(list));
     }
 
@@ -143,7 +141,7 @@ Task<ApiService::Json> ApiService::getMyContents()
 {
     std::shared_ptr<const Json> shared = co_await getMyContentsShared();
     // A copy for each waiter: the list itself stays shared with the others.
-    if (shared->size() >= kWorkerRows) {
+    if (records::isHeavy(*shared)) {
         auto job = [shared = std::move(shared)] { return Json(*shared); };
         Task<Json> copying = async::onWorker(this, std::move(job));
         co_return co_await std::move(copying);
@@ -274,11 +272,13 @@ Task<std::optional<ApiService::Json>> ApiService::readCachedList(QString key)
 
 Task<> ApiService::saveCachedList(QString key, const Json &list)
 {
-    if (list.size() < kWorkerRows) {
+    // A list that stays in the INI file is written at once; one kept in a file of its own is
+    // turned into text, written and synced to disk on a worker.
+    if (records::weight(list, Preferences::kFileValueLength) < Preferences::kFileValueLength / 2) {
         m_preferences.setString(key, json::dump(list));
         co_return;
     }
-    // Turned into text and written on a worker: a sign-out or a newer list meanwhile wins over it.
+    // A sign-out or a newer list meanwhile wins over it.
     ValueFileWrite write = m_preferences.writeLater(key);
     // The caller's frame holds the list, untouched, until this wait ends.
     auto job = [&list, write] {

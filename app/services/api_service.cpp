@@ -92,8 +92,9 @@ const QString ApiService::currentPlatformName = QStringLiteral("windows");
 ApiService::ApiService(Preferences &preferences, std::unique_ptr<TokenVault> vault, QString baseUrl,
                        QObject *parent)
     : QObject(parent), m_preferences(preferences), m_vault(std::move(vault)), m_baseUrl(std::move(baseUrl)),
-      m_network(std::make_unique<QNetworkAccessManager>())
+      m_network(std::make_unique<QNetworkAccessManager>(this))
 {
+    // A child, so tests can tell whether a request is still in flight.
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 

@@ -12,7 +12,10 @@ namespace {
 const QString kPinKey = QStringLiteral("app_pin_code");
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kIterations = 120000;
-constexpr int kMaxIterations = 10'000'000;
+// A damaged preferences file must not make every check take seconds: round counts far from the
+// written one are refused.
+constexpr int kMinIterations = kIterations / 2;
+constexpr int kMaxIterations = kIterations * 4;
 constexpr int kDigestLength = 32;
 constexpr int kSaltLength = 16;
 
@@ -35,7 +38,7 @@ std::optional<Record> parse(const QString &text)
         return std::nullopt;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > kMaxIterations)
+    if (!ok || iterations < kMinIterations || iterations > kMaxIterations)
         return std::nullopt;
     const auto decode = [](const QString &part) {
         return QByteArray::fromBase64Encoding(part.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -59,21 +62,20 @@ std::optional<QString> app_lock::stored(Preferences &preferences)
     return text;
 }
 
-void app_lock::store(Preferences &preferences, const QString &code)
+QString app_lock::recordFor(const QString &code)
 {
     QByteArray salt(kSaltLength, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
     const QByteArray digest = digestOf(salt, code, kIterations);
-    preferences.setString(
-        kPinKey, QStringLiteral("%1$%2$%3$%4")
-                     .arg(kScheme)
-                     .arg(kIterations)
-                     .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64())));
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(kScheme)
+        .arg(kIterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(digest.toBase64()));
 }
 
-bool app_lock::matches(const Preferences &preferences, const QString &code)
+bool app_lock::recordMatches(const QString &text, const QString &code)
 {
-    const std::optional<Record> record = parse(preferences.getString(kPinKey).value_or(QString()));
+    const std::optional<Record> record = parse(text);
     if (!record)
         return false;
     const QByteArray &expected = record->digest;
@@ -85,6 +87,26 @@ bool app_lock::matches(const Preferences &preferences, const QString &code)
     for (qsizetype i = 0; i < actual.size(); ++i)
         difference |= static_cast<unsigned char>(actual[i] ^ expected[i]);
     return difference == 0;
+}
+
+bool app_lock::isReadable(const QString &record)
+{
+    return parse(record).has_value();
+}
+
+void app_lock::storeRecord(Preferences &preferences, const QString &record)
+{
+    preferences.setString(kPinKey, record);
+}
+
+void app_lock::store(Preferences &preferences, const QString &code)
+{
+    storeRecord(preferences, recordFor(code));
+}
+
+bool app_lock::matches(const Preferences &preferences, const QString &code)
+{
+    return recordMatches(preferences.getString(kPinKey).value_or(QString()), code);
 }
 
 void app_lock::remove(Preferences &preferences)

@@ -10,6 +10,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kValueSuffix = QStringLiteral(".value");
@@ -24,6 +28,7 @@ struct Preferences::FileWrites {
     QMutex mutex;
     QHash<QString, quint64> latest; // path → serial of the newest write or removal
     quint64 next = 0;
+    std::function<void(const QString &path)> watch;
 };
 
 Preferences::Preferences(const QString &filePath, const QString &cacheFolder)
@@ -92,13 +97,30 @@ bool Preferences::writeValueFile(FileWrites &writes, const QString &path, quint6
         return false;
     file.write(QByteArray::number(utf8.size()) + kHeaderEnd);
     file.write(utf8);
-    const QMutexLocker lock(&writes.mutex);
+    // Synced before the lock is taken: the commit's own sync then finds nothing left to do, and the
+    // UI thread, which takes the lock for every change of a key, never waits on the disk.
+    file.flush();
+#ifdef Q_OS_UNIX
+    (void)::fsync(file.handle());
+#endif
+    QMutexLocker lock(&writes.mutex);
     if (writes.latest.value(path) != serial) {
         file.cancelWriting();
         file.commit();
         return false;
     }
-    return file.commit();
+    const bool written = file.commit();
+    const std::function<void(const QString &)> watch = writes.watch;
+    lock.unlock();
+    if (written && watch)
+        watch(path);
+    return written;
+}
+
+void Preferences::watchWrites(std::function<void(const QString &path)> watch)
+{
+    const QMutexLocker lock(&m_writes->mutex);
+    m_writes->watch = std::move(watch);
 }
 
 bool ValueFileWrite::operator()(const QByteArray &utf8) const

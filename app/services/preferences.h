@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,9 @@ public:
     // convert and write without holding the event loop. Reads see the key's previous file until
     // the write lands; a later set or removal of the key wins over a write still running.
     ValueFileWrite writeLater(const QString &key);
+    // Runs on the thread that wrote, after each value file is written and synced to disk; shows
+    // where the writes run.
+    void watchWrites(std::function<void(const QString &path)> watch);
 
 private:
     friend class ValueFileWrite;

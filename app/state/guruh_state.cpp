@@ -185,11 +185,11 @@ bool GuruhState::LocalState::sameAs(const LocalState &other) const
            touched == other.touched && pendingMarks == other.pendingMarks;
 }
 
-Task<QList<Guruh>> GuruhState::mergeLocalChanges(QList<Guruh> read, quint64 loadSerial)
+Task<QList<Guruh>> GuruhState::mergeLocalChanges(QList<Guruh> read, quint64 loadSerial, bool heavy)
 {
     QPointer<GuruhState> self(this);
     LocalState local = localState(loadSerial);
-    const bool bigList = read.size() >= qsizetype(records::kWorkerRows) ||
+    const bool bigList = heavy || read.size() >= qsizetype(records::kWorkerRows) ||
                          local.items.size() >= qsizetype(records::kWorkerRows);
     // A few tries on a worker; a teacher changing groups all the while gets the merge here.
     for (int attempt = 0; bigList && attempt < 3; ++attempt) {
@@ -239,19 +239,28 @@ Task<> GuruhState::load()
         rows = co_await client.getJournalClasses();
     } catch (...) {
     }
-    // A load started later has the last word, whatever this one brought.
-    if (!self || serial != m_loadSerial)
+    // A load started later has the last word, whatever this one brought; what it brought is let
+    // go of on a worker, since a journal can weigh megabytes.
+    if (!self || serial != m_loadSerial) {
+        if (rows)
+            records::release(std::move(*rows));
         co_return;
+    }
     if (rows) {
+        const bool heavy = records::isHeavy(*rows);
         // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
         Task<QList<Guruh>> reading = records::read(std::move(*rows), &GuruhState::readGroups);
         QList<Guruh> groups = co_await std::move(reading);
-        if (!self || serial != m_loadSerial)
+        if (!self || serial != m_loadSerial) {
+            records::release(std::move(groups));
             co_return;
-        Task<QList<Guruh>> merging = mergeLocalChanges(std::move(groups), serial);
+        }
+        Task<QList<Guruh>> merging = mergeLocalChanges(std::move(groups), serial, heavy);
         groups = co_await std::move(merging);
-        if (!self || serial != m_loadSerial)
+        if (!self || serial != m_loadSerial) {
+            records::release(std::move(groups));
             co_return;
+        }
         records::release(std::exchange(m_items, std::move(groups)));
         m_touched.removeIf([serial](QHash<QString, quint64>::iterator it) { return it.value() < serial; });
         m_loadedOnce = true;

@@ -103,7 +103,7 @@ private:
     // of the store, so it runs on a worker.
     static QList<Guruh> merged(QList<Guruh> read, const LocalState &local);
     // A long list is merged on a worker, again when the groups changed here meanwhile.
-    Task<QList<Guruh>> mergeLocalChanges(QList<Guruh> read, quint64 loadSerial);
+    Task<QList<Guruh>> mergeLocalChanges(QList<Guruh> read, quint64 loadSerial, bool heavy);
 
     QHash<QString, QList<PendingMark>> m_pendingMarks; // group id → marks in the order set
     QHash<QString, std::shared_ptr<SaveLine>> m_saves; // groups with a save in flight

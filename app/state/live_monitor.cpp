@@ -7,7 +7,8 @@
 #include <climits>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcLiveMonitor, "tovrel.live")
+// Traces of every live event, for a developer who turns them on (QT_LOGGING_RULES=tovrel.live.debug=true).
+Q_LOGGING_CATEGORY(lcLiveMonitor, "tovrel.live", QtInfoMsg)
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "theme/animation.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -16,7 +17,18 @@ const QString kPoppins = QStringLiteral("Poppins");
 const QString kIconFamily = QStringLiteral("Material Icons");
 const QString kEmojiFamily = QStringLiteral("Noto Color Emoji");
 // Debian's fonts-noto-color-emoji; loaded at run time so that no copy ships with the module.
+// The Windows folder carries the same file in "data/fonts" beside the program.
 const char *const kEmojiFile = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+const char *const kWindowsEmojiFile = "/data/fonts/NotoColorEmoji.ttf";
+
+QString emojiFile()
+{
+#if defined(Q_OS_WIN)
+    return QCoreApplication::applicationDirPath() + QLatin1String(kWindowsEmojiFile);
+#else
+    return QLatin1String(kEmojiFile);
+#endif
+}
 
 // Palette roles that carry the scheme's second and third text colours.
 constexpr QPalette::ColorRole kSecondaryRole = QPalette::Dark;
@@ -153,9 +165,16 @@ bool AppFonts::load()
         }
         addResourceFont(QStringLiteral(":/fonts/icons/MaterialIcons-Regular.ttf"));
         // Where the system already lists the face, adding the 10 MB file again would only scan it
-        // at every start; it is loaded when a glyph first needs it either way.
-        if (!systemEmoji && QFile::exists(QLatin1String(kEmojiFile)))
-            QFontDatabase::addApplicationFont(QLatin1String(kEmojiFile));
+        // at every start; it is loaded when a glyph first needs it either way. Windows lists the
+        // colour face (a bitmap face with one strike) at that strike's size only, so its emoji
+        // would be drawn at the strike's 109 px: the face added here is listed as scalable, and
+        // its strikes are scaled to the text around them.
+        bool addEmoji = !systemEmoji;
+#if defined(Q_OS_WIN)
+        addEmoji = true;
+#endif
+        if (addEmoji && QFile::exists(emojiFile()))
+            QFontDatabase::addApplicationFont(emojiFile());
         QFont::insertSubstitution(kPoppins, kEmojiFamily);
         return poppins;
     }();
@@ -246,8 +265,27 @@ TextStyle AppTextStyles::button()
 void AppTextStyles::apply(QLabel *label, TextStyleName name)
 {
     const TextStyleSpec &s = spec(name);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(s.size, s.weight));
     setTextTone(label, s.tone);
+}
+
+QLabel *makeLabel(const QString &text, TextStyleName style, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    AppTextStyles::apply(label, style);
+    label->setText(text);
+    return label;
+}
+
+QLabel *makeLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setFont(AppFonts::poppins(size, weight));
+    setTextTone(label, tone);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
 }
 
 void setThemeRole(QWidget *widget, ThemeRole role)
@@ -271,6 +309,7 @@ void setThemeRole(QWidget *widget, ThemeRole role)
 
 void setTextTone(QLabel *label, TextTone tone)
 {
+    label->setTextFormat(Qt::PlainText);
     switch (tone) {
     case TextTone::Primary:
     case TextTone::Secondary:

@@ -107,13 +107,21 @@ public:
     // The tone a style's text takes unless a label asks for another.
     static TextTone tone(TextStyleName name);
 
-    // Gives `label` the style's font and tone; the colour follows theme changes.
+    // Gives `label` the style's font and tone, and makes it plain text: a styled label shows text,
+    // never markup. The colour follows theme changes.
     static void apply(QLabel *label, TextStyleName name);
 };
 
+// The kit's label: plain text in a style. Text from outside is shown through it (or a label
+// styled by `AppTextStyles::apply`); only the kit's rich display draws markup.
+QLabel *makeLabel(const QString &text, TextStyleName style, QWidget *parent = nullptr);
+// The same in a size, weight and tone of its own.
+QLabel *makeLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent = nullptr);
+
 // Fills the widget's background from the theme.
 void setThemeRole(QWidget *widget, ThemeRole role);
-// A label's text colour; it follows theme changes.
+// A label's text colour; it follows theme changes. A toned label is plain text, as a styled one
+// is: a label that draws markup on purpose sets its format after its tone.
 void setTextTone(QLabel *label, TextTone tone);
 
 // Hangs a theme over a widget tree and blends from one theme to the next. A blend step sets the

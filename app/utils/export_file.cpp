@@ -1,6 +1,8 @@
 #include "utils/export_file.h"
 
+#include "theme/app_theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/stock_language.h"
 
 #include "async/awaiters.h"
 #include <QApplication>
@@ -20,6 +22,8 @@ namespace exportfile {
 
 namespace {
 
+constexpr double kDialogTextSize = 13;
+
 std::optional<QString> &folderOverride()
 {
     static std::optional<QString> value;
@@ -32,9 +36,45 @@ ShareHandler &shareHandler()
     return handler;
 }
 
+std::function<SavedTexts(const QWidget *)> &savedTexts()
+{
+    static std::function<SavedTexts(const QWidget *)> texts;
+    return texts;
+}
+
 ExportError fail(const QString &what)
 {
     return ExportError(what.toStdString());
+}
+
+// Qt's own dialog rather than the system's, so that it speaks the program's language and wears
+// its palette and typeface.
+QFileDialog *saveDialog(QWidget *anchor, const QString &suggested, const QString &suffix)
+{
+    auto *dialog = new QFileDialog(anchor->window(),
+                                   stock::pick(QStringLiteral("Faylni saqlash"), QStringLiteral("Save file")),
+                                   suggested);
+    dialog->setObjectName(QStringLiteral("saveDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(
+        stock::pick(QStringLiteral("%1 fayllar"), QStringLiteral("%1 files")).arg(suffix.toUpper()) +
+        QStringLiteral(" (*.") + suffix + QLatin1Char(')'));
+    dialog->setLocale(stock::locale());
+    dialog->setLabelText(QFileDialog::LookIn,
+                         stock::pick(QStringLiteral("Papka:"), QStringLiteral("Folder:")));
+    dialog->setLabelText(QFileDialog::FileName,
+                         stock::pick(QStringLiteral("Fayl nomi:"), QStringLiteral("File name:")));
+    dialog->setLabelText(QFileDialog::FileType,
+                         stock::pick(QStringLiteral("Fayl turi:"), QStringLiteral("File type:")));
+    dialog->setLabelText(QFileDialog::Accept, stock::pick(QStringLiteral("Saqlash"), QStringLiteral("Save")));
+    dialog->setLabelText(QFileDialog::Reject,
+                         stock::pick(QStringLiteral("Bekor qilish"), QStringLiteral("Cancel")));
+    dialog->setPalette(anchor->window()->palette());
+    dialog->setFont(AppFonts::poppins(kDialogTextSize));
+    return dialog;
 }
 
 Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
@@ -43,11 +83,7 @@ Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
         co_return;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QPointer<QFileDialog> dialog =
-        new QFileDialog(anchor->window(), QString(), QDir(documents).filePath(QFileInfo(path).fileName()));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(QStringLiteral("*.") + QFileInfo(path).suffix());
+        saveDialog(anchor, QDir(documents).filePath(QFileInfo(path).fileName()), QFileInfo(path).suffix());
     dialog->open();
     const int result = co_await async::signal(dialog.data(), &QDialog::finished);
     const QString target =
@@ -60,9 +96,10 @@ Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
     const QFileInfo info(target);
     write(info.absolutePath(), info.fileName(), source.readAll());
     QApplication::clipboard()->setText(text);
-    const bool open = co_await showConfirmDialog(
-        anchor, QStringLiteral("Saqlandi"), info.fileName() + QStringLiteral("\n") + text,
-        QStringLiteral("Yopish"), QStringLiteral("Papkani ochish"), false);
+    const SavedTexts texts = savedTexts() ? savedTexts()(anchor) : SavedTexts();
+    const bool open =
+        co_await showConfirmDialog(anchor, texts.title, info.fileName() + QStringLiteral("\n") + text,
+                                   texts.close, texts.openFolder, false);
     if (open)
         QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
 }
@@ -134,6 +171,11 @@ Task<> share(QPointer<QWidget> anchor, QString path, QString text)
         co_await handler(anchor, path, text);
     else
         co_await shareOnDesktop(anchor, path, text);
+}
+
+void setSavedTexts(std::function<SavedTexts(const QWidget *)> texts)
+{
+    savedTexts() = std::move(texts);
 }
 
 void setShareHandler(ShareHandler handler)

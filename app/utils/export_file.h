@@ -39,6 +39,15 @@ QString write(const QString &folder, const QString &fileName, const QByteArray &
 // folder may be opened. Throws ExportError when the copy fails; a cancelled choice is no failure.
 Task<> share(QPointer<QWidget> anchor, QString path, QString text);
 
+// The confirmation after a copy was saved: its title and its two buttons.
+struct SavedTexts {
+    QString title = QStringLiteral("Saqlandi");
+    QString close = QStringLiteral("Yopish");
+    QString openFolder = QStringLiteral("Papkani ochish");
+};
+// The shell gives the texts in the language in force at `anchor`; without it they are Uzbek.
+void setSavedTexts(std::function<SavedTexts(const QWidget *anchor)> texts);
+
 // Replaces the share step, e.g. with a recorder under tests; an empty handler restores it.
 using ShareHandler = std::function<Task<>(QPointer<QWidget> anchor, QString path, QString text)>;
 void setShareHandler(ShareHandler handler);

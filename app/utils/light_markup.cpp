@@ -6,6 +6,19 @@ namespace {
 
 using namespace MarkupFormat;
 
+// Written between two underscores that are not one marker, so that a literal "_" beside an
+// underline marker, or two literal ones, never read as a longer run. One is dropped on reading;
+// it is invisible, so a stored text that holds one anyway still says the same.
+constexpr char16_t kSeparator = u'\u200B';
+
+bool onlySeparators(QStringView text)
+{
+    for (const QChar c : text)
+        if (c != kSeparator)
+            return false;
+    return !text.isEmpty();
+}
+
 // One piece of the scanned markup: literal text, or a marker that switches formats. A marker that
 // loses its partner keeps its characters as literal text.
 struct Token {
@@ -44,10 +57,14 @@ QList<Token> scan(const QString &markup)
             while (end < markup.size() && markup[end] != u'*' && markup[end] != u'_')
                 ++end;
         }
+        QString literal = markup.mid(i, end - i);
+        if (i > 0 && markup[i - 1] == u'_' && end < markup.size() && markup[end] == u'_' &&
+            onlySeparators(literal))
+            literal.chop(1);
         if (!tokens.isEmpty() && tokens.back().bits == 0)
-            tokens.back().text += markup.mid(i, end - i);
-        else
-            tokens.append({markup.mid(i, end - i), 0, 0});
+            tokens.back().text += literal;
+        else if (!literal.isEmpty())
+            tokens.append({literal, 0, 0});
         i = end;
     }
     return tokens;
@@ -134,20 +151,31 @@ QList<MarkupSpan> readLightMarkup(const QString &markup)
 
 QString writeLightMarkup(const QString &text, const QList<int> &masks)
 {
-    static const std::array<std::pair<int, QLatin1String>, 3> opening = {
-        {{kBold, QLatin1String("**")}, {kItalic, QLatin1String("*")}, {kUnderline, QLatin1String("__")}}};
+    static constexpr std::array<std::pair<int, QStringView>, 3> opening = {
+        {{kBold, QStringView(u"**")}, {kItalic, QStringView(u"*")}, {kUnderline, QStringView(u"__")}}};
     QString out;
     out.reserve(text.size() + 8);
+    // An underscore after an underscore (with only separators between) gets a separator first.
+    auto append = [&](QStringView piece) {
+        if (!piece.isEmpty() && piece.front() == u'_') {
+            qsizetype end = out.size();
+            while (end > 0 && out[end - 1] == kSeparator)
+                --end;
+            if (end > 0 && out[end - 1] == u'_')
+                out += kSeparator;
+        }
+        out += piece;
+    };
     auto closeFormats = [&](int previous, int mask) {
         for (auto it = opening.rbegin(); it != opening.rend(); ++it) {
             if ((previous & it->first) && !(mask & it->first))
-                out += it->second;
+                append(it->second);
         }
     };
     auto openFormats = [&](int previous, int mask) {
         for (const auto &[bit, marker] : opening) {
             if ((mask & bit) && !(previous & bit))
-                out += marker;
+                append(marker);
         }
     };
     int previous = 0;
@@ -155,13 +183,9 @@ QString writeLightMarkup(const QString &text, const QList<int> &masks)
         const int mask = (i < masks.size() ? masks[i] : 0) & (kBold | kItalic | kUnderline);
         closeFormats(previous, mask);
         openFormats(previous, mask);
-        out += text[i];
+        append(QStringView(text).mid(i, 1));
         previous = mask;
     }
     closeFormats(previous, 0);
     return out;
 }
-
-namespace {
-
-} // namespace

@@ -32,5 +32,7 @@ QList<MarkupSpan> readLightMarkup(const QString &markup);
 MarkedText readMarkedText(const QString &markup);
 
 // The markup of `text` with the given masks (missing entries count as plain). Formats that end are
-// closed underline, italic, bold; formats that begin are opened bold, italic, underline.
+// closed underline, italic, bold; formats that begin are opened bold, italic, underline. Two
+// underscores that are not one marker get an invisible U+200B between them, which the reader
+// drops, so a literal "_" reads back as text beside an underline marker too.
 QString writeLightMarkup(const QString &text, const QList<int> &masks);

@@ -40,11 +40,13 @@ QFont reportFont(double points, bool bold)
 }
 
 // Widths in points of every column at scale 1; the flexible ones get their least width here.
-QList<double> naturalWidths(const ReportTable &table)
+// Text is measured on the PDF itself: the screen's metrics are for another resolution and would
+// make every column wider than what is drawn.
+QList<double> naturalWidths(const ReportTable &table, QPaintDevice *device)
 {
     const ReportPdfLayout &layout = table.pdf;
-    const QFontMetricsF headerMetrics(reportFont(layout.headerSize, true));
-    const QFontMetricsF bodyMetrics(reportFont(layout.bodySize, false));
+    const QFontMetricsF headerMetrics(reportFont(layout.headerSize, true), device);
+    const QFontMetricsF bodyMetrics(reportFont(layout.bodySize, false), device);
     QList<double> widths;
     for (qsizetype c = 0; c < table.columns.size(); ++c) {
         const ReportColumn &column = table.columns[c];
@@ -158,7 +160,7 @@ private:
         const QFont font = reportFont(m_table.pdfTitleSize, true);
         m_painter.setFont(font);
         m_painter.setPen(Qt::black);
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF metrics(font, &m_writer);
         const QRectF area(kMargin, kMargin, m_writer.pageLayout().fullRectPoints().width() - 2 * kMargin,
                           metrics.height());
         m_painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -171,7 +173,7 @@ private:
     {
         const ReportPdfLayout &layout = m_table.pdf;
         const QFontMetricsF metrics(
-            reportFont((header ? layout.headerSize : layout.bodySize) * scale, header));
+            reportFont((header ? layout.headerSize : layout.bodySize) * scale, header), &m_writer);
         double height = layout.rowHeight * scale;
         for (qsizetype i = 0; i < slice.columns.size(); ++i) {
             const QRectF box(0, 0, widths[i] - 2 * layout.padX * scale, 1e6);
@@ -236,7 +238,7 @@ QByteArray encodePdf(const ReportTable &table)
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF page = writer.pageLayout().fullRectPoints();
         const double available = page.width() - 2 * kMargin;
-        const QList<double> natural = naturalWidths(table);
+        const QList<double> natural = naturalWidths(table, &writer);
         PageDrawer drawer(writer, painter, table);
         drawer.setPageHeight(page.height());
         const QList<Slice> slices = slicesFor(table, natural, available);

@@ -227,3 +227,23 @@ QString deltaTextOrPlain(const QString &stored)
     }
     return text.trimmed();
 }
+
+std::optional<QString> unreadDeltaText(const QString &stored)
+{
+    const std::optional<Json> ops = parseArray(stored);
+    if (!ops)
+        return std::nullopt;
+    bool operations = false;
+    QString text;
+    for (const Json &op : *ops) {
+        const Json *insert = op.is_object() ? json::find(op, "insert") : nullptr;
+        operations = operations || insert;
+        if (insert && insert->is_string())
+            text += json::qstr(insert->get<std::string>());
+    }
+    if (!operations)
+        return std::nullopt;
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}

@@ -85,3 +85,8 @@ QString deltaInsertText(const QString &stored);
 // order (line breaks kept, formulas and other embeds left out), trimmed; for anything else, the
 // text itself, trimmed.
 QString deltaTextOrPlain(const QString &stored);
+
+// What the chemistry field shows of a list of insert operations that `readDelta` does not take
+// (formats or embeds it does not write): the text of its text inserts in order, line breaks kept,
+// without the document's final one. None for a value that is no list of operations.
+std::optional<QString> unreadDeltaText(const QString &stored);

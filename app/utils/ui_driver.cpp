@@ -4,23 +4,37 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 namespace ui_driver {
 namespace {
 
 constexpr int kPollMs = 100;
 constexpr qint64 kStepTimeoutMs = 90000;
+// How much taller than the typeface's line a line with emoji may be.
+constexpr double kLineSlack = 1.5;
 
 void note(const QString &line)
 {
     QFile log(qEnvironmentVariable("TOVREL_UI_LOG"));
     if (log.fileName().isEmpty() || !log.open(QIODevice::Append | QIODevice::Text))
         return;
-    log.write(line.toUtf8() + '\n');
+    // A benchmark lines the steps up with the hold probe's lines by the monotonic clock.
+    static const bool timed = qEnvironmentVariableIsSet("TOVREL_UI_TIMES");
+    QByteArray stamp;
+    if (timed)
+        stamp = QByteArray::number(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::steady_clock::now().time_since_epoch())
+                                       .count()) +
+                ' ';
+    log.write(stamp + line.toUtf8() + '\n');
 }
 
 QWidget *visibleWidget(const QString &name)
@@ -85,6 +99,19 @@ private:
             edit->clear();
             edit->insert(step.section(QLatin1Char(' '), 2)); // the text is never noted
             note(QStringLiteral("typed ") + name);
+            return true;
+        }
+        if (verb == QLatin1String("fits")) {
+            // A label's line, emoji included, is no taller than its typeface's own line: colour
+            // emoji drawn at a bitmap strike's size would make it several times taller.
+            auto *label = qobject_cast<QLabel *>(widget);
+            if (!label)
+                return false;
+            const int line = QFontMetrics(label->font()).lineSpacing();
+            const int height = label->sizeHint().height();
+            note(height <= line * kLineSlack
+                     ? QStringLiteral("fits ") + name
+                     : QStringLiteral("too tall %1 %2 %3").arg(name).arg(height).arg(line));
             return true;
         }
         if (verb == QLatin1String("click")) {

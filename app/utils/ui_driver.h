@@ -3,6 +3,7 @@
 // It is how the Windows build is tested under wine, where no test framework reaches the window.
 //
 // Steps, separated by ';':  wait NAME | type NAME TEXT | click NAME | done
+// With TOVREL_UI_TIMES set, each note starts with the monotonic clock in milliseconds.
 #pragma once
 
 class QWidget;

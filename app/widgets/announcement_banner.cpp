@@ -3,6 +3,7 @@
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/platform_channel.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/transform_effect.h"
 
 #include <QHBoxLayout>
@@ -170,7 +171,9 @@ public:
         }
         column->addStretch();
         row->addLayout(column, 1);
-        auto *emoji = new QLabel(announcement.emoji, this);
+        auto *emoji = new QLabel(this);
+        emoji->setTextFormat(Qt::PlainText);
+        emoji->setText(announcement.emoji);
         emoji->setFont(AppFonts::poppins(kEmojiSize));
         row->addWidget(emoji, 0, Qt::AlignVCenter);
     }
@@ -205,6 +208,7 @@ private:
 
 AnnouncementBanner::AnnouncementBanner(QWidget *parent) : QWidget(parent)
 {
+    accessible::markPressable(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -63,7 +63,9 @@ private:
 
 QLabel *newSheetTitle(const QString &title, QWidget *parent)
 {
-    auto *label = new QLabel(title, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(title);
     label->setFont(AppFonts::poppins(BottomSheet::kTitleSize, 800));
     label->setContentsMargins(BottomSheet::kTitleInset, 0, 0, 0);
     return label;

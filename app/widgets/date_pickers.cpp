@@ -1,12 +1,15 @@
 #include "widgets/date_pickers.h"
 
+#include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/modal_layer.h"
+#include "widgets/stock_language.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -17,6 +20,52 @@ namespace {
 
 constexpr int kRangeWidth = 640;
 constexpr double kTimeTextSize = 22;
+constexpr double kDayTextSize = 13;
+constexpr double kHeaderTextSize = 12;
+constexpr double kBandTextSize = 14;
+constexpr int kBandRadius = 10;
+
+// The stock calendar in the program's language and the kit's look: month and day names from
+// Qt's locale data, the brand band over the days, the brand colour on the chosen day.
+void lookLikeKit(QCalendarWidget *calendar, QWidget *context)
+{
+    const AppColorScheme &colors = appColors(context);
+    calendar->setLocale(stock::locale());
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    calendar->setFont(AppFonts::poppins(kDayTextSize));
+    QTextCharFormat header;
+    header.setForeground(colors.textSecondary);
+    header.setFont(AppFonts::poppins(kHeaderTextSize, 600));
+    calendar->setHeaderTextFormat(header);
+    QTextCharFormat day;
+    day.setForeground(colors.textPrimary);
+    for (const Qt::DayOfWeek weekday : {Qt::Saturday, Qt::Sunday})
+        calendar->setWeekdayTextFormat(weekday, day);
+    QPalette palette = calendar->palette();
+    palette.setColor(QPalette::Highlight, AppAccent::violet);
+    palette.setColor(QPalette::HighlightedText, AppAccent::white);
+    palette.setColor(QPalette::Base, colors.card);
+    palette.setColor(QPalette::AlternateBase, colors.card);
+    palette.setColor(QPalette::Text, colors.textPrimary);
+    palette.setColor(QPalette::WindowText, colors.textPrimary);
+    calendar->setPalette(palette);
+    if (auto *band = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"))) {
+        band->setAutoFillBackground(true);
+        band->setStyleSheet(
+            QStringLiteral("#qt_calendar_navigationbar { background: %1; border-radius: %2px; }"
+                           " QToolButton { color: %3; background: transparent; border: none;"
+                           " font-family: \"%4\"; font-weight: 600; font-size: %5px;"
+                           " padding: 4px 8px; }"
+                           " QToolButton:hover { background: %6; border-radius: 8px; }"
+                           " QSpinBox { color: %7; background: %8; }")
+                .arg(AppAccent::css(AppAccent::violet))
+                .arg(kBandRadius)
+                .arg(AppAccent::css(AppAccent::white), AppFonts::family())
+                .arg(kBandTextSize)
+                .arg(AppAccent::css(AppAccent::violetLight), AppAccent::css(colors.textPrimary),
+                     AppAccent::css(colors.card)));
+    }
+}
 
 QCalendarWidget *newCalendar(QWidget *parent, const QString &name, QDate selected, QDate first, QDate last)
 {
@@ -27,6 +76,7 @@ QCalendarWidget *newCalendar(QWidget *parent, const QString &name, QDate selecte
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(selected);
+    lookLikeKit(calendar, parent);
     return calendar;
 }
 

@@ -67,6 +67,8 @@ Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QStri
     actions->addStretch();
     auto *cancel = new DialogAction(cancelLabel, false, layer->card());
     auto *confirm = new DialogAction(confirmLabel, destructive, layer->card());
+    cancel->setObjectName(QStringLiteral("dialogCancel"));
+    confirm->setObjectName(QStringLiteral("dialogConfirm"));
     actions->addWidget(cancel);
     actions->addWidget(confirm);
     column->addLayout(actions);

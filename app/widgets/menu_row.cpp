@@ -22,6 +22,7 @@ MenuRow::MenuRow(AppIcon icon, QWidget *parent) : QAbstractButton(parent), m_ico
     m_row->setContentsMargins(kPaddingX + kIconTile + kTileGap, 12, kPaddingX, 12);
     m_row->setSpacing(8);
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setFont(AppFonts::poppins(kTitleSize, 600));
     m_row->addWidget(m_title, 1);

@@ -1,7 +1,9 @@
 #include "widgets/page.h"
 
 #include "utils/responsive.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_bar.h"
+#include "widgets/form_controls.h"
 #include "widgets/nav_bar.h"
 #include "widgets/navigator.h"
 #include "widgets/scroll_bar.h"
@@ -29,6 +31,7 @@ QObject *lookUp(const QWidget *widget, const std::type_info &type)
 
 Page::Page(const Options &options, QWidget *parent) : QWidget(parent), m_options(options)
 {
+    accessible::install();
     setThemeRole(this, options.role);
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
@@ -96,10 +99,65 @@ void Page::setFooter(QWidget *footer, const QMargins &padding)
 
 void Page::goBack()
 {
-    if (!mayLeave())
+    // A leave while a save runs would ask for a second save or drop the one running, unless the
+    // save goes on without the page: then the page just goes, with nothing to ask.
+    if (m_busy ? !m_mayLeaveWhileBusy : !mayLeave())
         return;
     if (Navigator *navigator = Navigator::of(this))
         navigator->popScreen(this);
+}
+
+Page::BusyHold &Page::BusyHold::operator=(BusyHold &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_page = std::exchange(other.m_page, nullptr);
+    }
+    return *this;
+}
+
+void Page::BusyHold::release()
+{
+    if (Page *page = m_page.data())
+        page->setBusy(false);
+    m_page = nullptr;
+}
+
+Page::BusyHold Page::holdBusy(WhileBusy leaving)
+{
+    if (m_busy)
+        return BusyHold();
+    m_mayLeaveWhileBusy = leaving == WhileBusy::MayLeave;
+    setBusy(true);
+    return BusyHold(this);
+}
+
+void Page::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy && !m_busyRing) {
+        m_busyRing = new ProgressRing(kBusyRing, AppAccent::violet,
+                                      m_appBar ? static_cast<QWidget *>(m_appBar) : this);
+        m_busyRing->setObjectName(QStringLiteral("pageBusy"));
+        if (m_appBar)
+            m_appBar->addAction(m_busyRing);
+    }
+    if (m_busyRing) {
+        m_busyRing->setVisible(busy);
+        placeBusyRing();
+    }
+    emit busyChanged(busy);
+}
+
+// Without an app bar the ring floats at the page's top right corner.
+void Page::placeBusyRing()
+{
+    if (!m_busyRing || m_appBar)
+        return;
+    m_busyRing->move(width() - kBusyRing - kDefaultPadding / 2, kDefaultPadding / 2);
+    m_busyRing->raise();
 }
 
 void Page::changeEvent(QEvent *event)
@@ -133,6 +191,7 @@ void Page::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeTabBarRoom();
+    placeBusyRing();
 }
 
 void Page::placeTabBarRoom()

@@ -9,9 +9,11 @@
 
 #include <functional>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 class AppBar;
+class ProgressRing;
 class QScrollArea;
 class QVBoxLayout;
 class ResponsiveCenter;
@@ -26,6 +28,8 @@ public:
     // The widest column of a tab page, and its padding.
     static constexpr int kDefaultMaxWidth = 1100;
     static constexpr int kDefaultPadding = 20;
+    // The ring that shows a running save.
+    static constexpr int kBusyRing = 22;
 
     enum class Body {
         Column, // the column at the top, at its natural height
@@ -68,8 +72,39 @@ public:
         return nullptr;
     }
 
-    // Leaves the page as the back arrow does: asks `mayLeave`, then pops.
+    // Leaves the page as the back arrow does: asks `mayLeave`, then pops. While busy it does
+    // nothing, unless the running work outlives the page: then it pops without asking.
     void goBack();
+
+    // The page's one busy state for its saving work. While a hold is alive the page shows that it
+    // is busy and leaves by the back arrow, Esc or the mouse do nothing; every save, create and
+    // next path of the screen takes a hold first and does nothing when it gets none.
+    class BusyHold {
+    public:
+        BusyHold() = default;
+        BusyHold(BusyHold &&other) noexcept : m_page(std::exchange(other.m_page, nullptr)) {}
+        BusyHold &operator=(BusyHold &&other) noexcept;
+        BusyHold(const BusyHold &) = delete;
+        BusyHold &operator=(const BusyHold &) = delete;
+        ~BusyHold() { release(); }
+        explicit operator bool() const { return m_page != nullptr; }
+        // Ends the busy state before the hold goes, e.g. when a failed save lets the screen be used.
+        void release();
+
+    private:
+        friend class Page;
+        explicit BusyHold(Page *page) : m_page(page) {}
+        QPointer<Page> m_page;
+    };
+    // Whether the back arrow may leave while the hold's work runs. An edit page's save carries on
+    // after its page is gone; a wizard's next or creation would land on a page that is not there.
+    enum class WhileBusy { StayOnPage, MayLeave };
+    // A hold on the busy state, or an empty one while the page is busy already.
+    [[nodiscard]] BusyHold holdBusy(WhileBusy leaving = WhileBusy::StayOnPage);
+    bool isBusy() const { return m_busy; }
+
+signals:
+    void busyChanged(bool busy);
 
 protected:
     // The page's texts in the language in force; run on every language change.
@@ -125,8 +160,13 @@ private:
     void findNest();
     void rebind();
     void placeTabBarRoom();
+    void setBusy(bool busy);
+    void placeBusyRing();
 
     Options m_options;
+    bool m_busy = false;
+    bool m_mayLeaveWhileBusy = false;
+    ProgressRing *m_busyRing = nullptr;
     AppBar *m_appBar = nullptr;
     QScrollArea *m_scroll = nullptr;
     ResponsiveCenter *m_center = nullptr;

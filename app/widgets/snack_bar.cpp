@@ -1,6 +1,7 @@
 #include "widgets/snack_bar.h"
 
 #include "theme/app_colors.h"
+#include "widgets/accessible_controls.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@ public:
         : QLabel(window)
     {
         setObjectName(QStringLiteral("snackBar"));
+        accessible::markAlert(this, text);
         // Messages carry names and backend texts, never markup.
         setTextFormat(Qt::PlainText);
         setProperty("background", background);
@@ -34,11 +36,11 @@ public:
                           .arg(AppAccent::css(background), AppAccent::css(AppAccent::white))
                           .arg(kRadius)
                           .arg(kTextSize));
-        setAccessibleName(text);
         window->installEventFilter(this);
         place();
         show();
         raise();
+        accessible::announce(this);
     }
 
 protected:

@@ -1,4 +1,5 @@
 #include "widgets/tap_tracker.h"
+#include "widgets/accessible_controls.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -9,6 +10,8 @@
 
 TapTracker::TapTracker(QWidget *widget) : QObject(widget), m_widget(widget)
 {
+    // What takes taps takes a screen reader's press too.
+    accessible::markPressable(widget);
     m_longPress = new QTimer(this);
     m_longPress->setSingleShot(true);
     m_longPress->setInterval(kLongPressMs);

@@ -86,6 +86,13 @@ QImage shadowMask(QSizeF size, double radius, double blur, qreal ratio)
     return mask;
 }
 
+// Scale 1, no move, turn, fade or shadow: the widget is drawn as it is.
+bool atRest(const TransformEffect &effect)
+{
+    return effect.scale() == 1 && effect.translation().isNull() && effect.rotation() == 0 &&
+           effect.opacity() >= 1 && effect.shadow().isNone();
+}
+
 } // namespace
 
 BoxShadow BoxShadow::lerp(const BoxShadow &other, double t) const
@@ -116,14 +123,21 @@ void paintBoxShadow(QPainter &painter, const QRectF &box, double radius, const B
     painter.drawImage(spread.topLeft() + shadow.offset - QPointF(pad, pad), tinted);
 }
 
+// At rest the effect steps aside and the widget paints itself. Qt cannot nest graphics effects:
+// a widget whose effect draws while an ancestor's effect renders it into a picture begins a second
+// painter on the ancestor's device, warns, and is left unpainted. Resting effects are the many
+// (every pressable card has one), so stepping aside leaves nesting to the rare moment when an
+// ancestor and a child move at once.
 TransformEffect::TransformEffect(QObject *parent) : QGraphicsEffect(parent)
 {
+    setEnabled(false);
 }
 
 void TransformEffect::changed()
 {
     updateBoundingRect();
     update();
+    setEnabled(!atRest(*this));
 }
 
 void TransformEffect::setScale(double scale)
@@ -156,6 +170,7 @@ void TransformEffect::setOpacity(double opacity)
         return;
     m_opacity = opacity;
     update();
+    setEnabled(!atRest(*this));
 }
 
 void TransformEffect::setShadow(const BoxShadow &shadow, double radius)
@@ -184,9 +199,7 @@ QRectF TransformEffect::boundingRectFor(const QRectF &rect) const
 
 void TransformEffect::draw(QPainter *painter)
 {
-    const bool plain =
-        m_scale == 1 && m_translation.isNull() && m_rotation == 0 && m_opacity >= 1 && m_shadow.isNone();
-    if (plain) {
+    if (atRest(*this)) {
         drawSource(painter);
         return;
     }

@@ -3,10 +3,15 @@
 #include "theme/app_theme.h"
 #include "widgets/web_image.h"
 
+#include "async/awaiters.h"
+
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,7 +58,17 @@ QImage WebAvatar::decodeLimited(const QByteArray &bytes)
 
 bool WebAvatar::isLoading() const
 {
-    return !m_reply.isNull();
+    return !m_reply.isNull() || m_decoding;
+}
+
+WebAvatar::~WebAvatar()
+{
+    if (QNetworkReply *reply = m_reply) {
+        m_reply = nullptr;
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+        reply->deleteLater();
+    }
 }
 
 void WebAvatar::setPhoto(const QString &address)
@@ -61,6 +76,8 @@ void WebAvatar::setPhoto(const QString &address)
     if (address == m_photo)
         return;
     m_photo = address;
+    ++m_fetches;
+    m_decoding = false;
     m_image = QImage();
     if (m_reply) {
         QNetworkReply *old = m_reply;
@@ -73,17 +90,36 @@ void WebAvatar::setPhoto(const QString &address)
     if (!reply)
         return;
     m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { (void)finish(reply); });
 }
 
-void WebAvatar::finish(QNetworkReply *reply)
+Task<> WebAvatar::finish(QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply != m_reply)
-        return;
+        co_return;
     m_reply = nullptr;
+    QByteArray bytes;
     if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() <= kMaxBytes)
-        m_image = decodeLimited(reply->read(kMaxBytes + 1));
+        bytes = reply->read(kMaxBytes + 1);
+    if (!bytes.isEmpty()) {
+        // Decoded on a worker, straight at the size the disc shows.
+        QPointer<WebAvatar> self(this);
+        const quint64 fetch = m_fetches;
+        const qreal ratio = std::max<qreal>(1, devicePixelRatioF());
+        const QSize shown(int(std::ceil(m_size * ratio)), int(std::ceil(m_size * ratio)));
+        m_decoding = true;
+        auto job = [bytes = std::move(bytes), shown] {
+            return webimage::decodeScaled(bytes, kMaxBytes, shown, kMaxSide);
+        };
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QImage> decoding = async::onWorker(this, std::move(job));
+        QImage image = co_await std::move(decoding);
+        if (!self || fetch != m_fetches)
+            co_return;
+        m_decoding = false;
+        m_image = std::move(image);
+    }
     update();
     emit settled();
 }

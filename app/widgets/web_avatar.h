@@ -27,6 +27,8 @@ public:
     static constexpr double kDiscTint = 0.15;
 
     WebAvatar(int size, const QColor &iconColor, QWidget *parent = nullptr);
+    // A fetch still running is aborted: its reply would otherwise live on until the end.
+    ~WebAvatar() override;
 
     // True for an address of the http or https scheme with a host.
     static bool isWebAddress(const QString &address);
@@ -43,7 +45,7 @@ public:
     void setInitials(const QString &initials);
     QString initials() const { return m_initials; }
     bool hasPicture() const { return !m_image.isNull(); }
-    // True while a fetch runs.
+    // True while a fetch or the decode after it runs.
     bool isLoading() const;
     QSize sizeHint() const override { return QSize(m_size, m_size); }
 
@@ -55,7 +57,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void finish(QNetworkReply *reply);
+    Task<> finish(QNetworkReply *reply);
 
     int m_size;
     QColor m_iconColor;
@@ -63,4 +65,7 @@ private:
     QString m_initials;
     QImage m_image;
     QPointer<QNetworkReply> m_reply;
+    // Counts the addresses set, so a decode that ends after another address came is dropped.
+    quint64 m_fetches = 0;
+    bool m_decoding = false;
 };

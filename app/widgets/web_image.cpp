@@ -51,6 +51,25 @@ QImage decodeLimited(const QByteArray &bytes, qint64 maxBytes)
     return reader.read();
 }
 
+QImage decodeScaled(const QByteArray &bytes, qint64 maxBytes, QSize cover, int maxSide)
+{
+    if (bytes.isEmpty() || bytes.size() > maxBytes || cover.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(kAllocationLimitMb);
+    reader.setAutoTransform(true);
+    const QSize declared = reader.size();
+    if (!declared.isValid() || declared.width() > maxSide || declared.height() > maxSide)
+        return QImage();
+    const QSize target = declared.scaled(cover, Qt::KeepAspectRatioByExpanding);
+    if (target.width() < declared.width() && target.height() < declared.height())
+        reader.setScaledSize(target);
+    return reader.read();
+}
+
 std::optional<QByteArray> decodeBase64(const QString &text)
 {
     const QByteArray ascii = text.toLatin1();
@@ -74,7 +93,11 @@ QNetworkReply *startFetch(const QString &address, qint64 maxBytes)
         return nullptr;
     QNetworkRequest request{QUrl(address)};
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Bounded in time as in size: a server that trickles bytes does not keep a fetch open.
+    request.setTransferTimeout(kFetchTimeoutMs);
     QNetworkReply *reply = pictureNetwork().get(request);
+    // The reply holds at most one byte past the limit, so its size is known without holding more.
+    reply->setReadBufferSize(maxBytes + 1);
     // Too large a reply is cut off as soon as its size is known or its bytes pass the limit.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, maxBytes](qint64 received, qint64 total) {

@@ -17,6 +17,8 @@ namespace webimage {
 
 // Pictures wider or higher than this are not decoded.
 inline constexpr int kMaxSide = 4096;
+// A fetch that takes longer is given up.
+inline constexpr int kFetchTimeoutMs = 30000;
 // What one decode may allocate, in MiB.
 inline constexpr int kAllocationLimitMb = 64;
 
@@ -25,6 +27,9 @@ bool isWebAddress(const QString &address);
 // The picture in `bytes` when it is at most `maxBytes` long and within the limits above; null
 // otherwise.
 QImage decodeLimited(const QByteArray &bytes, qint64 maxBytes);
+// The same, read straight at the size that covers `cover` (never enlarged), so a phone photo is
+// never held at full size; pictures up to `maxSide` on a side are read. Safe on any thread.
+QImage decodeScaled(const QByteArray &bytes, qint64 maxBytes, QSize cover, int maxSide = kMaxSide);
 // Base64 of the standard alphabet with padding, or nothing for any other text.
 std::optional<QByteArray> decodeBase64(const QString &text);
 

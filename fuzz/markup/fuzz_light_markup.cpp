@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         spanText += span.text.size();
     if (spanText != read.text.size())
         std::abort();
-    // Without marker characters in the text the writer's form reads back exactly.
-    if (!read.text.contains(u'*') && !read.text.contains(u'_')) {
+    // Without asterisks in the text the writer's form reads back exactly, underscores included.
+    if (!read.text.contains(u'*')) {
         const MarkedText again = readMarkedText(writeLightMarkup(read.text, read.masks));
         if (again.text != read.text || again.masks != read.masks)
             std::abort();

@@ -6,6 +6,7 @@
 
 #include "async/awaiters.h"
 #include "async/task.h"
+#include "support/settled.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -299,7 +300,9 @@ private slots:
         release = true;
         async::waitFor(living);
         QVERIFY(resumedAlive);
-        QTest::qWait(50);
+        // The dead context's job has ended and what it posted has run.
+        QVERIFY(async::detail::workerPool().waitForDone(10000));
+        drainEvents();
         QVERIFY(!resumedDead);
         QVERIFY(!dead.isDone());
     }

@@ -186,11 +186,13 @@ private slots:
         QCOMPARE(*steps, std::vector<int>{1});
         QTRY_COMPARE(*steps, (std::vector<int>{1, 3}));
         // A dropped task that fails takes its error with it.
-        []() -> Task<> {
+        auto failing = std::make_shared<bool>(false);
+        [](std::shared_ptr<bool> failing) -> Task<> {
             co_await async::delay(5ms);
+            *failing = true;
             throw std::runtime_error("nobody listens");
-        }();
-        QTest::qWait(20);
+        }(failing);
+        QTRY_VERIFY_WITH_TIMEOUT(*failing, 10000);
     }
 
     // The owner of a dropped task goes away during its wait: the coroutine resumes, sees its

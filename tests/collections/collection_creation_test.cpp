@@ -228,7 +228,7 @@ private slots:
         if (closes) {
             QTRY_VERIFY(!screen);
         } else {
-            QTest::qWait(50);
+            QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
             QVERIFY(screen && Navigator::holds(screen));
             QCOMPARE(screen->nameEdit()->text(), name);
         }
@@ -298,7 +298,7 @@ private slots:
         if (sheet)
             submit->click();
         QTRY_COMPARE(screen->mavzular().size(), 1);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
         QCOMPARE(screen->mavzular().size(), 1);
     }
 
@@ -458,6 +458,86 @@ private slots:
         screen->onSelect(QStringLiteral("draft"), std::nullopt);
         QTRY_VERIFY(app.layer(QStringLiteral("congratsDialog")));
         QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 2);
+    }
+
+    // While one creation of the topics step runs, neither the save type nor the exit question
+    // sends another: published first and the leave then, or a draft from the leave first and the
+    // save type then. The page shows that it is busy.
+    void aRunningCreationOfTheTopicsStepTakesNoSecond_data()
+    {
+        QTest::addColumn<bool>("publishFirst");
+        QTest::newRow("published, then left as a draft") << true;
+        QTest::newRow("left as a draft, then published") << false;
+    }
+    void aRunningCreationOfTheTopicsStepTakesNoSecond()
+    {
+        QFETCH(bool, publishFirst);
+        CollectionServer server;
+        server.createDelayMs = 1500;
+        CollectionApp app(server);
+        QPointer<MavzularScreen> screen = openStep2(app);
+        screen->showAddMavzuSheet();
+        app.enterName(QStringLiteral("Bir"));
+        QTRY_COMPARE(screen->mavzular().size(), 1);
+        const auto posts = [&app] {
+            return app.requests(QStringLiteral("POST"), QStringLiteral("/contents"));
+        };
+        const auto publish = [&] {
+            composer::click(screen->saveBarButton());
+            QCoreApplication::processEvents();
+            if (app.layer(QStringLiteral("saveTypeSheet")))
+                app.clickIn(QStringLiteral("saveTypeSheet"), QStringLiteral("save_published"));
+        };
+        const auto leaveAsDraft = [&] {
+            screen->goBack();
+            QCoreApplication::processEvents();
+            if (app.layer(QStringLiteral("exitDialog"))) {
+                app.clickIn(QStringLiteral("exitDialog"), QStringLiteral("exitYes"));
+                app.clickIn(QStringLiteral("exitSaveSheet"), QStringLiteral("saveToDraft"));
+            }
+        };
+        if (publishFirst)
+            publish();
+        else
+            leaveAsDraft();
+        QTRY_COMPARE(posts().size(), 1);
+        QVERIFY(screen->isBusy());
+        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("pageBusy"))->isVisible());
+        if (publishFirst) {
+            leaveAsDraft();
+            QVERIFY(!app.layer(QStringLiteral("exitDialog")));
+            QTRY_VERIFY(app.layer(QStringLiteral("congratsDialog")));
+        } else {
+            publish();
+            QVERIFY(!app.layer(QStringLiteral("saveTypeSheet")));
+            QTRY_VERIFY(!screen);
+        }
+        QCOMPARE(posts().size(), 1);
+        const std::string status = publishFirst ? "published" : "draft";
+        QCOMPARE(sentData(posts().first())["status"].get<std::string>(), status);
+    }
+
+    // The first step's exit save runs: Next opens no topics step, which the save's end would
+    // close again.
+    void theFirstStepsExitSaveTakesNoNext()
+    {
+        CollectionServer server;
+        server.createDelayMs = 1500;
+        CollectionApp app(server);
+        QPointer<MasalalarScreen> screen = openStep1(app);
+        screen->nameEdit()->setText(QStringLiteral("Algebra"));
+        screen->priceChoice()->setFree(true);
+        screen->goBack();
+        app.clickIn(QStringLiteral("exitDialog"), QStringLiteral("exitYes"));
+        app.clickIn(QStringLiteral("exitSaveSheet"), QStringLiteral("saveToDraft"));
+        QTRY_COMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
+        QVERIFY(screen->isBusy());
+        QVERIFY(!screen->goNext());
+        QCOMPARE(app.top(), static_cast<QWidget *>(screen.data()));
+        QTRY_VERIFY(!screen);
+        QCOMPARE(Navigator::app()->depth(), 1);
+        QCOMPARE(app.snack(), QStringLiteral("Testlar ishlanishi qoralamaga saqlandi"));
+        QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
     }
 
     void leavingTheTopicsStep()

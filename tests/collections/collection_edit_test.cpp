@@ -255,7 +255,8 @@ private slots:
         CollectionServer server;
         server.rows = Json::array({collectionRow("m1")});
         CollectionApp app(server);
-        QPointer<TopicEditPage> page = app.push(new TopicEditPage(kId, position));
+        QPointer<TopicEditPage> page =
+            app.push(new TopicEditPage(kId, QStringLiteral("mavzu_%1").arg(position + 1)));
         QTRY_VERIFY(!page->nameEdit()->text().isEmpty());
         // Switching back and forth loses nothing.
         const bool start = page->hasMavzucha();
@@ -286,6 +287,49 @@ private slots:
         QCOMPARE(app.snack(), QStringLiteral("Mavzu saqlandi"));
     }
 
+    // The first tile tapped while a deletion of the first topic waits opens the topic it shows,
+    // and its save writes that topic under its own id: the deleted one's data never lands on it.
+    void aTopicPageOpensAndSavesItsTopicByIdWhileTheListMoves()
+    {
+        CollectionServer server;
+        server.rows = Json::array({collectionRow("m1")});
+        server.updateDelayMs = 1500;
+        CollectionApp app(server);
+        auto *page = app.push(new TestToplamMavzularPage(kId));
+        QTRY_COMPARE(page->topics().size(), 3);
+        page->deleteMavzu(0);
+        app.clickText(QStringLiteral("O'chirish"));
+        QTRY_COMPARE(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size(), 1);
+        QVERIFY(page->isSaving());
+        collection::TopicTile *first = nullptr;
+        QTRY_VERIFY([&] {
+            for (auto *tile : page->findChildren<collection::TopicTile *>())
+                if (tile->isVisibleTo(page) &&
+                    tile->accessibleName().contains(QStringLiteral("Kombinatorika")))
+                    first = tile;
+            return first != nullptr;
+        }());
+        QTest::keyClick(first, Qt::Key_Return);
+        QPointer<TopicEditPage> topic;
+        QTRY_VERIFY((topic = qobject_cast<TopicEditPage *>(app.top())) != nullptr);
+        QTRY_COMPARE(topic->nameEdit()->text(), QStringLiteral("Kombinatorika"));
+        QVERIFY(topic->hasMavzucha());
+        QCOMPARE(topic->mavzuchalar().size(), 2);
+        QVERIFY(!topic->video().has_value());
+        // The deletion lands while the page is open; the save follows it.
+        QTRY_VERIFY(!page->isSaving());
+        server.updateDelayMs = 0;
+        topic->nameEdit()->setText(QStringLiteral("Sanash"));
+        topic->save();
+        QTRY_COMPARE(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).size(), 2);
+        const Json data =
+            patchData(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).last());
+        QCOMPARE(topicNames(data), (QStringList{QStringLiteral("Sanash"), QString()}));
+        QCOMPARE(data["topics"][0]["id"].get<std::string>(), std::string("mavzu_2"));
+        QCOMPARE(data["topics"][0]["mavzuchalar"][0]["video"]["id"].get<std::string>(), std::string("v2"));
+        QVERIFY(!data["topics"][0].contains("video"));
+    }
+
     void aVideoFromTheEditorReachesTheSave()
     {
         CollectionServer server;
@@ -293,7 +337,7 @@ private slots:
         CollectionApp app(server);
         // Bound is not loaded: the page reads the collection once the store holds it.
         app.stored(kId);
-        auto *page = app.push(new TopicEditPage(kId, 2));
+        auto *page = app.push(new TopicEditPage(kId, QStringLiteral("mavzu_3")));
         QTRY_VERIFY(page->bound<TestToplamState>());
         QVERIFY(page->isItemFree());
         QVERIFY(!page->video().has_value());
@@ -319,13 +363,14 @@ private slots:
         server.rows = Json::array({collectionRow("m1")});
         CollectionApp app(server);
         // A name of blanks.
-        QPointer<TopicEditPage> page = app.push(new TopicEditPage(kId, 0));
+        QPointer<TopicEditPage> page = app.push(new TopicEditPage(kId, QStringLiteral("mavzu_1")));
         QTRY_VERIFY(!page->nameEdit()->text().isEmpty());
         page->nameEdit()->setText(QStringLiteral("   "));
         page->save();
         QCOMPARE(app.snack(), QStringLiteral("Mavzu nomini kiriting"));
-        // A position the collection no longer has.
-        QPointer<TopicEditPage> gone = app.push(new TopicEditPage(kId, 7));
+        // A topic the collection no longer has says so as it opens, and again on a save.
+        QPointer<TopicEditPage> gone = app.push(new TopicEditPage(kId, QStringLiteral("mavzu_8")));
+        QTRY_COMPARE(app.snack(), QStringLiteral("Xato: Mavzu topilmadi"));
         QCOMPARE(gone->nameEdit()->text(), QString());
         gone->nameEdit()->setText(QStringLiteral("Yangi"));
         gone->save();

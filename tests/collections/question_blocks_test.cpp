@@ -320,7 +320,7 @@ private slots:
         stage.navigator->popScreen(screen);
         QTRY_VERIFY(stage.done);
         QTRY_VERIFY(!stage.screen);
-        QTest::qWait(500);
+        QVERIFY(networkIdle(*stage.fixture.api));
         QVERIFY(!qobject_cast<ContentPreviewScreen *>(stage.navigator->top()));
     }
 };

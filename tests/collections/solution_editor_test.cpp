@@ -419,7 +419,8 @@ private slots:
         MasalalarVideoScreen *screen = stage.open(file, true);
         QTest::mouseClick(screen->coverSection()->galleryButton(), Qt::LeftButton);
         if (message.isEmpty()) {
-            QTRY_VERIFY(!screen->coverText().isEmpty());
+            // The re-encode runs on a worker, which a loaded machine can keep waiting.
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->coverText().isEmpty(), 60000);
             QByteArray bytes = QByteArray::fromBase64(screen->coverText().toLatin1());
             QBuffer buffer(&bytes);
             QImageReader reader(&buffer);

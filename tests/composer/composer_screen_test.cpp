@@ -6,6 +6,9 @@
 
 #include "screens/courses/jonli_test_sozlamalari_screen.h"
 #include "screens/stand_ins/stand_ins.h"
+#include "screens/tests/composer_controls.h"
+#include "screens/tests/composer_pictures.h"
+#include "screens/tests/question_card.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -164,18 +167,122 @@ private slots:
         // Passing over a card quickly opens nothing.
         kit::hover(card);
         kit::unhover(card);
-        QTest::qWait(DoneQuestionCard::kPreviewDelayMs + 100);
+        QVERIFY(!card->previewPending());
+        drainEvents();
         QVERIFY(!card->preview());
 
-        // Removing the active last card makes the one before it active; removing all leaves 0.
+        // Removing the active card puts a fresh one in the editor: the finished ones stay ready.
         screen->removeQuestion(2);
-        QCOMPARE(screen->activeIndex(), 1);
+        QCOMPARE(int(screen->entries().size()), 3);
+        QCOMPARE(screen->activeIndex(), 2);
+        QCOMPARE(screen->entries().at(2)->id, QStringLiteral("q4"));
+        QVERIFY(screen->entries().at(2)->questionCtrl->text().isEmpty());
+        QTRY_VERIFY(app.child(screen, QStringLiteral("doneCard_q3")));
+        QVERIFY(app.child(screen, QStringLiteral("doneCard_q1")));
+        // Removing the others keeps the fresh one active; removing it last leaves none.
         screen->removeQuestion(0);
+        screen->removeQuestion(0);
+        QCOMPARE(screen->entries().at(screen->activeIndex())->id, QStringLiteral("q4"));
         screen->removeQuestion(0);
         QVERIFY(screen->entries().empty());
         QCOMPARE(screen->activeIndex(), 0);
         screen->addQuestion();
-        QCOMPARE(screen->entries().front()->id, QStringLiteral("q4"));
+        QCOMPARE(screen->entries().front()->id, QStringLiteral("q5"));
+    }
+
+    // "Tayyor" on the last question opens an empty one; going on without touching it drops it,
+    // and removing it leaves the finished questions where they are.
+    void trailingQuestion_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("going on drops the untouched question") << "next";
+        QTest::newRow("a question written in is checked") << "write";
+        QTest::newRow("removing it keeps the finished ones ready") << "remove";
+    }
+    void trailingQuestion()
+    {
+        QFETCH(QString, then);
+        ComposerApp app;
+        TestTuzishScreen *screen = app.open(QStringLiteral("t-trailing-") + QTest::currentDataTag());
+        QTRY_COMPARE(int(screen->entries().size()), 1);
+        for (const QString &text : {QStringLiteral("Birinchi"), QStringLiteral("Ikkinchi")}) {
+            fill(*screen->entries().back(), text);
+            click(app.child(screen, QStringLiteral("doneButton")));
+            QTRY_VERIFY(screen->entries().back()->questionCtrl->text().isEmpty());
+        }
+        QCOMPARE(int(screen->entries().size()), 3);
+        QCOMPARE(screen->activeIndex(), 2);
+        if (then == QLatin1String("remove")) {
+            screen->removeQuestion(2);
+            QCOMPARE(int(screen->entries().size()), 3);
+            QCOMPARE(screen->entries().at(screen->activeIndex())->id, QStringLiteral("q4"));
+            QTRY_VERIFY(app.child(screen, QStringLiteral("doneCard_q2")));
+            QVERIFY(app.child(screen, QStringLiteral("doneCard_q1")));
+            QCOMPARE(app.child<QLabel>(screen, QStringLiteral("readyHeading"))->text(),
+                     QStringLiteral("Tayyor savollar (2)"));
+            return;
+        }
+        if (then == QLatin1String("write")) {
+            fill(*screen->entries().back(), QStringLiteral("Uchinchi"));
+            screen->entries().back()->difficulty = 0;
+        }
+        click(app.child(screen, QStringLiteral("goNext")));
+        if (then == QLatin1String("write")) {
+            QTRY_COMPARE(app.snack(), QStringLiteral("3-savol: Savol qiyinlik darajasini belgilang"));
+            QCOMPARE(int(screen->entries().size()), 3);
+            return;
+        }
+        QTRY_VERIFY(app.top<TestSozlamalariScreen>());
+        QCOMPARE(ContentDataStore::testQuestions()
+                     .value(QStringLiteral("t-trailing-") + QTest::currentDataTag())
+                     .size(),
+                 2);
+    }
+
+    // A phone photo is read once, on a worker, straight at the size its card shows it at, and kept:
+    // the cards rebuilt by an add and a removal show it at once without reading it again.
+    void aPhonePhotoIsDecodedOnceAtItsShownSize()
+    {
+        QTemporaryDir folder;
+        const QString photo = folder.filePath(QStringLiteral("photo.jpg"));
+        {
+            QImage image(4000, 3000, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            QVERIFY(image.save(photo, "JPG", 80));
+        }
+        ComposerApp app;
+        TestTuzishScreen *screen = app.open(QStringLiteral("t-photo"));
+        screen->addQuestion();
+        screen->addQuestion();
+        const int decodesBefore = composer_pictures::decodeCount();
+        FakeImagePicker picker;
+        picker.paths << photo;
+        auto *card = app.child<QuestionCard>(screen, QStringLiteral("questionCard_q1"));
+        QVERIFY(card);
+        card->pickQuestionImage();
+        ModalLayer *sheet = nullptr;
+        QTRY_VERIFY((sheet = app.layer(QStringLiteral("imageSourceSheet"))));
+        click(sheet->findChild<QAbstractButton *>(QStringLiteral("gallery")));
+        const auto preview = [&] {
+            auto *shown = app.child<QuestionCard>(screen, QStringLiteral("questionCard_q1"));
+            return shown ? shown->findChild<ImagePreview *>() : nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(preview() && preview()->loaded(), 20000);
+        QCOMPARE(composer_pictures::decodeCount(), decodesBefore + 1);
+        const QSize bounds =
+            composer_pictures::shownBounds(preview()->height(), preview()->devicePixelRatioF());
+        const QSize kept = preview()->picture().size();
+        QVERIFY2(kept.width() <= bounds.width() && kept.width() < 4000,
+                 qPrintable(QStringLiteral("%1x%2").arg(kept.width()).arg(kept.height())));
+        QVERIFY(kept.height() >= bounds.height());
+        QVERIFY(qAbs(double(kept.width()) / kept.height() - 4000.0 / 3000.0) < 0.01);
+
+        screen->addQuestion();
+        screen->removeQuestion(2);
+        QVERIFY(preview());
+        QVERIFY(preview()->loaded());
+        QCOMPARE(preview()->picture().size(), kept);
+        QCOMPARE(composer_pictures::decodeCount(), decodesBefore + 1);
     }
 
     void draftsSurviveLeavingAndReopening()
@@ -433,6 +540,53 @@ private slots:
         QCOMPARE(js(question["type"]), js(Json(kind.toStdString())));
         QCOMPARE(js(question["imageBase64"]), js(Json("iVBORw0KGgoAAAANSUhEUg==")));
         QCOMPARE(js(question["answers"][0]["text"]), js(Json("H2O")));
+    }
+
+    // A stored single-choice question with eight answers keeps its mark on H through a tap on
+    // the mode in force; a round through multiple choice hides H, and going on asks for a mark.
+    void answerKeySurvivesTheModeTiles()
+    {
+        ComposerApp app({}, QSize(600, 900));
+        Question eight;
+        eight.id = QStringLiteral("x");
+        eight.text = QStringLiteral("Sakkiz");
+        eight.difficulty = 1;
+        for (int i = 0; i < 8; ++i)
+            eight.answers.append(Answer{QString::number(i), QuestionEntry::letters().at(i), {}, {}});
+        eight.correctIndex = 7;
+        const QString id = QStringLiteral("t-eight");
+        ContentDataStore::saveTestQuestions(id, {eight});
+        TestTuzishScreen *screen = app.open(id);
+        QuestionEntry &entry = *screen->entries().front();
+        QCOMPARE(entry.variantCount, 8);
+        QCOMPARE(entry.correctIndex, 7);
+        const auto tile = [&](const char *label) -> MiniToggleBtn * {
+            auto *card = app.child(screen, QStringLiteral("questionCard_") + entry.id);
+            if (!card)
+                return nullptr;
+            for (MiniToggleBtn *button : card->findChildren<MiniToggleBtn *>())
+                if (button->isVisible() && button->label() == QString::fromUtf8(label))
+                    return button;
+            return nullptr;
+        };
+        MiniToggleBtn *single = tile("Variantli");
+        QVERIFY(single && single->isSelected());
+        click(single);
+        QCoreApplication::processEvents();
+        QCOMPARE(entry.variantCount, 8);
+        QCOMPARE(entry.correctIndex, 7);
+        QVERIFY(!entry.validate(true));
+        QCOMPARE(entry.toQuestion().correctIndex, 7);
+
+        click(tile("Ko'p variantli"));
+        QTRY_VERIFY(tile("Variantli"));
+        click(tile("Variantli"));
+        QTRY_COMPARE(entry.variantCount, 6);
+        QCOMPARE(entry.correctIndex, QuestionEntry::kNoMark);
+        click(app.child(screen, QStringLiteral("goNext")));
+        QTRY_COMPARE(app.snack(), QStringLiteral("1-savol: Kamida bitta to'g'ri javobni tanlang"));
+        QCOMPARE(Navigator::app()->top(), screen);
+        QCOMPARE(ContentDataStore::testQuestions().value(id).first().correctIndex, 7);
     }
 
     void tooManyAnswersAskBeforeSaving()

@@ -291,14 +291,14 @@ private slots:
         QVERIFY(save->isBusy());
         clickSave(hub, page);
         QTRY_VERIFY(!hub.page("TestAsosiyEditPage"));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*hub.app.app.fixture.api));
         QCOMPARE(hub.patches(QStringLiteral("t1")).size(), 1);
 
         TestSozlamalariScreen *settings = settingsPage(hub);
         clickSave(hub, settings);
         clickSave(hub, settings);
         QTRY_VERIFY(!hub.page("TestSozlamalarEditPage"));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*hub.app.app.fixture.api));
         QCOMPARE(hub.patches(QStringLiteral("t1")).size(), 2);
     }
 

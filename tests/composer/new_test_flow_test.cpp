@@ -286,6 +286,38 @@ private slots:
         QCOMPARE(js(created.first()["data"]["questions"]), js(Json::array()));
     }
 
+    // The exit dialog's draft runs: Next opens no composer, whose save would store a published
+    // copy beside the draft.
+    void aRunningDraftTakesNoNext()
+    {
+        StartApp app([](FakeBackend &backend) {
+            backend.on("POST", "/contents", [](const FakeBackend::Request &) {
+                FakeBackend::Response response = FakeBackend::json(201, Json{{"id", "srv-1"}});
+                response.delayMs = 1500;
+                return response;
+            });
+        });
+        TestBoshlashScreen *start = app.openStart();
+        app.type(QStringLiteral("titleField"), QStringLiteral("Kimyo"));
+        start->setFree(true);
+        start->goBack();
+        ModalLayer *dialog = nullptr;
+        QTRY_VERIFY((dialog = app.layer(QStringLiteral("testExitDialog"))));
+        click(dialog->findChild<QAbstractButton *>(QStringLiteral("exitYes")));
+        ModalLayer *sheet = nullptr;
+        QTRY_VERIFY((sheet = app.layer(QStringLiteral("testExitPlaces"))));
+        click(sheet->findChild<QAbstractButton *>(QStringLiteral("placeDraft")));
+        QTRY_COMPARE(app.created().size(), 1);
+        QVERIFY(start->isBusy());
+        click(app.child(start, QStringLiteral("composeButton")));
+        QCoreApplication::processEvents();
+        QCOMPARE(Navigator::app()->top(), static_cast<QWidget *>(start));
+        QTRY_VERIFY(!app.start);
+        QVERIFY(!app.top<TestTuzishScreen>());
+        QCOMPARE(app.created().size(), 1);
+        QCOMPARE(js(app.created().first()["status"]), js(Json("draft")));
+    }
+
     // Blanks alone count as nothing entered: the screen closes without asking.
     void blankTitleLeavesWithoutAsking()
     {

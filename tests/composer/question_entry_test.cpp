@@ -42,6 +42,13 @@ std::unique_ptr<QuestionEntry> filled(const QString &id = QStringLiteral("q1"))
     return e;
 }
 
+void fillVariants(QuestionEntry &e)
+{
+    for (int i = 0; i < e.variantCount; ++i)
+        if (e.variantCtrls[i]->text().isEmpty())
+            e.variantCtrls[i]->setText(QuestionEntry::letters().at(i));
+}
+
 } // namespace
 
 class QuestionEntryTest : public QObject {
@@ -227,6 +234,48 @@ private slots:
         QCOMPARE(one.variantCount, 2);
     }
 
+    // Lowering the count below the single-choice mark clears it; a tap on the mode in force
+    // changes nothing.
+    void aLoweredCountClearsTheMarkItHides_data()
+    {
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<int>("correct");
+        QTest::addColumn<int>("markAfter");
+        QTest::newRow("mark on H of eight") << 8 << 7 << int(QuestionEntry::kNoMark);
+        QTest::newRow("mark on G of ten") << 10 << 6 << int(QuestionEntry::kNoMark);
+        QTest::newRow("mark on F of eight") << 8 << 5 << 5;
+        QTest::newRow("mark on C of five") << 5 << 2 << 2;
+    }
+    void aLoweredCountClearsTheMarkItHides()
+    {
+        QFETCH(int, answers);
+        QFETCH(int, correct);
+        QFETCH(int, markAfter);
+        auto e = QuestionEntry::fromQuestion(stored(QuestionType::textVariants, letters(answers), correct),
+                                             QStringLiteral("q1"));
+        QCOMPARE(e->variantCount, std::max(answers, 4));
+        e->setMode(true, false);
+        QCOMPARE(e->variantCount, std::max(answers, 4));
+        QCOMPARE(e->correctIndex, correct);
+        QVERIFY(!e->validate(true));
+        e->setMode(true, true);
+        e->setMode(true, false);
+        QCOMPARE(e->variantCount, std::min(std::max(answers, 4), 6));
+        QCOMPARE(e->correctIndex, markAfter);
+        if (markAfter == QuestionEntry::kNoMark) {
+            QCOMPARE(e->validate(true).value_or(QString()),
+                     QStringLiteral("Kamida bitta to'g'ri javobni tanlang"));
+            QVERIFY(!e->isCorrect(0));
+            e->toggleCorrect(3);
+        }
+        QVERIFY(!e->validate(true));
+        // Through the written mode and back nothing is lowered.
+        const int mark = e->correctIndex;
+        e->setMode(false, false);
+        e->setMode(true, false);
+        QCOMPARE(e->correctIndex, mark);
+    }
+
     void duplicateIsIndependent()
     {
         auto source = filled();
@@ -356,7 +405,20 @@ private slots:
         eight.difficulty = 4;
         auto e = QuestionEntry::fromImported(eight, QStringLiteral("q1"));
         QCOMPARE(e->variantCount, 6);
-        QCOMPARE(e->correctIndex, 5);
+        // H is not among the six slots: no neighbour takes its mark, the check asks for one.
+        QCOMPARE(e->correctIndex, QuestionEntry::kNoMark);
+        fillVariants(*e);
+        QCOMPARE(e->validate(true).value_or(QString()),
+                 QStringLiteral("Kamida bitta to'g'ri javobni tanlang"));
+        QCOMPARE(QuestionEntry::snapshotOfImported(eight).correctIndex, QuestionEntry::kNoMark);
+        ImportedQuestion withinSix = eight;
+        withinSix.correctIndex = 4;
+        QCOMPARE(QuestionEntry::fromImported(withinSix, QStringLiteral("q4"))->correctIndex, 4);
+        QCOMPARE(QuestionEntry::snapshotOfImported(withinSix).correctIndex, 4);
+        ImportedQuestion pastItsVariants = eight;
+        pastItsVariants.variants = letters(3);
+        pastItsVariants.correctIndex = 9;
+        QCOMPARE(QuestionEntry::fromImported(pastItsVariants, QStringLiteral("q5"))->correctIndex, 2);
         QVERIFY(!e->multiChoice);
         QVERIFY(e->correctIndexes.isEmpty());
         QVERIFY(!e->questionImage);

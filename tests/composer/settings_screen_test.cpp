@@ -215,6 +215,30 @@ private slots:
         QCOMPARE(course.choice().ballMode, 0);
     }
 
+    // Editing a stored test whose points go by ranges keeps its stored single value, whatever the
+    // points mode shown, as the edit hub's settings page does.
+    void editingKeepsTheStoredSingleValue_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("sent");
+        QTest::newRow("ranges") << 2 << 2.5;
+        QTest::newRow("no points") << 0 << 2.5;
+        QTest::newRow("one value, as typed") << 1 << 2.5;
+    }
+    void editingKeepsTheStoredSingleValue()
+    {
+        QFETCH(int, mode);
+        QFETCH(double, sent);
+        TestSettingsChoice stored;
+        stored.ballMode = mode;
+        stored.singleBall = 2.5;
+        if (mode == 2)
+            stored.ballRanges = {{1, 10, 3}};
+        TestSozlamalariScreen screen(10, true, {}, true, false, QString(), stored);
+        QCOMPARE(screen.choice().ballMode, qint64(mode));
+        QCOMPARE(screen.choice().singleBall, sent);
+    }
+
     void handOverValuesComeBack()
     {
         ComposerApp app;

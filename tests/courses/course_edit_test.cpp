@@ -22,9 +22,10 @@ using composer::click;
 
 namespace {
 
-void settle(int ms = 120)
+// Until the screens' requests were answered and what they posted ran.
+void settle(WizardApp &app)
 {
-    QTest::qWait(ms);
+    networkIdle(*app.composerApp.app.fixture.api);
 }
 
 // A course as the store holds it, with its own id.
@@ -39,7 +40,7 @@ Course storeCourse(WizardApp &app, const Course &record)
         stored = store->getCourse(*store->lastAddedId());
     [&] { QVERIFY(stored); }();
     Navigator::app()->popToFirst();
-    settle();
+    settle(app);
     return stored.value_or(record);
 }
 
@@ -260,7 +261,7 @@ private slots:
         // A name of blanks saves nothing and says nothing.
         page->nameEdit()->setText(QStringLiteral("   "));
         click(page->saveBar()->saveButton());
-        settle();
+        settle(edit.app);
         QCOMPARE(edit.patchCount(), 0);
         QCOMPARE(Navigator::app()->top(), page);
 
@@ -706,7 +707,7 @@ private slots:
         QTRY_COMPARE(page->topics().at(0)->stages[1].count, 1);
         page->goBack();
         Navigator::app()->popScreen(edit.hub);
-        settle();
+        settle(edit.app);
 
         edit.openHub(second);
         auto *other = edit.open<CourseTopicsPage>(&CourseEditScreen::openTopics);
@@ -722,7 +723,7 @@ private slots:
             edit.store()->getCourse(second.id)->sections.at(0).topics.at(0).subtopics.at(0);
         QVERIFY(!saved.test && !saved.test2 && !saved.test3);
         Navigator::app()->popToFirst();
-        settle();
+        settle(edit.app);
 
         // The first course shows its own stored test again.
         edit.openHub(first);

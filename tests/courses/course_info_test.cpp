@@ -1,6 +1,7 @@
 // The course information step and its exit dialog: the checks before Next, the creation body,
 // the update of a later Next, a double press, and the exit dialog's paths with failing saves.
 #include "course_support.h"
+#include "support/settled.h"
 #include "support/test_main.h"
 
 using namespace courses;
@@ -145,9 +146,39 @@ private slots:
         click(app.child(screen, QStringLiteral("goNextTop")));
         click(app.child(screen, QStringLiteral("goNext")));
         QTRY_VERIFY(qobject_cast<KursTarkibiScreen *>(app.top()));
-        QTest::qWait(500);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
         QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
         QCOMPARE(Navigator::app()->depth(), 3);
+    }
+
+    // The exit question's draft runs: Next creates no second course, and the back arrow asks
+    // nothing again; the page shows that it is busy.
+    void aRunningExitSaveTakesNoNextAndNoLeave()
+    {
+        CourseBackend server;
+        server.delayMs = 1500;
+        WizardApp app(server);
+        QPointer<CreateCourseScreen> screen = app.openInfo();
+        screen->nameEdit()->setText(QStringLiteral("Kimyo"));
+        screen->price()->setFree(true);
+        screen->goBack();
+        clickIn(app, QStringLiteral("exitDialog"), QStringLiteral("exitYes"));
+        clickIn(app, QStringLiteral("exitSaveSheet"), QStringLiteral("saveToDraft"));
+        QTRY_COMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
+        QVERIFY(screen->isBusy());
+        QVERIFY(app.child(screen, QStringLiteral("pageBusy"))->isVisible());
+        click(app.child(screen, QStringLiteral("goNext")));
+        screen->goBack();
+        QCoreApplication::processEvents();
+        QVERIFY(!app.layer(QStringLiteral("exitDialog")));
+        QTRY_COMPARE(Navigator::app()->depth(), 1);
+        QVERIFY(!screen);
+        QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
+        QCOMPARE(text(app.requests(QStringLiteral("POST"), QStringLiteral("/contents"))
+                          .first()
+                          .json()
+                          .at("status")),
+                 QStringLiteral("draft"));
     }
 
     void backWithoutInputLeavesAtOnce()
@@ -255,7 +286,7 @@ private slots:
         QTRY_COMPARE(app.snack(), message);
         if (status.isEmpty()) {
             // Not saved: the teacher stays with the form as it was.
-            QTest::qWait(100);
+            QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
             QCOMPARE(app.top(), screen);
             QCOMPARE(screen->nameEdit()->text(), name);
             if (name.isEmpty())
@@ -305,7 +336,7 @@ private slots:
             QVERIFY(app.layer(QStringLiteral("exitDialog")));
             QCOMPARE(app.top(), screen);
         }
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
         QVERIFY(app.snack().isEmpty());
         QVERIFY(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).isEmpty());
     }

@@ -6,6 +6,7 @@
 
 #include "data/content_data_store.h"
 #include "screens/wizard/hand_over_keys.h"
+#include "support/settled.h"
 #include "widgets/premium_controls.h"
 
 #include <QCalendarWidget>
@@ -257,7 +258,7 @@ private slots:
         QCOMPARE(calendar->minimumDate(), today);
         QCOMPARE(calendar->maximumDate(), today.addDays(365));
         click(app.composerApp.app.window->findChild<QWidget *>(QStringLiteral("datePickerCancel")));
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
         QVERIFY(app.layer(QStringLiteral("saveTypeSheet")));
         QVERIFY(!done);
         click(app.child(sheet, QStringLiteral("save_scheduled")));
@@ -279,16 +280,19 @@ private slots:
         WizardApp app(server);
         KursTarkibiScreen *screen = app.openStructure(app.storedCourse(QStringLiteral("Kimyo")));
         int continued = 0;
+        QElapsedTimer clock;
+        clock.start();
         [](QPointer<QWidget> anchor, int &continued) -> Task<> {
             co_await CongratsDialog::show(anchor, QStringLiteral("Matn"), CongratsOrbit::Course);
             ++continued;
         }(QPointer<QWidget>(screen), continued);
         QPointer<ModalLayer> dialog = app.layer(QStringLiteral("congratsDialog"));
         QVERIFY(dialog);
-        QTest::qWait(CongratsDialog::kAutoContinueMs - 500);
-        QCOMPARE(continued, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(continued, 1, 2000);
-        QTest::qWait(200);
+        QTRY_COMPARE_WITH_TIMEOUT(continued, 1, CongratsDialog::kAutoContinueMs + 10000);
+        // Not before its time (a coarse timer may be 5 % early), and only once.
+        QVERIFY(clock.elapsed() >= CongratsDialog::kAutoContinueMs * 95 / 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || dialog->isClosed(), 10000);
+        drainEvents();
         QCOMPARE(continued, 1);
     }
 
@@ -334,16 +338,19 @@ private slots:
         QVERIFY(b->topicKey(topicB) != keyA);
         QCOMPARE(b->savedTestCount(), 0);
         TestTuzishScreen *composerB = app.composerApp.open(b->topicKey(topicB), {}, TestContext::kurs);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
         for (const auto &entry : composerB->entries())
             QVERIFY(entry->questionCtrl->text() != QStringLiteral("Kimyo savoli"));
         app.composerApp.leave();
         Navigator::app()->popToFirst();
 
-        // The same course opened again starts its topics empty too.
+        // The same course opened again starts its topics empty too: under the same name, so that
+        // the count would see a test left under the key.
         KursTarkibiScreen *again = app.openStructure(first);
         WizardTopicEntry &topicAgain = again->addTopic();
+        topicAgain.name->setText(QStringLiteral("Atom"));
         QCOMPARE(again->topicKey(topicAgain), keyA);
+        QVERIFY(ContentDataStore::testQuestions().value(keyA).isEmpty());
         QCOMPARE(again->savedTestCount(), 0);
         QVERIFY(!TestTuzishScreen::draftFor(keyA));
     }

@@ -3,12 +3,14 @@
 #include "async/task.h"
 #include "formula/render/math_formula.h"
 #include "formula/render/math_view.h"
+#include "support/settled.h"
 #include "support/test_main.h"
 #include "widgets/modal_layer.h"
 
 #include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 using editor::centre;
 using editor::mouse;
@@ -59,6 +61,15 @@ struct KeyboardStage {
     std::unique_ptr<MathController> controller = std::make_unique<MathController>();
     QStringList fired;
 };
+
+// The timer that opens a key's variants when it is held.
+QTimer *longPressOf(const MathKeyButton *key)
+{
+    for (QTimer *timer : key->findChildren<QTimer *>())
+        if (timer->interval() == MathKeyButton::kLongPressMs)
+            return timer;
+    return nullptr;
+}
 
 } // namespace
 
@@ -258,10 +269,13 @@ private slots:
         QVERIFY(!x->popup());
 
         // Held: nothing before 260 ms, then the popup with x, y, z and x lit.
+        QElapsedTimer clock;
+        clock.start();
         mouse(x, QEvent::MouseButtonPress, centre(x));
-        QTest::qWait(120);
         QVERIFY(!x->popup());
-        QVERIFY(editor::waitUntil([x] { return x->popup() != nullptr; }, 3000));
+        QVERIFY(editor::waitUntil([x] { return x->popup() != nullptr; }, 10000));
+        // A coarse timer may be 5 % early.
+        QVERIFY(clock.elapsed() >= MathKeyButton::kLongPressMs * 95 / 100);
         QCOMPARE(x->highlightedIndex(), 0);
         QCOMPARE(x->popup()->width(), 3 * 54 + 8);
         QVERIFY(x->popup()->geometry().bottom() < x->mapTo(x->window(), QPoint(0, 0)).y());
@@ -305,7 +319,8 @@ private slots:
         MathKeyButton *x = k.buttonFaced("x");
         mouse(x, QEvent::MouseButtonPress, centre(x));
         mouse(x, QEvent::MouseMove, centre(x) + QPointF(9, 9)); // 12.7 px away
-        QTest::qWait(2 * MathKeyButton::kLongPressMs);
+        QVERIFY(!longPressOf(x)->isActive());
+        drainEvents();
         QVERIFY(!x->popup());
         mouse(x, QEvent::MouseButtonRelease, centre(x) + QPointF(9, 9));
         QCOMPARE(k.controller->latex(), QString("x"));
@@ -324,7 +339,8 @@ private slots:
         MathKeyButton *seven = k.buttonFaced("7");
         QVERIFY(!seven->hasVariants());
         mouse(seven, QEvent::MouseButtonPress, centre(seven));
-        QTest::qWait(2 * MathKeyButton::kLongPressMs);
+        QVERIFY(!longPressOf(seven)->isActive());
+        drainEvents();
         QVERIFY(!seven->popup());
         QVERIFY(k.controller->latex() == "\\square");
         mouse(seven, QEvent::MouseButtonRelease, centre(seven));
@@ -374,7 +390,7 @@ private slots:
         QFETCH(bool, rightEdge);
         KeyboardStage k(tab, QSize(480, 400));
         k.stage.layout->setContentsMargins(0, 120, 0, 0);
-        QTest::qWait(10);
+        drainEvents();
         MathKeyButton *key = k.buttonFaced(face);
         QVERIFY(key && key->hasVariants());
         mouse(key, QEvent::MouseButtonPress, centre(key));

@@ -6,6 +6,7 @@
 #include "utils/platform_channel.h"
 
 #include "async/task.h"
+#include "support/settled.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -107,7 +108,7 @@ private slots:
         if (shownBefore) {
             view->show();
             QVERIFY(QTest::qWaitForWindowExposed(view));
-            QTest::qWait(50);
+            drainEvents();
         }
         PaintCounter counter;
         qApp->installEventFilter(&counter);
@@ -116,7 +117,7 @@ private slots:
         QTRY_COMPARE(host.frames, 1);
         QVERIFY(QTest::qWaitForWindowExposed(view));
         QTRY_VERIFY(counter.shown > 0);
-        QTest::qWait(50);
+        drainEvents();
         qApp->removeEventFilter(&counter);
         // The frame is painted where it is seen, and not into a pixmap before.
         QCOMPARE(counter.hidden, 0);

@@ -7,6 +7,7 @@
 #include "screens/auth/pin_screen.h"
 #include "screens/main_screen.h"
 #include "state/teacher_auth_state.h"
+#include "support/settled.h"
 #include "widgets/dialogs.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
@@ -65,7 +66,7 @@ private slots:
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
         QVERIFY(shows<LoginScreen>(app));
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(f.backend.requestCount(), 0);
         QCOMPARE(app.setKey(), QStringLiteral("default"));
         QCOMPARE(app.windowTitle(), QStringLiteral("Tovrel — Ustoz"));
@@ -92,7 +93,7 @@ private slots:
             return count;
         };
         QTRY_COMPARE(subjectRequests(), 1);
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(subjectRequests(), 1);
     }
 

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace readers;
 
 namespace {
@@ -370,8 +372,95 @@ private slots:
         QVERIFY(!first.contains(QStringLiteral("V") + kPlusMinus));
         QVERIFY(last.contains(QLatin1String("31.03")));
         QVERIFY(last.contains(QStringLiteral("V") + kPlusMinus));
-        // 31 K± marks: the counters read 31 under K and V±.
-        QVERIFY(last.contains(QLatin1String("31")));
+        // 31 K± marks: in Ali's row the counters read 31 under K and V±, 0 under the others.
+        const QList<PdfWord> words = pdfWords(path, info.pages);
+        const auto wordOf = [&words](const QString &text) {
+            return *std::find_if(words.begin(), words.end(),
+                                 [&text](const PdfWord &w) { return w.text == text; });
+        };
+        const double rowTop = wordOf(QStringLiteral("Ali")).yMin;
+        const double nextTop = wordOf(QStringLiteral("Ўктам")).yMin;
+        const QStringList counters{"B", "Y", "K", "V+", "V" + kMinus, "V" + kPlusMinus};
+        QStringList read;
+        for (const QString &counter : counters) {
+            const double column = wordOf(counter).centreX();
+            QString cell = QStringLiteral("<none>");
+            for (const PdfWord &w : words)
+                if (w.yMin > rowTop - 1 && w.yMin < nextTop - 1 && qAbs(w.centreX() - column) < 3)
+                    cell = w.text;
+            read << cell;
+        }
+        QCOMPARE(read, (QStringList{"0", "0", "31", "0", "0", "31"}));
+    }
+
+    // Five pupils over a month of school days take one page: the columns are measured with the
+    // metrics of the PDF they are drawn on.
+    void aMonthOfFivePupilsFitsOnePage_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::newRow("20 days") << 20;
+        QTest::newRow("22 days") << 22;
+    }
+    void aMonthOfFivePupilsFitsOnePage()
+    {
+        QFETCH(int, days);
+        ShareRecorder recorder;
+        QWidget screen;
+        DavomatExport input = sampleExport();
+        input.pupils.append({QStringLiteral("p4"), QStringLiteral("Jasur"), QStringLiteral("Toshmatov")});
+        input.pupils.append({QStringLiteral("p5"), QStringLiteral("Madina"), QStringLiteral("Rahimova")});
+        input.days.clear();
+        for (QDate day(2025, 3, 3); input.days.size() < days; day = day.addDays(1))
+            if (day.dayOfWeek() != Qt::Sunday)
+                input.days << day.toString(Qt::ISODate);
+        for (const QString &day : input.days)
+            input.attendance[QStringLiteral("p4")][day] = QStringLiteral("B/G");
+        // A title that fits the page when measured as drawn.
+        input.groupName = QStringLiteral("9-B sinf kimyo to'garagi (chuqurlashtirilgan)");
+        await(shareDavomatPdf(&screen, input));
+        const QString path = recorder.shared.value(0).first;
+        QCOMPARE(pdfInfo(path).pages, 1);
+        const QString text = pdfPageText(path, 1);
+        QVERIFY2(text.contains(input.groupName + QStringLiteral(" — 01.03.2025 — 31.03.2025")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QLatin1String("03.03")));
+        QVERIFY(text.contains(fmtDavomatDateHeader(input.days.last())));
+        QVERIFY(text.contains(QStringLiteral("V") + kPlusMinus));
+        QVERIFY(text.contains(QLatin1String("Madina Rahimova")));
+    }
+
+    // A column as wide as its contents is the drawn text and its padding: between two day
+    // headers lie the two half paddings (4 points each side) and the rounding.
+    void columnsFollowTheDrawnText()
+    {
+        ShareRecorder recorder;
+        QWidget screen;
+        DavomatExport input = sampleExport();
+        await(shareDavomatPdf(&screen, input));
+        const QString path = recorder.shared.value(0).first;
+        const QList<PdfWord> words = pdfWords(path, 1);
+        QStringList headers;
+        for (const QString &day : input.days)
+            headers << fmtDavomatDateHeader(day);
+        headers << "B"
+                << "Y"
+                << "K";
+        QList<PdfWord> row;
+        for (const QString &header : headers)
+            for (const PdfWord &w : words)
+                if (w.text == header) {
+                    row << w;
+                    break;
+                }
+        QCOMPARE(row.size(), headers.size());
+        for (qsizetype i = 0; i + 1 < row.size(); ++i) {
+            const double width = row[i].xMax - row[i].xMin;
+            QVERIFY2(width > 3, qPrintable(row[i].text));
+            const double gap = row[i + 1].xMin - row[i].xMax;
+            QVERIFY2(gap > 8.5 && gap < 10.5, qPrintable(QStringLiteral("%1 to %2: %3 points between")
+                                                             .arg(row[i].text, row[i + 1].text)
+                                                             .arg(gap)));
+        }
     }
 
     void refusesBadFolders_data()

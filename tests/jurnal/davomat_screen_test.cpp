@@ -6,6 +6,7 @@
 
 #include "screens/jurnal/davomat_arxiv_screen.h"
 #include "screens/jurnal/davomat_screen.h"
+#include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
@@ -222,7 +223,7 @@ private slots:
         click(cellOf(screen, "s1", "2026-03-02"));
         QTRY_VERIFY(layer(h, QStringLiteral("MarkPicker")));
         layer(h, QStringLiteral("MarkPicker"))->close();
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(markIn(h, "2026-03-02", "s1"), QStringLiteral("B/G"));
         QVERIFY(screen->changedDates().isEmpty());
     }
@@ -345,7 +346,7 @@ private slots:
         if (left)
             QTRY_VERIFY(!watch || h.top() != watch);
         else {
-            QTest::qWait(100);
+            QVERIFY(networkIdle(*h.fixture.api));
             QVERIFY(watch && h.top() == watch);
             // The marks are still in the store and the page.
             QCOMPARE(markIn(h, "2026-03-10", "s2"), QStringLiteral("B/"));
@@ -455,7 +456,7 @@ private slots:
         QTRY_VERIFY(layer(h, QStringLiteral("ExportFormatSheet")));
         QVERIFY(screen->isExporting());
         download->click();
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         int sheets = 0;
         for (ModalLayer *l : h.window->findChildren<ModalLayer *>(QStringLiteral("ExportFormatSheet")))
             sheets += l->isClosed() ? 0 : 1;
@@ -528,6 +529,9 @@ private slots:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("file"); // empty: nothing written
         QTest::addColumn<QString>("snackText");
+        // The header row from column C on, and Ali's cells under it.
+        QTest::addColumn<QStringList>("heads");
+        QTest::addColumn<QStringList>("aliCells");
         const QString students = R"("students": [
               {"id": "s1", "firstName": "Ali", "lastName": "Valiyev", "userCode": "U1"},
               {"id": 7, "firstName": ["unreadable"]},
@@ -537,27 +541,29 @@ private slots:
                    R"(, "attendance": {"s1": {"2026-02-10": "B/G"}, "old": {"2026-02-03": "Y/R"}},
                                       "attendanceDates": ["2026-02-10", "2026-02-03"]}})"
             << "davomat_7-A renamed_2026-02-01_2026-02-28.xlsx"
-            << "";
+            << "" << QStringList{"03.02", "10.02", "B"} << QStringList{"", "B+", "1"};
         QTest::newRow("no start: today")
             << R"({"periodEnd": "2026-02-28", "data": {)" + students +
                    R"(, "attendanceDates": ["2026-02-10"]}})"
             << "davomat_7-A renamed_" + QDate::currentDate().toString(Qt::ISODate) + "_2026-02-28.xlsx"
-            << "";
+            << "" << QStringList{"10.02", "B"} << QStringList{"", "0"};
         QTest::newRow("no data") << R"({"periodStart": "2026-02-01"})"
                                  << ""
-                                 << "";
+                                 << "" << QStringList() << QStringList();
         QTest::newRow("no days") << R"({"data": {"attendanceDates": []}})"
                                  << ""
-                                 << "";
+                                 << "" << QStringList() << QStringList();
         QTest::newRow("failed") << "FAIL"
                                 << ""
-                                << "Arxivni yuklashda xatolik yuz berdi";
+                                << "Arxivni yuklashda xatolik yuz berdi" << QStringList() << QStringList();
     }
     void downloadsAnArchive()
     {
         QFETCH(QString, detail);
         QFETCH(QString, file);
         QFETCH(QString, snackText);
+        QFETCH(QStringList, heads);
+        QFETCH(QStringList, aliCells);
         ShareRecorder recorder;
         Harness h([&detail](FakeBackend &b) {
             routes(b);
@@ -597,11 +603,17 @@ private slots:
         QCOMPARE(book.text("B3"), QStringLiteral("Ali Valiyev"));
         QCOMPARE(book.text("B4"), QStringLiteral("Eski O'quvchi"));
         QVERIFY(!book.cells.contains(QStringLiteral("A5")));
-        if (book.text("D2") == QLatin1String("10.02")) {
-            QCOMPARE(book.text("C2"), QStringLiteral("03.02"));
-            QCOMPARE(book.text("C4"), QStringLiteral("Y\u2212"));
-            QCOMPARE(book.text("D3"), QStringLiteral("B+"));
+        // Days sorted whatever order the archive lists them in, each with its own marks.
+        QStringList shownHeads, shownCells;
+        for (qsizetype i = 0; i < heads.size(); ++i) {
+            const QString column(QChar(char16_t(u'C' + i)));
+            shownHeads << book.text(column + "2");
+            shownCells << book.text(column + "3");
         }
+        QCOMPARE(shownHeads, heads);
+        QCOMPARE(shownCells, aliCells);
+        if (heads.size() == 3)
+            QCOMPARE(book.text("C4"), QStringLiteral("Y\u2212"));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "l10n/locale_controller.h"
 #include "screens/jurnal/guruh_sozlamalari_screen.h"
+#include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/card_controls.h"
 #include "widgets/form_controls.h"
@@ -146,7 +147,7 @@ private slots:
         QTRY_VERIFY(!in<QWidget>(screen, "groupStatusLoading")->isVisible());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         click(in(screen, "groupCodeBox"));
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QVERIFY(!snack(h));
 
@@ -182,8 +183,8 @@ private slots:
         QCOMPARE(in(screen, "openParentsBot")->text(), QStringLiteral("@ota_ona_test_bot ni ochish"));
         click(in(screen, "openParentsBot"));
         QTRY_COMPARE(launcher.opened, QStringList{"https://t.me/ota_ona_test_bot"});
-        QTest::qWait(50);
-        QCOMPARE(bool(snack(h)), snackShown);
+        drainEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(bool(snack(h)), snackShown, 10000);
         if (snackShown)
             QCOMPARE(snack(h)->text, QStringLiteral("Telegram ochilmadi"));
         qunsetenv("TOVREL_PARENTS_BOT");
@@ -233,7 +234,7 @@ private slots:
         QCOMPARE(layer(h, QStringLiteral("SubjectSheet"))->findChild<QLineEdit *>()->text(),
                  QStringLiteral("Fizika"));
         fillSheet(h, QStringLiteral("SubjectSheet"), {typed});
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*h.fixture.api));
         const auto patches =
             requestsTo(h.fixture.backend, "PATCH", "/journal-payments/group/g1/warning-template");
         if (sent.isEmpty()) {
@@ -353,7 +354,7 @@ private slots:
         click(in(sheet, "linkBox"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://t.me/ota_bot?start=abc"));
         // Nothing is polled while the sheet is open.
-        QTest::qWait(150);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(int(*calls), loaded);
         QVERIFY(!ali->isPolling());
         click(in(sheet, "linkClose"));
@@ -362,7 +363,7 @@ private slots:
         QTRY_VERIFY(!ali->isPolling());
         QCOMPARE(in<StatusChip>(ali, "tileChip")->text(), QStringLiteral("Ulangan"));
         QCOMPARE(in(ali, "tileGenerate")->text(), QStringLiteral("Qayta ulash"));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(int(*calls), 4);
     }
 
@@ -386,12 +387,12 @@ private slots:
             QTRY_VERIFY(layer(h, QStringLiteral("ParentLinkSheet")));
             click(in(layer(h, QStringLiteral("ParentLinkSheet")), "linkClose"));
             QTRY_VERIFY(ali->isPolling());
-            QTest::qWait(150);
+            QTRY_VERIFY_WITH_TIMEOUT(ali->pollsMade() >= 1, 10000);
         }
         // The second link gave the one poll its full count again: 20 polls after the last link, and
         // never the 40 of two polls side by side.
         QTRY_VERIFY_WITH_TIMEOUT(!ali->isPolling(), 10000);
-        QTest::qWait(200);
+        QVERIFY(networkIdle(*h.fixture.api));
         const int made = *calls - loaded;
         QVERIFY2(made > GuruhSozlamalariScreen::kPollTries && made < 2 * GuruhSozlamalariScreen::kPollTries,
                  qPrintable(QString::number(made)));
@@ -418,11 +419,14 @@ private slots:
         QTRY_VERIFY(layer(h, QStringLiteral("ParentLinkSheet")));
         click(in(layer(h, QStringLiteral("ParentLinkSheet")), "linkClose"));
         QTRY_VERIFY(ali->pollsMade() >= 1);
+        QPointer<ParentLinkTile> tile(ali);
         screen->goBack();
         QTRY_VERIFY(h.top() != screen);
-        QTest::qWait(100);
+        // The poll's timer is the tile's: with the tile gone and the last poll answered, none follows.
+        QTRY_VERIFY_WITH_TIMEOUT(!tile, 10000);
+        QVERIFY(networkIdle(*h.fixture.api));
         const int after = *calls;
-        QTest::qWait(300);
+        drainEvents();
         QCOMPARE(int(*calls), after);
     }
 
@@ -476,7 +480,7 @@ private slots:
         click(in(ali, "tileEdit"));
         QTRY_VERIFY(layer(h, QStringLiteral("ParentInfoSheet")));
         layer(h, QStringLiteral("ParentInfoSheet"))->close();
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*h.fixture.api));
         QVERIFY(requestsTo(h.fixture.backend, "POST", "/attendance-telegram/parent-info").isEmpty());
     }
 

@@ -11,6 +11,7 @@
 #include "screens/rich/quill_rich_field.h"
 #include "state/course_state.h"
 #include "state/vazifa_state.h"
+#include "support/settled.h"
 #include "utils/text_controller.h"
 #include "widgets/form_controls.h"
 
@@ -74,7 +75,7 @@ struct App {
             return !requestsTo(backend(), "GET", "/contents/my").isEmpty() &&
                    !requestsTo(backend(), "GET", "/contents/my/journal").isEmpty();
         });
-        shell::waitUntil([] { return false; }, 300);
+        networkIdle(*app.fixture.api);
     }
     FakeBackend &backend() { return app.fixture.backend; }
     Guruh group(int index) const
@@ -87,7 +88,7 @@ struct App {
     VazifaBerish *open(VazifaBerish *page)
     {
         Navigator::app()->push(page);
-        shell::waitUntil([] { return false; }, 60);
+        drainEvents();
         return page;
     }
     // The newest snack bar showing now.
@@ -318,7 +319,8 @@ private slots:
         App a;
         VazifaBerish *page = a.open(new VazifaBerish(a.group(0)));
         auto date = page->pickDate();
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            a.app.window->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar")), 10000);
         auto *calendar = a.app.window->findChild<QCalendarWidget *>(QStringLiteral("datePickerCalendar"));
         QVERIFY(calendar);
         QCOMPARE(calendar->minimumDate(), QDate::currentDate());
@@ -330,19 +332,24 @@ private slots:
         QCOMPARE(labelText(child(page, "pickDate"), "pickerValue"),
                  VazifaBerish::fmtDate(QDate::currentDate().addDays(3)));
         auto time = page->pickTime();
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(a.app.window->findChild<QTimeEdit *>(QStringLiteral("timePickerEdit")),
+                                 10000);
         auto *edit = a.app.window->findChild<QTimeEdit *>(QStringLiteral("timePickerEdit"));
         QVERIFY(edit);
         edit->setTime(QTime(7, 45));
         child<QAbstractButton>(a.app.window.get(), "timePickerCancel")->click();
         await(std::move(time));
         QCOMPARE(page->deadlineTime(), VazifaBerish::defaultDeadline(QDateTime::currentDateTime()).second);
+        const QPointer<QTimeEdit> previous = edit;
         time = page->pickTime();
-        QTest::qWait(50);
         edit = nullptr;
-        for (QTimeEdit *e : a.app.window->findChildren<QTimeEdit *>(QStringLiteral("timePickerEdit")))
-            if (e->isVisible())
-                edit = e;
+        const auto editShown = [&] {
+            for (QTimeEdit *e : a.app.window->findChildren<QTimeEdit *>(QStringLiteral("timePickerEdit")))
+                if (e->isVisible() && e != previous)
+                    edit = e;
+            return edit != nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(editShown(), 10000);
         edit->setTime(QTime(7, 45));
         for (QAbstractButton *b :
              a.app.window->findChildren<QAbstractButton *>(QStringLiteral("timePickerConfirm")))
@@ -362,7 +369,7 @@ private slots:
             empty.waitForMain();
             auto *library = new ContentsScreen;
             Navigator::app()->push(library);
-            shell::waitUntil([] { return false; }, 300);
+            QVERIFY(networkIdle(*empty.fixture.api));
             const int depth = Navigator::app()->depth();
             await(showVazifaShortcut(library, QStringLiteral("📐"), QStringLiteral("m1"), QStringLiteral("X"),
                                      QStringLiteral("masala")));
@@ -376,12 +383,18 @@ private slots:
         App a;
         auto *library = new ContentsScreen;
         Navigator::app()->push(library);
-        shell::waitUntil([] { return false; }, 300);
+        QVERIFY(networkIdle(*a.app.fixture.api));
         const int depth = Navigator::app()->depth();
         auto dismissed = showVazifaShortcut(library, QStringLiteral("📐"), QStringLiteral("m1"),
                                             QStringLiteral("Geometriya"), QStringLiteral("masala"));
-        QTest::qWait(80);
         QWidget *sheet = nullptr;
+        const auto sheetShown = [&] {
+            for (ModalLayer *l : a.app.window->findChildren<ModalLayer *>(QStringLiteral("homeworkSheet")))
+                if (!l->isClosed())
+                    return (sheet = l) != nullptr;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), 10000);
         for (ModalLayer *l : a.app.window->findChildren<ModalLayer *>(QStringLiteral("homeworkSheet")))
             if (!l->isClosed())
                 sheet = l;
@@ -394,7 +407,7 @@ private slots:
 
         auto picked = showVazifaShortcut(library, QStringLiteral("📐"), QStringLiteral("m1"),
                                          QStringLiteral("Geometriya"), QStringLiteral("masala"));
-        QTest::qWait(80);
+        QTRY_VERIFY_WITH_TIMEOUT(sheetShown(), 10000);
         for (ModalLayer *l : a.app.window->findChildren<ModalLayer *>(QStringLiteral("homeworkSheet")))
             if (!l->isClosed())
                 sheet = l;

@@ -8,6 +8,7 @@
 
 #include "l10n/locale_controller.h"
 #include "screens/jurnal/jurnal_screen.h"
+#include "support/settled.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 
@@ -123,7 +124,7 @@ struct Harness {
     template <typename Screen> Screen *push(Screen *screen)
     {
         navigator->push(screen);
-        QTest::qWait(30);
+        drainEvents();
         return screen;
     }
     QWidget *top() const { return navigator->top(); }

@@ -30,7 +30,7 @@ JurnalScreen *openTab(Harness &h)
                 return true;
         return false;
     });
-    QTest::qWait(150);
+    networkIdle(*h.fixture.api);
     return tab;
 }
 
@@ -77,7 +77,7 @@ private slots:
         auto *tab = h.push(new JurnalScreen);
         QTRY_COMPARE(h.fixture.backend.requestCount(), 2); // the homework and the groups
         QTRY_COMPARE(int(tab->view()), view);
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(int(tab->view()), view);
         QCOMPARE(child(tab, "jurnalStaleNotice")->isVisible(), notice);
         QVERIFY(tab->newGroupButton()->isVisible());
@@ -287,8 +287,8 @@ private slots:
         QCOMPARE(QString::fromStdString(h.fixture.backend.requests()[0].json()["title"].get<std::string>()),
                  QStringLiteral("Kimyo 9"));
         if (status == 200) {
-            QTest::qWait(150);
-            QCOMPARE(snack(h)->text, QStringLiteral("Guruh nomi yangilandi"));
+            QTRY_COMPARE_WITH_TIMEOUT(snack(h).value_or(Snack{}).text,
+                                      QStringLiteral("Guruh nomi yangilandi"), 10000);
         } else {
             QTRY_COMPARE(snack(h)->text, QStringLiteral("Xato: ApiException(500): down"));
             QCOMPARE(snack(h)->background, QColor(0xEF, 0x44, 0x44));
@@ -384,7 +384,7 @@ private slots:
         click(layer(h, "GuruhDeleteDialog")->findChild<QAbstractButton *>("deleteYes"));
         QCOMPARE(cardNames(tab), (QStringList{"7-A", "Fizika abc"}));
         QCOMPARE(snack(h)->text, QStringLiteral("Guruh o'chirildi"));
-        QTest::qWait(400);
+        QVERIFY(networkIdle(*h.fixture.api));
         QTRY_COMPARE(cardNames(tab), after);
         if (status != 200) {
             QCOMPARE(snack(h)->text, QStringLiteral("Xato: ApiException(500): busy"));

@@ -63,7 +63,7 @@ private slots:
         await(h.guruh->load());
         auto *form = new OflaynOquvchiQoshishScreen("g3");
         Task<QVariant> result = h.navigator->pushForResult(form);
-        QTest::qWait(30);
+        drainEvents();
         QCOMPARE(form->appBar()->title()->text(), QStringLiteral("Oflayn o'quvchi qo'shish"));
         QCOMPARE(form->tabBar()->tabText(0), QStringLiteral("O'quvchi"));
         QCOMPARE(form->tabBar()->tabText(1), QStringLiteral("Ota-ona"));
@@ -101,7 +101,7 @@ private slots:
         const int loads = requestsTo(h.fixture.backend, "GET", "/contents/my/journal").size();
         auto *form = new OflaynOquvchiQoshishScreen("g1", edited());
         Task<QVariant> result = h.navigator->pushForResult(form);
-        QTest::qWait(30);
+        drainEvents();
         QCOMPARE(form->appBar()->title()->text(), QStringLiteral("Tahrirlash"));
         QCOMPARE(form->fields()[2]->text(), QStringLiteral("+998 90"));
         QCOMPARE(form->fields()[7]->text(), QStringLiteral("ona"));
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(snack(h)->text, QStringLiteral("O'quvchining ismi va familiyasini kiriting"));
         QCOMPARE(snack(h)->background, QColor(0xEF, 0x44, 0x44));
         QVERIFY(!form->isSaving());
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(requestsTo(h.fixture.backend, "POST", "/teacher/subscribers/offline").size(), 0);
     }
 
@@ -216,7 +216,7 @@ private slots:
             QTRY_COMPARE(pupilIds(h, "g3"), QStringList{"n1"});
             QTRY_COMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g3").size(), 1);
         }
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(h.top(), under);
         QVERIFY(!snack(h));
     }

@@ -8,6 +8,7 @@
 #include "models/debt_report.h"
 #include "screens/jurnal/tolov_cheki_yaratish_screen.h"
 #include "screens/jurnal/tolovlar_screen.h"
+#include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/card_controls.h"
@@ -233,10 +234,11 @@ private slots:
     void aRefusedReminderChangeRollsBack()
     {
         QFETCH(bool, closeFirst);
+        auto held = std::make_shared<ReplyGate>();
         Harness h([&](FakeBackend &b) {
             routes(b);
-            b.on("PATCH", "/journal-payments/group/g1/auto-reminder", [](const FakeBackend::Request &) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            b.on("PATCH", "/journal-payments/group/g1/auto-reminder", [held](const FakeBackend::Request &) {
+                held->wait();
                 return FakeBackend::json(500, Json{{"message", "no"}});
             });
         });
@@ -255,6 +257,7 @@ private slots:
         QCOMPARE(bell->icon(), AppIcon::ReminderOn);
         if (closeFirst)
             click(dialog->findChild<QAbstractButton *>(QStringLiteral("reminderClose")));
+        held->open();
         QTRY_VERIFY(!screen->autoReminder());
         QCOMPARE(bell->icon(), AppIcon::Bell);
         if (!closeFirst) {
@@ -269,10 +272,11 @@ private slots:
 
     void aLateFlagReadDoesNotUndoTheTeachersSwitch()
     {
+        auto held = std::make_shared<ReplyGate>();
         Harness h([&](FakeBackend &b) {
             routes(b);
-            b.on("GET", "/journal-payments/group/g1/auto-reminder", [](const FakeBackend::Request &) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            b.on("GET", "/journal-payments/group/g1/auto-reminder", [held](const FakeBackend::Request &) {
+                held->wait();
                 return FakeBackend::json(200, Json{{"enabled", false}});
             });
             b.onJson("PATCH", "/journal-payments/group/g1/auto-reminder", 200, J(R"({"enabled": true})"));
@@ -285,7 +289,8 @@ private slots:
             ->click();
         QTRY_COMPARE(requestsTo(h, "PATCH", "/journal-payments/group/g1/auto-reminder").size(), 1);
         QTRY_VERIFY(!requestsTo(h, "GET", "/journal-payments/group/g1/auto-reminder").isEmpty());
-        QTest::qWait(700);
+        held->open();
+        QVERIFY(networkIdle(*h.fixture.api));
         QVERIFY(screen->autoReminder());
     }
 
@@ -301,7 +306,7 @@ private slots:
         QTRY_VERIFY(qobject_cast<TolovChekiYaratishScreen *>(h.top()));
         qobject_cast<Page *>(h.top())->goBack();
         QTRY_COMPARE(h.top(), screen);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(requestsTo(h, "GET", "/journal-payments/group/g1").size(), loads);
 
         click(screen->findChild<QAbstractButton *>(QStringLiteral("tolovlarCreate")));
@@ -463,6 +468,51 @@ private slots:
         QVERIFY(!screen->isExporting());
     }
 
+    // A file that could not be written or handed on says so, as the attendance exports do.
+    void aFailedWriteOrShareShowsTheRedSnack_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("folder gone, workbook") << "write"
+                                               << "exportExcel" << false;
+        QTest::newRow("folder gone, pdf") << "write"
+                                          << "exportPdf" << false;
+        QTest::newRow("share refused, workbook") << "share"
+                                                 << "exportExcel" << false;
+        QTest::newRow("share refused, pdf, English") << "share"
+                                                     << "exportPdf" << true;
+    }
+    void aFailedWriteOrShareShowsTheRedSnack()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, format);
+        QFETCH(bool, english);
+        ShareRecorder recorder;
+        if (failing == QLatin1String("write"))
+            exportfile::setFolderForTests(recorder.folder.filePath(QStringLiteral("gone")));
+        else
+            exportfile::setShareHandler([](QPointer<QWidget>, QString, QString) -> Task<> {
+                throw ExportError("the copy could not be made");
+                co_return;
+            });
+        Harness h([&](FakeBackend &b) {
+            routes(b);
+            b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, debtRows());
+        });
+        TolovlarScreen *screen = openPayments(h);
+        std::optional<EnglishForAWhile> language;
+        if (english)
+            language.emplace(h.window.get());
+        click(screen->findChild<QAbstractButton *>(QStringLiteral("tolovlarExport")));
+        pickFormat(h, format.toLatin1().constData());
+        QTRY_VERIFY(snack(h));
+        QCOMPARE(snack(h)->text, english ? QStringLiteral("Could not create the file")
+                                         : QStringLiteral("Faylni yaratishda xatolik yuz berdi"));
+        QCOMPARE(snack(h)->background, QColor(0xEF, 0x44, 0x44));
+        QVERIFY(!screen->isExporting());
+    }
+
     void aSecondExportOrWarningWaitsForTheFirst_data()
     {
         QTest::addColumn<QString>("button");
@@ -486,7 +536,7 @@ private slots:
         click(action);
         QTRY_VERIFY(layer(h, sheet));
         action->click();
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*h.fixture.api));
         int open = 0;
         for (ModalLayer *l : h.window->findChildren<ModalLayer *>())
             open += l->isClosed() ? 0 : 1;
@@ -608,7 +658,7 @@ private slots:
         click(sheet->findChild<QAbstractButton *>(QStringLiteral("modeSingle")));
         // Nothing ticked: the button does nothing.
         click(sheet->findChild<QAbstractButton *>(QStringLiteral("warnSend")));
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         QVERIFY(!sheet->isClosed());
         click(sheet->findChild<QAbstractButton *>(QStringLiteral("tick_s4")));
         click(sheet->findChild<QAbstractButton *>(QStringLiteral("tick_s1")));

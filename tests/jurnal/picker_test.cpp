@@ -68,7 +68,7 @@ private slots:
         await(h.guruh->load());
         auto *picker = new GuruhStudentPickerScreen;
         Task<QVariant> result = h.navigator->pushForResult(picker);
-        QTest::qWait(30);
+        drainEvents();
         QCOMPARE(picker->appBar()->title()->text(), QStringLiteral("Guruh tanlash"));
         QCOMPARE(picker->guruhCards().size(), 2);
         GuruhCard *second = picker->guruhCards()[1];
@@ -122,7 +122,7 @@ private slots:
         await(h.guruh->load());
         auto *picker = new GuruhStudentPickerScreen;
         Task<QVariant> result = h.navigator->pushForResult(picker);
-        QTest::qWait(30);
+        drainEvents();
         click(picker->guruhCards()[1]);
         QCOMPARE(labelText(picker, "pickerCount"), QStringLiteral("0 ta o'quvchi"));
         QVERIFY(child(picker, "pickerNoPupils")->isVisible());

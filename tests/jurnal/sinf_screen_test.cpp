@@ -281,6 +281,42 @@ private slots:
     }
 
     // Confirmed deletions: gone with a green snack, or back at their place with a red one.
+    // A notification while the deletion question is open rebuilds every homework tile; "Ha"
+    // still deletes that homework, by its id.
+    void aRebuildWhileTheQuestionIsOpenStillDeletes()
+    {
+        Harness h([&](FakeBackend &backend) {
+            backend.onJson("GET", "/contents/my/journal", 200, sampleGroups());
+            backend.onJson(
+                "GET", "/homework", 200,
+                Json::array({homework("h1", "g1", "Kasrlar", "test", "2026-03-05T23:59:00.000Z"),
+                             homework("h3", "g1", "Algebra", "dars", "2026-06-07T08:05:00.000Z")}));
+            backend.onPrefix("DELETE", "/homework/",
+                             [](const FakeBackend::Request &) { return FakeBackend::json(200, J("{}")); });
+        });
+        QTRY_COMPARE(h.vazifa->items().size(), 2);
+        SinfScreen *sinf = openSinf(h);
+        QPointer<QWidget> tile = sinf->vazifaTiles()[0];
+        click(tile, Qt::RightButton);
+        ModalLayer *dialog = layer(h, "ModalLayer");
+        QVERIFY(dialog);
+        emit h.vazifa->changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!tile);
+        QPushButton *yes = nullptr;
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("Ha"))
+                yes = button;
+        click(yes);
+        QTRY_COMPARE(vazifaNames(sinf), QStringList{"Algebra"});
+        QTRY_VERIFY(snack(h));
+        QCOMPARE(snack(h)->text, QStringLiteral("Vazifa o'chirildi"));
+        int deletes = 0;
+        for (const FakeBackend::Request &r : h.fixture.backend.requests())
+            deletes += r.method == QLatin1String("DELETE") && r.route == QLatin1String("/homework/h1");
+        QCOMPARE(deletes, 1);
+    }
+
     void homeworkDeletion_data()
     {
         QTest::addColumn<int>("status");

@@ -8,6 +8,7 @@
 #include "screens/jurnal/journal_parts.h"
 #include "screens/jurnal/vazifa_statistika_screen.h"
 #include "services/errors.h"
+#include "support/settled.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_controls.h"
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(message->toPlainText().split(QLatin1Char('\n')).size(), 3);
         message->setPlainText(QStringLiteral("   "));
         child<QAbstractButton>(sheet, "warnSend")->click();
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(warned, QStringList());
 
         message->setPlainText(QStringLiteral("  Ertaga topshiring  "));

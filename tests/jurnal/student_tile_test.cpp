@@ -5,6 +5,7 @@
 #include "screens/jurnal/oflayn_oquvchi_qoshish_screen.h"
 #include "screens/jurnal/sinf_screen.h"
 #include "screens/jurnal/student_tile.h"
+#include "support/settled.h"
 #include "widgets/form_controls.h"
 
 #include <QLineEdit>
@@ -90,7 +91,7 @@ private slots:
         QCOMPARE(actionLabels(sheet), labels);
         QCOMPARE(labelText(sheet, "sheetPupilMark"), student == "s1" ? QStringLiteral("#U1") : "Oflayn");
         sheet->close();
-        QTest::qWait(20);
+        drainEvents();
 
         QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, tile->height() / 2));
         if (tapOpens.isEmpty())
@@ -99,7 +100,7 @@ private slots:
             QVERIFY(layer(h, tapOpens));
         if (ModalLayer *open = layer(h, tapOpens))
             open->close();
-        QTest::qWait(20);
+        drainEvents();
 
         // The avatar opens the preview; a tap on its card, not only on "Yopish", closes it.
         QTest::mouseClick(tile, Qt::LeftButton, {}, tile->avatar()->geometry().center());
@@ -191,9 +192,9 @@ private slots:
         QVERIFY(inLayer(sheet, "smsRow_phone"));
         click(inLayer(sheet, "smsRow_phone"));
         QTRY_COMPARE(launcher.opened, opened);
-        QTest::qWait(50);
+        drainEvents();
         QVERIFY(!sheet->isClosed());
-        QCOMPARE(journal::snack(h).has_value(), snack);
+        QTRY_COMPARE_WITH_TIMEOUT(journal::snack(h).has_value(), snack, 10000);
         if (snack)
             QCOMPARE(journal::snack(h)->text, QStringLiteral("SMS ilovasini ochib bo'lmadi"));
     }
@@ -269,7 +270,7 @@ private slots:
         auto *send = inLayer(dialog, "messageSend");
         text->setPlainText("  \n ");
         click(send);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(requestsTo(h.fixture.backend, "POST", "/student-messages").size(), 0);
 
         text->setPlainText("  Ertaga dars bor \n");
@@ -342,7 +343,7 @@ private slots:
         QCOMPARE(pupilIds(h, "g1"), QStringList{"s2"}); // at once
         if (targetStatus == 200) {
             QTRY_COMPARE(pupilIds(h, "g2"), target);
-            QTest::qWait(150);
+            QVERIFY(networkIdle(*h.fixture.api));
             QCOMPARE(journal::snack(h)->background, QColor(0x10, 0xB9, 0x81));
         } else {
             QTRY_COMPARE(journal::snack(h)->background, QColor(0xEF, 0x44, 0x44));
@@ -393,17 +394,51 @@ private slots:
         click(inLayer(dialog, confirm ? "removeYes" : "removeNo"));
         QVERIFY(dialog->isClosed());
         if (!confirm) {
-            QTest::qWait(50);
+            QVERIFY(networkIdle(*h.fixture.api));
             QCOMPARE(pupilIds(h, "g1"), (QStringList{"s1", "s2"}));
             QCOMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g1").size(), 0);
             return;
         }
+        QTRY_VERIFY(journal::snack(h));
         QCOMPARE(journal::snack(h)->text, QString::fromUtf8("✓  O'quvchi guruhdan chiqarildi"));
         QCOMPARE(journal::snack(h)->background, QColor(0xF5, 0x9E, 0x0B));
         QCOMPARE(pupilIds(h, "g1"), QStringList{"s2"});
         QCOMPARE(pupilIds(h, "g2"), (QStringList{"s9", "s1"}));
         QTRY_COMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g1").size(), 1);
         QCOMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g2").size(), 0);
+    }
+
+    // A store notification while the sheet is open rebuilds every tile; the chosen entry still
+    // acts on that pupil, whom the store names by id.
+    void anEntryChosenAfterARebuildActsOnThePupil()
+    {
+        Json groups = pupilGroups();
+        groups[1]["data"]["students"].push_back(
+            pupil("s1", "ali", "Valiyev", "2024-01-01T00:00:00.000Z", false, "U1"));
+        PupilHarness h([&](FakeBackend &backend) {
+            backend.onJson("GET", "/contents/my/journal", 200, groups);
+            echoPatches(backend);
+        });
+        SinfScreen *sinf = openSinf(h);
+        QPointer<StudentTile> tile = tileOf(sinf, "s1");
+        click(tile->actionsButton());
+        ModalLayer *sheet = layer(h, "PupilActions");
+        QVERIFY(sheet);
+        emit h.guruh->changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!tile);
+        QVERIFY(tileOf(sinf, "s1"));
+        click(inLayer(sheet, "pupilAction_remove"));
+        ModalLayer *dialog = layer(h, "RemoveDialog");
+        QVERIFY(dialog);
+        QCOMPARE(labelText(dialog, "dialogText"),
+                 QStringLiteral("ali Valiyev ni bu guruhdan chiqarib yubormoqchimisiz?"));
+        // And once more while the question is open.
+        emit h.guruh->changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        click(inLayer(dialog, "removeYes"));
+        QTRY_COMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g1").size(), 1);
+        QCOMPARE(pupilIds(h, "g1"), QStringList{"s2"});
     }
 
     // The details list a section per person with a number or a user name; only Telegram lines

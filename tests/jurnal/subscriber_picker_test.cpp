@@ -4,6 +4,7 @@
 
 #include "screens/jurnal/obunachi_tanlash_screen.h"
 #include "screens/jurnal/sinf_screen.h"
+#include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/form_controls.h"
 
@@ -89,7 +90,7 @@ private slots:
         click(child(sinf, "sinfAddSubscribers"));
         auto *picker = qobject_cast<ObunachiTanlashScreen *>(h.top());
         QVERIFY(picker);
-        QTest::qWait(30);
+        drainEvents();
         QCOMPARE(picker->appBar()->title()->text(), QStringLiteral("O'quvchi tanlash"));
         QCOMPARE(shownIds(picker), (QStringList{"f1", "f2", "f3", "f4"}));
         QVERIFY(!picker->addButton()->isEnabled());
@@ -117,6 +118,8 @@ private slots:
         QVERIFY(picker->addButton()->isEnabled());
         click(picker->addButton());
         QTRY_COMPARE(h.top(), sinf);
+        // The count is told once the backend kept the pupils.
+        QTRY_VERIFY(snack(h));
         QCOMPARE(snack(h)->text, QStringLiteral("2 ta o'quvchi qo'shildi"));
         QCOMPARE(snack(h)->background, QColor(0x6C, 0x63, 0xFF));
         // The store's order, not the order of the taps.
@@ -141,7 +144,7 @@ private slots:
         click(picker->addButton());
         QCOMPARE(h.top(), picker);
         picker->goBack();
-        QTest::qWait(30);
+        QVERIFY(networkIdle(*h.fixture.api));
         QVERIFY(requestsTo(h.fixture.backend, "PATCH", "/contents/g1").isEmpty());
     }
 
@@ -160,7 +163,7 @@ private slots:
         PupilHarness h({}, QSize(windowWidth, 800));
         h.teacher->setBackendSubscribers(followers());
         auto *picker = h.push(new ObunachiTanlashScreen("g1", {}));
-        QTest::qWait(50);
+        drainEvents();
         const QList<QAbstractButton *> tiles = picker->tiles();
         QCOMPARE(tiles.size(), 5);
         int sameRow = 0;

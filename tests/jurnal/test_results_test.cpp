@@ -4,7 +4,9 @@
 #include "pupils_support.h"
 
 #include "screens/jurnal/test_natijasi_screen.h"
+#include "support/settled.h"
 #include "widgets/app_bar.h"
+#include "widgets/field_look.h"
 #include "widgets/form_controls.h"
 
 #include <QLineEdit>
@@ -112,12 +114,12 @@ private slots:
         shell::ShellApp app(QStringLiteral("token-1"), QSize(1280, 900), std::nullopt, std::nullopt,
                             [](FakeBackend &b) { b.onJson("POST", "/test-results", 201, Json::object()); });
         app.waitForMain();
-        shell::waitUntil([] { return false; }, 300);
+        QVERIFY(networkIdle(*app.fixture.api));
         TestNatijasiScreen::Args args;
         args.guruh = group(threePupils());
         auto *screen = new TestNatijasiScreen(args);
         Navigator::app()->push(screen);
-        QTest::qWait(50);
+        drainEvents();
         QCOMPARE(screen->appBar()->title()->text(), QStringLiteral("Test natijasi — 7-A"));
         QCOMPARE(screen->slotName(0)->text(), QStringLiteral("Matematika"));
         QCOMPARE(screen->slotCount(), 1);
@@ -135,7 +137,7 @@ private slots:
         QCOMPARE(screen->slotBall(0)->text(), QStringLiteral("1.5"));
         type(screen->correctInput(0, 0), QStringLiteral("3"));
         QCOMPARE(labelText(screen, "score_0_0"), QStringLiteral("4.5"));
-        type(screen->correctInput(1, 0), QStringLiteral("12")); // more than the questions: accepted
+        type(screen->correctInput(1, 0), QStringLiteral("10")); // as many as the questions: fine
 
         // A second subject keeps the first one's counts; its own start empty.
         type(screen->slotName(1), QStringLiteral("Fizika"));
@@ -162,8 +164,61 @@ private slots:
                             J(R"({"guruhStudentId":"s1","studentName":"Ali Valiyev","subjectScores":[
                                   {"correctCount":3,"score":4.5},{"correctCount":4,"score":8.0}],"totalScore":12.5})"));
         PUPILS_COMPARE_JSON(body["results"][1]["subjectScores"],
-                            J(R"([{"correctCount":12,"score":18.0},{"correctCount":null,"score":0.0}])"));
+                            J(R"([{"correctCount":10,"score":15.0},{"correctCount":null,"score":0.0}])"));
         PUPILS_COMPARE_JSON(body["results"][2]["totalScore"], Json(0.0));
+    }
+
+    // More right answers than questions is a slip: the cell says so and nothing goes out until
+    // it is mended; as many as the questions is a full mark.
+    void impossibleCountsAreRefused_data()
+    {
+        QTest::addColumn<bool>("titleMode");
+        QTest::newRow("sent to the group") << false;
+        QTest::newRow("shared by title") << true;
+    }
+    void impossibleCountsAreRefused()
+    {
+        QFETCH(bool, titleMode);
+        ShareSheet sheet;
+        Harness h([](FakeBackend &b) { b.onJson("POST", "/test-results", 201, Json::object()); });
+        TestNatijasiScreen::Args args;
+        if (titleMode) {
+            args.titulNumbers = {101, 205};
+        } else {
+            args.guruh = group(threePupils());
+        }
+        args.subjectName = QStringLiteral("Matematika");
+        args.questionCount = 10;
+        auto *screen = h.push(new TestNatijasiScreen(args));
+        type(screen->correctInput(0, 0), QStringLiteral("12"));
+        QCOMPARE(labelText(screen, "score_0_0"), QStringLiteral("ko'pi bilan 10"));
+        QVERIFY(hasFieldError(screen->correctInput(0, 0)));
+        click(screen->sendButton());
+        QTRY_VERIFY(snack(h));
+        QCOMPARE(snack(h)->text, QStringLiteral("To'g'ri javoblar soni savollar sonidan oshmasin"));
+        QCOMPARE(snack(h)->background, QColor(0xEF, 0x44, 0x44));
+        QCOMPARE(h.top(), screen);
+        QVERIFY(requestsTo(h.fixture.backend, "POST", "/test-results").isEmpty());
+        QVERIFY(sheet.texts.isEmpty());
+        // A count above a smaller question count is the same slip.
+        type(screen->correctInput(0, 0), QStringLiteral("10"));
+        QVERIFY(!hasFieldError(screen->correctInput(0, 0)));
+        QCOMPARE(labelText(screen, "score_0_0"), QStringLiteral("10"));
+        type(screen->slotCount(0), QStringLiteral("8"));
+        QVERIFY(hasFieldError(screen->correctInput(0, 0)));
+        type(screen->slotCount(0), QStringLiteral("10"));
+        QVERIFY(!hasFieldError(screen->correctInput(0, 0)));
+        click(screen->sendButton());
+        QVERIFY(shell::waitUntil([&] { return h.top() != screen; }));
+        if (titleMode) {
+            QCOMPARE(sheet.texts.size(), 1);
+            QVERIFY(sheet.texts[0].contains(QStringLiteral(" — 10 ta to'g'ri javob")));
+        } else {
+            const auto sent = requestsTo(h.fixture.backend, "POST", "/test-results");
+            QCOMPARE(sent.size(), 1);
+            PUPILS_COMPARE_JSON(sent[0].json()["results"][0]["subjectScores"][0],
+                                J(R"({"correctCount":10,"score":10.0})"));
+        }
     }
 
     void groupModeFailureAndEmpty()

@@ -1,5 +1,6 @@
 #include "support/test_main.h"
 
+#include "support/settled.h"
 #include "widgets/lazy_rows.h"
 
 #include <QLabel>
@@ -71,7 +72,7 @@ private slots:
         QCOMPARE(view.labels(), LazyRows::kBatch);
         view.area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view.area));
-        QTest::qWait(50);
+        drainEvents();
         QCOMPARE(view.labels(), LazyRows::kBatch); // a screenful is far from the end
         for (int step = 0; step < 3; ++step) {
             const int before = view.labels();
@@ -101,7 +102,7 @@ private slots:
         view.fill(3);
         view.area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view.area));
-        QTest::qWait(50);
+        drainEvents();
         QCOMPARE(view.built, (QList<int>{0, 1, 2}));
         QCOMPARE(view.rows->count(), 3);
     }

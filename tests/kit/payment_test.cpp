@@ -4,6 +4,7 @@
 #include "kit_support.h"
 
 #include "screens/shared/ad_payment.h"
+#include "support/settled.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 #include "widgets/payment_contact.h"
@@ -112,7 +113,7 @@ private slots:
         QTRY_COMPARE(launcher.opened.size(), 1);
         QCOMPARE(launcher.opened.first(),
                  QStringLiteral("https://t.me/tovrel_admin?text=Reklama%20ID%3A%207"));
-        QTest::qWait(50);
+        drainEvents();
         QVERIFY(!closed);
         QVERIFY(!dialog->isClosed());
         launcher.canOpen = true;

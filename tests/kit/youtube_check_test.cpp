@@ -4,6 +4,7 @@
 #include "kit_support.h"
 
 #include "screens/shared/youtube_check.h"
+#include "support/settled.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 
@@ -117,7 +118,7 @@ private slots:
             QCOMPARE(shown, message);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogTitle"))->text(),
                  QStringLiteral("YouTube xatosi"));
-        QTest::qWait(30);
+        QVERIFY(networkIdle(*fixture.api));
         QVERIFY(!check.result.has_value()); // waits for the dialog
         auto *ok = dialog->findChild<QAbstractButton *>(QStringLiteral("okAction"));
         QCOMPARE(ok->text(), QStringLiteral("Tushunarli"));

@@ -482,7 +482,9 @@ private slots:
         QVERIFY(ContentDataStore::testQuestions().value(page->topicKey(added)).isEmpty());
         added.name->setText(QStringLiteral("  Yangi  "));
         page->setHasSubtopics(added.id, true);
-        WizardSubtopicEntry &sub = page->addSubtopic(added.id);
+        // Turning the switch on opened the first subtopic row.
+        QCOMPARE(int(added.subtopics.size()), 1);
+        WizardSubtopicEntry &sub = *added.subtopics.front();
         QCOMPARE(sub.id, QStringLiteral("sub_3"));
         giveTest(page->subtopicKey(added, sub), QStringLiteral("S9"), true, true);
         page->removeTopic(QStringLiteral("lt1"));
@@ -498,6 +500,41 @@ private slots:
         QCOMPARE(questionTexts(saved[2].subtopics[0].questions), QStringList{QStringLiteral("S9")});
         QCOMPARE(saved[2].subtopics[0].shuffleQuestions, true);
         QCOMPARE(saved[2].subtopics[0].shuffleVariants, true);
+    }
+
+    // On the edit page the switch opens the first subtopic row, as the course topics page does,
+    // and a stored topic with a blank name still opens its test and its video.
+    void topicsPageSwitchAndBlankNames()
+    {
+        CourseBackend server;
+        EditApp app(server);
+        Lesson record = lessonNamed(QStringLiteral("Dars"));
+        record.topics = {part<LessonTopic>(QStringLiteral("a"), QStringLiteral("Bir")),
+                         part<LessonTopic>(QStringLiteral("b"), QStringLiteral("  "))};
+        app.openHub(record);
+        auto *page = app.openPage<LessonTopicsPage>(QStringLiteral("topicsCard"));
+        QVERIFY(page);
+        const WizardTopicEntry &first = *page->topics()[0];
+        TopicCard *named = page->card(QStringLiteral("a"));
+        QVERIFY(named);
+        click(named->subtopicSwitch());
+        QCOMPARE(int(first.subtopics.size()), 1);
+        QVERIFY(first.hasSubtopics);
+        QWidget *row = named->subtopicRow(first.subtopics[0]->id);
+        QVERIFY(row);
+        QCOMPARE(row->findChild<QLabel *>(QStringLiteral("subtopicBadge"))->text(), QStringLiteral("1.1"));
+        // Off and on again keeps the one row.
+        click(named->subtopicSwitch());
+        click(named->subtopicSwitch());
+        QCOMPARE(int(first.subtopics.size()), 1);
+
+        TopicCard *blank = page->card(QStringLiteral("b"));
+        QVERIFY(blank);
+        QVERIFY(blank->ownButtons()->isActive());
+        QVERIFY(blank->ownButtons()->videoPill()->isEnabled());
+        QVERIFY(blank->ownButtons()->testPill()->isEnabled());
+        click(blank->ownButtons()->testPill());
+        QTRY_VERIFY(qobject_cast<TestTuzishScreen *>(Navigator::app()->top()));
     }
 
     void topicsPageWithoutTopics()

@@ -3,6 +3,7 @@
 #include "lesson_support.h"
 #include "support/test_main.h"
 
+#include "support/settled.h"
 #include "widgets/premium_controls.h"
 
 using namespace lessons;
@@ -150,7 +151,34 @@ private slots:
         click(app.child(screen, QStringLiteral("goNextTop")));
         screen->goNext();
         QTRY_VERIFY(qobject_cast<AlohidaDarsTarkibiScreen *>(app.top()));
-        QTest::qWait(500);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
+        QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
+        QCOMPARE(Navigator::app()->depth(), 3);
+    }
+
+    // Next's creation runs: the back arrow asks nothing and the exit save cannot start a second
+    // lesson beside it.
+    void aRunningNextTakesNoExitSave()
+    {
+        CourseBackend server;
+        server.delayMs = 1500;
+        LessonApp app(server);
+        AlohidaDarsScreen *screen = app.openLesson();
+        screen->nameEdit()->setText(QStringLiteral("Atom"));
+        screen->price()->setFree(true);
+        click(app.child(screen, QStringLiteral("goNext")));
+        QTRY_COMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
+        QVERIFY(screen->isBusy());
+        screen->goBack();
+        QCoreApplication::processEvents();
+        if (ModalLayer *dialog = app.layer(QStringLiteral("exitDialog"))) {
+            click(app.child(dialog, QStringLiteral("exitYes")));
+            ModalLayer *sheet = nullptr;
+            QTRY_VERIFY((sheet = app.layer(QStringLiteral("exitSaveSheet"))) != nullptr);
+            click(app.child(sheet, QStringLiteral("saveToDraft")));
+        }
+        QTRY_VERIFY(qobject_cast<AlohidaDarsTarkibiScreen *>(app.top()));
+        QVERIFY(!screen->isBusy());
         QCOMPARE(app.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
         QCOMPARE(Navigator::app()->depth(), 3);
     }
@@ -284,7 +312,7 @@ private slots:
             QTRY_VERIFY(app.snack().startsWith(message));
         if (stays) {
             QTRY_VERIFY(!app.layer(QStringLiteral("exitDialog")));
-            QTest::qWait(50);
+            QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
             QCOMPARE(app.top(), screen);
         } else {
             QTRY_VERIFY(!app.lesson);

@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 
 #include "screens/contents/content_cards.h"
+#include "support/settled.h"
 #include "widgets/premium_controls.h"
 
 using namespace lessons;
@@ -230,7 +231,7 @@ private slots:
         step->refresh();
         click(app.child(step, QStringLiteral("saveType")));
         QTRY_COMPARE(app.snack(), QStringLiteral("Xato: Dars topilmadi"));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*app.composerApp.app.fixture.api));
         QVERIFY(!app.layer(QStringLiteral("saveTypeSheet")));
         QVERIFY(app.requests(QStringLiteral("PATCH"), QStringLiteral("/contents/")).isEmpty());
         QCOMPARE(app.top(), step);

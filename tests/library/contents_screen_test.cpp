@@ -158,11 +158,11 @@ private slots:
         LibraryApp lib(Json::array(
             {course("p1", "Birinchi kurs", st("published")), course("p2", "Ikkinchi", st("published")),
              course("p3", "Uchinchi kurs", st("published")), course("d1", "Qoralama kurs", st("draft"))}));
+        auto held = std::make_shared<ReplyGate>();
         lib.backend().on(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published"),
-                         [](const FakeBackend::Request &) {
-                             FakeBackend::Response r = FakeBackend::json(200, Json::object());
-                             r.delayMs = 300;
-                             return r;
+                         [held](const FakeBackend::Request &) {
+                             held->wait();
+                             return FakeBackend::json(200, Json::object());
                          });
         lib.screen->selectStatusTab(2);
         lib.screen->searchField()->setText(query);
@@ -171,12 +171,18 @@ private slots:
         QCOMPARE(list->rowCount(), sent.size());
         const int loadsBefore = lib.count(QStringLiteral("GET"), QStringLiteral("/contents/my"));
         list->onReorder(from, to);
-        settle(50);
+        QVERIFY(shell::waitUntil(
+            [&] {
+                return lib.count(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published")) == 1;
+            },
+            10000));
         // Dragging is off while the reorder and its reload run: a second drop sends nothing.
         QVERIFY(!lib.screen->isDragEnabled());
         QVERIFY(!lib.screen->body()->findChild<library::ReorderList *>()->dragEnabled());
         lib.screen->onReorderPublished(Cat::kurslar, sent, 0, 1);
-        QVERIFY(shell::waitUntil([&] { return lib.screen->isDragEnabled(); }));
+        held->open();
+        QVERIFY(shell::waitUntil([&] { return lib.screen->isDragEnabled(); }, 10000));
+        lib.settle();
         QCOMPARE(lib.count(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published")), 1);
         const auto body =
             lib.last(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published"))->json();
@@ -242,7 +248,7 @@ private slots:
         // A load may join a request still in flight from the opening; the next one reads the new rows.
         for (int i = 0; i < 3 && lib.screen->rowsFor(Cat::kurslar).size() != 2; ++i)
             async::waitFor(lib.screen->bound<CourseState>()->load());
-        settle();
+        lib.settle();
         QCOMPARE(lib.screen->rowsFor(Cat::kurslar).size(), 2);
         QCOMPARE(lib.screen->titleLabel()->text(), QStringLiteral("2 ta tanlandi"));
         QCOMPARE(lib.screen->deleteBarButton()->text(), QStringLiteral("2 ta kontentni o'chirish"));
@@ -358,7 +364,7 @@ private slots:
         QVERIFY(lib.click(QStringLiteral("Nashr etishni rejalashtirish")));
         QVERIFY(lib.waitLayer(QStringLiteral("DatePicker")));
         QVERIFY(lib.click(QStringLiteral("Bekor qilish")));
-        settle(200);
+        lib.settle();
         QVERIFY(!lib.openLayer(QStringLiteral("timePicker")));
         QCOMPARE(lib.count(QStringLiteral("PATCH"), QStringLiteral("/contents/c1")), 0);
     }
@@ -448,7 +454,8 @@ private slots:
         QVERIFY(lib.click(QStringLiteral("Ha")));
         QVERIFY(lib.waitSnack(QStringLiteral("Xato: ")));
         QVERIFY(lib.snack().contains(QStringLiteral("Sotilgan")));
-        QVERIFY(lib.card(QStringLiteral("c3")));
+        // The store puts the row back at once; the grid rebuilds from its notification later.
+        QVERIFY(shell::waitUntil([&] { return lib.card(QStringLiteral("c3")); }, 10000));
     }
 
     void topDialogOrderAndPayment()
@@ -508,19 +515,19 @@ private slots:
         QCOMPARE(qobject_cast<ContentPreviewScreen *>(Navigator::app()->top())->appBar()->title()->text(),
                  QStringLiteral("Kurs ko'rinishi"));
         Navigator::app()->pop();
-        settle();
+        lib.settle();
         // A book's tap does nothing; its long press opens the sheet without an edit row.
         lib.screen->selectCategory(Cat::kitoblar);
         QVERIFY(!lib.card(QStringLiteral("b1"))->viewButton());
         lib.card(QStringLiteral("b1"))->onTap();
-        settle();
+        lib.settle();
         QCOMPARE(Navigator::app()->top(), lib.screen);
         lib.card(QStringLiteral("b1"))->onLongPress();
         QVERIFY(lib.waitLayer(QStringLiteral("actionSheet")));
         QVERIFY(lib.button(QStringLiteral("Nashr etishni tugatib, arxivlash")));
         QVERIFY(!lib.button(QStringLiteral("Tahrir qilish")));
         lib.openLayer()->close();
-        settle();
+        lib.settle();
         // Only a published live test has the monitor button.
         lib.screen->selectCategory(Cat::jonli);
         QVERIFY(lib.card(QStringLiteral("j1"))->monitorButton());
@@ -570,7 +577,7 @@ private slots:
         }
         LibraryApp lib(rows, size);
         lib.screen->selectStatusTab(tab);
-        settle(200);
+        lib.settle();
         // A first batch, in the list's own order.
         const QStringList first = lib.titles();
         QVERIFY2(!first.isEmpty() && first.size() < kRows, qPrintable(QString::number(first.size())));
@@ -592,10 +599,10 @@ private slots:
     void gridFromDesktopWidth()
     {
         LibraryApp wide(mixedLibrary(), QSize(1280, 800));
-        settle(200);
+        wide.settle();
         QVERIFY(wide.card(QStringLiteral("c1"))->y() == wide.card(QStringLiteral("c2"))->y());
         LibraryApp narrow(mixedLibrary(), QSize(600, 800));
-        settle(200);
+        narrow.settle();
         QVERIFY(narrow.card(QStringLiteral("c1"))->y() < narrow.card(QStringLiteral("c2"))->y());
     }
 

@@ -67,7 +67,7 @@ private slots:
         // Blanks only: nothing is sent.
         field->setText(QStringLiteral("   "));
         QVERIFY(lib.click(QStringLiteral("Saqlash")));
-        settle(200);
+        lib.settle();
         QCOMPARE(lib.count(QStringLiteral("POST"), QStringLiteral("/content-folders")), 0);
         QVERIFY(lib.click(QStringLiteral("Papka yaratish")));
         field = nameField(lib);
@@ -106,7 +106,7 @@ private slots:
         lib.screen->openFolder(lib.screen->model().foldersFor(QStringLiteral("published")).first());
         QCOMPARE(lib.titles(), QStringList{"Geometriya"});
         // Inside a folder nothing is dragged.
-        settle();
+        lib.settle();
         for (QWidget *handle : lib.screen->findChildren<QWidget *>(QStringLiteral("dragHandle")))
             QVERIFY(!handle->isVisible());
     }
@@ -156,22 +156,24 @@ private slots:
         LibraryApp lib(foldered());
         // The first load's reply (no folders) comes back after the second load's (one folder).
         auto calls = std::make_shared<std::atomic<int>>(0);
+        auto held = std::make_shared<ReplyGate>();
         lib.backend().on(QStringLiteral("GET"), QStringLiteral("/content-folders"),
-                         [calls](const FakeBackend::Request &r) {
+                         [calls, held](const FakeBackend::Request &r) {
                              const bool pub = r.path.contains(QLatin1String("status=published")) &&
                                               r.path.contains(QLatin1String("category=kurslar"));
                              if (!pub)
                                  return FakeBackend::json(200, Json::array());
-                             FakeBackend::Response out = FakeBackend::json(
-                                 200, ++*calls == 1 ? Json::array() : Json::array({folder("f1", "Papka")}));
-                             if (*calls == 1)
-                                 out.delayMs = 500;
-                             return out;
+                             const bool first = ++*calls == 1;
+                             if (first)
+                                 held->wait();
+                             return FakeBackend::json(200, first ? Json::array()
+                                                                 : Json::array({folder("f1", "Papka")}));
                          });
         Task<> older = lib.screen->reloadFolders();
         QVERIFY(shell::waitUntil([&] { return calls->load() == 1; }));
         async::waitFor(lib.screen->reloadFolders());
         QCOMPARE(lib.screen->model().foldersFor(QStringLiteral("published")).size(), 1);
+        held->open();
         async::waitFor(std::move(older));
         QCOMPARE(lib.screen->model().foldersFor(QStringLiteral("published")).size(), 1);
     }
@@ -229,17 +231,29 @@ private slots:
     void lateFolderReplyAfterACategorySwitchIsIgnored()
     {
         LibraryApp lib(foldered());
+        auto held = std::make_shared<ReplyGate>();
         lib.backend().on(QStringLiteral("GET"), QStringLiteral("/content-folders"),
-                         [](const FakeBackend::Request &r) {
+                         [held](const FakeBackend::Request &r) {
                              const bool courses = r.path.contains(QLatin1String("category=kurslar"));
-                             FakeBackend::Response response = FakeBackend::json(
+                             if (courses)
+                                 held->wait();
+                             return FakeBackend::json(
                                  200, courses ? Json::array({folder("f1", "Kurs papkasi")}) : Json::array());
-                             response.delayMs = courses ? 400 : 0;
-                             return response;
                          });
         lib.screen->loadFoldersForCat();
         lib.screen->selectCategory(Cat::darslar);
-        settle(1200);
+        // The courses' folders answer last, after the lessons' were asked for.
+        QVERIFY(shell::waitUntil(
+            [&] {
+                for (const FakeBackend::Request &r : lib.backend().requests())
+                    if (r.route == QLatin1String("/content-folders") &&
+                        !r.path.contains(QLatin1String("kurslar")))
+                        return true;
+                return false;
+            },
+            10000));
+        held->open();
+        lib.settle();
         QVERIFY(lib.screen->model().foldersFor(QStringLiteral("published")).isEmpty());
         lib.screen->selectStatusTab(2);
         QVERIFY(lib.screen->body()->findChildren<QWidget *>(QStringLiteral("folderTile")).isEmpty());
@@ -300,7 +314,7 @@ private slots:
         auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("shareCodeField"));
         field->setText(QStringLiteral("  "));
         QVERIFY(lib.click(QStringLiteral("Ulashish")));
-        settle(200);
+        lib.settle();
         QCOMPARE(lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")), 0);
         field->setText(QStringLiteral(" 1234567 "));
         QVERIFY(lib.click(QStringLiteral("Ulashish")));
@@ -317,6 +331,32 @@ private slots:
             QCOMPARE(field->text(), QStringLiteral(" 1234567 "));
             QVERIFY(!dialog->isClosed());
         }
+    }
+
+    // A second "Ulashish" while the first request runs sends nothing.
+    void aSecondShareWhileOneRunsSendsNothing()
+    {
+        LibraryApp lib(foldered());
+        lib.backend().onPrefix(
+            QStringLiteral("POST"), QStringLiteral("/teacher/test-share/"), [](const FakeBackend::Request &) {
+                FakeBackend::Response response = FakeBackend::json(200, Json{{"teacherName", "Bekzod"}});
+                response.delayMs = 1000;
+                return response;
+            });
+        lib.screen->openShareTestDialog(QStringLiteral("t1"));
+        ModalLayer *dialog = lib.waitLayer(QStringLiteral("shareTestDialog"));
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("shareCodeField"))->setText(QStringLiteral("1234567"));
+        QVERIFY(lib.click(QStringLiteral("Ulashish")));
+        QVERIFY(shell::waitUntil([&] {
+            return lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")) == 1;
+        }));
+        QVERIFY(lib.screen->isBusy());
+        QVERIFY(lib.click(QStringLiteral("Ulashish")));
+        const QString shared = QStringLiteral("(1234567) ID egasi (Bekzod) ustozga ulashildi");
+        QVERIFY(shell::waitUntil([&] { return lib.layerTexts(dialog).contains(shared); }));
+        QVERIFY(!lib.screen->isBusy());
+        QCOMPARE(lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")), 1);
     }
 
     void sharedSheetChangesThenReloads()
@@ -431,7 +471,7 @@ private slots:
         QVERIFY(edit);
         QCOMPARE(edit->course().id, QStringLiteral("c3"));
         Navigator::app()->pop();
-        settle();
+        lib.settle();
         lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
                                    QStringLiteral("Kimyo"), QStringLiteral("draft"), false);
         QVERIFY(lib.click(QStringLiteral("Sotish")));
@@ -439,7 +479,7 @@ private slots:
         QVERIFY(sales && sales->showSell && sales->showBuyers);
         QCOMPARE(sales->contentId, QStringLiteral("c3"));
         Navigator::app()->pop();
-        settle();
+        lib.settle();
         // Without a journal group the homework row says where to start.
         lib.screen->showActionMenu(Cat::kurslar, QStringLiteral("📚"), QStringLiteral("c3"),
                                    QStringLiteral("Kimyo"), QStringLiteral("draft"), false);

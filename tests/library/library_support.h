@@ -27,11 +27,6 @@ inline Common st(const char *status, bool isFree = true, double price = 0)
     return c;
 }
 
-inline void settle(int ms = 120)
-{
-    shell::waitUntil([] { return false; }, ms);
-}
-
 // The whole application with the library pushed over its main screen.
 struct LibraryApp {
     explicit LibraryApp(Json rows, QSize size = QSize(1280, 800), bool waitForLoad = true,
@@ -57,6 +52,9 @@ struct LibraryApp {
             settle();
         }
     }
+
+    // Until the screens' requests were answered and what they set off ran.
+    void settle() const { networkIdle(*app.fixture.api); }
 
     FakeBackend &backend() { return app.fixture.backend; }
     QWidget *window() { return app.window.get(); }
@@ -124,7 +122,7 @@ struct LibraryApp {
         if (!found)
             return false;
         found->click();
-        settle(60);
+        settle();
         return true;
     }
     ModalLayer *openLayer(const QString &name = {}) const

@@ -34,6 +34,7 @@ public:
         QList<QByteArray> pings;      // WebSocket ping payloads from the client
         QList<QByteArray> pongs;      // WebSocket pong payloads from the client
         std::optional<int> closeCode; // the client's close frame
+        bool peerGone = false;        // the client closed the TCP connection
         bool upgraded = false;
         QByteArray buffer;
         std::unique_ptr<ws::FrameDecoder> decoder;
@@ -95,6 +96,7 @@ private:
             Connection *raw = connection.get();
             m_connections.push_back(std::move(connection));
             QObject::connect(socket, &QTcpSocket::readyRead, [this, raw] { read(*raw); });
+            QObject::connect(socket, &QTcpSocket::disconnected, [raw] { raw->peerGone = true; });
         }
     }
 

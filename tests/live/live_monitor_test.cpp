@@ -3,8 +3,10 @@
 #include "state/live_monitor.h"
 
 #include "support/app_fixture.h"
+#include "support/settled.h"
 #include "support/test_main.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -323,16 +325,31 @@ private slots:
         QCOMPARE(model.revision.value(), revision);
     }
 
+    // The traces are there for a developer who turns them on; a teacher's output stays quiet.
     void diagnosticLines()
     {
-        LiveMonitorModel model;
+        const QStringList events{R"(snapshot {"participants":[{"studentId":"a"},{"x":1}]})",
+                                 R"(answer_submitted {"studentId":"a"})",
+                                 R"(leaderboard_updated [{},{},{}])",
+                                 R"(overview_updated {"ready":1})",
+                                 "test_started",
+                                 "session_ended",
+                                 R"(student_ready {"noid":1})"};
         captured.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(capture);
-        play(model, {R"(snapshot {"participants":[{"studentId":"a"},{"x":1}]})",
-                     R"(answer_submitted {"studentId":"a"})", R"(leaderboard_updated [{},{},{}])",
-                     R"(overview_updated {"ready":1})", "test_started", "session_ended",
-                     R"(student_ready {"noid":1})"});
+        QtMessageHandler previous = qInstallMessageHandler(capture);
+        {
+            LiveMonitorModel quiet;
+            play(quiet, events);
+        }
         qInstallMessageHandler(previous);
+        QCOMPARE(captured, QStringList());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("tovrel.live.debug=true"));
+        LiveMonitorModel model;
+        previous = qInstallMessageHandler(capture);
+        play(model, events);
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
         QCOMPARE(captured, (QStringList{"[WS RECEIVED] snapshot n=2  [UI UPDATED]",
                                         "[WS RECEIVED] answer_submitted student=a  [UI UPDATED] rev=2",
                                         "[WS RECEIVED] leaderboard_updated n=3  [UI UPDATED]"}));
@@ -514,17 +531,18 @@ private slots:
     void closedDuringStartUp()
     {
         ApiFixture f(QStringLiteral("tok"));
-        f.backend.on("GET", "/live-session/content/jt_1", [](const FakeBackend::Request &) {
-            FakeBackend::Response response = FakeBackend::json(404, parse(R"({"message":"none"})"));
-            response.delayMs = 200;
-            return response;
+        auto held = std::make_shared<ReplyGate>();
+        f.backend.on("GET", "/live-session/content/jt_1", [held](const FakeBackend::Request &) {
+            held->wait();
+            return FakeBackend::json(404, parse(R"({"message":"none"})"));
         });
         auto *monitor = new LiveMonitor(*f.api, liveTest(QStringLiteral("jt_1")), nowhere());
         Task<> startUp = monitor->initSession();
         QVERIFY(f.backend.waitForRequests(1));
         delete monitor;
+        held->open();
         await(std::move(startUp));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(f.backend.requestCount(), 1);
     }
 };

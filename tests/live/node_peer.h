@@ -29,7 +29,8 @@ public:
             startProcess(port, extra);
         else
             connectToRelay(relay, port, extra);
-        m_started = m_started && waitFor("listening", {}, 5000);
+        // Node loads socket.io first: seconds on a loaded machine.
+        m_started = m_started && waitFor("listening", {}, 30000);
         if (m_started)
             m_port = int(m_lines.back().value("port", 0));
     }

@@ -3,6 +3,7 @@
 
 #include "services/socket/socket_io_client.h"
 
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include <QProcess>
@@ -180,10 +181,12 @@ private slots:
         server.mode = FakeSocketServer::Mode::ConnectError;
         Probe probe(server.url());
         QSignalSpy refused(&probe.client, &SocketIoClient::connectError);
+        QSignalSpy scheduled(&probe.client, &SocketIoClient::reconnectScheduled);
         probe.client.connect();
-        QVERIFY(refused.wait(3000));
+        QVERIFY(refused.wait(10000));
         QCOMPARE(refused.first().first().toString(), QStringLiteral("Not authorized"));
-        QTest::qWait(400); // eight retry delays
+        drainEvents();
+        QCOMPARE(scheduled.count(), 0); // retries come only from a scheduled reconnect
         QCOMPARE(server.connectionCount(), 1);
         QCOMPARE(probe.count("connect"), 0);
     }
@@ -194,10 +197,12 @@ private slots:
         Probe probe(server.url());
         probe.client.connect();
         QVERIFY(waitUntil([&] { return probe.client.isConnected(); }, 3000));
+        QSignalSpy scheduled(&probe.client, &SocketIoClient::reconnectScheduled);
         server.sendText(QStringLiteral("41"));
-        QVERIFY(waitUntil([&] { return probe.count("disconnect") == 1; }, 2000));
+        QVERIFY(waitUntil([&] { return probe.count("disconnect") == 1; }, 10000));
         QCOMPARE(probe.events.last(), QStringLiteral(R"(disconnect "io server disconnect")"));
-        QTest::qWait(400);
+        drainEvents();
+        QCOMPARE(scheduled.count(), 0);
         QCOMPARE(server.connectionCount(), 1);
     }
 
@@ -214,9 +219,11 @@ private slots:
         QCOMPARE(server.connection(0).texts,
                  (QList<QString>{"40", R"(42["join_monitor",{"sessionId":"s1"}])", "41"}));
         QCOMPARE(*server.connection(0).closeCode, ws::close_code::Normal);
+        QSignalSpy attempts(&probe.client, &SocketIoClient::attemptStarted);
         probe.client.connect();
         probe.client.emitEvent(QStringLiteral("join_monitor"), json::Json::object());
-        QTest::qWait(300);
+        drainEvents();
+        QCOMPARE(attempts.count(), 0);
         QCOMPARE(server.connectionCount(), 1);
     }
 
@@ -229,7 +236,9 @@ private slots:
         probe.client.connect();
         QVERIFY(server.waitForConnections(1));
         probe.client.emitEvent(QStringLiteral("while_connecting"), json::Json());
-        QTest::qWait(100);
+        // Bytes arrive in order: once the connection is gone, an emit sent before it would be in.
+        probe.client.close();
+        QVERIFY(waitUntil([&] { return server.connection(0).peerGone; }, 10000));
         QVERIFY(server.connection(0).texts.isEmpty());
     }
 

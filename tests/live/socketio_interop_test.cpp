@@ -7,6 +7,7 @@
 #include "state/live_monitor.h"
 
 #include "support/await.h"
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
@@ -232,8 +233,8 @@ private slots:
         await(s.monitor->initSession());
         QVERIFY(s.connected());
         QSignalSpy lost(s.monitor->channel(), &SocketIoClient::connectionLost);
-        QTest::qWait(2500);
-        QVERIFY2(peer.count("pong") >= 18, qPrintable(QString::number(peer.count("pong"))));
+        QVERIFY2(waitUntil([&] { return peer.count("pong") >= 18; }, 30000),
+                 qPrintable(QString::number(peer.count("pong"))));
         QCOMPARE(lost.count(), 0);
         QCOMPARE(peer.count("disconnect"), 0);
         QCOMPARE(peer.count("connection"), 1);
@@ -247,9 +248,11 @@ private slots:
         PeerSession s(peer);
         await(s.monitor->initSession());
         QVERIFY(s.connected() && peer.waitFor("join", {}));
+        QSignalSpy scheduled(s.monitor->channel(), &SocketIoClient::reconnectScheduled);
         peer.command({{"cmd", "kick"}});
-        QVERIFY(waitUntil([&] { return !s.monitor->model.connected.value(); }, 2000));
-        QTest::qWait(600); // several retry windows
+        QVERIFY(waitUntil([&] { return !s.monitor->model.connected.value(); }, 10000));
+        drainEvents();
+        QCOMPARE(scheduled.count(), 0); // retries come only from a scheduled reconnect
         QCOMPARE(peer.count("connection"), 1);
         QCOMPARE(QString::fromStdString(peer.seen("disconnect").first()["reason"].get<std::string>()),
                  QStringLiteral("server namespace disconnect"));
@@ -267,7 +270,7 @@ private slots:
         QVERIFY(peer.waitFor("disconnect", {}, 3000));
         QCOMPARE(QString::fromStdString(peer.seen("disconnect").first()["reason"].get<std::string>()),
                  QStringLiteral("client namespace disconnect"));
-        QTest::qWait(500);
+        drainEvents(); // the client is gone with the monitor: nothing can connect again
         QCOMPARE(peer.count("connection"), 1);
         QCOMPARE(peer.command({{"cmd", "count"}})["sockets"].get<int>(), 0);
         // The live session itself is left as it was.

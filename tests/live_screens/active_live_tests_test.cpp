@@ -35,7 +35,7 @@ struct ListApp {
             [&] { return app.root->storeSet().jonliTest()->items().size() == qsizetype(rows.size()); });
         screen = new ActiveLiveTestsScreen;
         Navigator::app()->push(screen);
-        settle(150);
+        settle(app);
     }
     QStringList titles() const
     {
@@ -222,7 +222,7 @@ private slots:
         lib.backend().onJson("GET", "/live-session/content/j1", 200, {{"id", "ls7"}, {"status", "waiting"}});
         lib.backend().onJson("GET", "/live-session/ls7/monitor", 200, nlohmann::ordered_json::object());
         lib.screen->selectCategory(library::Cat::jonli);
-        live_screens::settle(200);
+        lib.settle();
         QWidget *button = lib.card(QStringLiteral("j1"))->monitorButton();
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());

@@ -169,9 +169,10 @@ struct MonitorApp {
     QPointer<LiveMonitoringScreen> screen;
 };
 
-inline void settle(int ms = 100)
+// Until the screens' requests were answered and what they set off ran.
+inline void settle(shell::ShellApp &app)
 {
-    shell::waitUntil([] { return false; }, ms);
+    networkIdle(*app.fixture.api);
 }
 
 } // namespace live_screens

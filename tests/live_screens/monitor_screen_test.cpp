@@ -5,6 +5,10 @@
 #include "widgets/form_controls.h"
 
 #include <QTabBar>
+#include <limits>
+
+#include <atomic>
+#include <tuple>
 
 using namespace live_screens;
 using live_monitor::ParticipantCard;
@@ -142,7 +146,7 @@ private slots:
         m.answerEndDialog(answer);
         if (requests)
             QVERIFY(shell::waitUntil([&] { return m.count("POST", "/live-session/ls1/end") == requests; }));
-        settle(200);
+        settle(m.app);
         QCOMPARE(m.count("POST", "/live-session/ls1/end"), requests);
         QCOMPARE(m.screen->showsEndedBanner(), ended);
         QCOMPARE(m.screen->endAction() == nullptr, ended);
@@ -163,7 +167,7 @@ private slots:
         QCOMPARE(m.screen->errorText(), QStringLiteral("ApiException(403): Ruxsat yo'q"));
         QCOMPARE(m.count("POST", "/live-session"), 1);
         m.answerEndDialog(QStringLiteral("Yakunlash"));
-        settle(200);
+        settle(m.app);
         QCOMPARE(m.count("POST", "/live-session/ls1/end"), 0);
         for (const FakeBackend::Request &r : m.backend().requests())
             QVERIFY2(!r.route.endsWith(QLatin1String("/end")), qPrintable(r.route));
@@ -171,12 +175,12 @@ private slots:
 
     void secondConfirmWhileEndingSendsNothing()
     {
-        MonitorApp m([](FakeBackend &b) {
+        auto held = std::make_shared<ReplyGate>();
+        MonitorApp m([&](FakeBackend &b) {
             sessionRoutes(b, "active");
-            b.on("POST", "/live-session/ls1/end", [](const FakeBackend::Request &) {
-                FakeBackend::Response r = FakeBackend::json(200, {{"status", "ended"}});
-                r.delayMs = 800;
-                return r;
+            b.on("POST", "/live-session/ls1/end", [held](const FakeBackend::Request &) {
+                held->wait();
+                return FakeBackend::json(200, {{"status", "ended"}});
             });
         });
         m.open();
@@ -184,8 +188,9 @@ private slots:
         // The action stays and its dialog opens again while the first request runs.
         QVERIFY(m.screen->endAction());
         m.answerEndDialog(QStringLiteral("Yakunlash"));
+        held->open();
         QVERIFY(shell::waitUntil([&] { return m.screen->showsEndedBanner(); }));
-        settle(300);
+        settle(m.app);
         QCOMPARE(m.count("POST", "/live-session/ls1/end"), 1);
     }
 
@@ -381,7 +386,7 @@ private slots:
         QVERIFY(layer);
         // A press inside the sheet leaves it open; only the scrim closes it.
         QTest::mouseClick(sheet->findChild<QLabel *>(QStringLiteral("detailName")), Qt::LeftButton);
-        settle(100);
+        settle(m.app);
         QCOMPARE(m.screen->detailSheet(), sheet);
         QCOMPARE(layer->share(), 0.85);
         layer->dragBy(-2000);
@@ -390,6 +395,21 @@ private slots:
         QCOMPARE(layer->share(), 0.40);
         sheet->findChild<QAbstractButton *>(QStringLiteral("detailClose"))->click();
         QVERIFY(shell::waitUntil([&] { return m.screen->detailSheet() == nullptr; }));
+    }
+
+    // The channel's index is an int; the number shown is one more, widened first.
+    void theLargestQuestionIndexShowsWithoutOverflow()
+    {
+        LiveStudentDetail detail;
+        LiveAnswer answer;
+        answer.questionIndex = std::numeric_limits<int>::max();
+        answer.selectedAnswer = QStringLiteral("A");
+        answer.isCorrect = true;
+        detail.answers.append(answer);
+        live_monitor::StudentDetailSheet sheet(detail);
+        QCOMPARE(sheet.answerRows().size(), 1);
+        QVERIFY2(sheet.answerRows().first().startsWith(QStringLiteral("2147483648 | Javob: A")),
+                 qPrintable(sheet.answerRows().first()));
     }
 
     void detailSheetOrSnack_data()
@@ -453,7 +473,7 @@ private slots:
         m.card("p")->click();
         m.card("p")->click();
         QVERIFY(shell::waitUntil([&] { return m.screen->detailSheet() != nullptr; }));
-        settle(300);
+        settle(m.app);
         QCOMPARE(m.count("GET", "/live-session/ls1/student/p/detail"), 1);
         QCOMPARE(m.openLayers(), 1);
     }
@@ -470,18 +490,24 @@ private slots:
     {
         QFETCH(QStringList, taps);
         QFETCH(QString, opened);
-        MonitorApp m([](FakeBackend &b) {
+        // Both replies are held while the taps happen; the fast one answers first.
+        const auto slow = std::make_shared<ReplyGate>();
+        const auto fast = std::make_shared<ReplyGate>();
+        const auto fastAnswered = std::make_shared<std::atomic<bool>>(false);
+        MonitorApp m([&](FakeBackend &b) {
             sessionRoutes(b, "active");
-            for (const auto &[id, name, delay] :
-                 {std::tuple{"slow", "Slow", 700}, std::tuple{"fast", "Fast", 300}}) {
+            for (const auto &[id, name, gate] :
+                 {std::tuple{"slow", "Slow", slow}, std::tuple{"fast", "Fast", fast}}) {
                 const std::string who = name;
-                const int wait = delay;
+                const std::shared_ptr<ReplyGate> hold = gate;
+                const bool isFast = gate == fast;
                 b.on("GET", QStringLiteral("/live-session/ls1/student/%1/detail").arg(QLatin1String(id)),
-                     [who, wait](const FakeBackend::Request &) {
-                         FakeBackend::Response r = FakeBackend::json(
+                     [who, hold, isFast, fastAnswered](const FakeBackend::Request &) {
+                         hold->wait();
+                         if (isFast)
+                             *fastAnswered = true;
+                         return FakeBackend::json(
                              200, {{"participant", {{"studentId", who}, {"studentName", who}}}});
-                         r.delayMs = wait;
-                         return r;
                      });
             }
         });
@@ -490,11 +516,16 @@ private slots:
         m.event("answer_submitted", pupil("fast", "active", 1));
         for (const QString &id : taps) {
             m.card(id)->click();
-            settle(150);
+            drainEvents();
         }
         QVERIFY(
             shell::waitUntil([&] { return m.count("GET", "/live-session/ls1/student/slow/detail") == 1; }));
-        settle(1000);
+        QVERIFY(
+            shell::waitUntil([&] { return m.count("GET", "/live-session/ls1/student/fast/detail") == 1; }));
+        fast->open();
+        QVERIFY(shell::waitUntil([&] { return fastAnswered->load(); }, 10000));
+        slow->open();
+        settle(m.app);
         QVERIFY(m.screen->detailSheet());
         QCOMPARE(m.screen->detailSheet()->findChild<QLabel *>(QStringLiteral("detailName"))->text(), opened);
         QCOMPARE(m.openLayers(), 1);
@@ -503,12 +534,12 @@ private slots:
 
     void closingWhileRequestsRunIsSafe()
     {
-        MonitorApp m([](FakeBackend &b) {
+        auto held = std::make_shared<ReplyGate>();
+        MonitorApp m([&](FakeBackend &b) {
             sessionRoutes(b, "active");
-            const auto late = [](const FakeBackend::Request &) {
-                FakeBackend::Response r = FakeBackend::json(500, {{"message", "late"}});
-                r.delayMs = 400;
-                return r;
+            const auto late = [held](const FakeBackend::Request &) {
+                held->wait();
+                return FakeBackend::json(500, {{"message", "late"}});
             };
             b.on("GET", "/live-session/ls1/student/p/detail", late);
             b.on("POST", "/live-session/ls1/end", late);
@@ -519,7 +550,8 @@ private slots:
         m.answerEndDialog(QStringLiteral("Yakunlash"));
         Navigator::app()->pop();
         QVERIFY(shell::waitUntil([&] { return m.screen.isNull() || !Navigator::holds(m.screen); }));
-        settle(800);
+        held->open();
+        settle(m.app);
         // Nothing of the closed screen shows up afterwards.
         QCOMPARE(m.snack(), QString());
         QCOMPARE(m.openLayers(), 0);

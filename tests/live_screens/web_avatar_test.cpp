@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <array>
 
@@ -112,6 +114,22 @@ private slots:
         QVERIFY(!avatar.hasPicture());
     }
 
+    // An avatar removed while its photo is fetched ends the fetch: the connection to a server
+    // that never answers closes.
+    void aRemovedAvatarAbortsItsFetch()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        auto *avatar = new WebAvatar(40, Qt::gray);
+        avatar->setPhoto(QStringLiteral("http://127.0.0.1:%1/photo.png").arg(server.serverPort()));
+        QVERIFY(avatar->isLoading());
+        QTRY_VERIFY(server.hasPendingConnections());
+        QTcpSocket *connection = server.nextPendingConnection();
+        QSignalSpy closed(connection, &QTcpSocket::disconnected);
+        delete avatar;
+        QTRY_VERIFY(closed.count() > 0 || connection->state() == QAbstractSocket::UnconnectedState);
+    }
+
     void decodeLimits()
     {
         QVERIFY(!WebAvatar::decodeLimited(png(64, 64)).isNull());
@@ -136,7 +154,9 @@ private slots:
         QVERIFY(!avatar->hasPicture());
         // The same address again asks nothing more.
         m.event("answer_submitted", record);
-        settle(100);
+        drainEvents();
+        QVERIFY(!m.card("p")->avatar()->isLoading());
+        settle(m.app);
         QCOMPARE(m.count("GET", "/photos/p.png"), 1);
         for (const FakeBackend::Request &r : m.backend().requests())
             if (r.route == QLatin1String("/photos/p.png"))

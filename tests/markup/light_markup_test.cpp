@@ -76,6 +76,17 @@ private slots:
                                                  << "**|a:i";
         QTest::newRow("identifier underlined") << "__init__"
                                                << "init:u";
+        // Written before underscores were separated: still the text as typed.
+        QTest::newRow("stored snake case") << "snake___case__"
+                                           << "snake___case__";
+        QTest::newRow("blank to fill in") << "Javob: ____ ."
+                                          << "Javob: ____ .";
+        QTest::newRow("separated underscore before a marker") << "snake_\u200B__case__"
+                                                              << "snake_|case:u";
+        QTest::newRow("separated underscore after a marker") << "__a__\u200B_"
+                                                             << "a:u|_";
+        QTest::newRow("separator kept away from underscores") << "a\u200Bb"
+                                                              << "a\u200Bb";
     }
 
     void readsMarkup()
@@ -101,6 +112,12 @@ private slots:
         QTest::newRow("bold and italic") << "ab" << QList<int>{3, 3} << "***ab***";
         QTest::newRow("all three") << "a" << QList<int>{7} << "***__a__***";
         QTest::newRow("masks short of the text") << "abc" << QList<int>{1} << "**a**bc";
+        QTest::newRow("underscore before an underlined run")
+            << "snake_case" << QList<int>{0, 0, 0, 0, 0, 0, 4, 4, 4, 4} << "snake_\u200B__case__";
+        QTest::newRow("underscore after an underlined run") << "a_" << QList<int>{4, 0} << "__a__\u200B_";
+        QTest::newRow("underlined underscore first") << "_a" << QList<int>{4, 4} << "__\u200B_a__";
+        QTest::newRow("two plain underscores") << "a__b" << QList<int>{0, 0, 0, 0} << "a_\u200B_b";
+        QTest::newRow("underscore by a bold run") << "a_b" << QList<int>{1, 0, 0} << "**a**_b";
         QTest::newRow("empty") << "" << QList<int>{} << "";
     }
 
@@ -112,11 +129,12 @@ private slots:
         QCOMPARE(writeLightMarkup(text, masks), markup);
     }
 
-    // Reading what was written gives the same text and formats, for any text without markers.
+    // Reading what was written gives the same text and formats, for any text without asterisks.
     void readingInvertsWriting()
     {
         QRandomGenerator random(20261215);
-        const QString alphabet = QStringLiteral("abc xyz\n[]2;-");
+        // Underscores, and the invisible separator the writer puts between them, among the rest.
+        const QString alphabet = QStringLiteral("abc xyz\n[]2;-__\u200B");
         for (int round = 0; round < 20000; ++round) {
             const int length = random.bounded(0, 18);
             QString text;

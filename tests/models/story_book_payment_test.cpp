@@ -228,8 +228,8 @@ void JournalPaymentTest::readsAmount()
 void JournalPaymentTest::expiry()
 {
     const JournalPayment missing = JournalPayment::fromJson(j("{}"));
-    QTest::qWait(2);
-    QVERIFY(missing.isExpired());
+    // Expires as it is read: expired once the clock has moved on.
+    QTRY_VERIFY_WITH_TIMEOUT(missing.isExpired(), 10000);
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const JournalPayment plainDate =
         JournalPayment::fromJson(json::parse(QStringLiteral(R"({"validUntil":"%1"})").arg(today)));

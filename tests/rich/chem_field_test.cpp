@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QLabel>
 #include <QMimeData>
 #include <QTextBlock>
 
@@ -70,12 +71,16 @@ private slots:
             << ""
             << "T{centre}"
             << R"([{"insert":"T"},{"insert":"\n","attributes":{"align":"center"}}])";
-        QTest::newRow("stored plain text") << "H2O"
-                                           << "{end}"
-                                           << R"([{"insert":"H2O\n"}])";
+        // A caret move changes no text, so nothing is written; the first typed character is.
+        QTest::newRow("stored plain text, caret placed") << "H2O"
+                                                         << "{end}"
+                                                         << "H2O";
+        QTest::newRow("stored plain text, typed") << "H2O"
+                                                  << "{end}!"
+                                                  << R"([{"insert":"H2O!\n"}])";
         QTest::newRow("array that is no delta") << "[2, 5]"
-                                                << "{end}"
-                                                << R"([{"insert":"[2, 5]\n"}])";
+                                                << "{end}."
+                                                << R"([{"insert":"[2, 5].\n"}])";
     }
     void writesDeltaForms()
     {
@@ -147,9 +152,6 @@ private slots:
         QTest::newRow("empty array") << "[]";
         QTest::newRow("not JSON") << "[2; 5)";
         QTest::newRow("object") << R"({"insert":"x\n"})";
-        QTest::newRow("unknown embed") << R"([{"insert":{"image":"a.png"}},{"insert":"\n"}])";
-        QTest::newRow("insert of a number") << R"([{"insert":5}])";
-        QTest::newRow("attributes not an object") << R"([{"insert":"a\n","attributes":[1]}])";
     }
     void valuesThatAreNoDeltaLoadAsText()
     {
@@ -157,6 +159,51 @@ private slots:
         FieldStage s(stored);
         QCOMPARE(s.plain(), stored);
         QCOMPARE(s.controller.text(), stored);
+        QVERIFY(!s.field->showsTextOnly());
+        QVERIFY(!s.field->textOnlyNote()->isVisible());
+    }
+
+    // A delta of a shape the field does not write shows its text, never its JSON, says so, and
+    // stays stored byte for byte until the teacher changes the text.
+    void unreadDeltasShowTheirTextAndStayStored_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("justified line")
+            << R"([{"insert":"Kislota"},{"insert":"\n","attributes":{"align":"justify"}}])"
+            << "Kislota";
+        QTest::newRow("bold as a number") << R"([{"insert":"H2SO4","attributes":{"bold":1}},{"insert":"\n"}])"
+                                          << "H2SO4";
+        QTest::newRow("picture beside a formula")
+            << R"([{"insert":"x = "},{"insert":{"formula":"\\frac{1}{2}"}},{"insert":{"image":"a.png"}},{"insert":"\nikki\n"}])"
+            << "x = \nikki";
+        QTest::newRow("unknown embed alone") << R"([{"insert":{"image":"a.png"}},{"insert":"\n"}])"
+                                             << "";
+        QTest::newRow("insert of a number") << R"([{"insert":5}])"
+                                            << "";
+        QTest::newRow("attributes not an object") << R"([{"insert":"a\n","attributes":[1]}])"
+                                                  << "a";
+    }
+    void unreadDeltasShowTheirTextAndStayStored()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        FieldStage s(stored);
+        QCOMPARE(s.plain(), shown);
+        QVERIFY(s.field->showsTextOnly());
+        QVERIFY(s.field->textOnlyNote()->isVisible());
+        QCOMPARE(s.field->textOnlyNote()->text(), QStringLiteral("Faqat matni ko'rsatilmoqda"));
+        s.focus();
+        s.caretAt(0);
+        s.caretAt(s.field->document()->characterCount() - 1);
+        s.edit()->selectAll();
+        settle();
+        QCOMPARE(s.controller.text(), stored);
+        s.caretAt(s.field->document()->characterCount() - 1);
+        s.type(QStringLiteral("!"));
+        QCOMPARE(s.controller.text(), writeDelta(readDelta(s.controller.text()).value_or(Delta())));
+        QCOMPARE(deltaTextOrPlain(s.controller.text()), (shown + QStringLiteral("!")).trimmed());
+        QVERIFY(!s.field->textOnlyNote()->isVisible());
     }
 
     // The index modes convert the character just typed where the document says it went in, not

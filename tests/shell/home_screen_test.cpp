@@ -199,7 +199,7 @@ private slots:
         shell::ShellApp app(QStringLiteral("token-1"));
         HomeScreen *home = homeOf(app.waitForMain());
         QVERIFY(home);
-        QTest::qWait(200);
+        QVERIFY(networkIdle(*app.fixture.api));
         QCOMPARE(home->subscribersCard()->value(), QStringLiteral("0"));
         QCOMPARE(home->contentsCard()->value(), QStringLiteral("0"));
         QCOMPARE(home->subscribersCard()->label(), QStringLiteral("Jami obunachilar"));
@@ -717,7 +717,7 @@ private slots:
         backend.onJson("GET", "/mental-arifmetika/assignments", 500, Json::object());
         clock.fire(ArifmetikaLivingButton::kTickMs);
         QVERIFY(shell::waitUntil([&] { return !badge->isLoading(); }));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*app.fixture.api));
         QCOMPARE(badge->items().size(), 2);
     }
 
@@ -787,7 +787,7 @@ private slots:
         else if (status != 200)
             QVERIFY(shell::waitUntil([&] { return !snackText(app).isEmpty(); }));
         else
-            QTest::qWait(300);
+            QVERIFY(networkIdle(*app.fixture.api));
         int deletes = 0;
         for (const auto &request : app.fixture.backend.requests())
             deletes += request.method == QLatin1String("DELETE");
@@ -994,20 +994,19 @@ private slots:
         shell::ShellApp app(QStringLiteral("token-1"));
         HomeScreen *home = homeOf(app.waitForMain());
         LocaleController::instance().setLocale(language);
-        int requests = -1;
-        while (requests != app.fixture.backend.requestCount()) {
-            requests = app.fixture.backend.requestCount();
-            QTest::qWait(300);
-        }
+        QVERIFY(networkIdle(*app.fixture.api));
+        const int requests = app.fixture.backend.requestCount();
+        QElapsedTimer clock;
+        clock.start();
         if (key) {
             home->refreshButton()->setFocus();
             QTest::keyClick(home->refreshButton(), Qt::Key_F5);
         } else {
             home->refreshButton()->click();
         }
-        QTest::qWait(500);
-        QCOMPARE(snackText(app), QString());
-        QVERIFY(shell::waitUntil([&] { return snackText(app) == notice; }, 2000));
+        // Told after the pause, never before it.
+        QVERIFY(shell::waitUntil([&] { return snackText(app) == notice; }, 10000));
+        QVERIFY(clock.elapsed() >= HomeScreen::kRefreshDelayMs);
         QCOMPARE(app.fixture.backend.requestCount(), requests);
     }
 
@@ -1057,9 +1056,10 @@ private slots:
             QCOMPARE(static_cast<QPushButton *>(cards[i]->linkButton())->text(), QStringLiteral("Batafsil"));
             static_cast<QPushButton *>(cards[i]->linkButton())->click();
         }
-        QTest::qWait(100);
+        drainEvents();
         // Only the kit's schemes reach the launcher.
-        QCOMPARE(platform.opened, (QStringList{"https://tovrel.uz/news", "tg://resolve?domain=tovrel"}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            platform.opened, (QStringList{"https://tovrel.uz/news", "tg://resolve?domain=tovrel"}), 10000);
         // Crossing 720 switches the layout at once.
         app.window->resize(columns == 1 ? QSize(1280, 800) : QSize(600, 800));
         QVERIFY(shell::waitUntil([&] { return screen->columns() == (columns == 1 ? 2 : 1); }));

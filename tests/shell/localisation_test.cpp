@@ -6,12 +6,18 @@
 #include "screens/auth/login_screen.h"
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
 #include "screens/profil/profil_screen.h"
+#include "utils/export_file.h"
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -187,6 +193,53 @@ private slots:
         QCOMPARE(labelText(again, "languagePickerTitle"), QStringLiteral("Choose language"));
         QTest::keyClick(again, Qt::Key_Escape);
         QVERIFY(again->isClosed());
+    }
+
+    // The desktop's share step saves a copy where the teacher picks and then confirms it in the
+    // language in force.
+    void savedCopyIsConfirmedInTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("texts"); // title, then the two buttons
+        QTest::newRow("uz") << "uz" << QStringList{"Saqlandi", "Yopish", "Papkani ochish"};
+        QTest::newRow("en") << "en" << QStringList{"Saved", "Close", "Open folder"};
+    }
+    void savedCopyIsConfirmedInTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, texts);
+        shell::ShellApp app(std::nullopt, QSize(1280, 800), std::nullopt, language);
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("davomat_a.pdf"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 sample");
+        file.close();
+        Task<> sharing = exportfile::share(app.root, source, QStringLiteral("Davomat — mart"));
+        QFileDialog *picker = nullptr;
+        QTRY_VERIFY((picker = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *dialog = qobject_cast<QFileDialog *>(top); dialog && dialog->isVisible())
+                    return dialog;
+            return static_cast<QFileDialog *>(nullptr);
+        }()));
+        const QString target = folder.filePath(QStringLiteral("nusxa.pdf"));
+        picker->selectFile(target);
+        QMetaObject::invokeMethod(picker, "accept");
+        ModalLayer *confirm = nullptr;
+        QTRY_VERIFY((confirm = [&app] {
+            for (ModalLayer *layer : app.root->findChildren<ModalLayer *>())
+                if (!layer->isClosed() && layer->findChild<QLabel *>(QStringLiteral("dialogTitle")))
+                    return layer;
+            return static_cast<ModalLayer *>(nullptr);
+        }()));
+        QStringList shown{labelText(confirm, "dialogTitle")};
+        for (QPushButton *button : confirm->findChildren<QPushButton *>())
+            shown << button->text();
+        QCOMPARE(shown, texts);
+        confirm->findChildren<QPushButton *>().first()->click();
+        await(std::move(sharing));
+        QVERIFY(QFile::exists(target));
     }
 
     void mainScreenTextsFollowTheLanguage()

@@ -129,7 +129,7 @@ private slots:
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
         QCOMPARE(errorOf(login), error);
         QVERIFY(login->findChild<QWidget *>(QStringLiteral("errorBox"))->isVisible());
-        QTest::qWait(30);
+        QVERIFY(networkIdle(*app.fixture.api));
         QCOMPARE(app.fixture.backend.requestCount(), 0);
         // Any change in a field hides the box.
         QTest::keyClicks(login->passwordField()->edit(), QStringLiteral("x"));
@@ -173,11 +173,7 @@ private slots:
 
         // One main screen loads once: the journal groups from the new store set and from the
         // journal tab's first frame, the recent sales once.
-        int seen = -1;
-        while (seen != app.fixture.backend.requestCount()) {
-            seen = app.fixture.backend.requestCount();
-            QTest::qWait(500);
-        }
+        QVERIFY(networkIdle(*app.fixture.api));
         QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/contents/my/journal")), 2);
         QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/sales")), 1);
     }

@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(salesRequests, 1);
         // Not asked again when the tab is shown.
         main->selectTab(MainScreen::Income);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*app.fixture.api));
         int after = 0;
         for (const auto &request : app.fixture.backend.requests())
             after += request.route == QLatin1String("/sales");
@@ -322,7 +322,7 @@ private slots:
         QVERIFY(cancel && leave);
         QTest::mouseClick(confirm ? leave : cancel, Qt::LeftButton);
         if (!confirm) {
-            QTest::qWait(50);
+            QVERIFY(networkIdle(*app.fixture.api));
             QVERIFY(app.root->authState().teacher());
             QCOMPARE(app.find<MainScreen>(), main);
             return;

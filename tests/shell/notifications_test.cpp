@@ -70,11 +70,7 @@ struct Fixture {
         shell::waitUntil(
             [&] { return app.root->notificationState().items().size() == qsizetype(rows.size()); });
         // The start's loads settle first, so no late reload undoes what a test does.
-        int requests = -1;
-        while (requests != app.fixture.backend.requestCount()) {
-            requests = app.fixture.backend.requestCount();
-            QTest::qWait(300);
-        }
+        networkIdle(*app.fixture.api);
         app.fixture.backend.clearRequests();
     }
     QStringList sent(const char *method)
@@ -249,7 +245,7 @@ private slots:
         QVERIFY(f.screen->cards().at(0)->notification().isRead);
         // A read card sends nothing.
         QTest::mouseClick(f.screen->cards().at(1), Qt::LeftButton);
-        QTest::qWait(150);
+        QVERIFY(networkIdle(*f.app.fixture.api));
         QCOMPARE(f.sent("PATCH").size(), 1);
     }
 
@@ -272,7 +268,7 @@ private slots:
         auto *markAll = f.screen->findChild<QAbstractButton *>(QStringLiteral("markAllRead"));
         QTest::mouseClick(markAll, Qt::LeftButton);
         QVERIFY(f.app.fixture.backend.waitForRequests(patches.size()));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*f.app.fixture.api));
         QCOMPARE(f.sent("PATCH"), patches);
         QCOMPARE(f.screen->unreadCountOf(0), unreadLeft);
         QVERIFY(!markAll->isVisible());
@@ -298,7 +294,8 @@ private slots:
         QVERIFY(card);
         // A long press offers the actions.
         QTest::mousePress(card, Qt::LeftButton);
-        QTest::qWait(NotificationCard::kLongPressMs + 100);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.app.root->window()->findChild<ModalLayer *>(QStringLiteral("NotificationActions")), 10000);
         QTest::mouseRelease(card, Qt::LeftButton);
         auto *sheet = f.app.root->window()->findChild<ModalLayer *>(QStringLiteral("NotificationActions"));
         QVERIFY(sheet);
@@ -310,6 +307,25 @@ private slots:
         QVERIFY(f.app.fixture.backend.waitForRequests(1));
         QCOMPARE(f.sent("DELETE"), QStringList{"/notifications/" + id});
         QVERIFY(!idsOf(f.screen->cards()).contains(id));
+    }
+
+    // A deletion the backend refuses puts the card back and says why in red.
+    void refusedDeletionIsShown()
+    {
+        Fixture f(mixedRows());
+        f.app.fixture.backend.onPrefix("DELETE", "/notifications/", [](const FakeBackend::Request &) {
+            return FakeBackend::json(500, Json{{"message", "Server xatosi"}});
+        });
+        f.screen->tabBar()->setCurrentIndex(2);
+        f.screen->showActions(f.screen->cards().first()->notification());
+        auto *sheet = f.app.root->window()->findChild<ModalLayer *>(QStringLiteral("NotificationActions"));
+        QVERIFY(sheet);
+        sheet->findChild<QPushButton *>(QStringLiteral("actionDelete"))->click();
+        QLabel *bar = nullptr;
+        QTRY_VERIFY((bar = f.app.root->window()->findChild<QLabel *>(QStringLiteral("snackBar"))));
+        QVERIFY2(bar->text().startsWith(QStringLiteral("Xato: ")), qPrintable(bar->text()));
+        QCOMPARE(bar->property("background").value<QColor>(), QColor(0xEF, 0x44, 0x44));
+        QTRY_VERIFY(idsOf(f.screen->cards()).contains(QStringLiteral("o1")));
     }
 
     void markReadFromTheSheet()

@@ -3,17 +3,25 @@
 #include "shell_support.h"
 
 #include "screens/auth/pin_screen.h"
+#include "services/app_lock.h"
+#include "support/animation_clock.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 const QString kWrong = QStringLiteral("Noto'g'ri kod. Qayta urinib ko'ring.");
+// A record of the written shape; %1 is its round count.
+const char *const kSalt =
+    "pbkdf2-sha256$%1$AAAAAAAAAAAAAAAAAAAAAA==$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 
 // Presses the keypad's keys for `digits`, as a teacher does.
 void press(PinScreen *pin, const QString &digits)
@@ -84,6 +92,7 @@ private slots:
         PushedPin pushed(PinScreenMode::setup);
         PinScreen *pin = pushed.pin;
         enterCode(pin, "1234");
+        TestAnimationClock clock;
         enterCode(pin, "4321");
         QCOMPARE(pin->mode(), PinScreenMode::confirm);
         QVERIFY(pin->hasError());
@@ -91,7 +100,7 @@ private slots:
         QCOMPARE(pin->errorLine()->text(), kWrong);
         QVERIFY(!PinScreen::getPin(pushed.preferences()));
         // The error line stays until the next digit; the dots are all empty.
-        QTest::qWait(PinScreen::kShakeMs + 50);
+        clock.advance(PinScreen::kShakeMs + 50);
         QCOMPARE(pin->errorLine()->text(), kWrong);
         for (int i = 0; i < PinScreen::kCodeLength; ++i)
             QCOMPARE(pin->dotColor(i).rgba(), AppAccent::withOpacity(AppAccent::violet, 0.18).rgba());
@@ -109,15 +118,13 @@ private slots:
         PushedPin pushed(PinScreenMode::setup);
         PinScreen *pin = pushed.pin;
         enterCode(pin, "1234");
+        TestAnimationClock clock;
         press(pin, "9999");
-        QTest::qWait(PinScreen::kProcessDelayMs + 20);
-        QVERIFY(pin->hasError());
+        QTRY_VERIFY_WITH_TIMEOUT(pin->hasError(), 10000);
         double largest = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < PinScreen::kShakeMs) {
+        for (int at = 0; at < PinScreen::kShakeMs; at += TestAnimationClock::kFrameMs) {
+            clock.advance(TestAnimationClock::kFrameMs);
             largest = std::max(largest, std::abs(pin->shakeOffset()));
-            QTest::qWait(10);
         }
         QVERIFY2(largest > 1, qPrintable(QString::number(largest)));
         QVERIFY(largest <= 8);
@@ -220,6 +227,10 @@ private slots:
             << "pbkdf2-sha256$10$***$AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
         QTest::newRow("short digest") << "pbkdf2-sha256$10$AAAAAAAAAAAAAAAAAAAAAA==$AAAA";
         QTest::newRow("too many parts") << "pbkdf2-sha256$10$AA==$AA==$AA==";
+        // Well formed, but with a round count far from the written one.
+        QTest::newRow("two million rounds") << QString(kSalt).arg(2000000);
+        QTest::newRow("fifty million rounds") << QString(kSalt).arg(50000000);
+        QTest::newRow("a thousand rounds") << QString(kSalt).arg(1000);
     }
     void unreadableRecordCountsAsNoCode()
     {
@@ -234,6 +245,74 @@ private slots:
                                  8000);
         QVERIFY(!app.findChild<PinScreen *>());
         QVERIFY(!fixture.preferences.contains("app_pin_code"));
+    }
+
+    // A round count out of range is never digested: a check against fifty million rounds would take
+    // minutes; it reads as unreadable and fails at once. The written count reads.
+    void roundCountsOutOfRangeNeverRun_data()
+    {
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("fifty million") << 50000000 << false;
+        QTest::newRow("two million") << 2000000 << false;
+        QTest::newRow("the written count") << 120000 << true;
+    }
+    void roundCountsOutOfRangeNeverRun()
+    {
+        QFETCH(int, rounds);
+        QFETCH(bool, readable);
+        const QString record = QString(kSalt).arg(rounds);
+        QCOMPARE(app_lock::isReadable(record), readable);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!app_lock::recordMatches(record, QStringLiteral("1234")));
+        if (!readable)
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // The digest is worked out on a worker: the keypad shows its busy state, takes no keys and the
+    // window keeps answering meanwhile; the answer then comes as before.
+    void codeIsCheckedOffTheWindowsThread()
+    {
+        PushedPin pushed(PinScreenMode::change);
+        PinScreen::setPin(pushed.preferences(), "2580");
+        PinScreen *pin = pushed.pin;
+        QTRY_VERIFY(pin->isVisible());
+        bool sawBusy = false;
+        bool keysTakenWhileBusy = false;
+        qint64 worst = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        QTimer watch;
+        watch.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            worst = std::max(worst, now - last);
+            last = now;
+            if (!pin->isBusy())
+                return;
+            sawBusy = true;
+            QTest::mouseClick(pin->key(9), Qt::LeftButton);
+            keysTakenWhileBusy = keysTakenWhileBusy || pin->key(9)->isEnabled() || pin->typed() != "2580";
+        });
+        press(pin, "2580");
+        last = clock.elapsed();
+        watch.start(2);
+        QTRY_COMPARE_WITH_TIMEOUT(pin->mode(), PinScreenMode::setup, 20000);
+        watch.stop();
+        QVERIFY(sawBusy);
+        QVERIFY(!keysTakenWhileBusy);
+        QVERIFY(!pin->isBusy());
+        QVERIFY(pin->key(1)->isEnabled());
+        QVERIFY(pin->typed().isEmpty());
+        // The digest alone takes a fifth of a second or more.
+        const QString record = *PinScreen::getPin(pushed.preferences());
+        QElapsedTimer digest;
+        digest.start();
+        QVERIFY(app_lock::recordMatches(record, QStringLiteral("2580")));
+        QVERIFY2(worst < std::max<qint64>(digest.elapsed() * 3 / 4, 100),
+                 qPrintable(QStringLiteral("held %1 ms, digest %2 ms").arg(worst).arg(digest.elapsed())));
     }
 
     void twoSetupsOfOneCodeStoreDifferentDigests()

@@ -214,7 +214,7 @@ private slots:
             registration.tick();
         QTest::keyClick(registration.screen->confirmationField()->edit(), Qt::Key_Return);
         QCOMPARE(registration.screen->errorText().value_or(QString()), error);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*registration.app.fixture.api));
         QCOMPARE(registration.app.root->navigator()->top(), registration.screen.data());
         QCOMPARE(requestsTo(registration.app.fixture.backend, QStringLiteral("/telegram/register/init")), 0);
         // Any change of a field hides the error box.
@@ -253,7 +253,7 @@ private slots:
         // Going back without a code shows nothing and keeps the form.
         QTest::keyClick(registration.waitForConfirmation(), Qt::Key_Escape);
         QTRY_COMPARE(registration.app.root->navigator()->top(), registration.screen.data());
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*registration.app.fixture.api));
         QVERIFY(!registration.screen->errorText());
         QVERIFY(!registration.screen->isSending());
         QCOMPARE(registration.screen->phoneField()->edit()->text(), typed);
@@ -305,7 +305,7 @@ private slots:
         // Back does nothing at the first choice.
         const int depth = registration.app.root->navigator()->depth();
         QTest::keyClick(choice, Qt::Key_Escape);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*registration.app.fixture.api));
         QCOMPARE(registration.app.root->navigator()->depth(), depth);
         QCOMPARE(registration.app.root->navigator()->top(), choice);
 

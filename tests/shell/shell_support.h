@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/app_fixture.h"
+#include "support/settled.h"
 
 #include "l10n/locale_controller.h"
 #include "root/tovrel_teacher_app.h"

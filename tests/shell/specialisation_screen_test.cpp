@@ -103,7 +103,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, columns);
         Pushed pushed(true, QSize(width, 800));
-        QTest::qWait(50);
+        drainEvents();
         const auto cards = pushed.screen->cards();
         const QRect first = cards[0]->geometry();
         for (int i = 1; i < columns; ++i) {
@@ -172,8 +172,8 @@ private slots:
         QFETCH(bool, isChange);
         Pushed pushed(isChange);
         QTest::keyClick(pushed.screen, Qt::Key_Escape);
-        QTest::qWait(50);
-        QCOMPARE(pushed.closed, isChange);
+        drainEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(pushed.closed, isChange, 10000);
         QVERIFY(!pushed.result.isValid());
     }
 

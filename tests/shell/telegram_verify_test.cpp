@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -163,7 +165,7 @@ private slots:
         });
         QVERIFY(pushed.settled());
         QVERIFY(shell::waitUntil([&] { return statusRequests(pushed.backend()) == 1; }, 4000));
-        QTest::qWait(150);
+        QVERIFY(networkIdle(*pushed.app.fixture.api));
         TelegramVerifyScreen *screen = pushed.screen;
         QCOMPARE(screen->isCodeSent(), sent);
         QCOMPARE(screen->isPolling(), polling);
@@ -219,7 +221,15 @@ private slots:
         Pushed pushed(Json{{"botEnabled", true}}, Json{{"otpSent", true}});
         QVERIFY(pushed.settled());
         QVERIFY(pushed.screen->isPolling());
-        QTest::qWait(TelegramVerifyScreen::kPollMs + 600);
+        // A tick of the poll's timer has run its slot (connected before the spy).
+        QTimer *poll = nullptr;
+        for (QTimer *timer : pushed.screen->findChildren<QTimer *>())
+            if (timer->interval() == TelegramVerifyScreen::kPollMs)
+                poll = timer;
+        QVERIFY(poll);
+        QSignalSpy ticks(poll, &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 1, TelegramVerifyScreen::kPollMs + 10000);
+        QVERIFY(networkIdle(*pushed.app.fixture.api));
         QCOMPARE(statusRequests(pushed.backend()), 0);
         QVERIFY(pushed.screen->openBotButton()->isVisible());
     }
@@ -317,19 +327,22 @@ private slots:
     void leavingMidPollStopsEverything()
     {
         Pushed pushed(started());
-        pushed.backend().onPrefix("GET", kStatus, [](const FakeBackend::Request &) {
-            auto response = FakeBackend::json(200, {{"otpSent", true}});
-            response.delayMs = 700;
-            return response;
+        auto held = std::make_shared<ReplyGate>();
+        pushed.backend().onPrefix("GET", kStatus, [held](const FakeBackend::Request &) {
+            held->wait();
+            return FakeBackend::json(200, {{"otpSent", true}});
         });
         QVERIFY(pushed.settled());
         QVERIFY(shell::waitUntil([&] { return statusRequests(pushed.backend()) == 1; }, 4000));
         QTest::keyClick(pushed.screen, Qt::Key_Escape);
         QTRY_VERIFY(pushed.closed);
         QVERIFY(!pushed.result.isValid());
-        QTest::qWait(TelegramVerifyScreen::kPollMs * 2 + 300);
+        held->open();
+        // The poll's timer is the screen's: with the screen gone and the open request answered,
+        // nothing more is asked.
+        QTRY_VERIFY_WITH_TIMEOUT(!pushed.screen, 10000);
+        QVERIFY(networkIdle(*pushed.app.fixture.api));
         QCOMPARE(statusRequests(pushed.backend()), 1);
-        QVERIFY(!pushed.screen);
     }
 
     // The bot link opens through the one list of schemes.
@@ -357,9 +370,9 @@ private slots:
         Pushed pushed(Json{{"code", "r"}, {"deepLink", link.toStdString()}}, Json{{"otpSent", false}});
         QVERIFY(pushed.settled());
         QTest::mouseClick(pushed.screen->openBotButton(), Qt::LeftButton);
-        QTest::qWait(150);
-        QCOMPARE(FakeLauncher::opened.size(), reachesLauncher ? 1 : 0);
-        QCOMPARE(snackText(pushed.app.window.get()), snack);
+        drainEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(FakeLauncher::opened.size(), reachesLauncher ? 1 : 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(pushed.app.window.get()), snack, 10000);
         QVERIFY(!pushed.screen->errorText());
     }
 

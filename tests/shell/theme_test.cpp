@@ -102,11 +102,8 @@ private slots:
         const auto *teacher = &*app.root->authState().teacher();
         const int depth = app.root->navigator()->depth();
         // The start's loads settle first; the theme switch itself must add none.
-        int requests = -1;
-        while (requests != app.fixture.backend.requestCount()) {
-            requests = app.fixture.backend.requestCount();
-            QTest::qWait(500); // long enough for a chained reload on a loaded machine
-        }
+        QVERIFY(networkIdle(*app.fixture.api));
+        const int requests = app.fixture.backend.requestCount();
 
         QElapsedTimer clock;
         clock.start();
@@ -131,7 +128,7 @@ private slots:
         QCOMPARE(main->currentIndex(), int(MainScreen::Assistant));
         QCOMPARE(app.root->navigator()->depth(), depth);
         QCOMPARE(&*app.root->authState().teacher(), teacher);
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*app.fixture.api));
         QCOMPARE(app.fixture.backend.requestCount(), requests);
         saveScreenshot(app.window.get(), QStringLiteral("shell_theme_dark"));
     }

@@ -3,6 +3,7 @@
 #include "state/guruh_state.h"
 #include "state/lesson_state.h"
 #include "state/notification_state.h"
+#include "state/row_reader.h"
 #include "support/content_rows.h"
 #include "support/test_main.h"
 
@@ -10,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 using namespace stores;
@@ -29,6 +32,33 @@ Json groupRows(int count)
         Json row = J(R"({"type":"journal_class","data":{"students":[],"attendanceDates":[]}})");
         row["id"] = "g" + std::to_string(i);
         row["title"] = "Guruh " + std::to_string(i);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Groups with `days` marked days of `pupils` pupils each: few rows, yet megabytes of text.
+Json markedGroupRows(int count, int days, int pupils)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json attendance = Json::object();
+        Json dates = Json::array();
+        for (int d = 0; d < days; ++d) {
+            const std::string date = "2024-" + std::to_string(1 + d / 28 % 12) + "-" +
+                                     std::to_string(1 + d % 28) + "-" + std::to_string(d);
+            Json marks = Json::object();
+            for (int p = 0; p < pupils; ++p)
+                marks["pupil" + std::to_string(p)] = p % 3 == 0 ? "Y" : "B";
+            attendance[date] = std::move(marks);
+            dates.push_back(date);
+        }
+        Json row = Json::object();
+        row["id"] = "g" + std::to_string(i);
+        row["type"] = "journal_class";
+        row["title"] = "Guruh " + std::to_string(i);
+        row["data"] =
+            Json{{"students", Json::array()}, {"attendanceDates", dates}, {"attendance", attendance}};
         rows.push_back(std::move(row));
     }
     return rows;
@@ -152,7 +182,7 @@ private slots:
         QVERIFY(!await(f.api->readJournalCache()));
         GuruhState state(*f.api, QStringLiteral("default"));
         QSignalSpy changed(&state, &GuruhState::changed);
-        settle();
+        QVERIFY(settle(*f.api));
         QVERIFY(state.items().isEmpty() && !state.loadedFromCache());
         QCOMPARE(changed.count(), 0);
     }
@@ -212,7 +242,7 @@ private slots:
         QVERIFY(!state.loadedOnce() && !state.hasError());
         QCOMPARE(state.items().size(), 3000);
         QCOMPARE(state.items().last().name, QStringLiteral("Guruh 2999"));
-        settle();
+        QVERIFY(settle(*f.api));
         QCOMPARE(changed.count(), 1);
     }
 
@@ -227,7 +257,7 @@ private slots:
         GuruhState state(*f.api, QStringLiteral("default"));
         QTimer::singleShot(0, &state, [&state] { state.load(); });
         QTRY_VERIFY(state.loadedOnce());
-        settle(500);
+        QVERIFY(settle(*f.api));
         QCOMPARE(groupNames(state), (QStringList{"g0:Guruh 0", "g1:Guruh 1"}));
     }
 
@@ -296,6 +326,80 @@ private slots:
         QCOMPARE(mark("g5", "s1", "2024-05-02"), QStringLiteral("B"));
         QCOMPARE(mark("g7", "s2", "2024-05-03"), QStringLiteral("Y"));
         QVERIFY(state.find(QStringLiteral("g7"))->attendanceDates.contains(QStringLiteral("2024-05-03")));
+    }
+
+    // What decides is the weight of a list, not its rows: forty groups with their marks are read,
+    // and their cache is turned into text, written and synced, on a worker; a light list is still
+    // read at once on the loop's thread and kept in the INI file.
+    void heavyListsUnderTheRowCountLeaveTheLoop_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<bool>("heavy");
+        QTest::newRow("forty groups with sixty marked days") << 60 << true;
+        QTest::newRow("forty groups without marks") << 0 << false;
+    }
+    void heavyListsUnderTheRowCountLeaveTheLoop()
+    {
+        QFETCH(int, days);
+        QFETCH(bool, heavy);
+        constexpr int kGroups = 40;
+        ApiFixture f(kToken);
+        const Json rows = markedGroupRows(kGroups, days, 25);
+        QCOMPARE(records::isHeavy(rows), heavy);
+
+        std::atomic<QThread *> readOn = nullptr;
+        auto reader = [&readOn](const Json &list) {
+            readOn = QThread::currentThread();
+            return int(list.size());
+        };
+        QCOMPARE(await(records::read(rows, reader)), kGroups);
+        QCOMPARE(readOn.load() != QThread::currentThread(), heavy);
+
+        std::atomic<QThread *> writtenOn = nullptr;
+        f.preferences.watchWrites([&writtenOn](const QString &) { writtenOn = QThread::currentThread(); });
+        f.backend.onJson("GET", "/contents/my/journal", 200, rows);
+        await(f.api->getJournalClasses());
+        if (heavy) {
+            QTRY_VERIFY(writtenOn.load());
+            QVERIFY(writtenOn.load() != QThread::currentThread());
+            QVERIFY(f.preferences.valueFile(kJournalKey));
+        } else {
+            QVERIFY(!writtenOn.load());
+            QVERIFY(!f.preferences.valueFile(kJournalKey));
+        }
+        f.preferences.watchWrites({});
+
+        // The store ends with every group and every mark either way.
+        GuruhState state(*f.api, QStringLiteral("default"));
+        await(state.load());
+        QCOMPARE(state.items().size(), kGroups);
+        QCOMPARE(state.items().last().attendanceDates.size(), days);
+        if (heavy)
+            QCOMPARE(state.items().last().attendance.size(), days);
+    }
+
+    // A load overtaken by a later one lets go of what it brought without the loop's thread.
+    void anOvertakenHeavyLoadLeavesTheLoop()
+    {
+        ApiFixture f(kToken);
+        const QByteArray heavy = QByteArray::fromStdString(markedGroupRows(40, 60, 25).dump());
+        const QByteArray light = QByteArray::fromStdString(groupRows(2).dump());
+        auto served = std::make_shared<std::atomic<int>>(0);
+        f.backend.on("GET", "/contents/my/journal", [heavy, light, served](const FakeBackend::Request &) {
+            FakeBackend::Response response;
+            // The first reply comes once the second load has started.
+            response.body = (*served)++ == 0 ? heavy : light;
+            response.delayMs = response.body == heavy ? 300 : 0;
+            return response;
+        });
+        GuruhState state(*f.api, QStringLiteral("default"));
+        Task<> first = state.load();
+        QTRY_COMPARE(f.backend.requestCount(), 1);
+        Task<> second = state.load();
+        const qint64 worst = worstLatenessWhile([&] { return first.isDone() && second.isDone(); });
+        QVERIFY(first.isDone() && second.isDone());
+        QCOMPARE(groupNames(state), (QStringList{"g0:Guruh 0", "g1:Guruh 1"}));
+        QVERIFY2(worst < 250, qPrintable(QStringLiteral("the loop was held for %1 ms").arg(worst)));
     }
 
     // Big replies are read and turned into records off the event loop's thread: a timer keeps

@@ -57,7 +57,7 @@ private slots:
         vazifa->deleteLater();
         profil->deleteLater();
         QTRY_VERIFY(!guruh && !vazifa && !profil);
-        settle(600);
+        QVERIFY(settle(*f.api));
         QVERIFY(!f.preferences.contains(QStringLiteral("default_p_firstName")));
     }
 
@@ -81,7 +81,7 @@ private slots:
         delete notifications;
         delete daromad;
         delete promo;
-        settle(600); // the replies arrive into coroutines whose stores are gone
+        QVERIFY(settle(*f.api)); // the replies arrive into coroutines whose stores are gone
     }
 };
 

@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(state->firstName(), QStringLiteral("New"));
         QCOMPARE(state->profession(), QStringLiteral("Fizik"));
         QVERIFY(!f.preferences.contains(QStringLiteral("default_p_firstName")));
-        settle();
+        QVERIFY(settle(*f.api));
         QCOMPARE(spy.count(), 0);
     }
 
@@ -89,7 +89,7 @@ private slots:
         ProfilFixture f(std::nullopt);
         auto state = f.make();
         await(state->reload());
-        settle(50);
+        QVERIFY(settle(*f.api));
         QCOMPARE(f.backend.requestCount(), 0);
     }
 
@@ -118,7 +118,7 @@ private slots:
         QSignalSpy spy(state.get(), &ProfilState::changed);
         state->updateProfile(false, first, last);
         QCOMPARE(spy.count(), 1);
-        settle();
+        QVERIFY(settle(*f.api));
         const auto patches = requestsTo(f.backend, "PATCH", "/auth/profile");
         QCOMPARE(patches.size(), sent ? 1 : 0);
         QCOMPARE(f.names.size(), sent ? 1 : 0);
@@ -144,7 +144,7 @@ private slots:
                  std::optional<QString>(QStringLiteral("data:image/jpeg;base64,UE5HREFUQQ==")));
         QVERIFY(f.backend.waitForRequests(1));
         JCOMPARE(f.backend.requests()[0].json()["photoBase64"], Json("data:image/jpeg;base64,UE5HREFUQQ=="));
-        settle();
+        QVERIFY(settle(*f.api));
 
         state->updateProfile(false, {}, {}, dir.filePath(QStringLiteral("missing.jpg")));
         QCOMPARE(state->photoUrl(), std::optional<QString>(dir.filePath(QStringLiteral("missing.jpg"))));

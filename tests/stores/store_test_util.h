@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/app_fixture.h"
+#include "support/settled.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -28,9 +29,9 @@ inline QList<FakeBackend::Request> requestsTo(const FakeBackend &backend, const 
 }
 
 // Lets requests that nothing awaits reach the backend and their replies come back.
-inline void settle(int ms = 150)
+inline bool settle(const ApiService &api)
 {
-    QTest::qWait(ms);
+    return networkIdle(api);
 }
 
 } // namespace stores

@@ -104,7 +104,7 @@ private slots:
 
         ApiFixture signedOut;
         VazifaState idle(*signedOut.api, QStringLiteral("matematika"));
-        settle(50);
+        QVERIFY(settle(*signedOut.api));
         QCOMPARE(signedOut.backend.requestCount(), 0);
     }
 

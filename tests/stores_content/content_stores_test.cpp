@@ -10,6 +10,7 @@
 #include "state/story_state.h"
 #include "state/test_state.h"
 #include "state/test_toplam_state.h"
+#include "support/settled.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -401,7 +402,7 @@ private slots:
         QVERIFY(result);
         QVERIFY2(result->startsWith(startsWith), qPrintable(*result));
         if (!reloads) {
-            QTest::qWait(150);
+            QVERIFY(networkIdle(*f.api));
             QVERIFY(store.lessons().isEmpty());
             QCOMPARE(spy.count(), 0);
             QCOMPARE(f.backend.requestCount(), 1);

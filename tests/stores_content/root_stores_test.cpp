@@ -23,6 +23,7 @@
 #include "state/test_toplam_state.h"
 #include "state/vazifa_natija_state.h"
 #include "state/vazifa_state.h"
+#include "support/settled.h"
 #include "widgets/navigator.h"
 #include "widgets/providers.h"
 
@@ -82,7 +83,7 @@ private slots:
         TovrelTeacherApp app(f.preferences, *f.api);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        QTest::qWait(300);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(f.backend.requestCount(), 0);
         QCOMPARE(app.setKey(), QStringLiteral("fizika"));
         // Every store is reachable all the same, the book store without a key.
@@ -111,7 +112,7 @@ private slots:
         app.resize(900, 700);
         app.show();
         QTRY_VERIFY(qobject_cast<MainScreen *>(app.navigator()->top()) || app.findChild<MainScreen *>());
-        QTest::qWait(500);
+        QVERIFY(networkIdle(*f.api));
 
         // Two sets: one made at start, one when the restore succeeded; each tells the subject
         // and loads everything once. The nine content stores share one request per set; the
@@ -138,7 +139,7 @@ private slots:
         TovrelTeacherApp app(f.preferences, *f.api);
         app.show();
         QTRY_VERIFY(app.findChild<MainScreen *>());
-        QTest::qWait(300);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(app.setKey(), QStringLiteral("default"));
         QCOMPARE(countOf(f.backend, "PATCH", "/auth/subject"), 0);
         QCOMPARE(countOf(f.backend, "GET", "/contents/my"), 2);
@@ -151,11 +152,11 @@ private slots:
         TovrelTeacherApp app(f.preferences, *f.api);
         app.show();
         QTRY_VERIFY(app.findChild<MainScreen *>());
-        QTest::qWait(200);
+        QVERIFY(networkIdle(*f.api));
         QPointer<CourseState> before = app.storeSet().course();
         f.backend.clearRequests();
         app.authState().updateLocalName("Vali", "Aliyev");
-        QTest::qWait(200);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(app.storeSet().course(), before.data());
         QCOMPARE(countOf(f.backend, "GET", "/contents/my"), 0);
     }
@@ -185,7 +186,7 @@ private slots:
         QVERIFY(!app.storeSet().course()->loadedOnce());
         QTRY_VERIFY(!before); // dropped later, not kept
         QCOMPARE(findProvided<CourseState>(screenOf(app)), app.storeSet().course());
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(countOf(f.backend, "GET", "/contents/my"), 0);
     }
 };

@@ -18,6 +18,7 @@
 #include "state/test_state.h"
 #include "state/test_toplam_state.h"
 #include "state/vazifa_state.h"
+#include "support/settled.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -30,13 +31,14 @@ using namespace stores_test;
 
 namespace {
 
-// Every GET and the subject PATCH answer only after a while; the contents hold one row of each
-// kind, so a reply that landed in the wrong store would show.
+// Every GET and the subject PATCH hang until the test lets them answer; the contents hold one row
+// of each kind, so a reply that landed in the wrong store would show.
 struct SlowBackend {
     std::shared_ptr<std::atomic<int>> received = std::make_shared<std::atomic<int>>(0);
     std::shared_ptr<std::atomic<int>> answered = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<ReplyGate> gate = std::make_shared<ReplyGate>();
 
-    void install(FakeBackend &backend, int delayMs)
+    void install(FakeBackend &backend)
     {
         Json contents =
             Json::array({row("c1", "course", courseData("K")),
@@ -50,10 +52,10 @@ struct SlowBackend {
                          row("s1", "story", {{"title", "S"}})});
         Json journal =
             Json::array({row("g1", "journal_class", {{"name", "7-A"}, {"students", Json::array()}})});
-        auto slow = [received = received, answered = answered, delayMs, contents,
+        auto slow = [received = received, answered = answered, gate = gate, contents,
                      journal](const FakeBackend::Request &request) {
             ++*received;
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            gate->wait();
             FakeBackend::Response response;
             if (request.route == QLatin1String("/contents/my"))
                 response = FakeBackend::json(200, contents);
@@ -71,14 +73,12 @@ struct SlowBackend {
         backend.onPrefix("PATCH", "/", slow);
     }
 
-    // Until every request received was answered, and the replies had time to arrive.
-    bool settle()
+    // Lets the requests answer, until every request the client sent was answered and its reply
+    // arrived.
+    bool settle(const ApiService &api)
     {
-        QTest::qWait(50);
-        if (!QTest::qWaitFor([this] { return answered->load() == received->load(); }, 10000))
-            return false;
-        QTest::qWait(300);
-        return true;
+        gate->open();
+        return networkIdle(api) && answered->load() == received->load();
     }
 };
 
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(set.profil()->subjectKey(), QStringLiteral("default"));
         LongLived longLived(*f.api);
         set.start(QString(), longLived.stores());
-        QTest::qWait(50);
+        QVERIFY(networkIdle(*f.api));
         QCOMPARE(f.backend.requestCount(), 0);
     }
 
@@ -139,7 +139,7 @@ private slots:
         QFETCH(bool, signOut);
         ApiFixture f(QStringLiteral("tok"));
         SlowBackend slow;
-        slow.install(f.backend, 400);
+        slow.install(f.backend);
         LongLived longLived(*f.api);
         QList<std::pair<QString, QString>> names;
         auto onName = [&names](QString first, QString last) { names.append({first, last}); };
@@ -158,7 +158,7 @@ private slots:
         for (const QPointer<QObject> &store : old)
             QVERIFY2(!store, "a dropped store outlived its set");
 
-        QVERIFY(slow.settle());
+        QVERIFY(slow.settle(*f.api));
         flushDeletes();
         if (signOut) {
             QVERIFY(set->course()->courses().isEmpty());
@@ -184,7 +184,7 @@ private slots:
         }
         set.reset();
         flushDeletes();
-        QVERIFY(slow.settle());
+        QVERIFY(slow.settle(*f.api));
     }
 
     // A create answered after its store was dropped changes nothing and does not crash.

@@ -146,4 +146,37 @@ inline Json book(const std::string &id, const std::string &title, Common c = {},
     return row;
 }
 
+// The kinds a library holds, in the order `ofKind` makes them.
+inline constexpr int kKinds = 9;
+
+// A row of kind `kind` (0 to kKinds - 1: course, lesson, test, collection, live test,
+// advertisement, article, book, story), so one list holds every kind the stores read.
+inline Json ofKind(int kind, const std::string &id, const std::string &title, const Common &c, int views = 0)
+{
+    switch (kind) {
+    case 0:
+        return course(id, title, c);
+    case 1:
+        return lesson(id, title, c);
+    case 2:
+        return test(id, title, c, 10);
+    case 3:
+        return toplam(id, title, c, 3);
+    case 4:
+        return jonli(id, title, c);
+    case 5:
+        return advert(id, title, c, nullptr, "all", "Chegirma");
+    case 6:
+        return article(id, title, c, 0);
+    case 7:
+        return book(id, title, c);
+    default: {
+        Json story =
+            wrap(id, "story", title, c, Json{{"emoji", "📷"}, {"mediaType", "image"}, {"views", views}});
+        story["createdAt"] = c.createdAt;
+        return story;
+    }
+    }
+}
+
 } // namespace content_rows

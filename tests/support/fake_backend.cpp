@@ -9,6 +9,23 @@
 #include <mutex>
 #include <thread>
 
+namespace {
+
+std::mutex filterMutex;
+FakeBackend::ReplyFilter &replyFilter()
+{
+    static FakeBackend::ReplyFilter filter;
+    return filter;
+}
+
+} // namespace
+
+void FakeBackend::setReplyFilter(ReplyFilter filter)
+{
+    std::lock_guard lock(filterMutex);
+    replyFilter() = std::move(filter);
+}
+
 struct FakeBackend::Impl {
     httplib::Server server;
     std::thread thread;
@@ -20,24 +37,24 @@ struct FakeBackend::Impl {
 
     Response dispatch(const Request &request)
     {
-        Handler handler;
+        const QString key = request.method + QLatin1Char(' ') + request.route;
+        QList<Handler> candidates;
         {
             std::lock_guard lock(mutex);
             received.append(request);
-            const QString key = request.method + QLatin1Char(' ') + request.route;
-            handler = routes.value(key);
-            if (!handler) {
-                for (const auto &[prefix, candidate] : prefixes) {
-                    if ((request.method + QLatin1Char(' ') + request.route).startsWith(prefix))
-                        handler = candidate;
-                }
+            if (const Handler exact = routes.value(key))
+                candidates.append(exact);
+            for (auto it = prefixes.crbegin(); it != prefixes.crend(); ++it) {
+                if (key.startsWith(it->first))
+                    candidates.append(it->second);
             }
         }
-        if (!handler)
-            return json(404,
-                        {{"message", "no route for " +
-                                         (request.method + QLatin1Char(' ') + request.route).toStdString()}});
-        return handler(request);
+        for (const Handler &handler : candidates) {
+            Response response = handler(request);
+            if (!response.passed)
+                return response;
+        }
+        return json(404, {{"message", "no route for " + key.toStdString()}});
     }
 };
 
@@ -78,7 +95,16 @@ FakeBackend::FakeBackend(int port) : m_impl(std::make_unique<Impl>())
             request.parts.append(
                 Part{QString::fromStdString(file.name), QString::fromStdString(file.filename),
                      QString::fromStdString(file.content_type), QByteArray::fromStdString(file.content)});
-        const Response response = impl->dispatch(request);
+        Response response = impl->dispatch(request);
+        if (response.contentType.startsWith("application/json")) {
+            ReplyFilter filter;
+            {
+                std::lock_guard lock(filterMutex);
+                filter = replyFilter();
+            }
+            if (filter)
+                response.body = filter(response.body);
+        }
         if (response.delayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(response.delayMs));
         out.status = response.status;
@@ -149,6 +175,24 @@ void FakeBackend::onPrefix(const QString &method, const QString &prefix, Handler
 {
     std::lock_guard lock(m_impl->mutex);
     m_impl->prefixes.append({method + QLatin1Char(' ') + prefix, std::move(handler)});
+}
+
+FakeBackend::Response FakeBackend::passOn()
+{
+    Response response = json(404, {{"message", "Not found"}});
+    response.passed = true;
+    return response;
+}
+
+QStringList FakeBackend::routes() const
+{
+    std::lock_guard lock(m_impl->mutex);
+    QStringList list = m_impl->routes.keys();
+    for (const auto &[prefix, handler] : m_impl->prefixes)
+        list.append(prefix + QLatin1Char('*'));
+    list.sort();
+    list.removeDuplicates();
+    return list;
 }
 
 QList<FakeBackend::Request> FakeBackend::requests() const

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMultiMap>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +42,8 @@ public:
         int delayMs = 0;
         // Further headers, e.g. the Location of a redirect.
         QList<std::pair<QByteArray, QByteArray>> headers = {};
+        // Set by passOn(): the handler does not hold what was asked for.
+        bool passed = false;
     };
 
     using Handler = std::function<Response(const Request &)>;
@@ -58,8 +61,14 @@ public:
     void onJson(const QString &method, const QString &route, int status, const nlohmann::ordered_json &body);
     void onText(const QString &method, const QString &route, int status, const QByteArray &body,
                 const QByteArray &contentType = "text/plain");
-    // Routes whose path starts with a prefix, for ids at the end.
+    // Routes whose path starts with a prefix, for ids at the end. The prefix route added last is
+    // asked first; one that answers passOn() hands the request to the one added before it.
     void onPrefix(const QString &method, const QString &prefix, Handler handler);
+    // What a handler answers for a request it does not hold, so that several families of sample
+    // data can serve ids under one prefix; a request nobody holds gets 404.
+    static Response passOn();
+    // "METHOD /route" of every exact route and "METHOD /prefix*" of every prefix route.
+    QStringList routes() const;
 
     QList<Request> requests() const;
     int requestCount() const;
@@ -68,6 +77,11 @@ public:
     bool waitForRequests(int count, int timeoutMs = 5000) const;
 
     static Response json(int status, const nlohmann::ordered_json &body);
+
+    // Rewrites the body of every JSON reply of every backend in the process (none by default),
+    // e.g. to make each name look like markup.
+    using ReplyFilter = std::function<QByteArray(const QByteArray &body)>;
+    static void setReplyFilter(ReplyFilter filter);
 
 private:
     struct Impl;

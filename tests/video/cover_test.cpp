@@ -3,6 +3,7 @@
 #include "video_support.h"
 
 #include "screens/video/cover_section.h"
+#include "support/settled.h"
 #include "widgets/modal_layer.h"
 #include "widgets/web_image.h"
 
@@ -179,7 +180,7 @@ private slots:
         QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("cancelAction")),
                           Qt::LeftButton);
         QTRY_VERIFY(!timeDialog(&stage.window));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*stage.fixture.api));
         QCOMPARE(stage.fixture.backend.requestCount(), 0);
         QVERIFY(!screen->isCoverLoading());
     }
@@ -234,7 +235,9 @@ private slots:
     {
         QTemporaryDir folder;
         const QString big = folder.filePath(QStringLiteral("big.png"));
-        QImage(2000, 1000, QImage::Format_RGB32).save(big);
+        QImage picture(2000, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(big);
         const QString text = folder.filePath(QStringLiteral("notes.png"));
         QFile notes(text);
         QVERIFY(notes.open(QIODevice::WriteOnly));

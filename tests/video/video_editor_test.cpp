@@ -10,9 +10,11 @@
 #include "widgets/premium_controls.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 using namespace video;
 
@@ -116,19 +118,26 @@ private slots:
         EditorStage stage;
         stage.fixture.backend.onJson("POST", "/youtube/validate", 200, Json{{"durationSeconds", 30}});
         stage.open(std::nullopt, true);
+        QTimer *debounce = debounceOf(stage.screen);
+        QElapsedTimer clock;
+        clock.start();
         stage.typeLink(QStringLiteral("ab"));
-        QTest::qWait(400);
+        QVERIFY(debounce->isActive());
         QCOMPARE(stage.requestsTo("/youtube/validate"), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(stage.requestsTo("/youtube/validate"), 1, 2000);
-        QTest::qWait(900);
+        QTRY_COMPARE_WITH_TIMEOUT(stage.requestsTo("/youtube/validate"), 1, 10000);
+        // A coarse timer may be 5 % early.
+        QVERIFY(clock.elapsed() >= VideoDarsQoshishScreen::kDebounceMs * 95 / 100);
+        QVERIFY(!debounce->isActive());
+        QVERIFY(networkIdle(*stage.fixture.api));
         QCOMPARE(stage.requestsTo("/youtube/validate"), 1);
         QCOMPARE(sentLink(stage.fixture.backend.requests().first()), QStringLiteral("ab"));
 
         stage.screen->linkEdit()->selectAll();
         stage.screen->linkEdit()->insert(kLinkA); // a paste
-        QTRY_COMPARE_WITH_TIMEOUT(stage.requestsTo("/youtube/validate"), 2, 300);
+        QVERIFY(!debounce->isActive());           // checked at once, not after the pause
+        QTRY_COMPARE_WITH_TIMEOUT(stage.requestsTo("/youtube/validate"), 2, 10000);
         QTRY_COMPARE(stage.screen->duration(), std::optional<qint64>(30));
-        QTest::qWait(900);
+        QVERIFY(networkIdle(*stage.fixture.api));
         QCOMPARE(stage.requestsTo("/youtube/validate"), 2);
     }
 
@@ -149,10 +158,15 @@ private slots:
         screen->findChild<QWidget *>(QStringLiteral("descriptionField"))
             ->findChild<QPlainTextEdit *>()
             ->setFocus();
-        QTest::qWait(150);
+        if (paid)
+            QTRY_COMPARE_WITH_TIMEOUT(stage.requestsTo("/youtube/validate"), 1, 10000);
+        else
+            QVERIFY(networkIdle(*stage.fixture.api));
         QCOMPARE(stage.requestsTo("/youtube/validate"), paid ? 1 : 0);
         QCOMPARE(screen->doneButton()->isVisible(), paid);
-        QTest::qWait(900);
+        // After the pause's own check too.
+        QTRY_VERIFY_WITH_TIMEOUT(!debounceOf(screen)->isActive(), 10000);
+        QVERIFY(networkIdle(*stage.fixture.api));
         QCOMPARE(stage.requestsTo("/youtube/validate") > 0, paid);
         QCOMPARE(screen->previewSectionShown(), paid);
         if (paid)
@@ -209,7 +223,8 @@ private slots:
         stage.fixture.backend.onJson("POST", "/youtube/validate", 200, Json{{"durationSeconds", 95.7}});
         VideoDarsQoshishScreen *screen = stage.open(std::nullopt, false);
         stage.typeLink(QStringLiteral("  ") + kLinkA + QStringLiteral(" "));
-        QTest::qWait(800);
+        QTRY_VERIFY_WITH_TIMEOUT(!debounceOf(screen)->isActive(), 10000);
+        QVERIFY(networkIdle(*stage.fixture.api));
         QCOMPARE(stage.requestsTo("/youtube/validate"), 0);
         QVERIFY(!screen->isChecking());
         stage.tickRules();
@@ -331,7 +346,7 @@ private slots:
         QVERIFY(screen->previewSectionShown());
         QCOMPARE(screen->previewEdit(1)->text(), QStringLiteral("00:12"));
         QCOMPARE(screen->chapterTitle(0)->text(), QStringLiteral("Kirish"));
-        QTest::qWait(100);
+        QVERIFY(networkIdle(*stage.fixture.api));
         QCOMPARE(stage.requestsTo("/youtube/validate"), 0); // filling starts no check
         clickSave(screen);
         QTRY_VERIFY(stage.done);
@@ -428,7 +443,7 @@ private slots:
         stage.navigator->popScreen(screen);
         QTRY_VERIFY(stage.done);
         QVERIFY(!stage.result);
-        QTest::qWait(600);
+        QVERIFY(networkIdle(*stage.fixture.api));
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/app_fixture.h"
+#include "support/settled.h"
 
 #include "screens/video/video_dars_qoshish_screen.h"
 #include "theme/app_theme.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -31,6 +33,15 @@ inline QByteArray png(int width = 64, int height = 36)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The pause after typing before a link is checked.
+inline QTimer *debounceOf(const QObject *screen)
+{
+    for (QTimer *timer : screen->findChildren<QTimer *>())
+        if (timer->isSingleShot() && timer->interval() == VideoDarsQoshishScreen::kDebounceMs)
+            return timer;
+    return nullptr;
 }
 
 inline FakeBackend::Handler slowly(int delayMs, int status, Json body)

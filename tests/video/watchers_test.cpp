@@ -3,6 +3,7 @@
 #include "video_support.h"
 
 #include "screens/video/video_watchers_screen.h"
+#include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/progress_line.h"
 
@@ -177,13 +178,18 @@ private slots:
     void aReplyAfterClosingIsDropped()
     {
         WatchersStage stage;
-        stage.fixture.backend.on("GET", kRoute, slowly(300, 200, Json::array({{{"studentName", "Ali"}}})));
+        auto held = std::make_shared<ReplyGate>();
+        stage.fixture.backend.on("GET", kRoute, [held](const FakeBackend::Request &) {
+            held->wait();
+            return FakeBackend::json(200, Json::array({{{"studentName", "Ali"}}}));
+        });
         VideoWatchersScreen *screen = stage.open();
         // A second reload while the first runs asks nothing more.
         QTest::keyClick(screen, Qt::Key_F5);
         stage.navigator->popScreen(screen);
         QTRY_VERIFY(!stage.screen);
-        QTest::qWait(500);
+        held->open();
+        QVERIFY(networkIdle(*stage.fixture.api));
         QCOMPARE(stage.fixture.backend.requestCount(), 1);
     }
 };

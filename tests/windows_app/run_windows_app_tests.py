@@ -5,8 +5,9 @@ tests. One fresh wine prefix; every case runs in one wine session through the ho
 test_launcher.exe.
 
 The module's test driver (TOVREL_UI_STEPS) works the sign-in screen as a user would: it types
-the phone and the password and clicks the sign-in button; the launcher closes the window when
-the driver has written "done".
+the phone and the password and clicks the sign-in button, then checks that the home greeting's
+emoji keeps to the text's line height; the launcher closes the window when the driver has
+written "done".
 
 The live channel's Windows tests (the codecs, and the client against the real socket.io server)
 reach node through the relay in tools/live_peer, which this runner starts on Linux: each test
@@ -24,7 +25,7 @@ import run_windows_host_tests as host  # noqa: E402  (Xvfb, runs, checks, logs)
 
 PHONE, PASSWORD = "+998901234567", "ustoz123"
 SIGN_IN = ("wait LoginScreen;type phoneField {phone};type passwordField {password};"
-           "click signInButton;wait MainScreen;done").format(phone=PHONE, password=PASSWORD)
+           "click signInButton;wait MainScreen;fits homeGreeting;done").format(phone=PHONE, password=PASSWORD)
 RESTORE = "wait MainScreen;done"
 PROGRAM = "tovrel_teacher_app.exe"
 LIVE_CLASSES = ("WsCodecTest", "SocketIoCodecTest", "SocketIoInteropTest")
@@ -199,8 +200,8 @@ def main():
     signed = logs["sign_in"].lines
     c.equal(results.get("sign_in"), "exit 0", "sign_in: exit code 0 after the window closed")
     c.equal(signed, ["shown LoginScreen", "typed phoneField", "typed passwordField",
-                     "clicked signInButton", "shown MainScreen", "done"],
-            "sign_in: sign-in screen, sign-in, main screen")
+                     "clicked signInButton", "shown MainScreen", "fits homeGreeting", "done"],
+            "sign_in: sign-in screen, sign-in, main screen, the greeting's emoji at the text's size")
     c.check(not any(PASSWORD in line for line in signed), "sign_in: the password is never written")
 
     c.equal(results.get("restore"), "exit 0", "restore: exit code 0 after the window closed")

@@ -2,7 +2,8 @@
 // A stand-in for the backend's live-session side: the live-session REST routes and a socket.io
 // server on one loopback port. Tests drive it over stdin with one JSON command a line and read
 // what it saw from stdout, one JSON object a line. With --proxy every other route goes to the
-// local backend; with --simulate pupils join each session, answer and hand in.
+// local backend; with --simulate pupils join each session, answer and hand in; each --session
+// names a content whose session waits for the teacher's start from the beginning.
 'use strict';
 
 const http = require('http');
@@ -18,6 +19,7 @@ const option = (name, fallback) => {
 const wantedPort = Number(option('--port', '0'));
 const proxy = option('--proxy', '');
 const simulate = args.includes('--simulate');
+const waiting = args.flatMap((a, i) => (a === '--session' && i + 1 < args.length ? [args[i + 1]] : []));
 
 const say = (object) => process.stdout.write(JSON.stringify(object) + '\n');
 
@@ -77,6 +79,8 @@ function route(req, res, body) {
   }
   const parts = url.pathname.split('/').filter(Boolean).map(decodeURIComponent);
   if (parts[0] !== 'live-session') return false;
+  // A content's stored results belong to the local backend's sample data.
+  if (req.method === 'GET' && parts[1] === 'content' && parts[3] === 'results' && proxy) return false;
   if (req.method === 'GET' && parts[1] === 'content' && parts.length === 3) {
     const id = byContent.get(parts[2]);
     if (!id) return send(res, 404, { message: 'Live session not found' });
@@ -153,6 +157,7 @@ function listen(done) {
   });
   httpServer.listen(port, '127.0.0.1', () => {
     port = httpServer.address().port;
+    for (const contentId of waiting) createSession(contentId, 'triggered');
     say({ type: 'listening', port });
     if (done) done();
   });
@@ -225,13 +230,16 @@ const names = ['Aziza Karimova', 'Bekzod Aliyev', 'Dilnoza Rahimova', 'Jasur Tur
   'Otabek Nazarov', 'Sevara Qodirova', 'Sardor Ergashev', 'Nilufar Ismoilova', 'Ulugbek Sobirov',
   'Kamola Hasanova', 'Javohir Mirzayev'];
 const questions = 8;
+// TOVREL_PEER_MARKUP goes before every name and answer, so a test sees outside text that looks
+// like markup.
+const markup = process.env.TOVREL_PEER_MARKUP || '';
 function startPupils(session) {
   const room = () => (io ? io.to(session.id) : null);
   const overview = () => { const r = room(); if (r) r.emit('overview_updated', counts(session)); };
   names.forEach((name, i) => {
     setTimeout(() => {
       if (session.status === 'ended') return;
-      const p = { studentId: `pupil_${i + 1}`, studentName: name, status: 'ready', currentQuestion: 0,
+      const p = { studentId: `pupil_${i + 1}`, studentName: markup + name, status: 'ready', currentQuestion: 0,
         totalAnswered: 0, correctAnswers: 0, wrongAnswers: 0, scorePercent: 0, totalScore: 0,
         totalTimeSeconds: 0, readyAt: new Date().toISOString(), answers: [] };
       if (session.status === 'active') p.status = 'active';
@@ -263,7 +271,7 @@ function startPupils(session) {
       const letters = ['A', 'B', 'C', 'D'];
       const correct = letters[p.totalAnswered % 4];
       const chosen = right ? correct : letters[(p.totalAnswered + 1 + Math.floor(Math.random() * 3)) % 4];
-      p.answers.push({ questionIndex: p.totalAnswered, selectedAnswer: chosen, correctAnswer: correct, isCorrect: right, timeSpentSeconds: spent });
+      p.answers.push({ questionIndex: p.totalAnswered, selectedAnswer: markup + chosen, correctAnswer: markup + correct, isCorrect: right, timeSpentSeconds: spent });
       p.totalAnswered += 1;
       p.currentQuestion = Math.min(p.totalAnswered, questions - 1);
       if (right) { p.correctAnswers += 1; p.totalScore += 1.5; } else p.wrongAnswers += 1;

@@ -76,6 +76,10 @@ nlohmann::ordered_json editableTestFields();
 // A saved course worth editing: a flat topic with stage tests, a split topic and a bare topic.
 nlohmann::ordered_json editableCourseSections();
 
+// Replies of real sizes in place of the small ones, for the hold benchmark: 50,000 contents of
+// every kind and status (one test with ten 4000 × 3000 photos among them), notifications and
+// subscribers, and a journal of 40 groups × 25 pupils × 400 marked days.
+void installHeavy(FakeBackend &backend);
 // The income tab: about forty sales of every kind over two months up to `now`, and the income
 // statistics of each period summed from them (the year adds earlier months).
 void installIncome(FakeBackend &backend);

@@ -140,7 +140,8 @@ void installJournal(FakeBackend &backend)
                                  return FakeBackend::json(200, row);
                              }
                          }
-                         return FakeBackend::json(404, Json{{"message", "Not found"}});
+                         // Other contents belong to the library's sample data.
+                         return FakeBackend::passOn();
                      });
     backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/contents/"),
                      [](const FakeBackend::Request &request) {
@@ -153,7 +154,8 @@ void installJournal(FakeBackend &backend)
                                  return FakeBackend::json(200, Json::object());
                              }
                          }
-                         return FakeBackend::json(404, Json{{"message", "Not found"}});
+                         // Other contents belong to the library's sample data.
+                         return FakeBackend::passOn();
                      });
     backend.on(QStringLiteral("GET"), QStringLiteral("/homework"), [](const FakeBackend::Request &) {
         std::lock_guard lock(journal().mutex);

@@ -175,7 +175,8 @@ void installLibrary(FakeBackend &backend)
                                  row["data"]["status"] = body["status"];
                              return FakeBackend::json(200, row);
                          }
-                         return FakeBackend::json(404, Json{{"message", "Kontent topilmadi"}});
+                         // Journal classes are contents too, held by the journal's sample data.
+                         return FakeBackend::passOn();
                      });
     backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/contents/"),
                      [library](const FakeBackend::Request &request) {
@@ -184,6 +185,8 @@ void installLibrary(FakeBackend &backend)
                          for (const Json &row : library->contents)
                              if (row["id"] != id)
                                  kept.push_back(row);
+                         if (kept.size() == library->contents.size())
+                             return FakeBackend::passOn();
                          library->contents = kept;
                          return FakeBackend::json(200, Json::object());
                      });
@@ -209,9 +212,12 @@ void installLibrary(FakeBackend &backend)
     backend.on(QStringLiteral("POST"), QStringLiteral("/content-folders/move"),
                [library](const FakeBackend::Request &request) {
                    const Json body = request.json();
+                   // A body without the fields moves nothing; it must not stop the backend.
+                   if (!body.is_object())
+                       return FakeBackend::json(400, Json{{"message", "Expected an object"}});
                    for (Json &row : library->contents)
-                       if (row["id"] == body["contentId"])
-                           row["folderId"] = body["folderId"];
+                       if (row["id"] == body.value("contentId", Json()))
+                           row["folderId"] = body.value("folderId", Json());
                    return FakeBackend::json(200, Json::object());
                });
     backend.onPrefix(QStringLiteral("PATCH"), QStringLiteral("/content-folders/"),
@@ -267,27 +273,31 @@ void installLibrary(FakeBackend &backend)
                    Json::array({Json{{"adType", "boost"}, {"durationDays", 7}, {"price", 50000}},
                                 Json{{"adType", "boost"}, {"durationDays", 3}, {"price", 25000}},
                                 Json{{"adType", "boost"}, {"durationDays", 30}, {"price", 150000}}}));
-    backend.onPrefix(
-        QStringLiteral("GET"), QStringLiteral("/live-session/content/"), [](const FakeBackend::Request &) {
-            return FakeBackend::json(
-                200, Json{{"questionCount", 20},
-                          {"results", Json::array({Json{{"fullName", "Ali Valiyev"},
-                                                        {"completedAt", "2025-03-04T10:15:00.000"},
-                                                        {"correctCount", 18},
-                                                        {"totalTimeSeconds", 540}},
-                                                   Json{{"fullName", "Madina Karimova"},
-                                                        {"completedAt", "2025-03-04T11:02:00.000"},
-                                                        {"correctCount", 13},
-                                                        {"totalTimeSeconds", 610}},
-                                                   Json{{"fullName", "Sardor Aliyev"},
-                                                        {"completedAt", "2025-03-05T09:40:00.000"},
-                                                        {"correctCount", 9},
-                                                        {"totalTimeSeconds", 125}},
-                                                   Json{{"fullName", "Zarina Sobirova"},
-                                                        {"completedAt", "2025-03-05T12:00:00.000"},
-                                                        {"correctCount", 18},
-                                                        {"totalTimeSeconds", 480}}})}});
-        });
+    backend.onPrefix(QStringLiteral("GET"), QStringLiteral("/live-session/content/"),
+                     [](const FakeBackend::Request &request) {
+                         // Live sessions themselves are the live peer's.
+                         if (!request.route.endsWith(QLatin1String("/results")))
+                             return FakeBackend::passOn();
+                         return FakeBackend::json(
+                             200,
+                             Json{{"questionCount", 20},
+                                  {"results", Json::array({Json{{"fullName", "Ali Valiyev"},
+                                                                {"completedAt", "2025-03-04T10:15:00.000"},
+                                                                {"correctCount", 18},
+                                                                {"totalTimeSeconds", 540}},
+                                                           Json{{"fullName", "Madina Karimova"},
+                                                                {"completedAt", "2025-03-04T11:02:00.000"},
+                                                                {"correctCount", 13},
+                                                                {"totalTimeSeconds", 610}},
+                                                           Json{{"fullName", "Sardor Aliyev"},
+                                                                {"completedAt", "2025-03-05T09:40:00.000"},
+                                                                {"correctCount", 9},
+                                                                {"totalTimeSeconds", 125}},
+                                                           Json{{"fullName", "Zarina Sobirova"},
+                                                                {"completedAt", "2025-03-05T12:00:00.000"},
+                                                                {"correctCount", 18},
+                                                                {"totalTimeSeconds", 480}}})}});
+                     });
 }
 
 } // namespace sample

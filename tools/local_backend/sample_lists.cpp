@@ -30,6 +30,14 @@ void installLists(FakeBackend &backend)
     for (const char *route : {"/contents/my/journal", "/notifications", "/promo/codes",
                               "/teacher/subscribers", "/teacher/announcements", "/homework"})
         backend.onJson(QStringLiteral("GET"), QString::fromLatin1(route), 200, Json::array());
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/withdrawals"), 200,
+                   Json::array({Json{{"id", "w1"},
+                                     {"amount", 250000},
+                                     {"cardNumberMasked", "8600 **** **** 1234"},
+                                     {"expiryDate", "12/28"},
+                                     {"phoneNumber", "+998901234567"},
+                                     {"createdAt", "2026-11-20T09:30:00.000Z"},
+                                     {"status", "completed"}}}));
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"), 200,
                    Json{{"deepLink", "https://t.me/tovrel_bot?start=reset"}});
 }

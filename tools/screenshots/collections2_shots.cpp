@@ -193,12 +193,12 @@ int renderCollections2(const ShotVariant &look)
     settle();
     save(QStringLiteral("collection_edit_topics"));
     if (auto *page = qobject_cast<TestToplamMavzularPage *>(Navigator::app()->top())) {
-        page->openTopic(0);
+        page->openTopic(item->topics.value(0).id);
         settle();
         save(QStringLiteral("collection_edit_topic_direct"));
         Navigator::app()->pop();
         settle();
-        page->openTopic(1);
+        page->openTopic(item->topics.value(1).id);
         settle();
         save(QStringLiteral("collection_edit_topic_subtopics"));
         Navigator::app()->pop();

@@ -5,16 +5,66 @@
 #include "shots.h"
 
 #include "shell/shell_support.h"
+#include "widgets/accessible_controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cstdio>
 
+namespace {
+
+// With TOVREL_SHOTS_AUDIT set, every picture also checks what a screen reader finds: each control
+// a person clicks is a button (or check box, radio button) with a name and a press action.
+QSet<QString> &auditFindings()
+{
+    static QSet<QString> findings;
+    return findings;
+}
+
+bool auditing()
+{
+    return qEnvironmentVariableIsSet("TOVREL_SHOTS_AUDIT");
+}
+
+void audit(QWidget *window, const QString &shot)
+{
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
+            continue;
+        const bool handCursor =
+            widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor;
+        if (!accessible::isPressable(widget) && !handCursor)
+            continue;
+        const QString who =
+            QStringLiteral("%1 \"%2\" in %3")
+                .arg(QLatin1String(widget->metaObject()->className()), widget->objectName(), shot);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+        if (!iface) {
+            auditFindings().insert(who + QStringLiteral(": no accessible interface"));
+            continue;
+        }
+        const QAccessible::Role role = iface->role();
+        if (role != QAccessible::Button && role != QAccessible::CheckBox && role != QAccessible::RadioButton)
+            auditFindings().insert(who + QStringLiteral(": role %1").arg(int(role)));
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            auditFindings().insert(who + QStringLiteral(": no press action"));
+        if (iface->text(QAccessible::Name).trimmed().isEmpty())
+            auditFindings().insert(who + QStringLiteral(": no name"));
+    }
+}
+
+} // namespace
+
 bool ShotVariant::save(QWidget *window, const QString &name) const
 {
     QCoreApplication::processEvents();
+    if (auditing())
+        audit(window, name);
     const QString path =
         folder + QLatin1Char('/') + name + QLatin1Char('_') + suffix + QStringLiteral(".png");
     const bool ok = window->grab().save(path);
@@ -26,6 +76,7 @@ int main(int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
+    accessible::install();
     const QStringList arguments = app.arguments().mid(1);
     const QString folder =
         arguments.isEmpty() ? QDir::currentPath() + QStringLiteral("/screenshots") : arguments.first();
@@ -46,6 +97,11 @@ int main(int argc, char **argv)
                 look.suffix =
                     QStringLiteral("%1_%2_%3")
                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language, sizeName);
+                // TOVREL_SHOTS_LOOKS narrows the run to some looks, e.g. "light_uz_wide".
+                const QStringList looks =
+                    qEnvironmentVariable("TOVREL_SHOTS_LOOKS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+                if (!looks.isEmpty() && !looks.contains(look.suffix))
+                    continue;
                 for (const auto &[name, render] : ShotRegistry::entries()) {
                     if (!only.isEmpty() && !only.contains(QLatin1String(name)))
                         continue;
@@ -56,5 +112,9 @@ int main(int argc, char **argv)
         }
     }
     LocaleController::instance().setLocale(QStringLiteral("uz"));
-    return failures == 0 ? 0 : 1;
+    QStringList findings = auditFindings().values();
+    findings.sort();
+    for (const QString &finding : findings)
+        std::printf("ACCESSIBILITY %s\n", qPrintable(finding));
+    return failures == 0 && findings.isEmpty() ? 0 : 1;
 }

@@ -11,9 +11,20 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+namespace {
+
+double pauseShare = 1;
+
+} // namespace
+
 void settle(int ms)
 {
-    shell::waitUntil([] { return false; }, ms);
+    shell::waitUntil([] { return false; }, int(ms * pauseShare));
+}
+
+void setSettleShare(double share)
+{
+    pauseShare = share;
 }
 
 void closeLayers(QWidget *window)

@@ -25,6 +25,9 @@ struct ShotVariant {
 
 // Lets animations and replies finish before a picture is taken.
 void settle(int ms = 300);
+// The share of each pause that settle() takes (all of it by default): a look at the screens'
+// labels needs no animation to end.
+void setSettleShare(double share);
 // Closes every open sheet and dialog of the window.
 void closeLayers(QWidget *window);
 // The open layer of that name, or none.

@@ -154,10 +154,11 @@ OfferAgreementCheckbox::OfferAgreementCheckbox(QWidget *parent) : QWidget(parent
     m_sentence = new QLabel(this);
     m_sentence->setObjectName(QStringLiteral("offerSentence"));
     m_sentence->setWordWrap(true);
-    m_sentence->setTextFormat(Qt::RichText);
     m_sentence->setFont(AppFonts::poppins(kSentenceSize));
     m_sentence->setCursor(Qt::PointingHandCursor);
     setTextTone(m_sentence, TextTone::Secondary);
+    // Our own sentence with its link in colour; it holds no outside text.
+    m_sentence->setTextFormat(Qt::RichText);
     m_sentence->installEventFilter(this);
     row->addWidget(m_sentence, 1);
     connect(m_box, &QAbstractButton::clicked, this, [this] {

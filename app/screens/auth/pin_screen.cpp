@@ -1,5 +1,6 @@
 #include "screens/auth/pin_screen.h"
 
+#include "async/awaiters.h"
 #include "l10n/app_localizations.h"
 #include "services/app_lock.h"
 #include "services/preferences.h"
@@ -200,6 +201,7 @@ PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function
     layout->addSpacing(kKeypadGap);
 
     auto *keypad = new QWidget(this);
+    m_keypad = keypad;
     keypad->setFixedWidth(kKeypadWidth);
     auto *grid = new QGridLayout(keypad);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -321,7 +323,7 @@ void PinScreen::retranslate()
 
 void PinScreen::typeDigit(int digit)
 {
-    if (m_typed.size() >= kCodeLength)
+    if (m_busy || m_typed.size() >= kCodeLength)
         return;
     m_typed += QString::number(digit);
     m_error = false;
@@ -330,59 +332,102 @@ void PinScreen::typeDigit(int digit)
         m_processing = true;
         QTimer::singleShot(kProcessDelayMs, this, [this] {
             m_processing = false;
-            process();
+            (void)process();
         });
     }
 }
 
 void PinScreen::deleteDigit()
 {
-    if (m_typed.isEmpty())
+    if (m_busy || m_typed.isEmpty())
         return;
     m_typed.chop(1);
     refresh();
 }
 
-void PinScreen::process()
+void PinScreen::setBusy(bool busy)
 {
+    m_busy = busy;
+    m_keypad->setEnabled(!busy);
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+Task<std::optional<bool>> PinScreen::checkOffThread(QString code)
+{
+    QPointer<PinScreen> self(this);
+    const QString record = getPin(m_preferences).value_or(QString());
+    setBusy(true);
+    auto job = [record, code] { return app_lock::recordMatches(record, code); };
+    // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+    Task<bool> checking = async::onWorker(this, std::move(job));
+    const bool matched = co_await std::move(checking);
+    if (!self)
+        co_return std::nullopt;
+    setBusy(false);
+    co_return matched;
+}
+
+Task<> PinScreen::process()
+{
+    QPointer<PinScreen> self(this);
     const QString entry = m_typed;
     if (entry.size() != kCodeLength)
-        return;
+        co_return;
     switch (m_mode) {
     case PinScreenMode::setup:
         m_firstEntry = entry;
         m_typed.clear();
         m_mode = PinScreenMode::confirm;
         refresh();
-        return;
-    case PinScreenMode::confirm:
+        co_return;
+    case PinScreenMode::confirm: {
         if (entry != m_firstEntry) {
             shake();
-            return;
+            co_return;
         }
-        setPin(m_preferences, entry);
+        setBusy(true);
+        auto job = [entry] { return app_lock::recordFor(entry); };
+        Task<QString> making = async::onWorker(this, std::move(job));
+        const QString record = co_await std::move(making);
+        if (!self)
+            co_return;
+        setBusy(false);
+        app_lock::storeRecord(m_preferences, record);
         succeed();
-        return;
+        co_return;
+    }
     case PinScreenMode::enter: {
         const bool removal = std::exchange(m_removeNext, false);
-        if (!matchesPin(m_preferences, entry)) {
+        Task<std::optional<bool>> checking = checkOffThread(entry);
+        const std::optional<bool> matched = co_await std::move(checking);
+        if (!matched)
+            co_return;
+        if (!*matched) {
             shake();
-            return;
+            co_return;
         }
         if (removal)
             removePin(m_preferences);
         succeed();
-        return;
+        co_return;
     }
-    case PinScreenMode::change:
-        if (!matchesPin(m_preferences, entry)) {
+    case PinScreenMode::change: {
+        Task<std::optional<bool>> checking = checkOffThread(entry);
+        const std::optional<bool> matched = co_await std::move(checking);
+        if (!matched)
+            co_return;
+        if (!*matched) {
             shake();
-            return;
+            co_return;
         }
         m_typed.clear();
         m_mode = PinScreenMode::setup;
         refresh();
-        return;
+        co_return;
+    }
     }
 }
 

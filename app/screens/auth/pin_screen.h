@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/task.h"
 #include "widgets/app_icons.h"
 #include "widgets/page.h"
 
@@ -38,6 +39,8 @@ public:
     PinScreenMode mode() const { return m_mode; }
     const QString &typed() const { return m_typed; }
     bool hasError() const { return m_error; }
+    // True while the code's digest is worked out; the keypad takes no keys meanwhile.
+    bool isBusy() const { return m_busy; }
     // The sideways shift of the dots and the error line now.
     double shakeOffset() const;
     QString title() const;
@@ -61,7 +64,10 @@ private:
 
     void typeDigit(int digit);
     void deleteDigit();
-    void process();
+    Task<> process();
+    // The slow digest on a worker, the keypad busy meanwhile; none when the screen went away.
+    Task<std::optional<bool>> checkOffThread(QString code);
+    void setBusy(bool busy);
     void shake();
     void succeed();
     void refresh();
@@ -75,6 +81,8 @@ private:
     bool m_error = false;
     bool m_removeNext = false;
     bool m_processing = false;
+    bool m_busy = false;
+    QWidget *m_keypad = nullptr;
     double m_shake = 1;
     QVariantAnimation *m_shakeClock = nullptr;
 

@@ -89,6 +89,7 @@ public:
         icon->setFilled(true);
         row->addWidget(icon, 0, Qt::AlignTop);
         auto *text = new QLabel(QStringLiteral("Kod Telegramga yuborildi. Uni pastga kiriting."), this);
+        text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("codeSentNotice"));
         text->setWordWrap(true);
         text->setFont(AppFonts::poppins(kSmallTextSize, 500));

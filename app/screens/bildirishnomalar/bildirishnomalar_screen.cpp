@@ -1,15 +1,18 @@
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
 
+#include "async/awaiters.h"
 #include "l10n/app_localizations.h"
 #include "state/notification_state.h"
 #include "theme/animation.h"
 #include "utils/activity_tile.h"
 #include "utils/responsive.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_controls.h"
 #include "widgets/gradient_band.h"
 #include "widgets/lazy_rows.h"
+#include "widgets/snack_bar.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -65,6 +68,7 @@ void colorLabel(QLabel *label, const QColor &color)
 QLabel *chipLabel(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *chip = new QLabel(text, parent);
+    chip->setTextFormat(Qt::PlainText);
     chip->setFont(AppFonts::poppins(10, QFont::DemiBold));
     chip->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: 7px; padding: 1px 7px;")
@@ -188,6 +192,7 @@ void FilterChip::paintEvent(QPaintEvent *)
 NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     : QWidget(parent), m_notification(n)
 {
+    accessible::markPressable(this);
     setObjectName(QStringLiteral("notificationCard"));
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
@@ -207,6 +212,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
     auto *emoji = new QLabel(n.emoji, this);
+    emoji->setTextFormat(Qt::PlainText);
     emoji->setAlignment(Qt::AlignCenter);
     emoji->setFixedSize(kEmojiBox, kEmojiBox);
     emoji->setFont(AppFonts::poppins(20));
@@ -225,6 +231,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     titleRow->addWidget(title, 1);
     if (!n.isRead) {
         auto *dot = new QLabel(this);
+        dot->setTextFormat(Qt::PlainText);
         dot->setObjectName(QStringLiteral("cardUnreadDot"));
         dot->setFixedSize(8, 8);
         dot->setStyleSheet(
@@ -271,6 +278,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
         boxLayout->addLayout(infoRow(QStringLiteral("Miqdor:"), amount, box));
         if (n.withdrawReason && *n.withdrawStatus != QLatin1String("success")) {
             auto *reason = new QLabel(*n.withdrawReason, box);
+            reason->setTextFormat(Qt::PlainText);
             reason->setObjectName(QStringLiteral("withdrawReason"));
             reason->setWordWrap(true);
             reason->setFont(AppFonts::poppins(12));
@@ -523,33 +531,53 @@ void BildirishnomalarScreen::retranslate()
     m_refresh->setToolTip(m_refresh->accessibleName() + QStringLiteral(" (F5)"));
 }
 
+QList<qsizetype> BildirishnomalarScreen::positionsOf(int tab) const
+{
+    QList<qsizetype> positions;
+    NotificationState *s = store();
+    if (!s || tab < 0 || tab >= int(std::size(kCategories)))
+        return positions;
+    const QString &key = categoryKeys().at(tab);
+    const bool all = key == QLatin1String("all");
+    const bool unreadOnly = m_unreadOnly.at(tab);
+    const QList<AppNotification> &items = s->items();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const AppNotification &n = items.at(i);
+        if ((all || n.cat == key) && !(unreadOnly && n.isRead))
+            positions << i;
+    }
+    return positions;
+}
+
 QList<AppNotification> BildirishnomalarScreen::notificationsOf(int tab) const
 {
     QList<AppNotification> list;
     NotificationState *s = store();
-    if (!s || tab < 0 || tab >= int(std::size(kCategories)))
-        return list;
-    const QString key = categoryKeys().at(tab);
-    for (const AppNotification &n : s->items()) {
-        if (key != QLatin1String("all") && n.cat != key)
-            continue;
-        if (m_unreadOnly.at(tab) && n.isRead)
-            continue;
-        list << n;
-    }
+    for (const qsizetype i : positionsOf(tab))
+        list << s->items().at(i);
     return list;
+}
+
+QList<int> BildirishnomalarScreen::unreadCounts() const
+{
+    const QStringList &keys = categoryKeys();
+    QList<int> counts(keys.size(), 0);
+    NotificationState *s = store();
+    if (!s)
+        return counts;
+    for (const AppNotification &n : s->items()) {
+        if (n.isRead)
+            continue;
+        for (qsizetype tab = 0; tab < keys.size(); ++tab)
+            counts[tab] += keys.at(tab) == QLatin1String("all") || n.cat == keys.at(tab);
+    }
+    return counts;
 }
 
 int BildirishnomalarScreen::unreadCountOf(int tab) const
 {
-    NotificationState *s = store();
-    if (!s)
-        return 0;
-    const QString key = categoryKeys().at(tab);
-    int count = 0;
-    for (const AppNotification &n : s->items())
-        count += !n.isRead && (key == QLatin1String("all") || n.cat == key);
-    return count;
+    const QList<int> counts = unreadCounts();
+    return tab >= 0 && tab < counts.size() ? counts.at(tab) : 0;
 }
 
 void BildirishnomalarScreen::setUnreadOnly(int tab, bool on)
@@ -581,13 +609,15 @@ void BildirishnomalarScreen::refreshHeader()
     const bool loading = s && s->isLoading();
     m_loading->setVisible(loading);
     const int tab = m_tabs->currentIndex();
-    m_markAll->setVisible(!loading && unreadCountOf(tab) > 0);
+    const QList<int> counts = unreadCounts();
+    m_markAll->setVisible(!loading && counts.value(tab) > 0);
     for (int i = 0; i < m_tabs->count(); ++i) {
-        const int count = unreadCountOf(i);
+        const int count = counts.value(i);
         auto *badge = qobject_cast<QLabel *>(m_tabs->tabButton(i, QTabBar::RightSide));
         if (count > 0) {
             if (!badge) {
                 badge = new QLabel(m_tabs);
+                badge->setTextFormat(Qt::PlainText);
                 badge->setObjectName(QStringLiteral("tabBadge"));
                 badge->setAlignment(Qt::AlignCenter);
                 badge->setFont(AppFonts::poppins(10, QFont::Bold));
@@ -629,11 +659,17 @@ void BildirishnomalarScreen::rebuildList()
     }
     while (QLayoutItem *item = m_listLayout->takeAt(0))
         delete item;
-    const QList<AppNotification> list = notificationsOf(tab);
+    NotificationState *s = store();
+    // The store's list is shared, not copied; the cards read it through the tab's positions. The
+    // list shown before may be the last share of thousands of records: let go of on a worker.
+    QList<AppNotification> shown = std::exchange(m_shown, s ? s->items() : QList<AppNotification>());
+    if (!shown.isEmpty())
+        async::dropOnWorker(std::move(shown));
+    const QList<qsizetype> list = positionsOf(tab);
     m_listLayout->addStretch();
     // Cards go in above the stretch, a batch at a time as the list is scrolled.
     m_rows->reset(int(list.size()), [this, list](int index) {
-        const AppNotification &n = list.at(index);
+        const AppNotification &n = m_shown.at(list.at(index));
         auto *card = new NotificationCard(n, m_list);
         const QString id = n.id;
         connect(card, &NotificationCard::tapped, this, [this, id] {
@@ -645,7 +681,6 @@ void BildirishnomalarScreen::rebuildList()
     });
     m_list->setVisible(!list.isEmpty());
     m_empty->setVisible(list.isEmpty());
-    NotificationState *s = store();
     m_empty->setColor(color);
     m_empty->setLine(m_unreadOnly.at(tab) ? QStringLiteral("O'qilmagan bildirishnomalar yo'q")
                                           : QStringLiteral("Hozircha bu bo'limda hech narsa yo'q"));
@@ -682,8 +717,14 @@ void BildirishnomalarScreen::showActions(const AppNotification &notification)
         QStringLiteral("text-align: left; padding: 12px; color: %1;").arg(AppAccent::css(AppAccent::red)));
     connect(remove, &QPushButton::clicked, sheet, [self, sheet, id] {
         sheet->close();
-        if (self && self->store())
-            (void)self->store()->delete_(id);
+        if (!self || !self->store())
+            return;
+        // The card comes back when the backend refuses; the teacher hears why.
+        [](QPointer<BildirishnomalarScreen> self, Task<std::optional<QString>> deletion) -> Task<> {
+            const std::optional<QString> error = co_await std::move(deletion);
+            if (error && self)
+                showSnackBar(self, QStringLiteral("Xato: ") + *error, SnackKind::Error);
+        }(self, self->store()->delete_(id));
     });
     sheet->addRow(remove);
     (void)sheet->exec();

@@ -104,9 +104,15 @@ protected:
 private:
     void refresh();
     void rebuildList();
+    // Where the tab's notifications sit in the store's list, so a rebuild copies no record.
+    QList<qsizetype> positionsOf(int tab) const;
+    // The unread count of every tab, in one pass over the list.
+    QList<int> unreadCounts() const;
     void refreshHeader();
     NotificationState *store() const;
 
+    // The store's list as the cards were built from it.
+    QList<AppNotification> m_shown;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     ProgressRing *m_loading = nullptr;

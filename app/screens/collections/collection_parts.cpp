@@ -5,6 +5,7 @@
 #include "screens/shared/gallery_picture.h"
 #include "screens/video/video_dars_qoshish_screen.h"
 #include "theme/app_theme.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/card_controls.h"
@@ -167,7 +168,11 @@ Task<std::optional<QString>> pickCover(QWidget *anchor)
     const std::optional<QString> path = co_await VideoDarsQoshishScreen::imagePicker()(anchor);
     if (!path || !guard)
         co_return std::nullopt;
-    const QByteArray bytes = reencodeGalleryPicture(*path, kCoverQuality, kCoverBounds, kCoverMaxBytes);
+    Task<QByteArray> encoding =
+        reencodeGalleryPictureOffThread(*path, kCoverQuality, kCoverBounds, kCoverMaxBytes);
+    const QByteArray bytes = co_await std::move(encoding);
+    if (!guard)
+        co_return std::nullopt;
     co_return QString::fromLatin1(bytes.toBase64());
 }
 
@@ -350,6 +355,7 @@ TopicTile::TopicTile(int position, const QString &name, const QList<Badge> &badg
                      QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions))
 {
+    accessible::markPressable(this);
     setObjectName(QStringLiteral("topicTile"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -119,6 +119,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFixedSize(kEmojiTile, kEmojiTile);
         m_label = new QLabel(this);
+        m_label->setTextFormat(Qt::PlainText);
         m_label->setAlignment(Qt::AlignCenter);
         m_label->setFont(AppFonts::poppins(kEmojiSize));
         m_label->setGeometry(0, 0, kEmojiTile, kEmojiTile);
@@ -402,6 +403,9 @@ Task<> MasalalarScreen::pickImage()
 
 bool MasalalarScreen::goNext()
 {
+    // The exit save runs: the collection it stores is the one this step would hand on.
+    if (isBusy())
+        return false;
     if (!hasData()) {
         showSnackBar(this, QStringLiteral("Test to'plam nomini kiriting"), SnackKind::Error);
         return false;
@@ -426,6 +430,9 @@ bool MasalalarScreen::goNext()
 
 Task<std::optional<QString>> MasalalarScreen::saveOnExit(QString place)
 {
+    BusyHold hold = holdBusy();
+    if (!hold)
+        co_return QString();
     TestToplamState *store = bound<TestToplamState>();
     if (!store)
         co_return QStringLiteral("Test to'plam saqlanmadi");

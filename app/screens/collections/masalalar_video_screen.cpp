@@ -35,6 +35,7 @@ public:
         icon->setColor(AppAccent::blue);
         line->addWidget(icon, 0, Qt::AlignTop);
         auto *label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("questionInfo"));
         label->setWordWrap(true);
         label->setFont(AppFonts::poppins(kInfoSize));

@@ -184,7 +184,7 @@ Task<> MavzularScreen::openMavzu(int position)
 
 Task<> MavzularScreen::showSaveTuri()
 {
-    if (m_saving)
+    if (isBusy())
         co_return;
     QPointer<MavzularScreen> self(this);
     QList<SaveTypeCount> counts;
@@ -230,9 +230,9 @@ Task<std::optional<QString>> MavzularScreen::doSave(QString status, std::optiona
 
 Task<> MavzularScreen::onSelect(QString status, std::optional<QDate> day)
 {
-    if (m_saving)
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return;
-    m_saving = true;
     QPointer<MavzularScreen> self(this);
     std::optional<DateTime> scheduledAt;
     if (status == QLatin1String("scheduled") && day)
@@ -242,7 +242,7 @@ Task<> MavzularScreen::onSelect(QString status, std::optional<QDate> day)
         co_return;
     if (error) {
         // The step stays with everything on it, and may be saved again.
-        m_saving = false;
+        hold.release();
         showSnackBar(this, collection::errorMessage(*error), SnackKind::Error);
         co_return;
     }
@@ -274,6 +274,9 @@ Task<> MavzularScreen::leave()
     ExitSave save = [self](QString place) -> Task<std::optional<QString>> {
         if (!self)
             co_return QStringLiteral("Test to'plam saqlanmadi");
+        BusyHold hold = self->holdBusy();
+        if (!hold)
+            co_return QString();
         const QString status =
             place == QLatin1String("archive") ? QStringLiteral("archived") : QStringLiteral("draft");
         co_return co_await self->doSave(status, std::nullopt);

@@ -41,7 +41,7 @@ public:
     const collection::MavzuList &mavzular() const { return *m_mavzular; }
     bool hasData() const { return !m_mavzular->isEmpty(); }
     bool hasVideo() const { return collection::hasVideo(*m_mavzular); }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
 
     Task<> showAddMavzuSheet(std::shared_ptr<collection::MavzuData> existing = nullptr);
     Task<> deleteMavzu(int position);
@@ -67,7 +67,6 @@ private:
 
     MavzularArgs m_args;
     std::shared_ptr<collection::MavzuList> m_mavzular;
-    bool m_saving = false;
     bool m_leaving = false;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listColumn = nullptr;

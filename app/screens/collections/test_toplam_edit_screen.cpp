@@ -55,6 +55,14 @@ std::optional<TestToplam> findItem(const Page &page, const QString &id)
     return std::nullopt;
 }
 
+qsizetype topicIndex(const QList<ToplamMavzu> &topics, const QString &topicId)
+{
+    for (qsizetype i = 0; i < topics.size(); ++i)
+        if (topics.at(i).id == topicId)
+            return i;
+    return -1;
+}
+
 // The save button of the pages: busy with a spinner while their save runs.
 GradientButton *saveButton(QWidget *parent)
 {
@@ -247,7 +255,7 @@ TestToplamMavzularPage::TestToplamMavzularPage(QString id, QWidget *parent)
 
 void TestToplamMavzularPage::firstLoad()
 {
-    if (!m_item && !m_saving)
+    if (!m_item && !isBusy())
         reload();
 }
 
@@ -275,18 +283,19 @@ QStringList TestToplamMavzularPage::badgeTexts(const ToplamMavzu &topic)
 
 void TestToplamMavzularPage::refresh()
 {
-    m_spinner->setVisible(m_saving);
-    m_add->setEnabled(!m_saving);
+    m_spinner->setVisible(isBusy());
+    m_add->setEnabled(!isBusy());
     m_empty->setVisible(m_topics.isEmpty());
     m_list->setVisible(!m_topics.isEmpty());
     clearColumn(m_listColumn);
     for (int i = 0; i < m_topics.size(); ++i) {
         const ToplamMavzu &topic = m_topics.at(i);
-        m_listColumn->addWidget(new collection::TopicTile(
-            i, topic.name.isEmpty() ? QStringLiteral("Nomsiz mavzu") : topic.name,
-            topicBadges(topic, appColors(this).textHint),
-            {[this, i] { openTopic(i); }, [this, i] { showAddMavzuSheet(i); }, [this, i] { deleteMavzu(i); }},
-            m_list));
+        m_listColumn->addWidget(
+            new collection::TopicTile(i, topic.name.isEmpty() ? QStringLiteral("Nomsiz mavzu") : topic.name,
+                                      topicBadges(topic, appColors(this).textHint),
+                                      {[this, id = topic.id] { openTopic(id); },
+                                       [this, i] { showAddMavzuSheet(i); }, [this, i] { deleteMavzu(i); }},
+                                      m_list));
     }
 }
 
@@ -330,22 +339,23 @@ Task<> TestToplamMavzularPage::deleteMavzu(int position)
     co_await patchTopics(std::move(topics));
 }
 
-Task<> TestToplamMavzularPage::openTopic(int position)
+Task<> TestToplamMavzularPage::openTopic(QString topicId)
 {
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
     QPointer<TestToplamMavzularPage> self(this);
-    auto *page = new TopicEditPage(m_id, position);
+    auto *page = new TopicEditPage(m_id, topicId);
     co_await navigator->pushForResult(page);
-    if (self && !m_saving)
+    if (self && !isBusy())
         reload();
 }
 
 Task<> TestToplamMavzularPage::patchTopics(QList<ToplamMavzu> topics)
 {
     m_topics = std::move(topics);
-    if (m_saving) {
+    BusyHold hold = holdBusy();
+    if (!hold) {
         // The running save is followed by one with the latest list.
         m_pending = true;
         refresh();
@@ -363,7 +373,6 @@ Task<> TestToplamMavzularPage::patchTopics(QList<ToplamMavzu> topics)
     }
     QPointer<TestToplamMavzularPage> self(this);
     QPointer<TestToplamState> guard(store);
-    m_saving = true;
     refresh();
     std::optional<QString> error;
     do {
@@ -375,7 +384,7 @@ Task<> TestToplamMavzularPage::patchTopics(QList<ToplamMavzu> topics)
         if (!self || !guard)
             co_return;
     } while (!error && m_pending);
-    m_saving = false;
+    hold.release();
     m_pending = false;
     if (!isStillShown(self)) {
         reload();
@@ -389,8 +398,8 @@ Task<> TestToplamMavzularPage::patchTopics(QList<ToplamMavzu> topics)
 // ---------------------------------------------------------------------------------------------
 // The topic page
 
-TopicEditPage::TopicEditPage(QString id, int position, QWidget *parent)
-    : Page(pageOptions(), parent), m_id(std::move(id)), m_position(position)
+TopicEditPage::TopicEditPage(QString id, QString topicId, QWidget *parent)
+    : Page(pageOptions(), parent), m_id(std::move(id)), m_topicId(std::move(topicId))
 {
     setObjectName(QStringLiteral("TopicEditPage"));
     column()->setSpacing(kSectionGap);
@@ -445,11 +454,14 @@ std::optional<TestToplam> TopicEditPage::stored() const
 
 void TopicEditPage::load()
 {
-    // A position that no longer exists starts empty.
+    // A topic that no longer exists starts empty, and says so.
     ToplamMavzu topic;
-    if (const std::optional<TestToplam> item = stored();
-        item && m_position >= 0 && m_position < item->topics.size())
-        topic = item->topics.at(m_position);
+    const std::optional<TestToplam> item = stored();
+    const qsizetype at = item ? topicIndex(item->topics, m_topicId) : -1;
+    if (at >= 0)
+        topic = item->topics.at(at);
+    else
+        showSnackBar(this, collection::errorMessage(QStringLiteral("Mavzu topilmadi")), SnackKind::Error);
     m_nameEdit->setText(topic.name);
     m_hasMavzucha = topic.hasMavzucha;
     m_video = topic.video;
@@ -477,7 +489,7 @@ void TopicEditPage::refresh()
     m_switch->setValue(m_hasMavzucha);
     m_modeLine->setText(m_hasMavzucha ? QStringLiteral("Mavzuchalar bilan ishlash")
                                       : QStringLiteral("To'g'ridan-to'g'ri video ishlanish"));
-    showSaving(m_save, m_saving);
+    showSaving(m_save, isBusy());
     clearColumn(m_bodyColumn);
     if (!m_hasMavzucha) {
         m_bodyColumn->addWidget(wizardSectionLabel(QStringLiteral("Video ishlanish"), m_body));
@@ -609,7 +621,8 @@ Task<> TopicEditPage::openVideoEdit(std::optional<VideoLesson> current,
 
 Task<> TopicEditPage::save()
 {
-    if (m_saving)
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return;
     const QString name = m_nameEdit->text().trimmed();
     if (name.isEmpty()) {
@@ -620,12 +633,13 @@ Task<> TopicEditPage::save()
     const std::optional<TestToplam> item = stored();
     if (!store || !item)
         co_return;
-    if (m_position < 0 || m_position >= item->topics.size()) {
+    const qsizetype at = topicIndex(item->topics, m_topicId);
+    if (at < 0) {
         // The topic went away meanwhile: nothing may be announced as saved.
         showSnackBar(this, collection::errorMessage(QStringLiteral("Mavzu topilmadi")), SnackKind::Error);
         co_return;
     }
-    ToplamMavzu topic{item->topics.at(m_position).id, name, m_hasMavzucha, std::nullopt, {}};
+    ToplamMavzu topic{m_topicId, name, m_hasMavzucha, std::nullopt, {}};
     if (m_hasMavzucha) {
         for (const LocalMavzucha &sub : m_mavzuchalar)
             topic.mavzuchalar.append({sub.id, sub.name, sub.video});
@@ -633,15 +647,14 @@ Task<> TopicEditPage::save()
         topic.video = m_video;
     }
     QList<ToplamMavzu> topics = item->topics;
-    topics[m_position] = topic;
-    m_saving = true;
+    topics[at] = topic;
     showSaving(m_save, true);
     QPointer<TopicEditPage> self(this);
     const TestToplam updated = item->copyWith({.topicCount = topics.size(), .topics = topics});
     const std::optional<QString> error = co_await store->updateItem(updated);
     if (!isStillShown(self))
         co_return;
-    m_saving = false;
+    hold.release();
     showSaving(m_save, false);
     if (error) {
         showSnackBar(this, collection::errorMessage(*error), SnackKind::Error);
@@ -761,7 +774,8 @@ Task<> TestToplamInfoPage::pickImage()
 
 Task<> TestToplamInfoPage::save()
 {
-    if (m_saving)
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return;
     const QString name = m_nameEdit->text().trimmed();
     if (name.isEmpty()) {
@@ -777,7 +791,6 @@ Task<> TestToplamInfoPage::save()
     TestToplamState *store = bound<TestToplamState>();
     if (!store)
         co_return;
-    m_saving = true;
     showSaving(m_save, true);
     QPointer<TestToplamInfoPage> self(this);
     const TestToplam updated = m_item.copyWith({.name = name,
@@ -790,7 +803,7 @@ Task<> TestToplamInfoPage::save()
     const std::optional<QString> error = co_await store->updateItem(updated);
     if (!isStillShown(self))
         co_return;
-    m_saving = false;
+    hold.release();
     showSaving(m_save, false);
     if (error) {
         showSnackBar(this, collection::errorMessage(*error), SnackKind::Error);

@@ -64,10 +64,11 @@ public:
     explicit TestToplamMavzularPage(QString id, QWidget *parent = nullptr);
 
     const QList<ToplamMavzu> &topics() const { return m_topics; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
     Task<> showAddMavzuSheet(std::optional<int> existingIndex = std::nullopt);
     Task<> deleteMavzu(int position);
-    Task<> openTopic(int position);
+    // Opens the topic page of the topic under that id.
+    Task<> openTopic(QString topicId);
     // Shows `topics` and saves them with the rest of the stored collection.
     Task<> patchTopics(QList<ToplamMavzu> topics);
     // The tile's badges, as the topic's form asks.
@@ -84,7 +85,6 @@ private:
     QString m_id;
     std::optional<TestToplam> m_item;
     QList<ToplamMavzu> m_topics;
-    bool m_saving = false;
     bool m_pending = false;
     QWidget *m_spinner = nullptr;
     QWidget *m_empty = nullptr;
@@ -94,6 +94,8 @@ private:
 };
 
 // One topic of a saved collection, edited on the page's own copy until "O'zgarishlarni saqlash".
+// The topic is named by its id: a list that a save reordered meanwhile changes nothing, and a
+// topic that went away is said to be gone.
 class TopicEditPage : public Page {
     Q_OBJECT
 public:
@@ -103,14 +105,14 @@ public:
         std::optional<VideoLesson> video;
     };
 
-    TopicEditPage(QString id, int position, QWidget *parent = nullptr);
+    TopicEditPage(QString id, QString topicId, QWidget *parent = nullptr);
 
     QLineEdit *nameEdit() const { return m_nameEdit; }
     PremiumSwitch *modeSwitch() const { return m_switch; }
     bool hasMavzucha() const { return m_hasMavzucha; }
     const std::optional<VideoLesson> &video() const { return m_video; }
     const QList<LocalMavzucha> &mavzuchalar() const { return m_mavzuchalar; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
 
     void setHasMavzucha(bool on);
     Task<> showAddMavzuchaSheet(std::optional<int> existingIndex = std::nullopt);
@@ -129,7 +131,7 @@ private:
     std::optional<TestToplam> stored() const;
 
     QString m_id;
-    int m_position;
+    QString m_topicId;
     QLineEdit *m_nameEdit = nullptr;
     PremiumSwitch *m_switch = nullptr;
     QLabel *m_modeLine = nullptr;
@@ -139,7 +141,6 @@ private:
     bool m_hasMavzucha = false;
     std::optional<VideoLesson> m_video;
     QList<LocalMavzucha> m_mavzuchalar;
-    bool m_saving = false;
     bool m_loaded = false;
 };
 
@@ -158,7 +159,7 @@ public:
     const QString &emoji() const { return m_emoji; }
     const QString &coverImage() const { return m_coverImage; }
     bool showsCover() const;
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
     Task<> pickImage();
     Task<> save();
 
@@ -177,5 +178,4 @@ private:
     QString m_emoji;
     QString m_coverImage;
     bool m_promoOn = false;
-    bool m_saving = false;
 };

@@ -47,11 +47,8 @@ private:
 
 QLabel *plainLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = makeLabel(text, size, weight, tone, parent);
     label->setWordWrap(true);
-    label->setFont(AppFonts::poppins(size, weight));
-    setTextTone(label, tone);
     return label;
 }
 
@@ -85,6 +82,7 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
     auto *head = new SurfaceCard(columnWidget());
     head->setObjectName(QStringLiteral("collectionHead"));
     auto *emoji = new QLabel(collection.emoji, head);
+    emoji->setTextFormat(Qt::PlainText);
     emoji->setObjectName(QStringLiteral("collectionEmoji"));
     emoji->setFont(AppFonts::poppins(kEmojiSize));
     head->column()->addWidget(emoji);

@@ -1,4 +1,5 @@
 // Content folders and the tests other teachers shared.
+#include "async/awaiters.h"
 #include "l10n/app_localizations.h"
 #include "screens/contents/action_sheet.h"
 #include "screens/contents/content_cards.h"
@@ -181,10 +182,17 @@ Task<> ContentsScreen::loadFolderMap()
         co_return;
     const quint64 load = ++m_folderMapLoads;
     try {
-        const json::Json rows = co_await client->getMyContents();
-        if (!isStillShown(self) || load != m_folderMapLoads)
+        // The shared list, never a copy of it; the map is made, and the list let go of, on a worker.
+        std::shared_ptr<const json::Json> rows = co_await client->getMyContentsShared();
+        auto job = [rows = std::move(rows)] { return LibraryModel::folderMapFrom(*rows); };
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QHash<QString, std::optional<QString>>> making = async::onWorker(this, std::move(job));
+        QHash<QString, std::optional<QString>> map = co_await std::move(making);
+        if (!isStillShown(self) || load != m_folderMapLoads) {
+            async::dropOnWorker(std::move(map));
             co_return;
-        m_model.setFolderMap(LibraryModel::folderMapFrom(rows));
+        }
+        m_model.setFolderMap(std::move(map));
         refresh();
     } catch (...) {
         // The old map stays.
@@ -580,6 +588,10 @@ Task<> ContentsScreen::openShareTestDialog(QString testId)
 Task<> ContentsScreen::sendShare(QPointer<ModalLayer> layer, ApiService *client, QString testId, QString code,
                                  QPointer<QStackedWidget> pages, QPointer<QLabel> message)
 {
+    // A second press while the request runs would share the test twice.
+    BusyHold hold = holdBusy();
+    if (!hold)
+        co_return;
     QPointer<ContentsScreen> self(this);
     try {
         const json::Json reply = co_await client->shareTest(testId, code);

@@ -1,5 +1,6 @@
 #include "screens/contents/library_model.h"
 
+#include "async/awaiters.h"
 #include "services/errors.h"
 
 #include <algorithm>
@@ -336,6 +337,13 @@ QHash<QString, std::optional<QString>> LibraryModel::folderMapFrom(const json::J
                    folder && !folder->is_null() ? std::optional(json::textForm(*folder)) : std::nullopt);
     }
     return map;
+}
+
+void LibraryModel::setFolderMap(QHash<QString, std::optional<QString>> map)
+{
+    QHash<QString, std::optional<QString>> old = std::exchange(m_folderMap, std::move(map));
+    if (!old.isEmpty())
+        async::dropOnWorker(std::move(old));
 }
 
 void LibraryModel::setFolderOf(const QString &contentId, std::optional<QString> folderId)

@@ -152,7 +152,8 @@ public:
     bool applyFolders(Cat askedFor, QList<Folder> published, QList<Folder> archived);
     void clearFolders();
     const QHash<QString, std::optional<QString>> &folderMap() const { return m_folderMap; }
-    void setFolderMap(QHash<QString, std::optional<QString>> map) { m_folderMap = std::move(map); }
+    // The old map, as big as the library, is let go of on a worker.
+    void setFolderMap(QHash<QString, std::optional<QString>> map);
     // The map from the rows of "/contents/my".
     static QHash<QString, std::optional<QString>> folderMapFrom(const json::Json &rows);
     void setFolderOf(const QString &contentId, std::optional<QString> folderId);

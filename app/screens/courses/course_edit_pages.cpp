@@ -202,14 +202,14 @@ Course CourseEditPage::currentBase() const
 
 void CourseEditPage::setSaving(bool saving)
 {
-    m_saving = saving;
     m_saveBar->setSaving(saving);
 }
 
 Task<> CourseEditPage::save(int popCount)
 {
-    if (m_saving || !mayStartSave())
+    if (isBusy() || !mayStartSave())
         co_return;
+    BusyHold hold = holdBusy(WhileBusy::MayLeave);
     QPointer<CourseEditPage> self(this);
     setSaving(true);
     const Course updated = buildUpdated(currentBase());
@@ -308,6 +308,7 @@ CourseInfoEditPage::CourseInfoEditPage(Course course, QWidget *parent)
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
     m_emojiLabel = new QLabel(box);
+    m_emojiLabel->setTextFormat(Qt::PlainText);
     m_emojiLabel->setObjectName(QStringLiteral("courseEmoji"));
     m_emojiLabel->setFont(AppFonts::poppins(kEmojiSize));
     row->addWidget(m_emojiLabel);

@@ -46,7 +46,7 @@ class CourseEditPage : public Page {
     Q_OBJECT
 public:
     const Course &course() const { return m_course; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
     CourseSaveBar *saveBar() const { return m_saveBar; }
 
     // The course the next save starts from: the store's copy, or the opened one without it.
@@ -77,7 +77,6 @@ protected:
 
 private:
     Course m_course;
-    bool m_saving = false;
     CourseSaveBar *m_saveBar = nullptr;
 };
 

@@ -196,6 +196,7 @@ public:
         body->setSpacing(10);
         auto *switchRow = new QHBoxLayout;
         auto *ask = new QLabel(QStringLiteral("Mavzuchalar qo'shiladimi?"), m_body);
+        ask->setTextFormat(Qt::PlainText);
         ask->setFont(AppFonts::poppins(13, 500));
         switchRow->addWidget(ask, 1);
         m_switch = new PremiumSwitch(m_body);

@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 #include "utils/price_formatter.h"
 #include "utils/text_controller.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/form_controls.h"
@@ -50,6 +51,7 @@ public:
     DurationChip(int months, QWidget *parent) : QWidget(parent), m_months(months)
     {
         setObjectName(QStringLiteral("months_%1").arg(months));
+        accessible::markPressable(this);
         setAccessibleName(QStringLiteral("%1 oy").arg(months));
         setFixedHeight(kChipHeight);
         setCursor(Qt::PointingHandCursor);
@@ -134,6 +136,7 @@ public:
         texts->addWidget(line);
         row->addLayout(texts, 1);
         auto *badge = new QLabel(QStringLiteral("YOQILGAN"), this);
+        badge->setTextFormat(Qt::PlainText);
         badge->setFont(AppFonts::poppins(10, 800));
         badge->setStyleSheet(
             QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; }")
@@ -306,8 +309,9 @@ Course CreateCourseScreen::withForm(const Course &course) const
 
 Task<> CreateCourseScreen::goNext()
 {
-    // A second press while the request runs would create a second draft.
-    if (m_going)
+    // A second press, or an exit save, while a request runs would create a second draft.
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return;
     if (nameEdit()->text().trimmed().isEmpty()) {
         showError(QStringLiteral("Kurs nomini kiriting"));

@@ -130,7 +130,7 @@ bool KursTarkibiScreen::hasContent() const
 
 Task<> KursTarkibiScreen::goNext()
 {
-    if (m_saving)
+    if (isBusy())
         co_return;
     if (!hasContent()) {
         showSnackBar(this, QStringLiteral("Kamida 1 ta video va 1 ta test qo'shing"), SnackKind::Error);
@@ -157,7 +157,10 @@ Task<> KursTarkibiScreen::goNext()
 Task<bool> KursTarkibiScreen::save(SaveChoice choice)
 {
     CourseState *store = bound<CourseState>();
-    if (!store || m_saving)
+    if (!store)
+        co_return false;
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return false;
     // The course as it stands at the moment of the choice.
     const Course built = buildUpdatedCourse();
@@ -166,14 +169,9 @@ Task<bool> KursTarkibiScreen::save(SaveChoice choice)
     if (choice.day)
         changes.scheduledAt = DateTime::local(choice.day->year(), choice.day->month(), choice.day->day());
     QPointer<KursTarkibiScreen> self(this);
-    m_saving = true;
     const std::optional<QString> error = co_await store->updateCourse(built.copyWith(changes));
-    if (!isStillShown(self)) {
-        if (self)
-            self->m_saving = false;
+    if (!isStillShown(self))
         co_return false;
-    }
-    m_saving = false;
     if (error) {
         showSnackBar(this, QStringLiteral("Xato: ") + *error, SnackKind::Error);
         co_return false;

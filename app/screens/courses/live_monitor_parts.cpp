@@ -54,8 +54,9 @@ bool isWorking(const std::optional<QString> &status)
 // The question number in white on a square of its colour.
 class NumberBadge : public QLabel {
 public:
-    NumberBadge(int number, const QColor &color, QWidget *parent) : QLabel(QString::number(number), parent)
+    NumberBadge(qint64 number, const QColor &color, QWidget *parent) : QLabel(QString::number(number), parent)
     {
+        setTextFormat(Qt::PlainText);
         setFixedSize(StudentDetailSheet::kBadge, StudentDetailSheet::kBadge);
         setAlignment(Qt::AlignCenter);
         setFont(AppFonts::poppins(12, 700));
@@ -84,6 +85,7 @@ private:
 QLabel *textLabel(const QString &text, double size, int weight, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
     l->setFont(AppFonts::poppins(size, weight));
     return l;
 }
@@ -355,6 +357,7 @@ void ParticipantCard::paintEvent(QPaintEvent *)
 InfoChip::InfoChip(const QString &text, const QColor &color, QWidget *parent)
     : QLabel(text, parent), m_color(color)
 {
+    setTextFormat(Qt::PlainText);
     setFont(AppFonts::poppins(12, 600));
     setContentsMargins(10, 5, 10, 5);
     setLabelColor(this, color);
@@ -434,7 +437,9 @@ StudentDetailSheet::StudentDetailSheet(const LiveStudentDetail &detail, QWidget 
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(10, 8, 12, 8);
         line->setSpacing(10);
-        line->addWidget(new NumberBadge(answer.questionIndex + 1, color, row), 0, Qt::AlignTop);
+        // Widened first: the index is the channel's, and may be the largest int.
+        const qint64 number = qint64(answer.questionIndex) + 1;
+        line->addWidget(new NumberBadge(number, color, row), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel *given = textLabel(
@@ -442,7 +447,7 @@ StudentDetailSheet::StudentDetailSheet(const LiveStudentDetail &detail, QWidget 
         setLabelColor(given, color);
         given->setWordWrap(true);
         texts->addWidget(given);
-        QStringList parts{QString::number(answer.questionIndex + 1), given->text()};
+        QStringList parts{QString::number(number), given->text()};
         if (!answer.isCorrect) {
             QLabel *right =
                 textLabel(QStringLiteral("To'g'ri: ") + answer.correctAnswer.value_or(QStringLiteral("-")),

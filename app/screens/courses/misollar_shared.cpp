@@ -33,11 +33,7 @@ const QString kAralash = QStringLiteral("Aralash (+/-)");
 
 QLabel *plainLabel(const QString &text, double size, int weight, TextTone tone)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(AppFonts::poppins(size, weight));
-    setTextTone(label, tone);
-    return label;
+    return makeLabel(text, size, weight, tone);
 }
 
 // Children in rows that wrap when the width runs out, left to right.

@@ -89,19 +89,12 @@ constexpr int kSpinner = 28;
 // A label for data from outside: always plain text.
 QLabel *plainLabel(QWidget *parent, TextStyleName style)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    AppTextStyles::apply(label, style);
-    return label;
+    return makeLabel(QString(), style, parent);
 }
 
 QLabel *plainLabel(QWidget *parent, double size, int weight, TextTone tone)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(AppFonts::poppins(size, weight));
-    setTextTone(label, tone);
-    return label;
+    return makeLabel(QString(), size, weight, tone, parent);
 }
 
 // A label's text in a fixed colour whatever palette comes down the tree.

@@ -5,6 +5,7 @@
 #include "theme/animation.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/navigator.h"
 #include "widgets/premium_controls.h"
@@ -62,6 +63,7 @@ class Tile : public QWidget {
 public:
     Tile(double pressedScale, QWidget *parent) : QWidget(parent), m_pressedScale(pressedScale)
     {
+        accessible::markPressable(this);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         m_press = new AnimationClock(kPressMs, this, [this] { update(); });

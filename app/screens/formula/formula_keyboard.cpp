@@ -6,6 +6,7 @@
 #include "theme/animation.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/dialogs.h"
 #include "widgets/modal_layer.h"
 #include "widgets/scroll_bar.h"
@@ -446,6 +447,7 @@ int VariantPopupGeometry::highlightAt(const QPointF &pointer) const
 MathKeyButton::MathKeyButton(KeyAction key, std::function<void(const KeyAction &)> onKey, QWidget *parent)
     : QWidget(parent), m_key(std::move(key)), m_onKey(std::move(onKey))
 {
+    accessible::markPressable(this);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(m_key.label);

@@ -37,6 +37,7 @@ AnnouncementCard::AnnouncementCard(const PlatformAnnouncement &announcement, QWi
     title->setFont(AppFonts::poppins(15, QFont::Bold));
     setTextTone(title, TextTone::White);
     auto *body = new QLabel(announcement.body, this);
+    body->setTextFormat(Qt::PlainText);
     body->setObjectName(QStringLiteral("announcementBody"));
     body->setWordWrap(true);
     body->setFont(AppFonts::poppins(12));
@@ -63,6 +64,7 @@ AnnouncementCard::AnnouncementCard(const PlatformAnnouncement &announcement, QWi
     texts->addStretch();
     row->addLayout(texts, 1);
     auto *emoji = new QLabel(announcement.emoji, this);
+    emoji->setTextFormat(Qt::PlainText);
     emoji->setFont(AppFonts::poppins(kEmojiSize));
     row->addWidget(emoji, 0, Qt::AlignVCenter);
 }

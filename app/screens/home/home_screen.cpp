@@ -179,6 +179,7 @@ QWidget *previewRow(const AppNotification &n, QWidget *parent)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 8, 4, 8);
     auto *emoji = new QLabel(n.emoji, row);
+    emoji->setTextFormat(Qt::PlainText);
     emoji->setAlignment(Qt::AlignCenter);
     emoji->setFixedSize(kPreviewEmoji, kPreviewEmoji);
     emoji->setFont(AppFonts::poppins(18));
@@ -203,6 +204,7 @@ QWidget *previewRow(const AppNotification &n, QWidget *parent)
     texts->addWidget(subtitle);
     texts->addWidget(date);
     auto *dot = new QLabel(row);
+    dot->setTextFormat(Qt::PlainText);
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 4px;").arg(AppAccent::css(AppAccent::red)));
@@ -256,6 +258,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_name->setMinimumWidth(40);
     setTextTone(m_name, TextTone::Primary);
     m_chip = new QLabel(headerBox);
+    m_chip->setTextFormat(Qt::PlainText);
     m_chip->setObjectName(QStringLiteral("homeNameChip"));
     m_chip->setFont(AppFonts::poppins(kChipSize, QFont::DemiBold));
     m_chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px %3px;")
@@ -592,6 +595,7 @@ void HomeScreen::showNotifPreview()
     titleRow->addWidget(title, 1);
     if (!unread.isEmpty()) {
         auto *chip = new QLabel(QString::number(unread.size()) + QStringLiteral(" yangi"), sheet->card());
+        chip->setTextFormat(Qt::PlainText);
         chip->setObjectName(QStringLiteral("previewCount"));
         chip->setFont(AppFonts::poppins(11, QFont::Bold));
         chip->setStyleSheet(

@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "theme/animation.h"
 #include "theme/app_theme.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
@@ -179,6 +180,7 @@ QList<json::Json> activeOlympiads(const json::Json &reply)
 
 AvatarView::AvatarView(int size, QWidget *parent) : QWidget(parent), m_size(size)
 {
+    accessible::markPressable(this);
     setFixedSize(size, size);
     setCursor(Qt::PointingHandCursor);
 }
@@ -461,6 +463,7 @@ void NotifBellButton::paintEvent(QPaintEvent *)
 QuickActionCard::QuickActionCard(AppIcon icon, const QString &label, const QColor &color, QWidget *parent)
     : QWidget(parent), m_icon(icon), m_label(label), m_color(color)
 {
+    accessible::markPressable(this);
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

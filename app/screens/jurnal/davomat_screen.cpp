@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/davomat_arxiv_screen.h"
+#include "screens/jurnal/journal_parts.h"
 #include "services/api_service.h"
 #include "state/guruh_state.h"
 #include "theme/app_colors.h"
@@ -530,8 +531,12 @@ Task<> DavomatScreen::addDateColumn()
         this, QStringLiteral("Davomat kunini tanlang"), QDate::currentDate(), kFirstAllowed, kLastAllowed);
     if (!self || !date)
         co_return;
-    if (GuruhState *store = bound<GuruhState>())
-        store->addAttendanceDate(m_current.id, isoDayText(*date));
+    GuruhState *store = bound<GuruhState>();
+    if (!store)
+        co_return;
+    const GuruhState::Saved error = co_await store->addAttendanceDate(m_current.id, isoDayText(*date));
+    if (error && self)
+        showSnackBar(this, QStringLiteral("Xato: ") + *error, AppAccent::red, kSnackMs);
 }
 
 Task<> DavomatScreen::save(QString guruhId)
@@ -641,10 +646,7 @@ Task<> DavomatScreen::exportRange()
         co_return;
     m_exporting = false;
     if (failed)
-        showSnackBar(this,
-                     tr2(this, QStringLiteral("Faylni yaratishda xatolik yuz berdi"),
-                         QStringLiteral("Could not create the file")),
-                     AppAccent::red, kSnackMs);
+        showExportFailed(this);
 }
 
 bool DavomatScreen::mayLeave()

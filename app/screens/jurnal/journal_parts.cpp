@@ -9,6 +9,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_controls.h"
+#include "widgets/snack_bar.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -80,6 +81,14 @@ void setAccentColor(QLabel *label, const QColor &color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+void showExportFailed(QWidget *screen)
+{
+    showSnackBar(screen,
+                 tr2(screen, QStringLiteral("Faylni yaratishda xatolik yuz berdi"),
+                     QStringLiteral("Could not create the file")),
+                 AppAccent::red, 4000);
 }
 
 QLabel *plainLabel(const QString &text, const QString &name, double size, int weight, QWidget *parent)

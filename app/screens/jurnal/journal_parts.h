@@ -60,6 +60,9 @@ private:
 // A label drawn in a fixed accent colour.
 void setAccentColor(QLabel *label, const QColor &color);
 
+// The red snack of an export whose file could not be made or shared.
+void showExportFailed(QWidget *screen);
+
 // A plain text label in the page font.
 QLabel *plainLabel(const QString &text, const QString &name, double size, int weight, QWidget *parent);
 // A short text in a colour on a faint rounded fill of it.

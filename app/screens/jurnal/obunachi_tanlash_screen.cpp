@@ -33,6 +33,7 @@ constexpr double kAvatarTint = 0.14;
 constexpr int kEmptyIcon = 56;
 constexpr int kChipRadius = 12;
 constexpr int kSnackMs = 2000;
+constexpr int kErrorSnackMs = 4000;
 
 // One subscriber: the initial, the full name over the code, and a check box.
 class SubscriberTile : public QAbstractButton {
@@ -149,6 +150,7 @@ ObunachiTanlashScreen::ObunachiTanlashScreen(QString guruhId, QList<Subscriber> 
     setObjectName(QStringLiteral("ObunachiTanlashScreen"));
     column()->setSpacing(12);
     m_chip = new QLabel(this);
+    m_chip->setTextFormat(Qt::PlainText);
     m_chip->setObjectName(QStringLiteral("selectedChip"));
     m_chip->setFont(AppFonts::poppins(12, 700));
     m_chip->setStyleSheet(
@@ -280,13 +282,23 @@ void ObunachiTanlashScreen::addSelected()
         for (const Subscriber &s : teacher->subscribers())
             if (m_selected.contains(s.id))
                 chosen.append(s);
-    if (GuruhState *store = bound<GuruhState>())
-        (void)store->addStudents(m_guruhId, chosen);
+    GuruhState *store = bound<GuruhState>();
+    if (!store)
+        return;
+    Task<GuruhState::Saved> save = store->addStudents(m_guruhId, chosen);
     // The snack belongs to the class screen under this one, so it goes to the window.
     QPointer<QWidget> window(this->window());
     if (Navigator *navigator = Navigator::of(this))
         navigator->popScreen(this);
-    if (window)
-        showSnackBar(window, QString::number(chosen.size()) + QStringLiteral(" ta o'quvchi qo'shildi"),
-                     AppAccent::violet, kSnackMs);
+    // The pupils show in the class at once; the snack waits for the backend's word.
+    [](QPointer<QWidget> window, Task<GuruhState::Saved> save, qsizetype count) -> Task<> {
+        const GuruhState::Saved error = co_await std::move(save);
+        if (!window)
+            co_return;
+        if (error)
+            showSnackBar(window, QStringLiteral("Xato: ") + *error, AppAccent::red, kErrorSnackMs);
+        else
+            showSnackBar(window, QString::number(count) + QStringLiteral(" ta o'quvchi qo'shildi"),
+                         AppAccent::violet, kSnackMs);
+    }(window, std::move(save), chosen.size());
 }

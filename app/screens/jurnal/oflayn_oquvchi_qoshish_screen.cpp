@@ -410,6 +410,7 @@ Task<> OflaynOquvchiQoshishScreen::runSave(QPointer<OflaynOquvchiQoshishScreen> 
                                            ApiService::OfflineSubscriberFields fields, QString failed)
 {
     bool ok = true;
+    GuruhState::Saved groupError;
     try {
         if (editedId) {
             co_await api->updateOfflineSubscriber(*editedId, fields);
@@ -425,7 +426,7 @@ Task<> OflaynOquvchiQoshishScreen::runSave(QPointer<OflaynOquvchiQoshishScreen> 
             QList<Subscriber> added;
             added.append(created);
             if (store)
-                co_await store->addStudents(guruhId, added);
+                groupError = co_await store->addStudents(guruhId, added);
         }
     } catch (...) {
         ok = false;
@@ -438,6 +439,11 @@ Task<> OflaynOquvchiQoshishScreen::runSave(QPointer<OflaynOquvchiQoshishScreen> 
         showSnackBar(self, failed, AppAccent::red, kSnackMs);
         co_return;
     }
+    // The pupil exists now, so the form closes either way; the class screen hears whether the
+    // group took it.
+    QPointer<QWidget> window(self->window());
     if (Navigator *navigator = Navigator::of(self))
         navigator->popScreen(self, true);
+    if (groupError && window)
+        showSnackBar(window, QStringLiteral("Xato: ") + *groupError, AppAccent::red, kSnackMs);
 }

@@ -218,6 +218,7 @@ QLabel *sectionHeader(QVBoxLayout *column, QWidget *parent, const QString &title
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     auto *label = new QLabel(title, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(17, 700));
     auto *count = chip(QString(), AppAccent::violet, parent);
     count->setObjectName(name);
@@ -239,6 +240,7 @@ QWidget *emptyCard(QWidget *parent, AppIcon icon, const QString &title, const QS
     column->setSpacing(6);
     column->addWidget(new IconView(icon, kEmptyIcon, TextTone::Hint, card), 0, Qt::AlignHCenter);
     auto *heading = new QLabel(title, card);
+    heading->setTextFormat(Qt::PlainText);
     heading->setFont(AppFonts::poppins(15, 600));
     heading->setAlignment(Qt::AlignHCenter);
     auto *text = new QLabel(line, card);
@@ -291,10 +293,11 @@ private:
     bool m_current;
 };
 
-// Asks, then deletes a homework through the store; the result shows on the class screen.
-void confirmVazifaDelete(QPointer<QWidget> tile, QPointer<SinfScreen> screen, Vazifa vazifa)
+// Asks, then deletes a homework through the store by its id; the result shows on the class screen.
+// The tile may be rebuilt by any notification while the question is open: it plays no part.
+void confirmVazifaDelete(QPointer<SinfScreen> screen, Vazifa vazifa)
 {
-    [](QPointer<QWidget> tile, QPointer<SinfScreen> screen, Vazifa vazifa) -> Task<> {
+    [](QPointer<SinfScreen> screen, Vazifa vazifa) -> Task<> {
         if (!screen)
             co_return;
         const bool confirmed = co_await showConfirmDialog(
@@ -303,7 +306,7 @@ void confirmVazifaDelete(QPointer<QWidget> tile, QPointer<SinfScreen> screen, Va
                 QStringLiteral(u"» vazifasi butunlay o'chiriladi. Bu amalni qaytarib bo'lmaydi."),
             tr2(screen, QStringLiteral("Yo'q"), QStringLiteral("No")),
             tr2(screen, QStringLiteral("Ha"), QStringLiteral("Yes")), true);
-        if (!confirmed || !tile || !screen)
+        if (!confirmed || !screen)
             co_return;
         VazifaState *store = screen->bound<VazifaState>();
         if (!store)
@@ -316,7 +319,7 @@ void confirmVazifaDelete(QPointer<QWidget> tile, QPointer<SinfScreen> screen, Va
                          kErrorSnackMs);
         else
             showSnackBar(screen, QStringLiteral("Vazifa o'chirildi"), AppAccent::green, kSnackMs);
-    }(std::move(tile), std::move(screen), std::move(vazifa));
+    }(std::move(screen), std::move(vazifa));
 }
 
 // One homework row: the kind's emoji, the content's name, the kind and pupil count chips, the
@@ -331,6 +334,7 @@ public:
         row->setContentsMargins(14, 14, 6, 14);
         row->setSpacing(12);
         auto *badge = new QLabel(this);
+        badge->setTextFormat(Qt::PlainText);
         badge->setFixedSize(kBadge, kBadge);
         badge->setAlignment(Qt::AlignCenter);
         badge->setFont(AppFonts::poppins(kBadgeEmoji));
@@ -400,9 +404,7 @@ public:
                 if (Navigator *navigator = Navigator::of(owner))
                     navigator->push(new VazifaStatistikaScreen(copy));
         });
-        const auto remove = [this, owner, copy] {
-            confirmVazifaDelete(QPointer<QWidget>(this), owner, copy);
-        };
+        const auto remove = [owner, copy] { confirmVazifaDelete(owner, copy); };
         QObject::connect(more, &QAbstractButton::clicked, this, [this, more, owner, remove] {
             auto *menu = new QMenu(this);
             menu->setObjectName(QStringLiteral("vazifaMenuPopup"));

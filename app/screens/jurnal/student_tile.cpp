@@ -9,6 +9,7 @@
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/platform_channel.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
@@ -222,12 +223,9 @@ QWidget *pupilHeader(const Subscriber &student, const QString &line)
 
 QLabel *plainLabel(const QString &text, const QString &name, TextStyleName style, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = makeLabel(text, style, parent);
     label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    AppTextStyles::apply(label, style);
-    label->setText(text);
     return label;
 }
 
@@ -308,6 +306,7 @@ StudentTile::StudentTile(Subscriber student, QString guruhId,
                          std::function<QString(const DateTime &)> fmtDate, QWidget *parent)
     : QWidget(parent), m_student(std::move(student)), m_guruhId(std::move(guruhId))
 {
+    accessible::markPressable(this);
     setObjectName(QStringLiteral("studentTile_") + m_student.id);
     setAccessibleName(m_student.fullName());
     setCursor(Qt::PointingHandCursor);
@@ -420,6 +419,37 @@ void StudentTile::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, kRadius, kRadius);
 }
 
+namespace {
+
+// What an action on a pupil acts on: the screen, the group and the pupil. The sheet's entries
+// take the pupil from the store by id when chosen, so a tile rebuilt meanwhile changes nothing.
+struct PupilTarget {
+    QPointer<Page> page;
+    QString guruhId;
+    Subscriber student;
+};
+
+void renamePupil(const PupilTarget &target);
+void messagePupil(const PupilTarget &target);
+void smsPupil(const PupilTarget &target);
+void movePupil(const PupilTarget &target);
+void removePupil(const PupilTarget &target);
+void editOfflinePupil(const PupilTarget &target);
+
+// The pupil as the store holds it now, else as the sheet was opened with.
+PupilTarget freshTarget(QPointer<Page> page, const QString &guruhId, const Subscriber &opened)
+{
+    PupilTarget target{page, guruhId, opened};
+    if (GuruhState *store = page ? page->bound<GuruhState>() : nullptr)
+        if (const std::optional<Guruh> group = store->find(guruhId))
+            for (const Subscriber &student : group->students)
+                if (student.id == opened.id)
+                    target.student = student;
+    return target;
+}
+
+} // namespace
+
 void StudentTile::showActions()
 {
     Page *anchor = page();
@@ -434,35 +464,36 @@ void StudentTile::showActions()
         AppIcon icon;
         QString label;
         QColor accent;
-        void (StudentTile::*open)();
+        void (*open)(const PupilTarget &);
     };
     const Entry entries[] = {
         {"edit", AppIcon::Edit,
          offline ? QStringLiteral("Tahrirlash") : QStringLiteral("Ism familiyani o'zgartirish"),
-         kRenameAccent, offline ? &StudentTile::openOfflineForm : &StudentTile::showRenameDialog},
+         kRenameAccent, offline ? &editOfflinePupil : &renamePupil},
         {"message", offline ? AppIcon::PupilSms : AppIcon::Send,
          offline ? QStringLiteral("SMS xabar yuborish") : QStringLiteral("Matnli bildirishnoma yuborish"),
-         kMessageAccent, offline ? &StudentTile::showSmsSheet : &StudentTile::showSendNotifDialog},
-        {"move", AppIcon::PupilSwap, QStringLiteral("Guruhini o'zgartirish"), AppAccent::violet,
-         &StudentTile::showChangeGroupSheet},
-        {"remove", AppIcon::PupilRemove, QStringLiteral("Guruhdan chiqarish"), AppAccent::red,
-         &StudentTile::showRemoveConfirm},
+         kMessageAccent, offline ? &smsPupil : &messagePupil},
+        {"move", AppIcon::PupilSwap, QStringLiteral("Guruhini o'zgartirish"), AppAccent::violet, &movePupil},
+        {"remove", AppIcon::PupilRemove, QStringLiteral("Guruhdan chiqarish"), AppAccent::red, &removePupil},
     };
-    QPointer<StudentTile> self(this);
+    const QPointer<Page> screen(anchor);
     for (const Entry &entry : entries) {
         auto *item = new AccentActionRow(entry.icon, entry.label, entry.accent, kActionLook);
         item->setObjectName(QStringLiteral("pupilAction_") + QLatin1String(entry.key));
         sheet->addRow(item);
-        connect(item, &QAbstractButton::clicked, sheet, [sheet, self, open = entry.open] {
-            sheet->close();
-            if (self)
-                (self->*open)();
-        });
+        connect(item, &QAbstractButton::clicked, sheet,
+                [sheet, screen, guruhId = m_guruhId, student = m_student, open = entry.open] {
+                    sheet->close();
+                    if (screen)
+                        open(freshTarget(screen, guruhId, student));
+                });
     }
     sheet->exec();
 }
 
-void StudentTile::showRenameDialog()
+namespace {
+
+void renamePupil(const PupilTarget &target)
 {
     [](QPointer<Page> anchor, QString guruhId, Subscriber student) -> Task<> {
         if (!anchor)
@@ -507,13 +538,30 @@ void StudentTile::showRenameDialog()
         co_await layer->exec();
         if (!*names || !anchor)
             co_return;
-        if (GuruhState *store = anchor->bound<GuruhState>())
-            (void)store->renameStudent(guruhId, student.id, (*names)->first, (*names)->second);
-        showSnackBar(anchor, QStringLiteral("Ism yangilandi"), kRenameAccent, kSnackMs);
-    }(page(), m_guruhId, m_student);
+        GuruhState *store = anchor->bound<GuruhState>();
+        if (!store)
+            co_return;
+        const GuruhState::Saved error =
+            co_await store->renameStudent(guruhId, student.id, (*names)->first, (*names)->second);
+        if (!anchor)
+            co_return;
+        if (error)
+            showSnackBar(anchor, QStringLiteral("Xato: ") + *error, AppAccent::red, kLongSnackMs);
+        else
+            showSnackBar(anchor, QStringLiteral("Ism yangilandi"), kRenameAccent, kSnackMs);
+    }(target.page, target.guruhId, target.student);
 }
 
-void StudentTile::showSendNotifDialog()
+} // namespace
+
+void StudentTile::showRenameDialog()
+{
+    renamePupil({page(), m_guruhId, m_student});
+}
+
+namespace {
+
+void messagePupil(const PupilTarget &target)
 {
     [](QPointer<Page> anchor, QString guruhId, Subscriber student) -> Task<> {
         if (!anchor)
@@ -588,15 +636,25 @@ void StudentTile::showSendNotifDialog()
         });
         QTimer::singleShot(0, text, [text] { text->setFocus(); });
         co_await layer->exec();
-    }(page(), m_guruhId, m_student);
+    }(target.page, target.guruhId, target.student);
 }
 
-void StudentTile::showSmsSheet()
+} // namespace
+
+void StudentTile::showSendNotifDialog()
 {
-    QPointer<Page> anchor(page());
-    auto *sheet =
-        new BottomSheet(anchor ? static_cast<QWidget *>(anchor.data()) : this,
-                        tr2(this, QStringLiteral("SMS xabar yuborish"), QStringLiteral("Send SMS")));
+    messagePupil({page(), m_guruhId, m_student});
+}
+
+namespace {
+
+void smsPupil(const PupilTarget &target)
+{
+    QPointer<Page> anchor(target.page);
+    if (!anchor)
+        return;
+    auto *sheet = new BottomSheet(
+        anchor.data(), tr2(anchor, QStringLiteral("SMS xabar yuborish"), QStringLiteral("Send SMS")));
     sheet->setObjectName(QStringLiteral("SmsSheet"));
     struct Number {
         const char *key;
@@ -604,9 +662,9 @@ void StudentTile::showSmsSheet()
         QString number;
     };
     const Number numbers[] = {
-        {"phone", "O'ziniki", m_student.phone},
-        {"father", "Otasiniki", m_student.fatherPhone},
-        {"mother", "Onasiniki", m_student.motherPhone},
+        {"phone", "O'ziniki", target.student.phone},
+        {"father", "Otasiniki", target.student.fatherPhone},
+        {"mother", "Onasiniki", target.student.motherPhone},
     };
     bool any = false;
     for (const Number &entry : numbers) {
@@ -617,8 +675,9 @@ void StudentTile::showSmsSheet()
                                      kMessageAccent, nullptr);
         row->setObjectName(QStringLiteral("smsRow_") + QLatin1String(entry.key));
         sheet->addRow(row);
-        connect(row, &QAbstractButton::clicked, sheet,
-                [anchor, number = entry.number] { (void)openSms(QPointer<QWidget>(anchor.data()), number); });
+        QObject::connect(row, &QAbstractButton::clicked, sheet, [anchor, number = entry.number] {
+            (void)openSms(QPointer<QWidget>(anchor.data()), number);
+        });
         // The mother's number closes the list: no line after it.
         if (qstrcmp(entry.key, "mother") != 0)
             sheet->addRow(new Divider);
@@ -633,19 +692,29 @@ void StudentTile::showSmsSheet()
     sheet->exec();
 }
 
-void StudentTile::showChangeGroupSheet()
+} // namespace
+
+void StudentTile::showSmsSheet()
 {
-    QPointer<Page> anchor(page());
+    smsPupil({page(), m_guruhId, m_student});
+}
+
+namespace {
+
+void movePupil(const PupilTarget &target)
+{
+    QPointer<Page> anchor(target.page);
+    if (!anchor)
+        return;
     GuruhState *store = anchor ? anchor->bound<GuruhState>() : nullptr;
     QList<Guruh> candidates;
     if (store)
         for (const Guruh &g : store->items())
-            if (g.id != m_guruhId)
+            if (g.id != target.guruhId)
                 candidates.append(g);
-    auto *sheet = new BottomSheet(anchor ? static_cast<QWidget *>(anchor.data()) : this,
-                                  QStringLiteral("Guruhni tanlang"));
+    auto *sheet = new BottomSheet(anchor.data(), QStringLiteral("Guruhni tanlang"));
     sheet->setObjectName(QStringLiteral("ChangeGroupSheet"));
-    auto *line = plainLabel(m_student.fullName() + QStringLiteral(" ni boshqa guruhga o'tkazing"),
+    auto *line = plainLabel(target.student.fullName() + QStringLiteral(" ni boshqa guruhga o'tkazing"),
                             QStringLiteral("moveLine"), TextStyleName::Body2, nullptr);
     setTextTone(line, TextTone::Secondary);
     sheet->addRow(line);
@@ -677,26 +746,35 @@ void StudentTile::showChangeGroupSheet()
                                      g.name, AppAccent::violet, list);
         row->setObjectName(QStringLiteral("moveTo_") + g.id);
         rows->addWidget(row);
-        connect(row, &QAbstractButton::clicked, sheet,
-                [sheet, anchor, held, from = m_guruhId, to = g.id, student = m_student] {
-                    sheet->close();
-                    if (!held || !anchor)
-                        return;
-                    [](QPointer<Page> anchor, Task<GuruhState::Saved> move) -> Task<> {
-                        showCheckedSnackBar(anchor, QStringLiteral("O'quvchi guruhi o'zgartirildi"),
-                                            AppAccent::green, kSnackMs);
-                        const GuruhState::Saved error = co_await std::move(move);
-                        if (error && anchor)
-                            showSnackBar(anchor, QStringLiteral("Xato: ") + *error, AppAccent::red,
-                                         kLongSnackMs);
-                    }(anchor, held->moveStudentToGuruh(from, to, student));
-                });
+        QObject::connect(row, &QAbstractButton::clicked, sheet,
+                         [sheet, anchor, held, from = target.guruhId, to = g.id, student = target.student] {
+                             sheet->close();
+                             if (!held || !anchor)
+                                 return;
+                             [](QPointer<Page> anchor, Task<GuruhState::Saved> move) -> Task<> {
+                                 showCheckedSnackBar(anchor, QStringLiteral("O'quvchi guruhi o'zgartirildi"),
+                                                     AppAccent::green, kSnackMs);
+                                 const GuruhState::Saved error = co_await std::move(move);
+                                 if (error && anchor)
+                                     showSnackBar(anchor, QStringLiteral("Xato: ") + *error, AppAccent::red,
+                                                  kLongSnackMs);
+                             }(anchor, held->moveStudentToGuruh(from, to, student));
+                         });
     }
     sheet->addRow(cappedList(list, sheet->window(), kMoveListShare));
     sheet->exec();
 }
 
-void StudentTile::showRemoveConfirm()
+} // namespace
+
+void StudentTile::showChangeGroupSheet()
+{
+    movePupil({page(), m_guruhId, m_student});
+}
+
+namespace {
+
+void removePupil(const PupilTarget &target)
 {
     [](QPointer<Page> anchor, QString guruhId, Subscriber student) -> Task<> {
         if (!anchor)
@@ -747,11 +825,25 @@ void StudentTile::showRemoveConfirm()
         co_await layer->exec();
         if (!*confirmed || !anchor)
             co_return;
-        if (GuruhState *store = anchor->bound<GuruhState>())
-            (void)store->removeStudentFromGuruh(guruhId, student.id);
-        showCheckedSnackBar(anchor, QStringLiteral("O'quvchi guruhdan chiqarildi"), AppAccent::amber,
-                            kSnackMs);
-    }(page(), m_guruhId, m_student);
+        GuruhState *store = anchor->bound<GuruhState>();
+        if (!store)
+            co_return;
+        const GuruhState::Saved error = co_await store->removeStudentFromGuruh(guruhId, student.id);
+        if (!anchor)
+            co_return;
+        if (error)
+            showSnackBar(anchor, QStringLiteral("Xato: ") + *error, AppAccent::red, kLongSnackMs);
+        else
+            showCheckedSnackBar(anchor, QStringLiteral("O'quvchi guruhdan chiqarildi"), AppAccent::amber,
+                                kSnackMs);
+    }(target.page, target.guruhId, target.student);
+}
+
+} // namespace
+
+void StudentTile::showRemoveConfirm()
+{
+    removePupil({page(), m_guruhId, m_student});
 }
 
 namespace {
@@ -832,6 +924,7 @@ void StudentTile::showOfflineDetails()
             continue;
         any = true;
         auto *heading = new QLabel(QString::fromUtf8(section.heading), content);
+        heading->setTextFormat(Qt::PlainText);
         heading->setObjectName(QStringLiteral("section_") + QLatin1String(section.key));
         heading->setFont(AppFonts::poppins(15, 800));
         heading->setContentsMargins(4, 8, 0, 2);
@@ -883,8 +976,17 @@ void StudentTile::showOfflineDetails()
     sheet->exec();
 }
 
+namespace {
+
+void editOfflinePupil(const PupilTarget &target)
+{
+    if (Navigator *navigator = Navigator::of(target.page))
+        navigator->push(new OflaynOquvchiQoshishScreen(target.guruhId, target.student));
+}
+
+} // namespace
+
 void StudentTile::openOfflineForm()
 {
-    if (Navigator *navigator = Navigator::of(this))
-        navigator->push(new OflaynOquvchiQoshishScreen(m_guruhId, m_student));
+    editOfflinePupil({page(), m_guruhId, m_student});
 }

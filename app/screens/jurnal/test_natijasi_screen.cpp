@@ -10,6 +10,7 @@
 #include "utils/platform_channel.h"
 #include "widgets/app_bar.h"
 #include "widgets/card_controls.h"
+#include "widgets/field_look.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -47,6 +48,7 @@ QLineEdit *input(const QString &placeholder, const QString &name, QWidget *paren
     edit->setPlaceholderText(placeholder);
     edit->setAccessibleName(placeholder);
     edit->setFont(AppFonts::poppins(kCellSize));
+    applyFieldLook(edit);
     return edit;
 }
 
@@ -324,6 +326,23 @@ QList<int> TestNatijasiScreen::activeSubjectIndexes() const
     return active;
 }
 
+bool TestNatijasiScreen::exceedsCount(int row, int slot) const
+{
+    const QList<Cell> &cells = m_cells[row];
+    if (slot >= int(cells.size()) || !m_slots[slot].isFilled())
+        return false;
+    return readInt(cells[slot].input->text()) > readInt(m_slots[slot].count->text());
+}
+
+bool TestNatijasiScreen::hasImpossibleCount() const
+{
+    for (const int slot : activeSubjectIndexes())
+        for (int r = 0; r < int(m_rows.size()); ++r)
+            if (exceedsCount(r, slot))
+                return true;
+    return false;
+}
+
 double TestNatijasiScreen::scoreFor(int row, int slot) const
 {
     const QList<Cell> &cells = m_cells[row];
@@ -365,8 +384,15 @@ void TestNatijasiScreen::refresh()
         m_headers[i]->setText(m_slots[i].name->text().trimmed());
         m_headers[i]->setVisible(shown);
         for (int r = 0; r < int(m_rows.size()); ++r) {
-            m_cells[r][i].box->setVisible(shown);
-            m_cells[r][i].score->setText(scoreText(scoreFor(r, i)));
+            const Cell &cell = m_cells[r][i];
+            cell.box->setVisible(shown);
+            // More right answers than questions is a typing slip: the cell says so instead of a score.
+            const bool over = exceedsCount(r, i);
+            cell.score->setText(over ? tr2(this, QStringLiteral("ko'pi bilan "), QStringLiteral("at most ")) +
+                                           QString::number(readInt(m_slots[i].count->text()))
+                                     : scoreText(scoreFor(r, i)));
+            setTextTone(cell.score, over ? TextTone::Red : TextTone::Accent);
+            markFieldError(cell.input, over);
         }
     }
     for (int r = 0; r < int(m_rows.size()); ++r)
@@ -414,6 +440,13 @@ Task<> TestNatijasiScreen::send()
     }
     if (m_sending)
         co_return;
+    if (hasImpossibleCount()) {
+        showSnackBar(this,
+                     tr2(this, QStringLiteral("To'g'ri javoblar soni savollar sonidan oshmasin"),
+                         QStringLiteral("A correct count cannot exceed the number of questions")),
+                     AppAccent::red, kSnackMs);
+        co_return;
+    }
     if (isTitulMode()) {
         try {
             co_await platform::share(shareText(), QStringLiteral("Test natijalari"));

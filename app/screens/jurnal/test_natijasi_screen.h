@@ -83,6 +83,9 @@ private:
     void onSubjectChanged();
     void refresh();
     void applyDefaultSubject();
+    // Whether the row's correct count for the slot is above the slot's question count.
+    bool exceedsCount(int row, int slot) const;
+    bool hasImpossibleCount() const;
 
     Args m_args;
     QList<Row> m_rows;

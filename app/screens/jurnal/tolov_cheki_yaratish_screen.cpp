@@ -10,6 +10,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/card_controls.h"
 #include "widgets/date_pickers.h"
+#include "widgets/field_look.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
@@ -218,6 +219,7 @@ TolovChekiYaratishScreen::TolovChekiYaratishScreen(Guruh guruh, QWidget *parent)
     m_student->setPlaceholderText(QStringLiteral("O'quvchini tanlang"));
     m_student->setAccessibleName(QStringLiteral("O'quvchi"));
     m_student->setFont(AppFonts::poppins(kValueSize));
+    applyFieldLook(m_student);
     for (const Subscriber &student : m_guruh.students)
         m_student->addItem(student.fullName(), student.id);
     m_student->setCurrentIndex(-1);

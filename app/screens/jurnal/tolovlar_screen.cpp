@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "models/debt_report.h"
+#include "screens/jurnal/journal_parts.h"
 #include "screens/jurnal/tolov_cheki_yaratish_screen.h"
 #include "services/api_service.h"
 #include "state/guruh_state.h"
@@ -503,6 +504,7 @@ Task<> TolovlarScreen::showAutoReminderSheet()
     dialog->cardLayout()->addWidget(text);
     auto *stateRow = new QHBoxLayout;
     auto *state = new QLabel(dialog->card());
+    state->setTextFormat(Qt::PlainText);
     state->setObjectName(QStringLiteral("reminderState"));
     state->setFont(AppFonts::poppins(14, 600));
     stateRow->addWidget(state, 1);
@@ -593,16 +595,21 @@ Task<> TolovlarScreen::exportDebtReport()
                            row.isDebtor(today)});
     for (const DebtReportRow &row : report->neverPaidRows())
         input.rows.append({row.studentName, QStringLiteral("Qarzdor"), true});
+    bool failed = false;
     try {
         if (*format == ExportFileFormat::pdf)
             co_await shareDebtReportPdf(this, input);
         else
             co_await shareDebtReportExcel(this, input);
     } catch (...) {
-        // Not reported: the report has no failure message of its own.
+        failed = true;
     }
-    if (self)
-        m_exporting = false;
+    if (!self)
+        co_return;
+    m_exporting = false;
+    // The same message as the attendance exports: a file that never came is no silent success.
+    if (failed)
+        showExportFailed(this);
 }
 
 Task<> TolovlarScreen::openWarnDebtors()

@@ -162,6 +162,7 @@ private:
 QLabel *emojiSquare(const QString &emoji, int side, QWidget *parent)
 {
     auto *square = new QLabel(emoji, parent);
+    square->setTextFormat(Qt::PlainText);
     square->setObjectName(QStringLiteral("emojiSquare"));
     square->setAlignment(Qt::AlignCenter);
     square->setFixedSize(side, side);

@@ -104,6 +104,7 @@ QWidget *AlohidaDarsScreen::buildSpecialMode()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_specialTitle = new QLabel(card);
+    m_specialTitle->setTextFormat(Qt::PlainText);
     m_specialTitle->setFont(AppFonts::poppins(kModeTitleSize, 700));
     texts->addWidget(m_specialTitle);
     m_specialLine = new QLabel(card);
@@ -233,8 +234,9 @@ LessonStatusSave AlohidaDarsScreen::statusSaveFor(QString id, Lesson taken)
 
 Task<> AlohidaDarsScreen::goNext()
 {
-    // A second press while the request runs would create a second draft.
-    if (m_going)
+    // A second press, or an exit save, while a request runs would create a second draft.
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return;
     if (nameEdit()->text().trimmed().isEmpty()) {
         showError(QStringLiteral("Dars nomini kiriting"));

@@ -153,15 +153,13 @@ Task<bool> AlohidaDarsTarkibiScreen::writeTopics()
 
 Task<> AlohidaDarsTarkibiScreen::goNext()
 {
-    if (m_saving || !hasContent())
+    if (!hasContent())
+        co_return;
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return;
     QPointer<AlohidaDarsTarkibiScreen> self(this);
-    m_saving = true;
-    // Cleared on every way out of the save below.
-    auto done = [self] {
-        if (self)
-            self->m_saving = false;
-    };
+    auto done = [&hold] { hold.release(); };
     if (const std::optional<VideoLesson> video = firstVideo())
         ContentDataStore::saveLessonVideo(m_lessonId, *video);
     if (const QList<Question> questions = collectLessonTestQuestions(); !questions.isEmpty())

@@ -180,13 +180,13 @@ void LessonEditPage::finishPage()
 
 void LessonEditPage::setSaving(bool saving)
 {
-    m_saving = saving;
     m_save->setBusy(saving);
 }
 
 Task<> LessonEditPage::save()
 {
-    if (m_saving)
+    BusyHold hold = holdBusy(WhileBusy::MayLeave);
+    if (!hold)
         co_return;
     if (const std::optional<QString> problem = validate()) {
         showSnackBar(this, *problem, SnackKind::Error);

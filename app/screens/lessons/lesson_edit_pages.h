@@ -44,7 +44,7 @@ public:
 
     const Lesson &openedLesson() const { return m_lesson; }
     GradientButton *saveButton() const { return m_save; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
     Task<> save();
 
 protected:
@@ -61,7 +61,6 @@ private:
 
     Lesson m_lesson;
     GradientButton *m_save = nullptr;
-    bool m_saving = false;
 };
 
 // The picture, name and description.

@@ -93,13 +93,13 @@ QList<LessonTopic> LessonTopicsPage::buildTopics() const
 
 void LessonTopicsPage::setSaving(bool saving)
 {
-    m_saving = saving;
     m_save->setBusy(saving);
 }
 
 Task<> LessonTopicsPage::goNext()
 {
-    if (m_saving)
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return;
     // What is typed while the request runs is not part of it.
     const QList<LessonTopic> topics = buildTopics();

@@ -20,7 +20,7 @@ public:
 
     const Lesson &openedLesson() const { return m_lesson; }
     GradientButton *saveButton() const { return m_save; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
     QList<LessonTopic> buildTopics() const;
 
     // The save; the page has no other way forward.

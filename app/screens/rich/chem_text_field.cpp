@@ -1,10 +1,12 @@
 #include "screens/rich/chem_text_field.h"
+#include "l10n/app_localizations.h"
 
 #include "screens/formula/formula_editor_screen.h"
 #include "screens/rich/formula_embed.h"
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/rich_delta.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
@@ -169,6 +171,7 @@ public:
     ToolBtn(const QString &label, const QFont &font, const QString &tooltip, QColor color, QWidget *parent)
         : QWidget(parent), m_label(label), m_font(font), m_color(color)
     {
+        accessible::markPressable(this);
         setup(tooltip);
     }
     ToolBtn(AppIcon icon, const QString &tooltip, QColor color, QWidget *parent)
@@ -279,6 +282,8 @@ public:
     SymbolTile(const QString &symbol, std::function<void(const QString &)> pick, QWidget *parent)
         : QWidget(parent), m_symbol(symbol), m_pick(std::move(pick))
     {
+        accessible::markPressable(this);
+        setAccessibleName(symbol);
         setFixedSize(kTileSize, kTileSize);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
@@ -529,6 +534,7 @@ public:
         m_normal = text(QStringLiteral("Aa"), plainFont, QStringLiteral("Oddiy matn"), AppAccent::violet);
         m_normal->action = [field] { field->setNormal(); };
         m_chip = new QLabel(strip);
+        m_chip->setTextFormat(Qt::PlainText);
         m_chip->setFont(AppFonts::poppins(kChipPx, 700));
         m_chip->setContentsMargins(6, 2, 6, 2);
         m_row->addWidget(m_chip, 0, Qt::AlignVCenter);
@@ -661,6 +667,13 @@ ChemTextField::ChemTextField(TextController *controller, Options options, QWidge
     // The box is as tall as its text, never stretched by the page.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("textOnlyNote"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setWordWrap(true);
+    m_note->setFont(AppFonts::poppins(std::max(9.0, m_options.fontSize - 3)));
+    m_note->hide();
+    layout->addWidget(m_note);
     buildCtrl(controller ? controller->text() : QString());
     QTextDocument *doc = m_edit->document();
     connect(doc, &QTextDocument::contentsChange, this, &ChemTextField::onContentsChange);
@@ -688,10 +701,15 @@ void ChemTextField::buildCtrl(const QString &stored)
     QTextDocument *doc = m_edit->document();
     QTextCursor cursor(doc);
     if (!stored.isEmpty()) {
-        if (const std::optional<Delta> ops = readDelta(stored))
+        if (const std::optional<Delta> ops = readDelta(stored)) {
             insertDelta(cursor, *ops, true);
-        else
+        } else if (const std::optional<QString> text = unreadDeltaText(stored)) {
+            // A delta of a shape this field does not write: its text, never its JSON.
+            m_textOnly = true;
+            cursor.insertText(*text);
+        } else {
             cursor.insertText(stored);
+        }
     }
     if (m_options.lineHeight) {
         QTextBlockFormat height;
@@ -703,6 +721,18 @@ void ChemTextField::buildCtrl(const QString &stored)
     doc->clearUndoRedoStacks();
     m_edit->moveCursor(QTextCursor::Start);
     m_lastLength = doc->characterCount();
+    m_loadedDelta = writeDelta(documentDelta(doc));
+    m_note->setVisible(m_textOnly);
+    applyNoteText();
+}
+
+void ChemTextField::applyNoteText()
+{
+    m_note->setText(
+        tr2(this, QStringLiteral("Faqat matni ko'rsatilmoqda"), QStringLiteral("Only the text is shown")));
+    QPalette pal = m_note->palette();
+    pal.setColor(QPalette::WindowText, appColors(this).textHint);
+    m_note->setPalette(pal);
 }
 
 void ChemTextField::onQuillChanged()
@@ -711,8 +741,12 @@ void ChemTextField::onQuillChanged()
         return;
     m_syncing = true;
     const QString delta = writeDelta(documentDelta(m_edit->document()));
-    if (m_controller && m_controller->text() != delta)
-        m_controller->setText(delta);
+    if (m_written || delta != m_loadedDelta) {
+        m_written = true;
+        m_note->hide();
+        if (m_controller && m_controller->text() != delta)
+            m_controller->setText(delta);
+    }
     m_syncing = false;
     m_lastLength = m_edit->document()->characterCount();
     refreshToolbar();
@@ -1025,8 +1059,12 @@ void ChemTextField::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     // The theme reaches the field through the palette, also when the field joins a themed tree.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
         applyColors();
+        applyNoteText();
+    }
+    if (event->type() == QEvent::LanguageChange)
+        applyNoteText();
 }
 
 void ChemTextField::mousePressEvent(QMouseEvent *event)

@@ -19,6 +19,7 @@
 
 class AnimatedValue;
 class FormulaEmbedBuilder;
+class QLabel;
 class QTextCursor;
 class QTextEdit;
 class QTextDocument;
@@ -57,6 +58,10 @@ public:
     // The floating toolbar while it is shown.
     QWidget *toolbar() const { return m_toolbar; }
     bool symbolsOpen() const { return m_symbolsOpen; }
+    // A stored value that is a delta this field cannot read: its text is shown, the note says so,
+    // and the value stays as stored until the teacher changes the text.
+    bool showsTextOnly() const { return m_textOnly; }
+    QLabel *textOnlyNote() const { return m_note; }
 
     // The typed characters of the two index modes.
     static QString indexCharacter(Mode mode, QChar typed);
@@ -100,6 +105,7 @@ private:
     QTextCursor replacementCursor() const;
     void fitHeight();
     void applyColors();
+    void applyNoteText();
     int minimumBoxHeight() const;
 
     QPointer<TextController> m_controller;
@@ -109,6 +115,12 @@ private:
     bool m_syncing = false;
     bool m_everFocused = false;
     int m_lastLength = 0;
+    bool m_textOnly = false;
+    // The document's delta as loaded; nothing is written back while it still is, so that a caret
+    // move never rewrites what was stored.
+    QString m_loadedDelta;
+    bool m_written = false;
+    QLabel *m_note = nullptr;
     QTextEdit *m_edit = nullptr;      // an Editor
     AnimatedValue *m_focus = nullptr; // the focus border, 0 to 1
     FormulaEmbedBuilder *m_embeds = nullptr;

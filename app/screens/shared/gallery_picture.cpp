@@ -2,6 +2,8 @@
 
 #include "widgets/web_image.h"
 
+#include "async/awaiters.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -28,4 +30,14 @@ QByteArray reencodeGalleryPicture(const QString &path, int quality, QSize bounds
     if (!writer.write(picture.convertToFormat(QImage::Format_RGB888)))
         throw std::runtime_error(writer.errorString().toStdString());
     return out;
+}
+
+Task<QByteArray> reencodeGalleryPictureOffThread(QString path, int quality, QSize bounds, qint64 maxBytes)
+{
+    auto job = [path, quality, bounds, maxBytes] {
+        return reencodeGalleryPicture(path, quality, bounds, maxBytes);
+    };
+    // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+    Task<QByteArray> encoding = async::onWorker(std::move(job));
+    co_return co_await std::move(encoding);
 }

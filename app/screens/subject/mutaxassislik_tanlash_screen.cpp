@@ -261,6 +261,7 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
     headerColumn->setContentsMargins(kHeaderPadding);
     headerColumn->setSpacing(kHeaderGap);
     auto *emoji = new QLabel(QStringLiteral("\U0001F393"), header);
+    emoji->setTextFormat(Qt::PlainText);
     emoji->setFont(AppFonts::poppins(kHeaderEmojiSize));
     emoji->setAlignment(Qt::AlignCenter);
     headerColumn->addWidget(emoji);
@@ -274,6 +275,7 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
     auto *subtitle = new QLabel(QStringLiteral("Faqat bitta yo'nalish tanlanadi — bu bo'yicha barcha "
                                                "kontentlaringiz o'quvchilarga ko'rsatiladi"),
                                 header);
+    subtitle->setTextFormat(Qt::PlainText);
     subtitle->setFont(AppFonts::poppins(kSubtitleSize));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);

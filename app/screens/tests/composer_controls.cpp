@@ -37,11 +37,8 @@ void ComposerCard::paintEvent(QPaintEvent *)
 
 QLabel *composerLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = makeLabel(text, size, weight, tone, parent);
     label->setWordWrap(true);
-    label->setFont(AppFonts::poppins(size, weight));
-    setTextTone(label, tone);
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
 #include "utils/rich_delta.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/modal_layer.h"
 
@@ -138,6 +139,7 @@ QString plainTextPreview(const QString &value)
 DoneQuestionCard::DoneQuestionCard(int index, QuestionEntry *entry, QWidget *parent)
     : QWidget(parent), m_index(index), m_entry(entry)
 {
+    accessible::markPressable(this);
     setObjectName(QStringLiteral("doneCard_") + entry->id);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Savol ") + QString::number(index + 1));

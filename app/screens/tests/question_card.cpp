@@ -1,5 +1,7 @@
 #include "screens/tests/question_card.h"
 
+#include "screens/tests/composer_pictures.h"
+
 #include "l10n/app_localizations.h"
 #include "screens/rich/chem_text_field.h"
 #include "screens/tests/composer_controls.h"
@@ -343,6 +345,7 @@ Task<std::optional<int>> pickDifficultyLevel(QPointer<QWidget> anchor, int initi
     stars->setValue(initial);
     column->addWidget(stars, 0, Qt::AlignHCenter);
     auto *caption = new QLabel(layer->card());
+    caption->setTextFormat(Qt::PlainText);
     caption->setObjectName(QStringLiteral("difficultyCaption"));
     caption->setAlignment(Qt::AlignCenter);
     caption->setFont(AppFonts::poppins(13, 600));
@@ -388,7 +391,6 @@ Task<std::optional<int>> pickDifficultyLevel(QPointer<QWidget> anchor, int initi
 
 ImagePreview::ImagePreview(const EntryImage &image, int height, QWidget *parent) : QWidget(parent)
 {
-    m_pixmap.loadFromData(image.bytes());
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *close = new IconButton(AppIcon::Close, 14, this);
@@ -401,6 +403,23 @@ ImagePreview::ImagePreview(const EntryImage &image, int height, QWidget *parent)
     });
     m_close = close;
     m_close->setVisible(true);
+    showPicture(image, height);
+}
+
+Task<> ImagePreview::showPicture(EntryImage image, int shownHeight)
+{
+    QPointer<ImagePreview> self(this);
+    const QSize bounds = composer_pictures::shownBounds(shownHeight, devicePixelRatioF());
+    // A card rebuilt after an add or a removal finds its picture kept and decodes nothing.
+    m_picture = composer_pictures::kept(image, bounds);
+    if (!m_picture.isNull())
+        co_return;
+    Task<QImage> decoding = composer_pictures::picture(std::move(image), bounds);
+    QImage picture = co_await std::move(decoding);
+    if (!self)
+        co_return;
+    m_picture = std::move(picture);
+    update();
 }
 
 void ImagePreview::resizeEvent(QResizeEvent *)
@@ -416,7 +435,7 @@ void ImagePreview::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), kRadius, kRadius);
     const AppColorScheme &colors = appColors(this);
-    if (m_pixmap.isNull()) {
+    if (m_picture.isNull()) {
         painter.fillPath(clip, colors.accentSoft);
         const QRectF icon(width() / 2.0 - 60, height() / 2.0 - 10, 20, 20);
         paintIcon(painter, AppIcon::Image, icon, colors.textHint);
@@ -426,10 +445,10 @@ void ImagePreview::paintEvent(QPaintEvent *)
                          QStringLiteral("Rasm yuklanmadi"));
     } else {
         painter.setClipPath(clip);
-        const QSize scaled = m_pixmap.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QSize scaled = m_picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
         const QRect target((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
                            scaled.height());
-        painter.drawPixmap(target, m_pixmap);
+        painter.drawImage(target, m_picture);
         painter.setClipping(false);
     }
     painter.setPen(Qt::NoPen);
@@ -819,12 +838,14 @@ QWidget *QuestionCard::buildBottom()
     } else {
         auto *none = new QHBoxLayout;
         auto *infinity = new QLabel(QStringLiteral("∞"), bottom);
+        infinity->setTextFormat(Qt::PlainText);
         infinity->setFont(AppFonts::poppins(16, 700));
         QPalette palette = infinity->palette();
         palette.setColor(QPalette::WindowText, AppAccent::green);
         infinity->setPalette(palette);
         auto *text = new QLabel(
             tr2(this, QStringLiteral("Vaqt cheklanmagan"), QStringLiteral("No time limit")), bottom);
+        text->setTextFormat(Qt::PlainText);
         text->setFont(AppFonts::poppins(12, 600));
         text->setPalette(palette);
         none->addWidget(infinity);

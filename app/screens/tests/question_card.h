@@ -3,6 +3,7 @@
 #include "async/task.h"
 #include "screens/tests/question_entry.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,7 +33,9 @@ public:
     static constexpr int kClose = 24;
     ImagePreview(const EntryImage &image, int height, QWidget *parent = nullptr);
     std::function<void()> onRemove;
-    bool loaded() const { return !m_pixmap.isNull(); }
+    bool loaded() const { return !m_picture.isNull(); }
+    // The picture as kept for its shown size; null until it is decoded.
+    const QImage &picture() const { return m_picture; }
     QWidget *closeButton() const { return m_close; }
 
 protected:
@@ -40,7 +43,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QPixmap m_pixmap;
+    Task<> showPicture(EntryImage image, int shownHeight);
+
+    QImage m_picture;
     QWidget *m_close = nullptr;
 };
 

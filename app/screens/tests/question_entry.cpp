@@ -28,6 +28,16 @@ int clampInt(qint64 value, int low, int high)
     return int(std::clamp<qint64>(value, low, std::max(low, high)));
 }
 
+// The imported mark, unless it lies on a slot the count no longer shows: then none, rather than a
+// neighbour's text saved as the answer.
+int importedMark(qint64 index, int variants, int count)
+{
+    if (variants <= 0)
+        return 0;
+    const int mark = clampInt(index, 0, variants - 1);
+    return mark < count ? mark : QuestionEntry::kNoMark;
+}
+
 // A stored question keeps every answer that fits the ten slots, whatever its mode's own limit.
 int storedCount(bool multi, int n)
 {
@@ -143,9 +153,9 @@ std::unique_ptr<QuestionEntry> QuestionEntry::fromImported(const ImportedQuestio
     entry->questionCtrl->setText(question.questionText);
     for (int i = 0; i < kSlots; ++i)
         entry->variantCtrls[i]->setText(textAt(question.variants, i));
-    if (question.hasVariants && n > 0)
-        entry->correctIndex = clampInt(question.correctIndex, 0, std::min(n - 1, kMostSingle - 1));
     entry->variantCount = question.hasVariants ? singleChoiceCount(n) : 4;
+    if (question.hasVariants)
+        entry->correctIndex = importedMark(question.correctIndex, n, entry->variantCount);
     entry->writtenAnswerCtrl->setText(question.writtenAnswer);
     entry->difficulty = int(question.difficulty);
     return entry;
@@ -194,9 +204,9 @@ QSnapshot QuestionEntry::snapshotOfImported(const ImportedQuestion &question)
     s.text = question.questionText;
     for (int i = 0; i < kMostSingle; ++i)
         s.variantTexts.append(textAt(question.variants, i));
-    if (question.hasVariants && n > 0)
-        s.correctIndex = clampInt(question.correctIndex, 0, std::min(n - 1, kMostSingle - 1));
     s.variantCount = question.hasVariants ? singleChoiceCount(n) : 4;
+    if (question.hasVariants)
+        s.correctIndex = importedMark(question.correctIndex, n, s.variantCount);
     s.writtenAnswer = question.hasVariants ? QString() : question.writtenAnswer;
     return s;
 }
@@ -230,8 +240,10 @@ std::optional<QString> QuestionEntry::validate(bool requireDifficulty) const
         for (int i = 0; i < variantCount && i < kSlots; ++i)
             if (variantCtrls[i]->text().trimmed().isEmpty() && !variantImages[i])
                 return letters().at(i) + QStringLiteral(" varianti bo'sh bo'lmasin");
-        if (multiChoice && std::none_of(correctIndexes.begin(), correctIndexes.end(),
-                                        [this](int i) { return i < variantCount; }))
+        const bool marked = multiChoice ? std::any_of(correctIndexes.begin(), correctIndexes.end(),
+                                                      [this](int i) { return i < variantCount; })
+                                        : correctIndex >= 0 && correctIndex < variantCount;
+        if (!marked)
             return QStringLiteral("Kamida bitta to'g'ri javobni tanlang");
     } else if (writtenAnswerCtrl->text().trimmed().isEmpty()) {
         return QStringLiteral("To'g'ri javob yozilmagan");
@@ -349,6 +361,8 @@ void QuestionEntry::removeVariant(int slot)
 
 void QuestionEntry::setMode(bool variants, bool multi)
 {
+    if (variants == hasVariants && (!variants || multi == multiChoice))
+        return;
     if (!variants) {
         hasVariants = false;
         return;
@@ -359,4 +373,6 @@ void QuestionEntry::setMode(bool variants, bool multi)
         variantCount = kMostSingle;
     if (multi && variantCount < 2)
         variantCount = 2;
+    if (!multi && correctIndex >= variantCount)
+        correctIndex = kNoMark;
 }

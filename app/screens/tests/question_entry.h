@@ -64,6 +64,8 @@ public:
     static constexpr int kMostSingle = 6;
     static constexpr int kMostMulti = 10;
     static constexpr int kDefaultTime = 60;
+    // A single-choice entry whose answer must be marked again.
+    static constexpr int kNoMark = -1;
     static const QStringList &letters();
 
     explicit QuestionEntry(QString id);
@@ -92,6 +94,8 @@ public:
     int mostVariants() const { return multiChoice ? kMostMulti : kMostSingle; }
     void toggleCorrect(int slot);
     void removeVariant(int slot);
+    // A tap on the mode in force changes nothing; a lowered count that hides the single-choice
+    // mark clears it, so that validation asks for the answer again.
     void setMode(bool variants, bool multi);
 
     QString id;

@@ -448,6 +448,9 @@ TestTuzishScreen *TestBoshlashScreen::openComposer(const HandOver &given)
 
 Task<> TestBoshlashScreen::goNext()
 {
+    // The exit save runs: a composer opened now would store the test a second time.
+    if (isBusy())
+        co_return;
     if (const std::optional<QString> error = check()) {
         showSnackBar(this, *error, SnackKind::Error);
         co_return;
@@ -457,6 +460,8 @@ Task<> TestBoshlashScreen::goNext()
 
 Task<> TestBoshlashScreen::goNextThrough(ImportStep step, bool confirm)
 {
+    if (isBusy())
+        co_return;
     if (const std::optional<QString> error = check()) {
         showSnackBar(this, *error, SnackKind::Error);
         co_return;
@@ -464,7 +469,7 @@ Task<> TestBoshlashScreen::goNextThrough(ImportStep step, bool confirm)
     QPointer<TestBoshlashScreen> self(this);
     Task<std::optional<QList<ImportedQuestion>>> importing = step(this);
     const std::optional<QList<ImportedQuestion>> questions = co_await std::move(importing);
-    if (!self || !Navigator::holds(self) || !questions || questions->isEmpty())
+    if (!self || !Navigator::holds(self) || self->isBusy() || !questions || questions->isEmpty())
         co_return;
     const HandOver given = self->handOver();
     TestTuzishScreen::preloadFromImport(given.testId, *questions);
@@ -492,6 +497,9 @@ Task<> TestBoshlashScreen::goNextDocumentImport()
 
 Task<std::optional<QString>> TestBoshlashScreen::saveTest(QString choice)
 {
+    BusyHold hold = holdBusy();
+    if (!hold)
+        co_return QString();
     HandOver given = handOver();
     if (given.title.isEmpty())
         given.title = QStringLiteral("Nomsiz test");

@@ -161,10 +161,7 @@ private:
         column()->addWidget(answerSection);
 
         m_save = saveChangesButton(kSaveHeight, host);
-        connect(m_save, &QAbstractButton::clicked, this, [this] {
-            if (!m_saving)
-                save();
-        });
+        connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
         column()->addWidget(m_save);
         column()->addStretch();
     }
@@ -197,11 +194,14 @@ private:
         m_promoCard->setVisible(!m_free);
         test_form::showAnswersAtEnd(m_answers, m_answersAtEnd);
         m_answers.icon->setIcon(AppIcon::Eye);
-        m_save->setBusy(m_saving);
+        m_save->setBusy(isBusy());
     }
 
     Task<> save()
     {
+        BusyHold hold = holdBusy();
+        if (!hold)
+            co_return;
         const QString title = m_title->edit()->text().trimmed();
         if (title.isEmpty()) {
             pageSnack(this, QStringLiteral("Test nomini kiriting"));
@@ -217,7 +217,6 @@ private:
             co_return;
         QPointer<MainInfoPage> self(this);
         QPointer<TestState> store(bound<TestState>());
-        m_saving = true;
         refresh();
         Task<std::optional<QString>> saving =
             store->updateTest(test->copyWith({.title = title,
@@ -228,7 +227,7 @@ private:
         const std::optional<QString> failure = co_await std::move(saving);
         if (!self)
             co_return;
-        m_saving = false;
+        hold.release();
         refresh();
         if (failure) {
             pageSnack(this, QStringLiteral("Xato: ") + *failure);
@@ -248,7 +247,6 @@ private:
     bool m_free = false;
     bool m_promo = false;
     bool m_answersAtEnd = true;
-    bool m_saving = false;
     bool m_loaded = false;
 };
 
@@ -290,6 +288,9 @@ private:
             co_return;
         QPointer<SettingsEditPage> self(this);
         QPointer<TestState> store(bound<TestState>());
+        BusyHold hold = holdBusy();
+        if (!hold)
+            co_return;
         setSaving(true);
         TestSettingsChoice settings = choice();
         // This page sets no overall time, and a points mode other than 1 keeps the stored value.

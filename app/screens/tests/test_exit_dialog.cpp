@@ -181,6 +181,9 @@ Task<> handleTestBackPress(QWidget *screen, TestDraftSave onSave)
     const std::optional<QString> failure = co_await std::move(saving);
     if (!self || !Navigator::holds(self))
         co_return;
+    // An empty text: the screen was busy with another save and started none.
+    if (failure && failure->isEmpty())
+        co_return;
     if (failure) {
         showSnackBar(self, QStringLiteral("Xato: ") + *failure, SnackKind::Error);
         co_return;

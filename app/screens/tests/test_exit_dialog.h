@@ -9,7 +9,8 @@
 
 class QWidget;
 
-// Stores an unfinished test under "draft" or "archive": the store's error text, or none.
+// Stores an unfinished test under "draft" or "archive": the store's error text, or none; an empty
+// text when the screen was busy with another save and started none.
 using TestDraftSave = std::function<Task<std::optional<QString>>(QString choice)>;
 
 // Asks whether to keep what was entered on `screen` and where. "Yo'q" closes the screen; a place

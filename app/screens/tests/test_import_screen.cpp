@@ -238,6 +238,7 @@ QWidget *thumb(const QString &base64, int height, QWidget *parent)
     if (!image.loadFromData(QByteArray::fromBase64(base64.toLatin1())) || image.isNull())
         return nullptr;
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(QPixmap::fromImage(image.scaledToHeight(height, Qt::SmoothTransformation)));
     label->setAlignment(Qt::AlignLeft);
     return label;
@@ -577,6 +578,7 @@ void TestImportScreen::refresh()
         empty->setContentsMargins(0, 40, 0, 40);
         empty->setSpacing(8);
         auto *emoji = new QLabel(importSourceEmoji(m_active), m_body);
+        emoji->setTextFormat(Qt::PlainText);
         emoji->setFont(AppFonts::poppins(kEmptyEmoji, 400));
         emoji->setAlignment(Qt::AlignCenter);
         empty->addWidget(emoji);
@@ -606,6 +608,7 @@ void TestImportScreen::refresh()
             row->setContentsMargins(14, 12, 14, 12);
             row->setSpacing(12);
             auto *tile = new QLabel(test.emoji, card);
+            tile->setTextFormat(Qt::PlainText);
             tile->setFont(AppFonts::poppins(22, 400));
             tile->setFixedSize(48, 48);
             tile->setAlignment(Qt::AlignCenter);
@@ -746,6 +749,7 @@ QWidget *questionTile(const ImportedQuestion &q, int index, bool marked, QWidget
             auto *line = new QHBoxLayout;
             line->setSpacing(8);
             auto *letter = new QLabel(QString(QChar(u'A' + std::min(v, 25))), card);
+            letter->setTextFormat(Qt::PlainText);
             letter->setFixedSize(kLetterBox, kLetterBox);
             letter->setAlignment(Qt::AlignCenter);
             letter->setFont(AppFonts::poppins(11, 700));

@@ -325,6 +325,7 @@ void TestSozlamalariScreen::fill(const TestSettingsChoice &stored)
     auto points = [this](double value) { return m_editPage ? decimalText(value) : pointsText(value); };
     if (!m_editPage || stored.singleBall > 0)
         singleBall = points(stored.singleBall);
+    m_storedBall = stored.singleBall;
     auto fillRanges = [](QList<Range> &list, const QList<QuestionRange> &ranges) {
         if (ranges.isEmpty())
             return;
@@ -412,6 +413,8 @@ TestSettingsChoice TestSozlamalariScreen::choice() const
     c.ballMode = m_showBall ? ballMode : 0;
     if (c.ballMode == 1)
         c.singleBall = readSingleBall(singleBall);
+    else if (m_storedBall)
+        c.singleBall = *m_storedBall;
     if (c.ballMode == 2)
         c.ballRanges = readBallRanges(ballRanges);
     if (timeEnabled)
@@ -763,7 +766,8 @@ Task<bool> TestSozlamalariScreen::saveTest(QString status, std::optional<QDate> 
         snack(*error);
         co_return false;
     }
-    if (m_saving)
+    BusyHold hold = holdBusy();
+    if (!hold)
         co_return false;
     if (!m_testId.isEmpty()) {
         ContentDataStore::saveTestShuffle(m_testId, shuffleQ, shuffleV);
@@ -771,12 +775,11 @@ Task<bool> TestSozlamalariScreen::saveTest(QString status, std::optional<QDate> 
     }
     if (m_onSave) {
         QPointer<TestSozlamalariScreen> self(this);
-        m_saving = true;
         Task<std::optional<QString>> saving = m_onSave(status, day, choice());
         const std::optional<QString> failure = co_await std::move(saving);
         if (!self)
             co_return false;
-        m_saving = false;
+        hold.release();
         if (failure) {
             snack(QStringLiteral("Xato: ") + *failure);
             co_return false;

@@ -71,7 +71,7 @@ protected:
     // Shows a stored test's settings in place of the current ones.
     void fill(const TestSettingsChoice &stored);
     void setQuestionCount(int count) { m_questionCount = count; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return isBusy(); }
     void setSaving(bool saving);
     // The edit page's save button.
     virtual void savePage() {}
@@ -101,5 +101,7 @@ private:
     QWidget *m_content = nullptr;
     bool m_saving = false;
     bool m_editPage = false;
+    // The stored test's points value, kept while the points mode is not 1.
+    std::optional<double> m_storedBall;
     QHash<QString, double> m_shown;
 };

@@ -353,6 +353,15 @@ void TestTuzishScreen::removeQuestion(int index)
 {
     if (index < 0 || index >= int(m_entries.size()))
         return;
+    const bool wasActive = m_wide && index == std::clamp(m_activeIndex, 0, int(m_entries.size()) - 1);
+    dropEntry(index);
+    // The finished questions stay in the ready column: the editor gets a fresh question instead.
+    if (wasActive && !m_entries.empty())
+        appendFresh();
+}
+
+void TestTuzishScreen::dropEntry(int index)
+{
     std::unique_ptr<QuestionEntry> removed = std::move(m_entries[index]);
     m_entries.erase(m_entries.begin() + index);
     const int count = int(m_entries.size());
@@ -366,6 +375,28 @@ void TestTuzishScreen::removeQuestion(int index)
     // The old body's cards still point at the entry until the body is gone.
     if (old)
         connect(old, &QObject::destroyed, [keep = std::shared_ptr<QuestionEntry>(std::move(removed))] {});
+}
+
+void TestTuzishScreen::appendFresh()
+{
+    m_entries.push_back(std::make_unique<QuestionEntry>(nextId()));
+    m_freshId = m_entries.back()->id;
+    m_activeIndex = int(m_entries.size()) - 1;
+    refresh();
+}
+
+void TestTuzishScreen::dropUntouchedFresh()
+{
+    if (m_freshId.isEmpty())
+        return;
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        if (m_entries[i]->id != m_freshId)
+            continue;
+        if (m_entries[i]->toSnapshot() == QuestionEntry(QString()).toSnapshot())
+            dropEntry(i);
+        break;
+    }
+    m_freshId.clear();
 }
 
 void TestTuzishScreen::duplicateQuestionAt(int index)
@@ -395,9 +426,7 @@ void TestTuzishScreen::markActiveQuestionDone()
         snack(*message, true);
         return;
     }
-    m_entries.push_back(std::make_unique<QuestionEntry>(nextId()));
-    m_activeIndex = int(m_entries.size()) - 1;
-    refresh();
+    appendFresh();
 }
 
 void TestTuzishScreen::setShowAll(bool on)
@@ -437,8 +466,10 @@ QList<Question> TestTuzishScreen::buildQuestionList() const
 
 Task<> TestTuzishScreen::goNext()
 {
-    if (m_going)
+    if (isBusy())
         co_return;
+    // The empty question the composer put in the editor is no question while nobody wrote in it.
+    dropUntouchedFresh();
     if (m_entries.empty()) {
         snack(QStringLiteral("Kamida 1 ta savol bo'lishi kerak"), true);
         co_return;
@@ -461,17 +492,17 @@ Task<> TestTuzishScreen::goNext()
             cut.append(QString::number(i + 1) + QStringLiteral("-savol: ") +
                        QString::number(m_entries[i]->droppedAnswers) + QStringLiteral(" ta"));
     if (!cut.isEmpty()) {
-        m_going = true;
+        BusyHold asking = holdBusy();
         const QString text =
             QStringLiteral("Bir savolda eng ko'pi 10 ta javob saqlanadi. Quyidagi javoblar saqlanmaydi:\n") +
             cut.join(QLatin1Char('\n'));
-        Task<bool> asking =
+        Task<bool> confirming =
             showConfirmDialog(this, QStringLiteral("Ortiqcha javoblar"), text, QStringLiteral("Bekor qilish"),
                               QStringLiteral("Davom etish"), true);
-        const bool proceed = co_await std::move(asking);
+        const bool proceed = co_await std::move(confirming);
         if (!self)
             co_return;
-        m_going = false;
+        asking.release();
         if (!proceed)
             co_return;
     }
@@ -483,13 +514,13 @@ Task<> TestTuzishScreen::goNext()
     if (m_context == TestContext::jonliEdit) {
         ContentDataStore::liveTestTitles().insert(m_testId, title);
         if (m_onSave) {
-            m_going = true;
+            BusyHold hold = holdBusy();
             TestSaveRequest request{QStringLiteral("update"), std::nullopt, count, list, {}};
             Task<std::optional<QString>> saving = m_onSave(std::move(request));
             const std::optional<QString> failure = co_await std::move(saving);
             if (!self)
                 co_return;
-            m_going = false;
+            hold.release();
             if (failure) {
                 snack(QStringLiteral("Xato: ") + *failure, true);
                 co_return;

@@ -81,6 +81,11 @@ private:
     QWidget *buildWide();
     QWidget *questionCard(int index, bool desktop, bool active, QWidget *parent);
     void snack(const QString &text, bool error);
+    // Removes the entry without putting a fresh one in its place.
+    void dropEntry(int index);
+    // Appends an empty entry and makes it the active one.
+    void appendFresh();
+    void dropUntouchedFresh();
 
     QString m_testId;
     TestSaveHandler m_onSave;
@@ -98,6 +103,8 @@ private:
     bool m_loaded = false;
     bool m_wide = false;
     bool m_going = false;
+    // The empty entry the composer appended itself ("Tayyor", or the active card removed).
+    QString m_freshId;
     QSet<QString> m_collapsed;
     QWidget *m_body = nullptr;
     QWidget *m_nextAction = nullptr;

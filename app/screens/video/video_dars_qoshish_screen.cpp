@@ -145,6 +145,7 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         m_title = new QLabel(title, this);
+        m_title->setTextFormat(Qt::PlainText);
         m_title->setWordWrap(true);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(m_title);
@@ -365,11 +366,11 @@ Task<std::optional<QString>> fileDialogPicker(QWidget *parent)
 }
 
 // The picked picture as the gallery gives it: at most 1280 wide, JPEG of quality 80.
-QByteArray reencodeGalleryPicture(const QString &path)
+Task<QByteArray> reencodeGalleryPicture(const QString &path)
 {
-    return ::reencodeGalleryPicture(path, VideoDarsQoshishScreen::kGalleryQuality,
-                                    QSize(VideoDarsQoshishScreen::kGalleryMaxWidth, QWIDGETSIZE_MAX),
-                                    VideoDarsQoshishScreen::kGalleryMaxBytes);
+    return ::reencodeGalleryPictureOffThread(path, VideoDarsQoshishScreen::kGalleryQuality,
+                                             QSize(VideoDarsQoshishScreen::kGalleryMaxWidth, QWIDGETSIZE_MAX),
+                                             VideoDarsQoshishScreen::kGalleryMaxBytes);
 }
 
 const char *const kRuleTitles[VideoDarsQoshishScreen::kRuleCount] = {
@@ -644,6 +645,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         auto *name = new QLabel(QString::fromUtf8(kPreviewNames[w]), card);
+        name->setTextFormat(Qt::PlainText);
         name->setFixedWidth(kPreviewNameWidth);
         name->setFont(AppFonts::poppins(kSmallSize, 600));
         line->addWidget(name);
@@ -690,6 +692,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
     fileLine->addWidget(check);
     auto *fileTexts = new QVBoxLayout;
     auto *fileTitle = new QLabel(QStringLiteral("Video fayl yuklandi"), m_fileCard);
+    fileTitle->setTextFormat(Qt::PlainText);
     fileTitle->setFont(AppFonts::poppins(14, 600));
     fileTexts->addWidget(fileTitle);
     auto *available = smallText(QString(), TextTone::Secondary, m_fileCard);
@@ -738,6 +741,7 @@ void VideoDarsQoshishScreen::buildChapters()
     empty->setSpacing(4);
     empty->addWidget(new IconView(AppIcon::Timer, 26, TextTone::Hint, m_chapterEmpty), 0, Qt::AlignHCenter);
     auto *none = new QLabel(QStringLiteral("Hali bo'lim qo'shilmagan"), m_chapterEmpty);
+    none->setTextFormat(Qt::PlainText);
     none->setAlignment(Qt::AlignCenter);
     none->setFont(AppFonts::poppins(kLabelSize, 600));
     empty->addWidget(none);
@@ -762,6 +766,7 @@ void VideoDarsQoshishScreen::buildRules()
     head->addWidget(warning);
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(panel);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("rulesTitle"));
     title->setFont(AppFonts::poppins(14, 700));
     titles->addWidget(title);
@@ -1038,7 +1043,10 @@ Task<> VideoDarsQoshishScreen::pickCoverFromGallery()
     try {
         const std::optional<QString> path = co_await imagePicker()(this);
         if (path && self) {
-            const QByteArray bytes = reencodeGalleryPicture(*path);
+            Task<QByteArray> encoding = reencodeGalleryPicture(*path);
+            const QByteArray bytes = co_await std::move(encoding);
+            if (!self)
+                co_return;
             m_cover = QString::fromLatin1(bytes.toBase64());
             m_coverSection->setCover(m_cover);
             refresh();

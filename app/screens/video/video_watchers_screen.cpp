@@ -61,6 +61,7 @@ public:
         texts->addWidget(m_bar);
         line->addLayout(texts, 1);
         m_percent = new QLabel(QString::number(row.watchedPercent) + QLatin1Char('%'), this);
+        m_percent->setTextFormat(Qt::PlainText);
         m_percent->setObjectName(QStringLiteral("watcherPercent"));
         m_percent->setFont(AppFonts::poppins(kPercentSize, 800));
         QPalette palette = m_percent->palette();
@@ -170,6 +171,7 @@ VideoWatchersScreen::VideoWatchersScreen(QString contentId, QString title, QStri
     emptyColumn->setContentsMargins(0, kBodyTop, 0, 0);
     emptyColumn->setSpacing(10);
     auto *tv = new QLabel(QStringLiteral("📺"), m_empty);
+    tv->setTextFormat(Qt::PlainText);
     tv->setFont(AppFonts::poppins(kEmptyEmojiSize));
     tv->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(tv);

@@ -313,6 +313,9 @@ Task<> runExitDialog(QPointer<QWidget> screen, ExitDialogTexts texts, ExitSave s
     const std::optional<QString> error = co_await save(*choice);
     if (!isStillShown(screen))
         co_return;
+    // An empty text: the screen was busy with another save and started none.
+    if (error && error->isEmpty())
+        co_return;
     if (error) {
         showSnackBar(screen, texts.errorPrefix + *error, SnackKind::Error);
         co_return;

@@ -45,7 +45,8 @@ struct ExitDialogTexts {
     bool escapeCloses = false;
 };
 
-// The save an exit question starts: the store's error text, or none once saved.
+// The save an exit question starts: the store's error text, or none once saved; an empty text
+// when the screen was busy with another save and started none.
 using ExitSave = std::function<Task<std::optional<QString>>(QString saveType)>;
 
 // Asks whether to keep an unfinished content and where, runs the save and waits for it: a saved

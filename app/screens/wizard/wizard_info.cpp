@@ -110,6 +110,7 @@ EmojiChooser::EmojiChooser(QStringList choices, Look look, QWidget *parent)
     m_preview = new PreviewTile(this);
     m_preview->setFixedSize(m_look.preview, m_look.preview);
     m_previewEmoji = new QLabel(m_selected, m_preview);
+    m_previewEmoji->setTextFormat(Qt::PlainText);
     m_previewEmoji->setObjectName(QStringLiteral("emojiPreview"));
     m_previewEmoji->setAlignment(Qt::AlignCenter);
     m_previewEmoji->setFont(AppFonts::poppins(m_look.previewEmoji));
@@ -308,9 +309,11 @@ PercentSlider::PercentSlider(const QString &title, const QString &captionText, d
     auto *head = new QHBoxLayout;
     m_head = head;
     m_title = new QLabel(title, this);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(AppFonts::poppins(14, 600));
     head->addWidget(m_title, 1);
     m_badge = new QLabel(this);
+    m_badge->setTextFormat(Qt::PlainText);
     m_badge->setObjectName(QStringLiteral("percentBadge"));
     m_badge->setFont(AppFonts::poppins(kBadgeSize, 700));
     m_badge->setStyleSheet(

@@ -148,6 +148,9 @@ ExitSave WizardInfoPage::exitSave(QString gone)
     return [self, gone](QString type) -> Task<std::optional<QString>> {
         if (!self)
             co_return gone;
+        BusyHold hold = self->holdBusy();
+        if (!hold)
+            co_return QString();
         co_return co_await self->saveForExit(type);
     };
 }

@@ -4,6 +4,7 @@
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/text_controller.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/premium_controls.h"
 #include "widgets/transform_effect.h"
@@ -105,6 +106,7 @@ QLineEdit *nameField(const QString &hint, QWidget *parent)
 QLabel *numberBadge(QWidget *parent)
 {
     auto *badge = new QLabel(parent);
+    badge->setTextFormat(Qt::PlainText);
     badge->setMinimumSize(kBadge, kBadge);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFont(AppFonts::poppins(12, 700));
@@ -127,6 +129,7 @@ void bindText(QLineEdit *edit, TextController *controller)
 
 ActionPill::ActionPill(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact)
 {
+    accessible::markPressable(this);
     setFixedHeight(compact ? kPillCompactHeight : kPillHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -230,6 +233,7 @@ StepIndicator::StepIndicator(QStringList labels, int active, QWidget *parent) : 
 AddButton::AddButton(const QString &label, bool compact, QWidget *parent)
     : QWidget(parent), m_label(label), m_compact(compact)
 {
+    accessible::markPressable(this);
     setFixedHeight(compact ? kAddCompactHeight : kAddHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -309,6 +313,7 @@ void AddButton::changeEvent(QEvent *event)
 MiniIconAction::MiniIconAction(const AppIcon &icon, const QColor &color, int size, bool spin, QWidget *parent)
     : QWidget(parent), m_color(color), m_spin(spin)
 {
+    accessible::markPressable(this);
     setFixedSize(size + 12, size + 12);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -499,8 +504,8 @@ WizardSubtopicEntry *WizardTopicEntry::subtopic(const QString &subId) const
     return nullptr;
 }
 
-TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool switchNeedsName, QWidget *parent)
-    : QWidget(parent), m_entry(entry), m_actions(std::move(actions)), m_switchNeedsName(switchNeedsName)
+TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, NameRules rules, QWidget *parent)
+    : QWidget(parent), m_entry(entry), m_actions(std::move(actions)), m_rules(rules)
 {
     setObjectName(QStringLiteral("topicCard_") + entry.id);
     auto *column = new QVBoxLayout(this);
@@ -530,6 +535,7 @@ TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool swi
     auto *switchRow = new QHBoxLayout;
     switchRow->addWidget(new IconView(AppIcon::ListBulleted, 18, TextTone::Secondary, this));
     auto *ask = new QLabel(QStringLiteral("Mavzuchalar qo'shiladimi?"), this);
+    ask->setTextFormat(Qt::PlainText);
     ask->setFont(AppFonts::poppins(13, 500));
     switchRow->addWidget(ask, 1);
     m_switch = new PremiumSwitch(this);
@@ -585,12 +591,12 @@ void TopicCard::refresh(int index)
     m_badge->setText(QString::number(index + 1));
     const bool named = m_entry.hasName();
     m_switch->setValue(m_entry.hasSubtopics);
-    m_switch->setEnabled(!m_switchNeedsName || named);
+    m_switch->setEnabled(!m_rules.switchNeedsName || named);
     m_own->setVisible(!m_entry.hasSubtopics);
-    m_own->setActive(named);
+    m_own->setActive(!m_rules.actionsNeedName || named);
     m_own->setHasVideo(m_entry.video.has_value());
     m_subArea->setVisible(m_entry.hasSubtopics);
-    m_subArea->addButton()->setEnabled(named);
+    m_subArea->addButton()->setEnabled(!m_rules.actionsNeedName || named);
 
     QStringList ids;
     for (const auto &sub : m_entry.subtopics)

@@ -192,9 +192,13 @@ struct TopicCardActions {
 class TopicCard : public QWidget {
     Q_OBJECT
 public:
-    // `switchNeedsName`: the switch is enabled only while the topic has a name.
-    TopicCard(WizardTopicEntry &entry, TopicCardActions actions, bool switchNeedsName,
-              QWidget *parent = nullptr);
+    // Which controls wait for a topic name. Creation names a topic before its video, test and
+    // subtopics; an edit page lets a stored topic with a blank name open them too.
+    struct NameRules {
+        bool switchNeedsName = false;
+        bool actionsNeedName = true;
+    };
+    TopicCard(WizardTopicEntry &entry, TopicCardActions actions, NameRules rules, QWidget *parent = nullptr);
     // Brings the card in line with its entry; `index` is its place in the list.
     void refresh(int index);
     QLineEdit *nameEdit() const { return m_nameEdit; }
@@ -213,7 +217,7 @@ private:
 
     WizardTopicEntry &m_entry;
     TopicCardActions m_actions;
-    bool m_switchNeedsName;
+    NameRules m_rules;
     bool m_hovered = false;
     int m_index = 0;
     QLabel *m_badge = nullptr;

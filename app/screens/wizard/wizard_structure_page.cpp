@@ -158,6 +158,7 @@ WizardStructurePage::WizardStructurePage(const WizardStructureOptions &options, 
     hintRow->setContentsMargins(14, 12, 14, 12);
     hintRow->addWidget(new IconView(AppIcon::Info, 20, TextTone::Accent, hint));
     auto *hintText = new QLabel(options.hint, hint);
+    hintText->setTextFormat(Qt::PlainText);
     hintText->setObjectName(QStringLiteral("contentHintText"));
     hintText->setWordWrap(true);
     hintRow->addWidget(hintText, 1);
@@ -292,6 +293,11 @@ void WizardStructurePage::setHasSubtopics(const QString &topicId, bool on)
 {
     if (WizardTopicEntry *entry = topic(topicId)) {
         entry->hasSubtopics = on;
+        // An edit page opens the first subtopic row at once, as the course topics page does.
+        if (m_editing && on && entry->subtopics.empty()) {
+            addSubtopic(topicId);
+            return;
+        }
         refresh();
     }
 }
@@ -327,7 +333,8 @@ void WizardStructurePage::refresh()
         WizardTopicEntry &entry = *m_topics[i];
         TopicCard *card = m_cards.value(entry.id);
         if (!card) {
-            card = new TopicCard(entry, actionsFor(entry.id), m_switchNeedsName, columnWidget());
+            card =
+                new TopicCard(entry, actionsFor(entry.id), {m_switchNeedsName, !m_editing}, columnWidget());
             m_cards.insert(entry.id, card);
         }
         if (m_cardList->indexOf(card) != i) {

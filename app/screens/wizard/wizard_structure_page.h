@@ -72,8 +72,6 @@ protected:
     // The content's badge, under the step indicator.
     void setBadge(QWidget *badge);
 
-    bool m_saving = false;
-
 private:
     void rename(QString topicId, std::optional<QString> subtopicId);
     TopicCardActions actionsFor(const QString &topicId);

@@ -1,0 +1,277 @@
+#include "support/test_main.h"
+
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTimer>
+
+class LocalBackendTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyRouteAnswers();
+    void journalChangesAreKept();
+    void liveRoutesAnswerThroughThePeer();
+};
+
+namespace {
+
+// One request a screen sends; "{code}" is the sign-up code the backend handed out.
+struct Call {
+    const char *method;
+    const char *path;
+    const char *body = nullptr;
+};
+
+// A request of every route the sample data serves, with ids it holds.
+const Call kCalls[] = {
+    {"POST", "/auth/login", R"({"phone":"+998901234567","password":"ustoz123"})"},
+    {"POST", "/auth/register", R"({"phone":"+998907777777","password":"yangi123","firstName":"Yangi"})"},
+    {"GET", "/auth/me"},
+    {"PATCH", "/auth/subject", R"({"subject":"matematika"})"},
+    {"PATCH", "/auth/specialization", R"({"specialization":"matematika"})"},
+    {"POST", "/auth/specialization/change", R"({"specialization":"fizika"})"},
+    {"POST", "/push/teacher/register-token", R"({"token":"t"})"},
+    {"POST", "/push/teacher/unregister-token", R"({"token":"t"})"},
+    {"POST", "/attendance-telegram/notify", R"({"guruhId":"jc_7a","dates":["2026-03-02"]})"},
+    {"GET", "/attendance-archives/group/jc_7a"},
+    {"POST", "/teacher/masalalar-search/check", R"({"text":"karbonat"})"},
+    {"GET", "/teacher/masalalar-search/content/m1"},
+    {"GET", "/teacher/announcements"},
+    {"GET", "/teacher/subscribers"},
+    {"GET", "/mental-arifmetika/assignments"},
+    {"DELETE", "/mental-arifmetika/assignments/ma1"},
+    {"GET", "/notifications"},
+    {"PATCH", "/notifications/read-all"},
+    {"PATCH", "/notifications/n1/read"},
+    {"DELETE", "/notifications/n2"},
+    {"GET", "/contents/my/journal"},
+    {"POST", "/contents", R"({"type":"journal_class","title":"10-A","data":{"students":[]}})"},
+    {"PATCH", "/contents/jc_7a", R"({"title":"7-A sinf","data":{"students":[],"attendanceDates":[]}})"},
+    {"PATCH", "/contents/c1", R"({"status":"draft"})"},
+    {"PATCH", "/contents/reorder/published", R"({"orderedIds":["c1"]})"},
+    {"DELETE", "/contents/jc_ol"},
+    {"DELETE", "/contents/t1"},
+    {"GET", "/homework"},
+    {"POST", "/homework", R"({"guruhId":"jc_7a","contentId":"t1","studentIds":[]})"},
+    {"GET", "/homework/hw_1/stats"},
+    {"DELETE", "/homework/hw_2"},
+    {"GET", "/contents/my"},
+    {"GET", "/content-folders?section=kurslar"},
+    {"POST", "/content-folders", R"({"name":"Yangi","section":"kurslar"})"},
+    {"POST", "/content-folders/move", R"({"contentId":"c1","folderId":"f1"})"},
+    {"PATCH", "/content-folders/f1", R"({"name":"Geometriya 2"})"},
+    {"DELETE", "/content-folders/f3"},
+    {"GET", "/teacher/test-share/shared-with-me"},
+    {"POST", "/teacher/test-share/t1", R"({"targetShortCode":"1234567"})"},
+    {"DELETE", "/teacher/test-share/t1"},
+    {"GET", "/content-purchase/buyers/c1"},
+    {"GET", "/teacher/ad/pricing"},
+    {"GET", "/live-session/content/t1/results"},
+    {"GET", "/sales"},
+    {"GET", "/promo/codes"},
+    {"GET", "/finance/statistics?period=month"},
+    {"GET", "/finance/balance"},
+    {"GET", "/finance/withdrawals"},
+    {"GET", "/telegram/reset-link/teacher"},
+    {"POST", "/journal-payments",
+     R"({"guruhId":"jc_7a","guruhStudentId":"p1","amount":100000,"paidAt":"2026-03-01"})"},
+    {"GET", "/journal-payments/group/jc_7a"},
+    {"GET", "/journal-payments/group/jc_7a/debt-report"},
+    {"PATCH", "/journal-payments/group/jc_7a/auto-reminder", R"({"enabled":true})"},
+    {"POST", "/journal-payments/group/jc_7a/warn-debtors", R"({"guruhStudentIds":[],"sendToParent":false})"},
+    {"GET", "/attendance-telegram/group-status/jc_7a"},
+    {"GET", "/attendance-telegram/parent-status/jc_7a"},
+    {"POST", "/attendance-telegram/parent-link-code", R"({"guruhId":"jc_7a","guruhStudentId":"p1"})"},
+    {"POST", "/attendance-telegram/parent-info", R"({"guruhId":"jc_7a","guruhStudentId":"p1"})"},
+    {"POST", "/teacher/subscribers/offline", R"({"firstName":"Dilnoza","lastName":"Karimova"})"},
+    {"PATCH", "/teacher/subscribers/offline/off_1", R"({"firstName":"Dilnoza"})"},
+    {"POST", "/student-messages", R"({"studentId":"p1","message":"Salom"})"},
+    {"POST", "/telegram/register/init", R"({"phone":"+998907777777"})"},
+    {"GET", "/telegram/register/status/{code}"},
+    {"POST", "/telegram/register/verify", R"({"phone":"+998907777777","code":"000000"})"},
+    {"GET", "/teacher/groups/jc_7a/statistics"},
+    {"POST", "/teacher/assignments/hw_1/students/p1/warn", R"({})"},
+    {"POST", "/test-results", R"({"groupId":"jc_7a","subjects":[],"results":[]})"},
+    {"POST", "/upload/parse-test-document"},
+    {"GET", "/video-progress-teacher/watchers/v1"},
+    {"POST", "/youtube/validate", R"({"url":"https://youtu.be/abc"})"},
+    {"GET", "/upload/video/cover-at/v1?seconds=3"},
+    {"GET", "/sample-frames/3.jpg"},
+};
+
+// Whether `call` is served by the route "METHOD /path" or the prefix route "METHOD /prefix*".
+bool serves(const QString &route, const QString &method, const QString &path)
+{
+    const QString line = method + QLatin1Char(' ') + path.section(QLatin1Char('?'), 0, 0);
+    if (route.endsWith(QLatin1Char('*')))
+        return line.startsWith(route.chopped(1));
+    return line == route;
+}
+
+struct Reply {
+    int status = 0;
+    QJsonObject json;
+    QByteArray body;
+};
+
+class Client {
+public:
+    explicit Client(QString base) : m_base(std::move(base)) {}
+
+    Reply send(const QString &method, const QString &path, const QByteArray &body = {})
+    {
+        QNetworkRequest request(QUrl(m_base + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QNetworkReply *reply = m_network.sendCustomRequest(request, method.toLatin1(), body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Reply out;
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.body = reply->readAll();
+        out.json = QJsonDocument::fromJson(out.body).object();
+        reply->deleteLater();
+        return out;
+    }
+
+    QString token;
+
+private:
+    QString m_base;
+    QNetworkAccessManager m_network;
+};
+
+// The local backend as scripts/run --local starts it; answers its address once it listens.
+QString start(QProcess &backend, const QStringList &arguments)
+{
+    backend.setProgram(QStringLiteral(TOVREL_LOCAL_BACKEND));
+    backend.setArguments(arguments);
+    backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    backend.start();
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains('\n') && clock.elapsed() < 30000 && backend.state() != QProcess::NotRunning) {
+        backend.waitForReadyRead(200);
+        said += backend.readAllStandardOutput();
+    }
+    const qsizetype at = said.indexOf("http://");
+    if (at < 0)
+        return {};
+    return QString::fromUtf8(said.mid(at)).section(QLatin1Char(' '), 0, 0).trimmed();
+}
+
+void stop(QProcess &backend)
+{
+    backend.terminate();
+    if (!backend.waitForFinished(5000)) {
+        backend.kill();
+        backend.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+// Every route the sample data serves answers one request a screen would send; none says
+// 404, so no family of sample data hides another's records.
+void LocalBackendTest::everyRouteAnswers()
+{
+    QProcess list;
+    list.start(QStringLiteral(TOVREL_LOCAL_BACKEND), {QStringLiteral("--routes")});
+    QVERIFY(list.waitForFinished(30000));
+    const QStringList routes =
+        QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(routes.size() > 40);
+    // The table keeps up with the sample data: a route without a request in it fails here.
+    for (const QString &route : routes) {
+        bool covered = false;
+        for (const Call &call : kCalls)
+            covered = covered || serves(route, QLatin1String(call.method), QLatin1String(call.path));
+        QVERIFY2(covered, qPrintable(QStringLiteral("no request for ") + route));
+    }
+
+    QProcess backend;
+    const QString base = start(backend, {QStringLiteral("0")});
+    QVERIFY2(!base.isEmpty(), "the local backend did not start");
+    Client client(base);
+    const Reply login = client.send(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                                    R"({"phone":"+998901234567","password":"ustoz123"})");
+    QCOMPARE(login.status, 200);
+    client.token = login.json.value(QStringLiteral("token")).toString();
+    QVERIFY(!client.token.isEmpty());
+    QString code;
+    QStringList missing;
+    for (const Call &call : kCalls) {
+        QString path = QLatin1String(call.path);
+        path.replace(QLatin1String("{code}"), code);
+        const Reply reply =
+            client.send(QLatin1String(call.method), path, call.body ? QByteArray(call.body) : QByteArray());
+        if (path == QLatin1String("/telegram/register/init"))
+            code = reply.json.value(QStringLiteral("code")).toString();
+        if (reply.status == 404 || reply.status == 0)
+            missing << QStringLiteral("%1 %2: %3 %4")
+                           .arg(QLatin1String(call.method), path)
+                           .arg(reply.status)
+                           .arg(QString::fromUtf8(reply.body.left(120)));
+    }
+    stop(backend);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+}
+
+// A class's pupils and attendance sent to the backend come back with the next list.
+void LocalBackendTest::journalChangesAreKept()
+{
+    QProcess backend;
+    const QString base = start(backend, {QStringLiteral("0")});
+    QVERIFY(!base.isEmpty());
+    Client client(base);
+    const Reply login = client.send(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                                    R"({"phone":"+998901234567","password":"ustoz123"})");
+    client.token = login.json.value(QStringLiteral("token")).toString();
+    const Reply saved = client.send(
+        QStringLiteral("PATCH"), QStringLiteral("/contents/jc_7a"),
+        R"({"title":"7-A sinf","data":{"students":[{"id":"new1","firstName":"Yangi","lastName":"O'quvchi"}],"attendanceDates":["2026-03-02"]}})");
+    QCOMPARE(saved.status, 200);
+    const Reply journal = client.send(QStringLiteral("GET"), QStringLiteral("/contents/my/journal"));
+    stop(backend);
+    QVERIFY(journal.body.contains("\"new1\""));
+    QVERIFY(journal.body.contains("\"2026-03-02\""));
+}
+
+// With the live peer in front, a live test's session and any content's results are served.
+void LocalBackendTest::liveRoutesAnswerThroughThePeer()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        QSKIP("node is not installed");
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const int port = probe.serverPort();
+    probe.close();
+    QProcess backend;
+    const QString base = start(backend, {QString::number(port)});
+    QVERIFY2(!base.isEmpty(), "the local backend did not start");
+    Client client(base);
+    const Reply login = client.send(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                                    R"({"phone":"+998901234567","password":"ustoz123"})");
+    QCOMPARE(login.status, 200);
+    client.token = login.json.value(QStringLiteral("token")).toString();
+    const Reply session = client.send(QStringLiteral("GET"), QStringLiteral("/live-session/content/j1"));
+    const Reply results =
+        client.send(QStringLiteral("GET"), QStringLiteral("/live-session/content/t1/results"));
+    stop(backend);
+    QCOMPARE(session.status, 200);
+    QVERIFY(!session.json.value(QStringLiteral("id")).toString().isEmpty());
+    QCOMPARE(results.status, 200);
+    QVERIFY(results.json.contains(QStringLiteral("results")));
+}
+
+TOVREL_REGISTER_TEST(LocalBackendTest);
+#include "local_backend_test.moc"
