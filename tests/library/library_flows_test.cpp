@@ -337,12 +337,13 @@ private slots:
     void aSecondShareWhileOneRunsSendsNothing()
     {
         LibraryApp lib(foldered());
-        lib.backend().onPrefix(
-            QStringLiteral("POST"), QStringLiteral("/teacher/test-share/"), [](const FakeBackend::Request &) {
-                FakeBackend::Response response = FakeBackend::json(200, Json{{"teacherName", "Bekzod"}});
-                response.delayMs = 1000;
-                return response;
-            });
+        // The first share's reply is held until the second press is done.
+        auto held = std::make_shared<ReplyGate>();
+        lib.backend().onPrefix(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/"),
+                               [held](const FakeBackend::Request &) {
+                                   held->wait();
+                                   return FakeBackend::json(200, Json{{"teacherName", "Bekzod"}});
+                               });
         lib.screen->openShareTestDialog(QStringLiteral("t1"));
         ModalLayer *dialog = lib.waitLayer(QStringLiteral("shareTestDialog"));
         QVERIFY(dialog);
@@ -353,6 +354,7 @@ private slots:
         }));
         QVERIFY(lib.screen->isBusy());
         QVERIFY(lib.click(QStringLiteral("Ulashish")));
+        held->open();
         const QString shared = QStringLiteral("(1234567) ID egasi (Bekzod) ustozga ulashildi");
         QVERIFY(shell::waitUntil([&] { return lib.layerTexts(dialog).contains(shared); }));
         QVERIFY(!lib.screen->isBusy());

@@ -28,11 +28,12 @@ const QString kPicture = QStringLiteral("<img src=\"file:///etc/hostname\">");
 const std::set<std::string> &textKeys()
 {
     static const std::set<std::string> keys{
-        "name",        "title",          "firstName",     "lastName",       "fullName",   "subtitle",
-        "body",        "message",        "description",   "withdrawReason", "reason",     "studentName",
-        "teacherName", "groupName",      "ownerName",     "authorName",     "comment",    "note",
-        "answer",      "selectedAnswer", "correctAnswer", "topicName",      "lessonName", "courseName",
-        "emoji",       "text",           "question",      "subjectName",    "className",  "label"};
+        "name",         "title",          "firstName",     "lastName",       "fullName",   "subtitle",
+        "body",         "message",        "description",   "withdrawReason", "reason",     "studentName",
+        "teacherName",  "groupName",      "ownerName",     "authorName",     "comment",    "note",
+        "answer",       "selectedAnswer", "correctAnswer", "topicName",      "lessonName", "courseName",
+        "emoji",        "text",           "question",      "subjectName",    "className",  "label",
+        "contentTitle", "buyerName"};
     return keys;
 }
 
@@ -140,9 +141,13 @@ private slots:
         QTest::addColumn<QString>("set");
         // Sets whose screens show text from the backend or the live channel.
         QTest::addColumn<bool>("showsOutsideText");
-        const std::set<QString> quiet{QStringLiteral("formula"), QStringLiteral("kit"),
-                                      QStringLiteral("auth"),    QStringLiteral("shell"),
-                                      QStringLiteral("rich"),    QStringLiteral("markup")};
+        // The others show the kit, local settings, or what the screenshot program types into a
+        // wizard or composer.
+        const std::set<QString> quiet{
+            QStringLiteral("formula"),    QStringLiteral("kit"),      QStringLiteral("auth"),
+            QStringLiteral("shell"),      QStringLiteral("rich"),     QStringLiteral("markup"),
+            QStringLiteral("arithmetic"), QStringLiteral("composer"), QStringLiteral("courses"),
+            QStringLiteral("lesson"),     QStringLiteral("newtest"),  QStringLiteral("paper")};
         for (const auto &[name, render] : ShotRegistry::entries())
             QTest::newRow(name) << QString::fromLatin1(name) << !quiet.count(QString::fromLatin1(name));
     }
@@ -165,7 +170,9 @@ private slots:
         }
         LocaleController::instance().setLocale(QStringLiteral("uz"));
         const Findings seen = findings();
-        QVERIFY2(seen.pictures > 0, "the set built no screen");
+        // Printed pages are pictures, not windows: only sets that show outside text must build one.
+        if (showsOutsideText)
+            QVERIFY2(seen.pictures > 0, "the set built no screen");
         QVERIFY2(seen.richLabels.isEmpty(), qPrintable(seen.richLabels.join(QLatin1Char('\n'))));
         // The outside text did reach the screens, so the check above looked at it.
         if (showsOutsideText)

@@ -84,6 +84,8 @@ int renderPupils(const ShotVariant &look)
     main->selectTab(MainScreen::Journal);
     settle(500);
     auto *tab = qobject_cast<JurnalScreen *>(main->tab(MainScreen::Journal));
+    // The classes come from the backend; on a busy machine they can take longer than a pause.
+    shell::waitUntil([tab] { return tab && !tab->cards().isEmpty(); }, 10000);
     if (!tab || tab->cards().isEmpty()) {
         std::printf("FAILED: no journal cards for %s\n", qPrintable(look.suffix));
         return 1;

@@ -56,6 +56,7 @@ class EmojiTile : public QLabel {
 public:
     EmojiTile(const QString &emoji, QWidget *parent) : QLabel(emoji, parent)
     {
+        setTextFormat(Qt::PlainText); // the emoji comes from the backend
         setFixedSize(kTile, kTile);
         setAlignment(Qt::AlignCenter);
         setFont(AppFonts::poppins(kEmojiSize));

@@ -27,6 +27,7 @@ class EmojiTile : public QLabel {
 public:
     explicit EmojiTile(QWidget *parent) : QLabel(parent)
     {
+        setTextFormat(Qt::PlainText); // the emoji comes from the backend
         setFixedSize(kEmojiTile, kEmojiTile);
         setAlignment(Qt::AlignCenter);
         QFont font = this->font();

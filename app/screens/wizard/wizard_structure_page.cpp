@@ -51,6 +51,7 @@ class EmojiTile : public QLabel {
 public:
     EmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent) : QLabel(emoji, parent)
     {
+        setTextFormat(Qt::PlainText); // the emoji comes from the backend
         setFixedSize(size, size);
         setAlignment(Qt::AlignCenter);
         setFont(AppFonts::poppins(emojiSize));
