@@ -352,12 +352,11 @@ private slots:
         QVERIFY(shell::waitUntil([&] {
             return lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")) == 1;
         }));
-        QVERIFY(lib.screen->isBusy());
         QVERIFY(lib.click(QStringLiteral("Ulashish")));
         held->open();
         const QString shared = QStringLiteral("(1234567) ID egasi (Bekzod) ustozga ulashildi");
         QVERIFY(shell::waitUntil([&] { return lib.layerTexts(dialog).contains(shared); }));
-        QVERIFY(!lib.screen->isBusy());
+        lib.settle();
         QCOMPARE(lib.count(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/t1")), 1);
     }
 

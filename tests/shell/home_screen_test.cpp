@@ -671,6 +671,8 @@ private slots:
         HomeScreen *home = homeOf(app.waitForMain());
         QVERIFY(shell::waitUntil([&] { return app.root->storeSet().jonliTest()->items().size() == 2; }));
         QVERIFY(!home->liveBadge()->isVisible());
+        // The start's other requests are done before the count is taken.
+        QVERIFY(networkIdle(*app.fixture.api));
         const int requests = app.fixture.backend.requestCount();
         clock.time = DateTime::local(2025, 3, 5, 10, 0, 0);
         QVERIFY(!home->liveBadge()->isVisible()); // not before the tick
