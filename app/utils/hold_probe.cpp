@@ -13,6 +13,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
 namespace hold_probe {
 namespace {
 
@@ -26,6 +30,20 @@ qint64 monotonicMs()
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+#ifdef Q_OS_LINUX
+// How long a thread has been ready to run but waiting for a core, from the kernel's schedstat
+// ("<on cpu ns> <waiting ns> <slices>"). A loaded machine keeps the UI thread waiting so; that
+// wait is the machine's, not a hold of ours, so it is taken off a hold's length.
+qint64 readyWaitMs(const char *statPath)
+{
+    QFile stat(QString::fromLatin1(statPath));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : 0;
+}
+#endif
 
 // The class of the page on top of the deepest navigator that shows one.
 QByteArray topPageClass(QWidget *view)
@@ -46,6 +64,9 @@ public:
     Probe(QWidget *view, const QString &path) : QObject(view), m_view(view), m_file(path)
     {
         answered = 0;
+#ifdef Q_OS_LINUX
+        m_uiStatPath = "/proc/self/task/" + QByteArray::number(qint64(gettid())) + "/schedstat";
+#endif
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             return;
         m_thread = std::thread([this] { watch(); });
@@ -68,9 +89,10 @@ private:
         std::unique_lock lock(m_mutex);
         while (!m_stopping) {
             const qint64 sent = monotonicMs();
+            const qint64 readyAtSend = uiReadyWaitMs();
             m_waiting = true;
             QMetaObject::invokeMethod(
-                this, [this, sent] { answer(sent); }, Qt::QueuedConnection);
+                this, [this, sent, readyAtSend] { answer(sent, readyAtSend); }, Qt::QueuedConnection);
             // Waits for the answer however long it takes; that wait is the hold.
             m_wake.wait(lock, [this] { return m_stopping || !m_waiting; });
             while (!m_holds.isEmpty()) {
@@ -82,9 +104,9 @@ private:
     }
 
     // On the UI thread.
-    void answer(qint64 sent)
+    void answer(qint64 sent, qint64 readyAtSend)
     {
-        const qint64 length = monotonicMs() - sent;
+        const qint64 length = monotonicMs() - sent - (uiReadyWaitMs() - readyAtSend);
         ++answered;
         QByteArray line;
         if (length > kHoldMs)
@@ -99,6 +121,16 @@ private:
         m_wake.notify_all();
     }
 
+    qint64 uiReadyWaitMs() const
+    {
+#ifdef Q_OS_LINUX
+        return readyWaitMs(m_uiStatPath.constData());
+#else
+        return 0;
+#endif
+    }
+
+    QByteArray m_uiStatPath;
     QPointer<QWidget> m_view;
     QFile m_file;
     std::mutex m_mutex;

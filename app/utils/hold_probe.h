@@ -1,7 +1,8 @@
 // A watchdog for holds of the window: when TOVREL_HOLD_LOG names a file, a thread of its own asks
 // the UI thread every 10 ms to answer, and every answer that comes more than 50 ms late is written
 // to the file as one line: "hold start=<monotonic clock, ms> length=<ms> page=<class of the page on
-// top>". Without the variable nothing is started.
+// top>". On Linux the time a loaded machine kept the UI thread waiting for a core is not counted.
+// Without the variable nothing is started.
 #pragma once
 
 #include <QString>

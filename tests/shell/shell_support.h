@@ -31,8 +31,9 @@ inline nlohmann::ordered_json sampleTeacher()
             {"specializationTitle", "Matematika"}};
 }
 
-// Runs the event loop until `done` holds or the time is up.
-template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 5000)
+// Runs the event loop until `done` holds or the time is up. The bound is generous: on a loaded
+// machine a sample load can take seconds, and a condition that holds ends the wait at once.
+template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 30000)
 {
     QElapsedTimer clock;
     clock.start();

@@ -5,9 +5,9 @@
 #include "state/notification_state.h"
 #include "state/row_reader.h"
 #include "support/content_rows.h"
+#include "support/hold_meter.h"
 #include "support/test_main.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 
 using namespace stores;
 
@@ -81,30 +80,6 @@ Json lessonRows(int count)
     for (int i = 0; i < count; ++i)
         rows.push_back(content_rows::lesson("l" + std::to_string(i), "Dars " + std::to_string(i)));
     return rows;
-}
-
-// How late a 5 ms timer fires at worst while the loop runs until `done`.
-template <typename Done> qint64 worstLatenessWhile(Done done)
-{
-    using namespace std::chrono;
-    constexpr qint64 kPeriodMs = 5;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last - kPeriodMs);
-        last = now;
-    });
-    probe.start(kPeriodMs);
-    QElapsedTimer limit;
-    limit.start();
-    while (!done() && limit.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return worst;
 }
 
 QStringList groupNames(const GuruhState &state)
@@ -382,7 +357,7 @@ private slots:
     void anOvertakenHeavyLoadLeavesTheLoop()
     {
         ApiFixture f(kToken);
-        const QByteArray heavy = QByteArray::fromStdString(markedGroupRows(40, 60, 25).dump());
+        const QByteArray heavy = QByteArray::fromStdString(markedGroupRows(40, 240, 25).dump());
         const QByteArray light = QByteArray::fromStdString(groupRows(2).dump());
         auto served = std::make_shared<std::atomic<int>>(0);
         f.backend.on("GET", "/contents/my/journal", [heavy, light, served](const FakeBackend::Request &) {
@@ -396,10 +371,11 @@ private slots:
         Task<> first = state.load();
         QTRY_COMPARE(f.backend.requestCount(), 1);
         Task<> second = state.load();
-        const qint64 worst = worstLatenessWhile([&] { return first.isDone() && second.isDone(); });
+        const qint64 worst = longestHoldWhile([&] { return first.isDone() && second.isDone(); });
         QVERIFY(first.isDone() && second.isDone());
         QCOMPARE(groupNames(state), (QStringList{"g0:Guruh 0", "g1:Guruh 1"}));
-        QVERIFY2(worst < 250, qPrintable(QStringLiteral("the loop was held for %1 ms").arg(worst)));
+        // Taking this journal apart on the loop's thread holds it for about 100 ms of its CPU time.
+        QVERIFY2(worst < 50, qPrintable(QStringLiteral("the loop was held for %1 ms").arg(worst)));
     }
 
     // Big replies are read and turned into records off the event loop's thread: a timer keeps
@@ -419,7 +395,7 @@ private slots:
         Task<> a = groups.load();
         Task<> b = notifications.reload();
         Task<> c = lessons.load();
-        const qint64 worst = worstLatenessWhile([&] { return a.isDone() && b.isDone() && c.isDone(); });
+        const qint64 worst = longestHoldWhile([&] { return a.isDone() && b.isDone() && c.isDone(); });
         QVERIFY(a.isDone() && b.isDone() && c.isDone());
         QCOMPARE(groups.items().size(), kRows);
         QCOMPARE(notifications.items().size(), kRows);
@@ -458,7 +434,7 @@ private slots:
         f.backend.onText("GET", "/teacher/subscribers", 200, QByteArray::fromStdString(rows.dump()),
                          "application/json; charset=utf-8");
         Task<Json> reading = f.api->getSubscribers();
-        const qint64 worst = worstLatenessWhile([&] { return reading.isDone(); });
+        const qint64 worst = longestHoldWhile([&] { return reading.isDone(); });
         QVERIFY(reading.isDone());
         const Json read = async::waitFor(std::move(reading));
         QCOMPARE(read.size(), rows.size());
