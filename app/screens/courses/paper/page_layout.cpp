@@ -389,6 +389,7 @@ bool isCorrect(const QuestionData &question, int option)
 // Where everything of a question goes, relative to its top left; measuring and drawing both use it.
 struct QuestionFace {
     Laid number;
+    double numberTop = 0; // level with the text's first line
     double numberWidth = 0;
     Laid text;
     QPointF textAt;
@@ -398,6 +399,7 @@ struct QuestionFace {
         int option = 0;
         QRectF box;
         Laid label;
+        double labelTop = 0;
         Laid text;
         QPointF textAt;
         QRectF image;
@@ -434,7 +436,10 @@ QuestionFace layQuestion(const QuestionData &q, double c, double f, double k, bo
         face.image = QRectF(face.numberWidth, body, size.width, size.height);
         body += size.height;
     }
-    const double row = std::max(face.number.height, body);
+    // The number stands level with a first line that a fraction made taller.
+    if (!face.text.empty())
+        face.numberTop = std::max(0.0, (face.text.lines.first().height - face.number.height) / 2);
+    const double row = std::max(face.numberTop + face.number.height, body);
 
     if (!q.isChoice) {
         const double top = row + kAnswerTop;
@@ -499,7 +504,9 @@ QuestionFace layQuestion(const QuestionData &q, double c, double f, double k, bo
             cell.image = QRectF(label, column, slot.imageWidth, slot.imageHeight);
             column += slot.imageHeight;
         }
-        const double height = std::max(cell.label.height, column);
+        if (!cell.text.empty())
+            cell.labelTop = std::max(0.0, (cell.text.lines.first().height - cell.label.height) / 2);
+        const double height = std::max(cell.labelTop + cell.label.height, column);
         if (!first && w + kCellGap + slot.slotWidth > a + 0.5) {
             rowTop += r + kRowGap * f;
             w = r = 0;
@@ -863,11 +870,12 @@ void PaperPages::paintItem(QPainter &painter, int index, QPointF origin) const
     }
     const QuestionData &q = std::get<QuestionData>(item);
     const QuestionFace face = layQuestion(q, g.columnWidth, g.f, g.k, m_settings.showAnswers);
-    drawText(painter, face.number, origin, numberStyle(g.f));
+    drawText(painter, face.number, origin + QPointF(0, face.numberTop), numberStyle(g.f));
     drawText(painter, face.text, origin + face.textAt, bodyStyle(g.f));
     drawPicture(painter, m_questionImages[index], face.image.translated(origin));
     for (const QuestionFace::Cell &cell : face.cells) {
-        drawText(painter, cell.label, origin + cell.box.topLeft(), optionStyle(g.f, cell.marked, false));
+        drawText(painter, cell.label, origin + cell.box.topLeft() + QPointF(0, cell.labelTop),
+                 optionStyle(g.f, cell.marked, false));
         drawText(painter, cell.text, origin + cell.textAt, optionStyle(g.f, cell.marked, true));
         if (!cell.image.isNull())
             drawPicture(painter, m_optionImages[index].value(cell.option), cell.image.translated(origin));
