@@ -400,6 +400,7 @@ struct QuestionFace {
         QRectF box;
         Laid label;
         double labelTop = 0;
+        double firstLine = 0;
         Laid text;
         QPointF textAt;
         QRectF image;
@@ -482,8 +483,27 @@ QuestionFace layQuestion(const QuestionData &q, double c, double f, double k, bo
     const double top = row + kOptionsTop;
     double rowTop = top;
     double w = 0;
-    double r = 0;
+    qsizetype rowStart = 0;
     bool first = true;
+    // The cells of a row stand level on their first lines: a cell whose first line is lower than
+    // the row's tallest moves down by half the difference. Gives the row's height.
+    auto closeRow = [&]() {
+        double line = 0;
+        for (qsizetype j = rowStart; j < face.cells.size(); ++j)
+            line = std::max(line, face.cells[j].firstLine);
+        double height = 0;
+        for (qsizetype j = rowStart; j < face.cells.size(); ++j) {
+            QuestionFace::Cell &cell = face.cells[j];
+            const double shift = (line - cell.firstLine) / 2;
+            cell.box.translate(0, shift);
+            cell.textAt += QPointF(0, shift);
+            if (!cell.image.isNull())
+                cell.image.translate(0, shift);
+            height = std::max(height, shift + cell.box.height());
+        }
+        rowStart = face.cells.size();
+        return height;
+    };
     for (int i = 0; i < q.variants.size(); ++i) {
         const VariantSlot &slot = variantSlots[i];
         const bool marked = showAnswers && isCorrect(q, i);
@@ -507,9 +527,12 @@ QuestionFace layQuestion(const QuestionData &q, double c, double f, double k, bo
         if (!cell.text.empty())
             cell.labelTop = std::max(0.0, (cell.text.lines.first().height - cell.label.height) / 2);
         const double height = std::max(cell.labelTop + cell.label.height, column);
+        cell.firstLine = cell.labelTop + cell.label.height;
+        if (!cell.text.empty())
+            cell.firstLine = std::max(cell.firstLine, cell.text.lines.first().height);
         if (!first && w + kCellGap + slot.slotWidth > a + 0.5) {
-            rowTop += r + kRowGap * f;
-            w = r = 0;
+            rowTop += closeRow() + kRowGap * f;
+            w = 0;
             first = true;
         }
         const double x = first ? 0 : w + kCellGap;
@@ -520,10 +543,9 @@ QuestionFace layQuestion(const QuestionData &q, double c, double f, double k, bo
             cell.image.translate(at);
         face.cells.append(cell);
         w = x + slot.slotWidth;
-        r = std::max(r, height);
         first = false;
     }
-    face.height = rowTop + r;
+    face.height = rowTop + closeRow();
     return face;
 }
 
