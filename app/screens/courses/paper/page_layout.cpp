@@ -688,8 +688,9 @@ QList<VariantSlot> computeVariantSlots(const QuestionData &q, double a, double f
     for (int i = 0; i < q.variants.size(); ++i) {
         const bool image = i < q.variantImages.size() && hasBytes(q.variantImages[i]);
         const double ratio = ratioOf(i < q.variantImageAspects.size() ? q.variantImageAspects[i] : 1.0);
-        const std::optional<double> setMm =
-            i < q.variantImageWidthsMm.size() ? q.variantImageWidthsMm[i] : std::optional<double>();
+        // Plain numbers rather than an optional: an optimiser once took the copy for uninitialised.
+        const bool sized = i < q.variantImageWidthsMm.size() && q.variantImageWidthsMm[i].has_value();
+        const double setMm = sized ? q.variantImageWidthsMm[i].value_or(0) : 0;
         VariantSlot slot;
         slot.slotWidth = d;
         const QString &text = q.variants[i];
@@ -698,8 +699,8 @@ QList<VariantSlot> computeVariantSlots(const QuestionData &q, double a, double f
         if (image) {
             double width = 0;
             double limit = 0;
-            if (setMm) {
-                width = clampTo(*setMm * k, 10 * k, widest);
+            if (sized) {
+                width = clampTo(setMm * k, 10 * k, widest);
                 limit = 120 * k;
             } else {
                 width =
@@ -738,8 +739,8 @@ ImageSize questionImageSize(const QuestionData &q, double bodyWidth, double k)
 {
     if (!hasBytes(q.imageBytes))
         return {};
-    if (q.imageWidthMm)
-        return userSizedImage(q.imageAspect, *q.imageWidthMm, bodyWidth, k);
+    if (q.imageWidthMm.has_value())
+        return userSizedImage(q.imageAspect, q.imageWidthMm.value_or(0), bodyWidth, k);
     const double r = ratioOf(q.imageAspect);
     double width = bodyWidth;
     double height = width / r;
