@@ -1,6 +1,7 @@
 #include "theme/app_theme.h"
 
 #include "theme/animation.h"
+#include "theme/print_fonts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -176,6 +177,7 @@ bool AppFonts::load()
         if (addEmoji && QFile::exists(emojiFile()))
             QFontDatabase::addApplicationFont(emojiFile());
         QFont::insertSubstitution(kPoppins, kEmojiFamily);
+        printfonts::load();
         return poppins;
     }();
     return loaded;

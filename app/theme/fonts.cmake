@@ -26,11 +26,25 @@ if(NOT TARGET tovrel_fonts)
       "fonts-dejavu-core), then configure again.")
   endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/poppins.qrc.in ${CMAKE_BINARY_DIR}/fonts/poppins.qrc @ONLY)
+  set(tovrel_font_resources ${CMAKE_BINARY_DIR}/fonts/poppins.qrc)
+  # Liberation Serif for the printed test pages away from Windows: it has the metrics of Times New
+  # Roman, so lines and pages break as they do in a Windows print (which uses the system's face).
+  if(NOT WIN32)
+    set(TOVREL_PRINT_FONT_DIR /usr/share/fonts/truetype/liberation2)
+    foreach(style Regular Bold Italic BoldItalic)
+      if(NOT EXISTS ${TOVREL_PRINT_FONT_DIR}/LiberationSerif-${style}.ttf)
+        message(FATAL_ERROR "Liberation Serif is missing in ${TOVREL_PRINT_FONT_DIR}. Run scripts/setup (it "
+          "installs fonts-liberation2), then configure again.")
+      endif()
+    endforeach()
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/print_fonts.qrc.in ${CMAKE_BINARY_DIR}/fonts/print_fonts.qrc @ONLY)
+    list(APPEND tovrel_font_resources ${CMAKE_BINARY_DIR}/fonts/print_fonts.qrc)
+  endif()
 
   # The compiled resource goes straight into every program and module that links app_ui, as an
   # object file of its own: inside the static app_ui nothing would refer to it and the linker
   # would drop its registration.
-  add_library(tovrel_fonts OBJECT ${CMAKE_BINARY_DIR}/fonts/poppins.qrc)
+  add_library(tovrel_fonts OBJECT ${tovrel_font_resources})
   set_target_properties(tovrel_fonts PROPERTIES AUTORCC ON AUTOMOC OFF AUTORCC_OPTIONS "--no-compress")
   target_link_libraries(tovrel_fonts PRIVATE Qt6::Core)
   add_library(tovrel_fonts_objects INTERFACE)

@@ -1,13 +1,17 @@
 // The printed paper-test pages: answer sheets of 30 and 120 questions, one, two and four to a
-// page, and a page of the answer-key document. They follow neither theme nor language, so they
+// page, a page of the answer-key document, and two laid-out test pages as printed and as the
+// composer shows them. They follow neither theme nor language, so they
 // are drawn once, at full size.
 #include "shots.h"
 
+#include "formula/readable_math.h"
 #include "screens/courses/paper/answer_key_block.h"
 #include "screens/courses/paper/answer_sheet.h"
+#include "screens/courses/paper/page_layout.h"
 #include "screens/courses/paper/paper_random.h"
 #include "screens/courses/paper/variant_plan.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -83,6 +87,139 @@ QImage answerKeyPage()
     return QImage(dir.filePath(QStringLiteral("page.png")));
 }
 
+QString fraction(const QString &numerator, const QString &denominator)
+{
+    return ReadableMath::kFractionStart + numerator + ReadableMath::kFractionBar + denominator +
+           ReadableMath::kFractionEnd;
+}
+
+QByteArray picture(QSize size, QColor fill, QColor line)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(fill);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(line, 4));
+    painter.drawEllipse(QRectF(image.rect()).adjusted(12, 12, -12, -12));
+    painter.drawLine(image.rect().bottomLeft(), image.rect().topRight());
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QuestionData layoutQuestion(int number, const QString &text, QStringList options, int correct)
+{
+    QuestionData q;
+    q.id = QStringLiteral("q_%1").arg(number);
+    q.number = number;
+    q.text = text;
+    q.variants = std::move(options);
+    q.correctIndex = correct;
+    for (qsizetype i = 0; i < q.variants.size(); ++i) {
+        q.variantImages.append(std::nullopt);
+        q.variantImageAspects.append(1);
+        q.variantImageWidthsMm.append(std::nullopt);
+    }
+    return q;
+}
+
+// A test of fractions, pictures, written answers and text blocks filling two pages.
+void layoutDocument(QList<QuestionData> &questions, QList<PaperTextBlock> &blocks)
+{
+    const QString half = fraction(QStringLiteral("1"), QStringLiteral("2"));
+    const QString third = fraction(QStringLiteral("2"), QStringLiteral("3"));
+    const QStringList texts = {
+        QStringLiteral("Hisoblang: ") + half + QStringLiteral(" + ") + third + QStringLiteral(" = ?"),
+        QStringLiteral("Uchburchakning burchaklari yig'indisi necha gradus?"),
+        QStringLiteral("Rasmda ko'rsatilgan shaklning yuzini toping, agar tomoni 4 sm bo'lsa."),
+        QStringLiteral("Tenglamani yeching: ") + fraction(QStringLiteral("x"), QStringLiteral("4")) +
+            QStringLiteral(" = 3"),
+        QStringLiteral("O'zbekistonning poytaxti qaysi shahar?"),
+        QStringLiteral("Qaysi son tub son hisoblanadi?"),
+    };
+    int number = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int t = 0; t < texts.size(); ++t) {
+            ++number;
+            QuestionData q;
+            switch (t) {
+            case 1:
+                q = layoutQuestion(number, texts[t],
+                                   {QStringLiteral("90"), QStringLiteral("180"), QStringLiteral("270"),
+                                    QStringLiteral("360")},
+                                   1);
+                break;
+            case 2:
+                q = layoutQuestion(number, texts[t],
+                                   {QStringLiteral("16 sm²"), QStringLiteral("8 sm²"),
+                                    QStringLiteral("12 sm²"), QStringLiteral("4 sm²")},
+                                   0);
+                q.imageBytes = picture(QSize(320, 200), QColor(0xE0, 0xF2, 0xFE), QColor(0x1D, 0x4E, 0xD8));
+                q.imageAspect = 1.6;
+                if (round % 2)
+                    q.imageWidthMm = 40;
+                break;
+            case 3:
+                q = layoutQuestion(number, texts[t], {}, -1);
+                q.isChoice = false;
+                q.writtenAnswer = QStringLiteral("x = 12");
+                break;
+            case 4:
+                q = layoutQuestion(number, texts[t],
+                                   {QStringLiteral("Samarqand"), QStringLiteral("Toshkent"),
+                                    QStringLiteral("Buxoro"), QStringLiteral("Xiva")},
+                                   1);
+                break;
+            case 5:
+                q = layoutQuestion(number, texts[t],
+                                   {QString(), QString(), QStringLiteral("9"), QStringLiteral("7")}, 3);
+                q.variantImages[0] =
+                    picture(QSize(160, 120), QColor(0xFE, 0xF3, 0xC7), QColor(0xB4, 0x53, 0x09));
+                q.variantImageAspects[0] = 160.0 / 120;
+                q.variantImages[1] =
+                    picture(QSize(120, 120), QColor(0xDC, 0xFC, 0xE7), QColor(0x04, 0x78, 0x57));
+                break;
+            default:
+                q = layoutQuestion(
+                    number, texts[t],
+                    {half, third, fraction(QStringLiteral("7"), QStringLiteral("6")), QStringLiteral("1")},
+                    2);
+                break;
+            }
+            questions.append(q);
+        }
+    }
+    blocks.append({QStringLiteral("txt_0"), QStringLiteral("Matematika — 7-sinf\nNazorat ishi"),
+                   QStringLiteral("q_1"), 16});
+    blocks.append({QStringLiteral("txt_1"), QStringLiteral("II bo'lim"), QStringLiteral("q_13"), 13});
+}
+
+QImage layoutPage(PageFlavour flavour, int page)
+{
+    QList<QuestionData> questions;
+    QList<PaperTextBlock> blocks;
+    layoutDocument(questions, blocks);
+    PaperLayoutSettings settings;
+    settings.watermarkEnabled = true;
+    settings.watermarkText = QStringLiteral("Tovrel maktabi");
+    settings.watermarkMode = page == 0 ? WatermarkMode::Single : WatermarkMode::Multiple;
+    settings.showAnswers = flavour == PageFlavour::Screen;
+    PaperPages::Options options;
+    options.flavour = flavour;
+    PlannedVariant variant;
+    variant.sheetNumber = 417;
+    variant.questions = questions;
+    if (flavour == PageFlavour::Print)
+        options.variant = &variant;
+    const PaperPages pages(questions, blocks, settings, flavour == PageFlavour::Print ? 595 : 850, options);
+    if (page >= pages.pageCount())
+        return {};
+    return pages.render(page, flavour == PageFlavour::Print ? kPixelsPerUnit : 1.5);
+}
+
 int renderPaper(const ShotVariant &look)
 {
     if (look.dark || look.language != QLatin1String("uz") || look.size.width() < 1000)
@@ -93,6 +230,12 @@ int renderPaper(const ShotVariant &look)
             failures += !savePage(look, sheetPage(questions, questions == 30 ? 4 : 5, perPage),
                                   QStringLiteral("paper_sheet_%1_%2up").arg(questions).arg(perPage));
     failures += !savePage(look, answerKeyPage(), QStringLiteral("paper_answer_key"));
+    for (const int page : {0, 1}) {
+        failures += !savePage(look, layoutPage(PageFlavour::Print, page),
+                              QStringLiteral("paper_page_print_%1").arg(page + 1));
+        failures += !savePage(look, layoutPage(PageFlavour::Screen, page),
+                              QStringLiteral("paper_page_screen_%1").arg(page + 1));
+    }
     return failures;
 }
 
