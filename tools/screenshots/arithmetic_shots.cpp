@@ -92,10 +92,11 @@ int renderPractice(const ShotVariant &look)
     // and starting again, which would jump the practice waits ahead.
     QObject keeperOwner;
     practice::every(&keeperOwner, 1000000, [] {});
+    practice::setTimeSource([&clock] { return clock.elapsed(); });
     ishlashSettings() = MisollarIshlashSettings();
     ishlashSettings().formula.formulaUnits[QStringLiteral("katta_minus")] = {2, 5, 9};
     {
-        Screen setup(look, new MisollarIshlashScreen, 2100);
+        Screen setup(look, new MisollarIshlashScreen, 1650);
         settle(80);
         failures += !look.save(&setup.window, QStringLiteral("practice_setup"));
     }
@@ -120,7 +121,7 @@ int renderPractice(const ShotVariant &look)
         settle(40);
         clock.advance(runMs);
         if (auto *worksheet = qobject_cast<MisollarWorksheetPlayerScreen *>(screen->paneContent(0)))
-            worksheet->tapDigit(QStringLiteral("6"));
+            worksheet->tapDigit(QStringLiteral("1"));
         settle(80);
         failures += !look.save(&shown.window, QLatin1String(name));
     }
@@ -138,6 +139,11 @@ int renderPractice(const ShotVariant &look)
             if (!player)
                 break;
             clock.advance(1000 + 1000 * exercise);
+            if (exercise == 0) {
+                player->entry()->field()->setText(QStringLiteral("84"));
+                settle(40);
+                failures += !look.save(&shown.window, QStringLiteral("practice_flash_answer"));
+            }
             player->entry()->field()->setText(exercise == 1 ? QStringLiteral("80")
                                                             : QString::number(player->sum()));
             QTest::keyClick(player->entry()->field(), Qt::Key_Return);
@@ -147,6 +153,7 @@ int renderPractice(const ShotVariant &look)
         failures += !look.save(&shown.window, QStringLiteral("practice_report"));
     }
     ishlashSettings() = MisollarIshlashSettings();
+    practice::setTimeSource({});
     return failures;
 }
 

@@ -384,9 +384,9 @@ PracticeAnswerEntry::PracticeAnswerEntry(std::function<void(const QString &)> on
     m_field->setFrame(false);
     m_field->setMinimumHeight(kFieldHeight);
     m_field->setTextMargins(8, 0, 8, 0);
-    m_field->setAutoFillBackground(true);
+    // The entry paints the rounded card behind the field, in the theme in force.
     QPalette palette = m_field->palette();
-    palette.setColor(QPalette::Base, appColors(this).card);
+    palette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(palette);
     column->addWidget(m_field);
     m_next = new GradientButton;
@@ -401,6 +401,15 @@ PracticeAnswerEntry::PracticeAnswerEntry(std::function<void(const QString &)> on
     };
     connect(m_next, &QAbstractButton::clicked, this, run);
     connect(m_field, &QLineEdit::returnPressed, this, run);
+}
+
+void PracticeAnswerEntry::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(appColors(this).card);
+    painter.drawRoundedRect(QRectF(m_field->geometry()), kFieldRadius, kFieldRadius);
 }
 
 void PracticeAnswerEntry::setJudged()

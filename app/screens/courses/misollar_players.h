@@ -199,6 +199,9 @@ public:
     void setJudged();
     void focusField();
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     QLineEdit *m_field = nullptr;
     GradientButton *m_next = nullptr;
