@@ -105,6 +105,7 @@ const QString MisollarIshlashScreen::kTitle = QStringLiteral("Misollar ishlash")
 MisollarIshlashScreen::MisollarIshlashScreen(QWidget *parent)
     : PremiumScaffold(kTitle, parent), m_formula(ishlashSettings().formula)
 {
+    setObjectName(QStringLiteral("MisollarIshlashScreen"));
     rebuild();
 }
 

@@ -272,6 +272,7 @@ MisollarPracticeScreen::MisollarPracticeScreen(PracticeSettings settings, QWidge
 {
     m_settings.windowCount = std::clamp(m_settings.windowCount, 1, 4);
     m_settings.chainCount = std::max(1, m_settings.chainCount);
+    setObjectName(QStringLiteral("MisollarPracticeScreen"));
     appBar()->setTitle(kTitle);
     m_split = new PracticeSplit;
     m_split->setObjectName(QStringLiteral("practiceSplit"));
