@@ -10,6 +10,7 @@
 #include "widgets/arith_controls.h"
 #include "widgets/form_controls.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -398,6 +399,24 @@ private slots:
         QVERIFY(!stepper(screen, "tezlikStepper")->plusButton()->isEnabled());
         press(screen, "tezlikStepper", false, 25);
         QCOMPARE(stepper(screen, "tezlikStepper")->label()->text(), QStringLiteral("1.0 soniya"));
+    }
+
+    // Space on a focused stepper button presses it again after the page was rebuilt.
+    void keyboardFocusSurvivesTheRebuild()
+    {
+        SteppedTime time;
+        Stack stack(QSize(1000, 900));
+        auto *screen = stack.push(new MisollarIshlashScreen);
+        stack.window->activateWindow();
+        stepper(screen, "tezlikStepper")->plusButton()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 3; ++i) {
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, Qt::Key_Space);
+            settle();
+        }
+        QCOMPARE(stepper(screen, "tezlikStepper")->label()->text(), QStringLiteral("1.3 soniya"));
+        QCOMPARE(QApplication::focusWidget(), stepper(screen, "tezlikStepper")->plusButton());
     }
 
     void setupSizeIsClampedToItsRange()

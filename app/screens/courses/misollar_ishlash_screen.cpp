@@ -10,6 +10,7 @@
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,8 +134,29 @@ QWidget *MisollarIshlashScreen::part(const QString &objectName) const
 
 void MisollarIshlashScreen::change(const std::function<void()> &apply)
 {
+    // A keyboard user keeps the focus on the same control of the rebuilt page.
+    QString focusedPart;
+    qsizetype focusedChild = -1;
+    if (QWidget *focus = QApplication::focusWidget(); focus && card()->isAncestorOf(focus)) {
+        for (QWidget *at = focus; at && at != card(); at = at->parentWidget()) {
+            if (!at->objectName().isEmpty()) {
+                focusedPart = at->objectName();
+                focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);
+                break;
+            }
+        }
+    }
     apply();
     rebuild();
+    if (focusedPart.isEmpty())
+        return;
+    if (QWidget *again = part(focusedPart)) {
+        const QList<QWidget *> children = again->findChildren<QWidget *>();
+        QWidget *target =
+            focusedChild >= 0 && focusedChild < children.size() ? children[focusedChild] : again;
+        if (target->isEnabled())
+            target->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void MisollarIshlashScreen::rebuild()
