@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace practice_test;
 
@@ -342,6 +344,32 @@ private slots:
         QVERIFY(!player->keypadAtRight());
         QCOMPARE(player->findChild<QLabel *>(QStringLiteral("worksheetCounter"))->text(),
                  QStringLiteral("#1"));
+    }
+
+    // The column fills its slots when it fits and scrolls when even the smallest text does not.
+    void worksheetColumnScrollsOnlyWhenItMust_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("5 numbers in 400") << 5 << 400 << false;
+        QTest::newRow("20 numbers in 400") << 20 << 400 << false;
+        QTest::newRow("20 numbers in 150") << 20 << 150 << true;
+    }
+    void worksheetColumnScrollsOnlyWhenItMust()
+    {
+        QFETCH(int, count);
+        QFETCH(int, height);
+        QFETCH(bool, scrolls);
+        SteppedTime time;
+        Host host(QSize(500, height));
+        QList<int> numbers;
+        for (int i = 0; i < count; ++i)
+            numbers << (i % 2 ? -1 : 2);
+        auto *player = host.hold(new MisollarWorksheetPlayerScreen(fixed(numbers)));
+        auto *column = player->findChild<QScrollArea *>(QStringLiteral("worksheetColumn"));
+        QVERIFY(column);
+        QTRY_COMPARE(column->verticalScrollBar()->maximum() > 0, scrolls);
     }
 
     void worksheetReportsAfter500Or1100_data()

@@ -7,6 +7,7 @@
 #include "widgets/arith_controls.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
+#include "widgets/scroll_bar.h"
 
 #include <QAbstractAnimation>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -773,8 +775,19 @@ MisollarWorksheetPlayerScreen::MisollarWorksheetPlayerScreen(PracticeExercise ex
     answerColumn->addWidget(m_answer);
     answerColumn->addStretch(1);
 
-    m_columnArea = new QWidget;
-    auto *numbers = new QVBoxLayout(m_columnArea);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("worksheetColumn"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBar(new ThemedScrollBar(scroll));
+    setThemeRole(scroll, ThemeRole::Transparent);
+    setThemeRole(scroll->viewport(), ThemeRole::Transparent);
+    m_columnArea = scroll;
+    auto *column = new QWidget;
+    setThemeRole(column, ThemeRole::Transparent);
+    scroll->setWidget(column);
+    auto *numbers = new QVBoxLayout(column);
     numbers->setContentsMargins(kAreaPadding, 0, kAreaPadding, 0);
     numbers->setSpacing(0);
     for (int number : std::as_const(m_numbers)) {
@@ -842,8 +855,13 @@ void MisollarWorksheetPlayerScreen::sizeColumn()
     const double slot = double(height()) / m_columnLabels.size();
     const double top = std::max(kMinColumnText, m_exercise.numberFontSize * kAnswerShare);
     const double size = std::clamp(slot * kSlotShare, kMinColumnText, top);
-    for (QLabel *label : std::as_const(m_columnLabels))
-        label->setFont(AppFonts::poppins(size, 700));
+    const QFont font = AppFonts::poppins(size, 700);
+    // Slots never shrink below a line of the text: a column that does not fit scrolls.
+    const int line = int(std::ceil(QFontMetricsF(font).height()));
+    for (QLabel *label : std::as_const(m_columnLabels)) {
+        label->setFont(font);
+        label->setMinimumHeight(line);
+    }
 }
 
 void MisollarWorksheetPlayerScreen::tapDigit(const QString &digit)
