@@ -174,9 +174,18 @@ private slots:
     {
         SteppedTime time;
         Host host;
-        auto *player = host.hold(new MisollarPlayerScreen(
-            fixed({7, 12}, QStringLiteral("multiplication"), QStringLiteral("1x2"))));
+        PracticeExercise exercise = fixed({7, 12}, QStringLiteral("multiplication"), QStringLiteral("1x2"));
+        exercise.autofocus = true;
+        // Something else holds the keyboard first.
+        auto *elsewhere = new QLineEdit;
+        host.layout->addWidget(elsewhere);
+        host.window->show();
+        host.window->activateWindow();
+        elsewhere->setFocus();
+        auto *player = host.hold(new MisollarPlayerScreen(exercise));
         QVERIFY(player->isFinished());
+        // A single pane's answer field takes the keyboard by itself.
+        QTRY_VERIFY(player->entry()->field()->hasFocus());
         QCOMPARE(player->shownText(), QStringLiteral("7 × 12"));
         QVERIFY(!player->showsProgress());
         QVERIFY(player->entry()->isVisible());

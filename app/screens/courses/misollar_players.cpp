@@ -3,6 +3,7 @@
 #include "models/misollar_generator.h"
 #include "theme/animation.h"
 #include "theme/app_theme.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/arith_controls.h"
 #include "widgets/form_controls.h"
@@ -354,8 +355,10 @@ void PracticePlayer::showOverlay(bool correct, const QString &message)
 {
     m_overlay = new ResultOverlay(correct, message, this);
     m_overlay->setGeometry(rect());
+    accessible::markAlert(m_overlay, m_overlay->accessibleName());
     m_overlay->show();
     m_overlay->raise();
+    accessible::announce(m_overlay);
 }
 
 void PracticePlayer::resizeEvent(QResizeEvent *event)
