@@ -60,7 +60,6 @@ TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);
 TOVREL_STAND_IN(ReklamaJoylashScreen);
 TOVREL_STAND_IN(PdfImportScreen);
-TOVREL_STAND_IN(MisollarIshlashScreen);
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
 TOVREL_STAND_IN(KitobTayyorlashScreen);
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
