@@ -240,7 +240,7 @@ private slots:
     }
 
     // Each buyer card: the name or "Noma'lum", "ID: " and the id or nothing, the local sale time,
-    // a time that is no date-time as it came, and no time at all for a sale without one.
+    // a time that is no date-time as it came, and no time at all (never now) for a sale without one.
     void buyerCards()
     {
         daromad::TimeZone zone("UZT-5");
@@ -257,11 +257,10 @@ private slots:
         QStringList times;
         for (QWidget *card : screen->buyersGrid()->cards()) {
             ids << card->findChild<QLabel *>(QStringLiteral("buyerId"))->text();
-            QLabel *time = card->findChild<QLabel *>(QStringLiteral("buyerTime"));
-            times << (time->isVisibleTo(card) ? time->text() : QStringLiteral("-"));
+            times << card->findChild<QLabel *>(QStringLiteral("buyerTime"))->text();
         }
         QCOMPARE(ids, (QStringList{"ID: 11", "ID: 12", "ID: ", "ID: 14"}));
-        QCOMPARE(times, (QStringList{"05.03.2025  09:07", "kecha", "-", "-"}));
+        QCOMPARE(times, (QStringList{"05.03.2025  09:07", "kecha", "", ""}));
         QVERIFY(labelsArePlain(screen));
     }
 

@@ -103,6 +103,8 @@ template <typename Screen> Screen *pushed(Screen *screen)
 int renderSales(const ShotVariant &look)
 {
     int failures = 0;
+    // The shells before this one left the light theme behind them.
+    isDarkMode().setValue(look.dark);
     shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, fillSales);
     LocaleController::instance().setLocale(look.language);
     if (!app.waitForMain())

@@ -505,7 +505,9 @@ PromoScreen::PromoScreen(QWidget *parent)
     : Page({.body = Body::Fill, .maxWidth = QWIDGETSIZE_MAX, .padding = QMargins()}, parent)
 {
     setObjectName(QStringLiteral("PromoScreen"));
-    auto *band = new GradientBand(kBandRadius, Page::kDefaultMaxWidth, this);
+    // The band's content lines up with the cards under it.
+    auto *band = new GradientBand(
+        kBandRadius, sales::CardGrid::kMaxWidth + kListMargins.left() + kListMargins.right(), this);
     band->setObjectName(QStringLiteral("promoHeader"));
     band->setPadding(kBandPadding);
     band->column()->setSpacing(12);

@@ -74,11 +74,11 @@ QWidget *buyerCard(const ContentBuyer &buyer)
                            400, TextTone::Secondary, card);
     id->setObjectName(QStringLiteral("buyerId"));
     texts->addWidget(id);
-    // No time is shown for a sale that has none.
-    const QString when = SalesScreen::fmtDate(buyer.soldAt.value_or(QString()));
-    QLabel *time = makeLabel(when, kLineSize, 400, TextTone::Hint, card);
+    // A sale without a time keeps an empty line, so the cards of a row stay one height.
+    QLabel *time = makeLabel(SalesScreen::fmtDate(buyer.soldAt.value_or(QString())), kLineSize, 400,
+                             TextTone::Hint, card);
     time->setObjectName(QStringLiteral("buyerTime"));
-    time->setVisible(!when.isEmpty());
+    time->setMinimumHeight(time->fontMetrics().height());
     texts->addWidget(time);
     row->addLayout(texts, 1);
     card->column()->addLayout(row);
