@@ -141,8 +141,19 @@ Task<ApiService::Json> ApiService::sellContent(QString contentId, QString studen
     Json body = Json::object();
     body["contentId"] = json::utf8(contentId);
     body["studentShortCode"] = json::utf8(studentShortCode);
-    co_return expectObject(co_await post(QStringLiteral("/content-purchase/sell"), std::move(body)),
-                           "/content-purchase/sell");
+    // Any 2xx is a completed sale whatever its body: a sale reported as failed invites a second one.
+    const QByteArray bytes =
+        QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+    const Reply reply = co_await send("POST", QStringLiteral("/content-purchase/sell"), bytes);
+    if (reply.status < 200 || reply.status > 299) {
+        parse(reply); // throws the refusal
+        co_return Json();
+    }
+    try {
+        co_return parseBody(reply).value_or(Json());
+    } catch (const AppError &) {
+        co_return Json();
+    }
 }
 
 Task<ApiService::Json> ApiService::getContentBuyers(QString contentId)

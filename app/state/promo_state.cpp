@@ -67,11 +67,14 @@ Task<> PromoState::reload()
     emit changed();
 }
 
-Task<> PromoState::cancel(QString id)
+Task<std::optional<QString>> PromoState::cancel(QString id)
 {
+    QPointer<PromoState> self(this);
     ApiService &client = api;
+    std::optional<PromoCode> before;
     for (PromoCode &code : m_items) {
         if (code.id == id) {
+            before = code;
             code = code.withStatus(QStringLiteral("cancelled"));
             emit changed();
             break;
@@ -79,11 +82,25 @@ Task<> PromoState::cancel(QString id)
     }
     json::Json body = json::Json::object();
     body["status"] = "cancelled";
+    std::exception_ptr failure;
     try {
         co_await client.updatePromoCode(id, std::move(body));
+        co_return std::nullopt;
     } catch (...) {
-        // The code stays cancelled here; the next reload shows the backend's status.
+        failure = std::current_exception();
     }
+    // Only the copy this call made goes back: a reload meanwhile brought the backend's own.
+    if (self && before) {
+        const PromoCode cancelled = before->withStatus(QStringLiteral("cancelled"));
+        for (PromoCode &code : self->m_items) {
+            if (code.id == id && code == cancelled) {
+                code = *before;
+                emit self->changed();
+                break;
+            }
+        }
+    }
+    co_return errorText(failure);
 }
 
 Task<std::optional<QString>> PromoState::delete_(QString id)

@@ -25,8 +25,8 @@ public:
 
     // Never fails; an unreadable row is left out.
     Task<> reload();
-    // Marked cancelled at once; a refused request is ignored.
-    Task<> cancel(QString id);
+    // Marked cancelled at once; put back as it was when the backend refuses, with the error.
+    Task<std::optional<QString>> cancel(QString id);
     // Put back at its place when the backend refuses the deletion.
     Task<std::optional<QString>> delete_(QString id);
 

@@ -1,7 +1,7 @@
 #include "daromad_support.h"
 
 #include "screens/daromad/income_chart.h"
-#include "screens/stand_ins/stand_ins.h"
+#include "screens/daromad/sotuv_bolimi_screen.h"
 #include "support/test_main.h"
 
 #include <QAbstractButton>

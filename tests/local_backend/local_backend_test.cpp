@@ -70,6 +70,8 @@ const Call kCalls[] = {
     {"POST", "/teacher/test-share/t1", R"({"targetShortCode":"1234567"})"},
     {"DELETE", "/teacher/test-share/t1"},
     {"GET", "/content-purchase/buyers/c1"},
+    {"GET", "/content-purchase/sold-content-ids"},
+    {"POST", "/content-purchase/sell", R"({"contentId":"c1","studentShortCode":"123456"})"},
     {"GET", "/teacher/ad/pricing"},
     {"GET", "/live-session/content/t1/results"},
     {"GET", "/sales"},

@@ -33,7 +33,7 @@ const std::set<std::string> &textKeys()
         "teacherName",  "groupName",      "ownerName",     "authorName",     "comment",    "note",
         "answer",       "selectedAnswer", "correctAnswer", "topicName",      "lessonName", "courseName",
         "emoji",        "text",           "question",      "subjectName",    "className",  "label",
-        "contentTitle", "buyerName"};
+        "contentTitle", "buyerName",      "userName"};
     return keys;
 }
 

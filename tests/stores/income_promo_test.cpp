@@ -159,13 +159,22 @@ private slots:
         QCOMPARE(state.usedItems()[0].usages[0].userName, QStringLiteral("Ali"));
         QCOMPARE(state.expiredItems().size(), 1);
 
-        await(state.cancel(QStringLiteral("a")));
-        QVERIFY(state.activeItems().isEmpty());
-        QCOMPARE(state.items()[0].status, QStringLiteral("cancelled"));
-        await(state.cancel(QStringLiteral("nope")));
+        // Refused: cancelled at once, then back as it was, with the backend's error.
+        QSignalSpy changes(&state, &PromoState::changed);
+        QCOMPARE(await(state.cancel(QStringLiteral("a"))),
+                 std::optional<QString>(QStringLiteral("ApiException(500): {}")));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(state.items()[0].status, QStringLiteral("active"));
+        QCOMPARE(state.activeItems().size(), 1);
+        QVERIFY(await(state.cancel(QStringLiteral("nope"))).has_value());
         const auto patches = requestsTo(f.backend, "PATCH", "/promo/codes/nope");
         QCOMPARE(patches.size(), 1);
         JCOMPARE(patches[0].json(), J(R"({"status":"cancelled"})"));
+        f.backend.onPrefix("PATCH", "/promo/codes/",
+                           [](const FakeBackend::Request &) { return FakeBackend::json(200, J("{}")); });
+        QCOMPARE(await(state.cancel(QStringLiteral("a"))), std::nullopt);
+        QCOMPARE(state.items()[0].status, QStringLiteral("cancelled"));
+        QVERIFY(state.activeItems().isEmpty());
 
         QCOMPARE(await(state.delete_(QStringLiteral("b"))),
                  std::optional<QString>(QStringLiteral("ApiException(403): used")));

@@ -14,6 +14,11 @@ inline const char *kPassword = "ustoz123";
 void installAccount(FakeBackend &backend);
 // Empty or small lists for the screens a start loads.
 void installLists(FakeBackend &backend);
+// Promo codes in every status: active (for all, for one pupil with and without a name), used five
+// times, expired, cancelled and one of a status the client does not know.
+nlohmann::ordered_json samplePromoCodes();
+// The buyers of the library's paid contents, with names, pupil ids and sale times.
+nlohmann::ordered_json sampleBuyers(const std::string &contentId);
 // The rows of GET /contents/my that installLists serves.
 nlohmann::ordered_json listContents();
 // The dashboard and the notifications: announcements, notifications of every category, more

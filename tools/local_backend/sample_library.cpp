@@ -100,6 +100,30 @@ QString lastSegment(const FakeBackend::Request &request)
 
 } // namespace
 
+Json sampleBuyers(const std::string &contentId)
+{
+    if (contentId == "c1")
+        return Json::array({Json{{"id", "p1"},
+                                 {"studentName", "Dilnoza Rahimova"},
+                                 {"studentDisplayId", "482913"},
+                                 {"soldAt", "2026-12-14T09:12:00.000Z"}},
+                            Json{{"id", "p2"},
+                                 {"studentName", "Jasur Aliyev"},
+                                 {"studentDisplayId", "551207"},
+                                 {"soldAt", "2026-12-10T16:40:00.000Z"}},
+                            Json{{"id", "p3"}, {"studentName", nullptr}, {"studentDisplayId", "730118"}},
+                            Json{{"id", "p4"},
+                                 {"studentName", "Madina Yusupova"},
+                                 {"studentDisplayId", "614552"},
+                                 {"soldAt", "2026-11-28T07:05:00.000Z"}}});
+    if (contentId == "l1")
+        return Json::array({Json{{"id", "p5"},
+                                 {"studentName", "Sardor Karimov"},
+                                 {"studentDisplayId", "390045"},
+                                 {"soldAt", "2026-12-01T12:30:00.000Z"}}});
+    return Json::array();
+}
+
 namespace {
 std::weak_ptr<Library> &keptLibrary()
 {
@@ -261,14 +285,21 @@ void installLibrary(FakeBackend &backend)
                      });
     backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/teacher/test-share/"),
                      [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
-    backend.onPrefix(
-        QStringLiteral("GET"), QStringLiteral("/content-purchase/buyers/"),
-        [](const FakeBackend::Request &request) {
-            Json buyers = Json::array();
-            if (lastSegment(request) == QLatin1String("c1"))
-                buyers = Json::array({Json{{"id", "p1"}}, Json{{"id", "p2"}}, Json{{"id", "p3"}}});
-            return FakeBackend::json(200, buyers);
-        });
+    backend.onPrefix(QStringLiteral("GET"), QStringLiteral("/content-purchase/buyers/"),
+                     [](const FakeBackend::Request &request) {
+                         return FakeBackend::json(200, sampleBuyers(lastSegment(request).toStdString()));
+                     });
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/content-purchase/sold-content-ids"), 200,
+                   Json::array({"c1", "l1", "b1"}));
+    // The pupil with the short code 123456 exists; any other code is refused with a sentence.
+    backend.on(QStringLiteral("POST"), QStringLiteral("/content-purchase/sell"),
+               [](const FakeBackend::Request &request) {
+                   const Json body = request.json();
+                   const Json code = body.is_object() ? body.value("studentShortCode", Json()) : Json();
+                   if (code != "123456")
+                       return FakeBackend::json(400, Json{{"message", "Bunday ID li o'quvchi topilmadi"}});
+                   return FakeBackend::json(200, Json{{"ok", true}});
+               });
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/ad/pricing"), 200,
                    Json::array({Json{{"adType", "boost"}, {"durationDays", 7}, {"price", 50000}},
                                 Json{{"adType", "boost"}, {"durationDays", 3}, {"price", 25000}},

@@ -27,9 +27,10 @@ void installLists(FakeBackend &backend)
 {
     const Json contents = listContents();
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, contents);
-    for (const char *route : {"/contents/my/journal", "/notifications", "/promo/codes",
-                              "/teacher/subscribers", "/teacher/announcements", "/homework"})
+    for (const char *route : {"/contents/my/journal", "/notifications", "/teacher/subscribers",
+                              "/teacher/announcements", "/homework"})
         backend.onJson(QStringLiteral("GET"), QString::fromLatin1(route), 200, Json::array());
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/promo/codes"), 200, samplePromoCodes());
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/finance/withdrawals"), 200,
                    Json::array({Json{{"id", "w1"},
                                      {"amount", 250000},

@@ -7,6 +7,7 @@
 #include "screens/contents/results_sheet.h"
 #include "screens/courses/course_edit_screen.h"
 #include "screens/courses/jonli_test_edit_screen.h"
+#include "screens/daromad/sales_screen.h"
 #include "screens/jurnal/vazifa_berish_screen.h"
 #include "screens/lessons/lesson_edit_screen.h"
 #include "screens/shared/ad_payment.h"

@@ -15,18 +15,6 @@ MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> article, QWidget
 {
 }
 
-SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool showSell, bool showBuyers,
-                         QWidget *parent)
-    : StandInPage(QStringLiteral("SalesScreen"), QStringLiteral("Sotuv bo'limi"), parent),
-      contentId(std::move(contentId)), showSell(showSell), showBuyers(showBuyers)
-{
-}
-
-SotuvBolimiScreen::SotuvBolimiScreen(ApiService &api, QWidget *parent)
-    : StandInPage(QStringLiteral("SotuvBolimiScreen"), QStringLiteral("Sotuv bo'limi"), parent), api(api)
-{
-}
-
 #define TOVREL_STAND_IN(Name, Title)                                                                         \
     Name::Name(QWidget *parent) : StandInPage(QStringLiteral(#Name), QStringLiteral(Title), parent)          \
     {                                                                                                        \

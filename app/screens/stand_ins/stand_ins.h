@@ -9,7 +9,6 @@
 #include <optional>
 #include <variant>
 
-class ApiService;
 struct Story;
 
 // Screens other flows build; until they land, each is a plain page with its title, with the
@@ -28,24 +27,6 @@ class MaqolaQoshishScreen : public StandInPage {
 public:
     explicit MaqolaQoshishScreen(std::optional<Article> article = std::nullopt, QWidget *parent = nullptr);
     std::optional<Article> article;
-};
-
-class SalesScreen : public StandInPage {
-    Q_OBJECT
-public:
-    SalesScreen(QString contentId, QString title, QString emoji, ApiService &api, bool showSell,
-                bool showBuyers, QWidget *parent = nullptr);
-    QString contentId;
-    bool showSell;
-    bool showBuyers;
-};
-
-// The sales section of the income tab: selling paid contents to pupils and their buyers.
-class SotuvBolimiScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit SotuvBolimiScreen(ApiService &api, QWidget *parent = nullptr);
-    ApiService &api;
 };
 
 // The screens the dashboard opens whose flows are not built yet; each is one line here, and the
