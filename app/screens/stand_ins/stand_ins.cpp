@@ -8,13 +8,6 @@ ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
 {
 }
 
-MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> article, QWidget *parent)
-    : StandInPage(QStringLiteral("MaqolaQoshishScreen"), article ? article->title : QStringLiteral("Maqola"),
-                  parent),
-      article(std::move(article))
-{
-}
-
 SalesScreen::SalesScreen(QString contentId, QString, QString, ApiService &, bool showSell, bool showBuyers,
                          QWidget *parent)
     : StandInPage(QStringLiteral("SalesScreen"), QStringLiteral("Sotuv bo'limi"), parent),
