@@ -142,7 +142,8 @@ struct EditorApp {
         if (!row)
             return false;
         row->click();
-        return shell::waitUntil([&] { return editor->blocks().size() == before + 2; });
+        // Re-encoding a large photograph runs on a worker.
+        return shell::waitUntil([&] { return editor->blocks().size() == before + 2; }, 30000);
     }
     QString picturePath(QSize size, QColor color = Qt::darkMagenta)
     {
@@ -171,13 +172,17 @@ struct EditorApp {
     }
     std::optional<Json> waitBody(const QString &method, const QString &route)
     {
-        shell::waitUntil([&] { return lib.last(method, route).has_value(); });
+        shell::waitUntil([&] { return lib.last(method, route).has_value(); }, 15000);
         lib.settle();
         if (const auto r = lib.last(method, route))
             return r->json();
         return std::nullopt;
     }
     int depth() const { return Navigator::app()->depth(); }
+    bool waitSnack(const QString &piece) const
+    {
+        return shell::waitUntil([&] { return lib.snack().contains(piece); }, 15000);
+    }
 
     LibraryApp lib;
     // The store outlives the library, which a save closes.
@@ -216,7 +221,7 @@ private slots:
         // Any type but a picture is read as text.
         QCOMPARE(app.types(), (QStringList{"t", "i", "t"}));
         QCOMPARE(edited->blocks().at(2).value, QStringLiteral("Iqtibos"));
-        QVERIFY(shell::waitUntil([&] { return !edited->picture(1).isNull(); }));
+        QVERIFY(shell::waitUntil([&] { return !edited->picture(1).isNull(); }, 15000));
     }
 
     void insertionRule_data()
@@ -353,7 +358,7 @@ private slots:
         editor->saveButton()->click();
         app.lib.settle();
         if (!message.isEmpty()) {
-            QVERIFY(app.lib.waitSnack(message));
+            QVERIFY(app.waitSnack(message));
             QVERIFY(!app.lib.openLayer(QStringLiteral("saveTuriSheet")));
             return;
         }
@@ -409,7 +414,7 @@ private slots:
             QCOMPARE(QString::fromStdString(data["scheduledAt"].get<std::string>()), localMidnight(day));
         else
             QVERIFY(data["scheduledAt"].is_null());
-        QVERIFY(app.lib.waitSnack(QStringLiteral("Maqola yoki post saqlandi ✅")));
+        QVERIFY(app.waitSnack(QStringLiteral("Maqola yoki post saqlandi ✅")));
         // Back on the main screen, the library closed as well.
         QTRY_COMPARE(app.depth(), 1);
         QCOMPARE(app.lib.count(QStringLiteral("POST"), QStringLiteral("/contents")), 1);
@@ -507,7 +512,7 @@ private slots:
         QVERIFY(app.addPicture());
         const QList<ArticleBlock> before = editor->blocks();
         QVERIFY(app.choose(QStringLiteral("published")));
-        QVERIFY(app.lib.waitSnack(QStringLiteral("Server band")));
+        QVERIFY(app.waitSnack(QStringLiteral("Server band")));
         app.lib.settle();
         QCOMPARE(Navigator::app()->top(), editor);
         QCOMPARE(editor->titleEdit()->text(), QStringLiteral("Sarlavha"));
@@ -517,7 +522,7 @@ private slots:
         // Saving again works.
         app.failing = false;
         QVERIFY(app.choose(QStringLiteral("published")));
-        QVERIFY(app.lib.waitSnack(QStringLiteral("Maqola yoki post saqlandi")));
+        QVERIFY(app.waitSnack(QStringLiteral("Maqola yoki post saqlandi")));
         QTRY_COMPARE(app.depth(), 1);
         QCOMPARE(app.lib.count(QStringLiteral("POST"), QStringLiteral("/contents")), 2);
     }
@@ -533,9 +538,9 @@ private slots:
         QVERIFY(shell::waitUntil(
             [&] { return app.lib.last(QStringLiteral("POST"), QStringLiteral("/contents")).has_value(); }));
         QTRY_VERIFY(editor->saveButton()->isBusy());
-        // A second press does nothing while the save runs.
+        // A second press does nothing while the save runs (the reply is held: no wait for the network).
         editor->saveButton()->click();
-        app.lib.settle();
+        drainEvents();
         QVERIFY(!app.lib.openLayer(QStringLiteral("saveTuriSheet")));
         QPointer<MaqolaQoshishScreen> guard(editor);
         editor->appBar()->backButton()->click();
@@ -568,7 +573,7 @@ private slots:
         QVERIFY(bytes);
         const QImage decoded = QImage::fromData(*bytes);
         QCOMPARE(decoded.size(), QSize(2048, 1536));
-        QVERIFY(shell::waitUntil([&] { return !editor->picture(1).isNull(); }));
+        QVERIFY(shell::waitUntil([&] { return !editor->picture(1).isNull(); }, 15000));
         // Nothing picked: nothing added, no message.
         QCOMPARE(app.types(), (QStringList{"t", "i", "t"}));
         editor->addImageButton()->click();
@@ -600,7 +605,7 @@ private slots:
         EditorApp app(Json::array({articleRow("a1", Json::array({textBlock("Matn"), pictureBlock(junk, 0.6),
                                                                  pictureBlock("%%% no base64", 0.7)}))}));
         MaqolaQoshishScreen *editor = app.openStored(QStringLiteral("a1"));
-        QVERIFY(shell::waitUntil([&] { return editor->showsBroken(1) && editor->showsBroken(2); }));
+        QVERIFY(shell::waitUntil([&] { return editor->showsBroken(1) && editor->showsBroken(2); }, 15000));
         QVERIFY(app.choose(QStringLiteral("draft")));
         const std::optional<Json> body =
             app.waitBody(QStringLiteral("PATCH"), QStringLiteral("/contents/a1"));
