@@ -1,7 +1,11 @@
 #include "content_rows.h"
 #include "sample_data.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QUrlQuery>
 
 #include <memory>
@@ -31,6 +35,31 @@ Common with(const char *status, bool isFree = true, double price = 0,
     return c;
 }
 
+// A picture for an article: a sky over green hills with a sun, as JPEG in Base64.
+std::string articlePicture()
+{
+    QImage image(960, 540, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 540);
+    sky.setColorAt(0, QColor(0x6C, 0x63, 0xFF));
+    sky.setColorAt(1, QColor(0xBF, 0xDB, 0xFE));
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFB, 0xBF, 0x24));
+    painter.drawEllipse(QPointF(720, 150), 70, 70);
+    painter.setBrush(QColor(0x10, 0xB9, 0x81));
+    painter.drawEllipse(QPointF(250, 620), 420, 240);
+    painter.setBrush(QColor(0x05, 0x96, 0x69));
+    painter.drawEllipse(QPointF(780, 660), 460, 260);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
+    return bytes.toBase64().toStdString();
+}
+
 Json sampleContents()
 {
     Common scheduled = with("scheduled", false, 45000);
@@ -55,6 +84,8 @@ Json sampleContents()
         jonli("j2", "Olimpiadaga tayyorlov", with("draft", false, 5000)),
         article("a1", "Matematikani qanday o'rganish kerak", with("published", true), 3),
         article("a2", "Imtihonga tayyorgarlik", with("draft", true), 0),
+        article("a3", "Kasrlar hayotimizda", with("published", true, 0, "2025-03-08T09:30:00.000")),
+        article("a4", "Ertangi dars haqida", with("draft", true, 0, "2025-03-09T18:00:00.000")),
         advert("r1", "Yangi kurs: Algebra", with("published"), nullptr, "all", "Chegirma 20%"),
         advert("r2", "Mening kitobim", with("draft"), "kitob", "subscribers",
                "Eng yaxshi masalalar to'plami"),
@@ -79,6 +110,23 @@ Json sampleContents()
         }
         if (row["id"] == "c4")
             row["data"]["sections"] = editableCourseSections();
+        // An article with a picture between two paragraphs, and a post of text alone.
+        if (row["id"] == "a3")
+            row["data"]["blocks"] = Json::array(
+                {Json{{"type", "text"},
+                      {"value",
+                       R"([{"insert":"Kasrlar","attributes":{"bold":true}},)"
+                       R"({"insert":" har kuni uchraydi: pizzani bo'lishda, vaqtni o'lchashda.\n"}])"},
+                      {"width", 1.0}},
+                 Json{{"type", "image"}, {"value", articlePicture()}, {"width", 0.8}},
+                 Json{{"type", "text"},
+                      {"value", "Bugungi darsda kasrlarni qo'shishni misollar bilan ko'rib chiqamiz."},
+                      {"width", 1.0}}});
+        if (row["id"] == "a4")
+            row["data"]["blocks"] = Json::array({Json{
+                {"type", "text"},
+                {"value", "Ertaga soat 15:00 da onlayn dars bo'ladi. Daftarlaringizni tayyorlab qo'ying!"},
+                {"width", 1.0}}});
     }
     return rows;
 }

@@ -6,11 +6,15 @@
 #include "shell/shell_support.h"
 
 #include "screens/contents/contents_screen.h"
+#include "screens/contents/maqola_qoshish_screen.h"
 #include "screens/contents/results_sheet.h"
+#include "state/article_state.h"
+#include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 
 #include <cstdio>
 
@@ -74,6 +78,38 @@ int renderLibrary(const ShotVariant &look)
     settle(400);
     save(QStringLiteral("library_results"));
     closeLayers(app.window.get());
+
+    // The article editor: empty, with an article's blocks, its save-type sheet and the day's picker.
+    auto *fresh = new MaqolaQoshishScreen;
+    Navigator::app()->push(fresh);
+    settle(400);
+    save(QStringLiteral("library_article_new"));
+    Navigator::app()->pop();
+    settle();
+    std::optional<Article> withPicture;
+    for (const Article &a : screen->bound<ArticleState>()->items())
+        if (a.id == QLatin1String("a3"))
+            withPicture = a;
+    if (withPicture) {
+        auto *editor = new MaqolaQoshishScreen(*withPicture);
+        Navigator::app()->push(editor);
+        shell::waitUntil([&] { return !editor->picture(1).isNull(); });
+        settle(400);
+        save(QStringLiteral("library_article_blocks"));
+        editor->saveButton()->click();
+        settle(400);
+        save(QStringLiteral("library_article_save_type"));
+        if (ModalLayer *sheet = openLayer(app.window.get(), QStringLiteral("saveTuriSheet")))
+            clickNamed(sheet, QStringLiteral("saveTuri_scheduled"));
+        settle(400);
+        save(QStringLiteral("library_article_date"));
+        closeLayers(app.window.get());
+        settle();
+        Navigator::app()->pop();
+    } else {
+        std::printf("FAILED: no sample article with a picture for %s\n", qPrintable(look.suffix));
+        ++failures;
+    }
     return failures;
 }
 

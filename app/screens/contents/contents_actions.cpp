@@ -4,6 +4,7 @@
 #include "screens/contents/action_sheet.h"
 #include "screens/contents/content_cards.h"
 #include "screens/contents/contents_screen.h"
+#include "screens/contents/maqola_qoshish_screen.h"
 #include "screens/contents/results_sheet.h"
 #include "screens/courses/course_edit_screen.h"
 #include "screens/courses/jonli_test_edit_screen.h"

@@ -3,6 +3,7 @@
 #include "l10n/app_localizations.h"
 #include "screens/contents/content_cards.h"
 #include "screens/contents/content_preview_screen.h"
+#include "screens/contents/maqola_qoshish_screen.h"
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
 #include "screens/courses/live_monitoring_screen.h"

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/collections/masalalar_screen.h"
+#include "screens/contents/maqola_qoshish_screen.h"
 #include "screens/courses/create_course_screen.h"
 #include "screens/courses/jonli_test_screen.h"
 #include "screens/courses/misollar_ishlash_screen.h"

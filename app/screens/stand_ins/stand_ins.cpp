@@ -8,13 +8,6 @@ ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
 {
 }
 
-MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> article, QWidget *parent)
-    : StandInPage(QStringLiteral("MaqolaQoshishScreen"), article ? article->title : QStringLiteral("Maqola"),
-                  parent),
-      article(std::move(article))
-{
-}
-
 #define TOVREL_STAND_IN(Name, Title)                                                                         \
     Name::Name(QWidget *parent) : StandInPage(QStringLiteral(#Name), QStringLiteral(Title), parent)          \
     {                                                                                                        \

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "models/article.h"
 #include "models/reklama.h"
 #include "screens/stand_ins/stand_in_page.h"
 
 #include <QList>
 #include <QString>
-#include <optional>
 #include <variant>
 
 struct Story;
@@ -19,14 +17,6 @@ class ReklamaEditScreen : public StandInPage {
 public:
     explicit ReklamaEditScreen(Reklama ad, QWidget *parent = nullptr);
     Reklama ad;
-};
-
-// The article editor: a new article without one, else the article to edit.
-class MaqolaQoshishScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit MaqolaQoshishScreen(std::optional<Article> article = std::nullopt, QWidget *parent = nullptr);
-    std::optional<Article> article;
 };
 
 // The screens the dashboard opens whose flows are not built yet; each is one line here, and the
