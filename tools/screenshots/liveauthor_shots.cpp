@@ -96,6 +96,9 @@ int renderLiveAuthor(const ShotVariant &look)
     Navigator::app()->push(probe);
     settle();
     QPointer<JonliTestState> store = probe->bound<JonliTestState>();
+    // The store may have asked before the sample library was served; it asks again then.
+    if (store && store->items().isEmpty())
+        store->load();
     shell::waitUntil([&] { return store && !store->items().isEmpty(); });
     Navigator::app()->popScreen(probe);
     settle();
