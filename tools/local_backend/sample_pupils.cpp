@@ -73,9 +73,9 @@ struct Pupils {
     // Some are in the journal's classes already, the rest can be added to them; they joined
     // today, yesterday, this week, this month and earlier.
     Json subscribers = Json::array({
-        subscriber("sub_1", "Nodira", "Yusupova", "N4410", 2, "fire", 48, 5),
-        subscriber("sub_2", "Otabek", "Qodirov", "O7781", 5, "green", 12, 1),
-        subscriber("sub_3", "Kamola", "Saidova", "K1203", 9, "yellow", 4, 0),
+        subscriber("sub_1", "Nodira", "Yusupova", "N4410", 0.1, "fire", 48, 5),
+        subscriber("sub_2", "Otabek", "Qodirov", "O7781", 0.25, "green", 12, 1),
+        subscriber("sub_3", "Kamola", "Saidova", "K1203", 0.4, "yellow", 4, 0),
         subscriber("sub_4", "Aziz", "Nematov", "A9090", kDay + 3, "green", 20, 2),
         subscriber("sub_5", "Shahzoda", "Ismoilova", "S3344", kDay + 10, "red", 1, 0),
         subscriber("sub_6", "Jasur", "Aliyev", "J5120", 2 * kDay + 4, "fire", 61, 7),

@@ -53,6 +53,30 @@ QString shownDate(const DateTime &value)
     return formatDate(value.toQDateTime());
 }
 
+// One line of plain text that ends in an ellipsis when the room is short.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent) : QLabel(parent)
+    {
+        setFont(AppFonts::poppins(size, weight));
+        setTextTone(this, tone);
+        setTextFormat(Qt::PlainText);
+        setText(text);
+        setMinimumWidth(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
 // The header band on the brand gradient.
 class Band : public QWidget {
 public:
@@ -251,15 +275,12 @@ QWidget *purchaseTile(const PurchasedContent &content)
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *name = named(makeLabel(content.contentName, 14, 600, TextTone::Primary, tile), "purchaseName");
-    name->setMinimumWidth(1);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel *name =
+        named(new ElidedLabel(content.contentName, 14, 600, TextTone::Primary, tile), "purchaseName");
     QLabel *line =
-        named(makeLabel(content.contentType + QStringLiteral(" • ") + shownDate(content.purchasedAt), 11.5,
-                        500, TextTone::Hint, tile),
+        named(new ElidedLabel(content.contentType + QStringLiteral(" • ") + shownDate(content.purchasedAt),
+                              11.5, 500, TextTone::Hint, tile),
               "purchaseLine");
-    line->setMinimumWidth(1);
-    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name);
     texts->addWidget(line);
     row->addLayout(texts, 1);

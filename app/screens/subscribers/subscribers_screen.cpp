@@ -20,6 +20,7 @@
 #include "widgets/long_press.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
+#include "widgets/scroll_bar.h"
 #include "widgets/snack_bar.h"
 
 #include <QGridLayout>
@@ -277,29 +278,26 @@ private:
 };
 
 // A small purple chip with a group's name.
-class GroupChip : public QLabel {
+class GroupChip : public QWidget {
 public:
-    explicit GroupChip(const QString &name, QWidget *parent) : QLabel(parent)
+    explicit GroupChip(const QString &name, QWidget *parent) : QWidget(parent)
     {
         setObjectName(QStringLiteral("groupChip"));
-        AppTextStyles::apply(this, TextStyleName::Caption);
-        setFont(AppFonts::poppins(10.5, 600));
-        setFixedColor(this, AppAccent::purple);
-        setText(name);
-        setContentsMargins(8, 2, 8, 2);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 2, 8, 2);
+        QLabel *label = named(makeLabel(name, 10.5, 600, TextTone::Accent, this), "chipName");
+        setFixedColor(label, AppAccent::purple);
+        row->addWidget(label);
     }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void paintEvent(QPaintEvent *) override
     {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppAccent::withOpacity(AppAccent::purple, 0.12));
-            painter.drawRoundedRect(QRectF(rect()), kChipRadius, kChipRadius);
-        }
-        QLabel::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::purple, 0.12));
+        painter.drawRoundedRect(QRectF(rect()), kChipRadius, kChipRadius);
     }
 };
 
@@ -598,8 +596,9 @@ SubscriberTile::SubscriberTile(Subscriber subscriber, bool blocked, QStringList 
     end->addWidget(joined);
     end->addWidget(level);
     end->addWidget(bought);
-    end->addStretch();
     row->addLayout(end);
+    row->setAlignment(end, Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto *longPress = new LongPress(this);
     connect(longPress, &LongPress::triggered, this, &SubscriberTile::longPressed);
@@ -758,6 +757,7 @@ SubscribersScreen::SubscribersScreen(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBar(new ThemedScrollBar(m_scroll));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new QWidget;
     m_list->setAutoFillBackground(false);
@@ -1412,6 +1412,7 @@ void SubscribersScreen::showGuruhSelector(const QString &id)
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setVerticalScrollBar(new ThemedScrollBar(scroll));
         scroll->viewport()->setAutoFillBackground(false);
         scroll->setWidget(rows);
         const int natural = rows->sizeHint().height();
