@@ -253,8 +253,8 @@ private slots:
         SubscribersScreen *screen = h.open();
         chooseAction(h, screen, "s2", "leave");
         confirm(h, "LeaveGroupDialog");
-        QTRY_COMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g2").size(), 1);
         QCOMPARE(snackText(h), QStringLiteral("O'quvchi guruhdan chiqarildi"));
+        QTRY_COMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g2").size(), 1);
         gate->open();
         QTRY_VERIFY(snackText(h).startsWith("Xato: "));
         QCOMPARE(snackColor(h), AppAccent::red);

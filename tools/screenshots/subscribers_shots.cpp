@@ -85,6 +85,12 @@ int renderSubscribers(const ShotVariant &look)
     settle();
     failures += !look.save(window, QStringLiteral("subscribers_actions"));
     closeLayers(window);
+    // In a second class too, so that leaving one asks which.
+    auto *guruhs = screen->bound<GuruhState>();
+    for (const Subscriber &s : teacher->allSubscribers())
+        if (s.id == QLatin1String("st_1") && guruhs && guruhs->items().size() > 1)
+            guruhs->addStudents(guruhs->items()[1].id, {s});
+    settle(200);
     screen->handleGuruhRemove(QStringLiteral("st_1"));
     settle();
     failures += !look.save(window, QStringLiteral("subscribers_leave_group"));
