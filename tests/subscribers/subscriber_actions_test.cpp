@@ -2,6 +2,8 @@
 
 #include "subs_support.h"
 
+#include "screens/subscribers/subscriber_profile_screen.h"
+
 #include <atomic>
 
 using namespace subs;
@@ -282,6 +284,14 @@ private slots:
         click(inLayer(sheet, "sheetAvatar"));
         QVERIFY(sheet->isClosed());
         QVERIFY(layer(h, "AvatarPreview"));
+        layer(h, "AvatarPreview")->close();
+        drainEvents();
+
+        // A tap anywhere else on the tile opens the profile of that subscriber.
+        click(screen->tileOf("s2"));
+        auto *profile = qobject_cast<SubscriberProfileScreen *>(h.top());
+        QVERIFY(profile);
+        QCOMPARE(profile->subscriber().id, QStringLiteral("s2"));
     }
 };
 
