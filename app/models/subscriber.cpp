@@ -58,7 +58,9 @@ Subscriber Subscriber::fromJson(const Json &object)
     s.userCode = json::optionalText(object, "userCode");
     s.firstName = json::requiredText(object, "firstName");
     s.lastName = json::requiredText(object, "lastName");
-    s.joinedAt = record::lenientDate(object, "joinedAt").value_or(DateTime::now());
+    const std::optional<DateTime> joined = record::lenientDate(object, "joinedAt");
+    s.joinedAt = joined.value_or(DateTime::now());
+    s.joinedAtKnown = joined.has_value();
     s.purchasedContents = record::objectList(object, "purchasedContents", &PurchasedContent::fromJson);
     s.activityStats =
         record::optionalObject(object, "activityStats", &ActivityStats::fromJson).value_or(ActivityStats());

@@ -42,6 +42,9 @@ struct Subscriber {
     QString firstName;
     QString lastName;
     DateTime joinedAt;
+    // False when the reply's join date was missing or unreadable: joinedAt then holds the time
+    // of reading, which must not pass for a join today.
+    bool joinedAtKnown = true;
     QList<PurchasedContent> purchasedContents;
     ActivityStats activityStats;
     bool isOffline = false;

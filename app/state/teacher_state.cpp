@@ -37,9 +37,16 @@ QList<Subscriber> TeacherState::blockedSubscribers() const
 
 int TeacherState::newSubscribersToday() const
 {
-    const DateTime today = DateTime::now();
+    return newSubscribersToday(DateTime::now());
+}
+
+int TeacherState::newSubscribersToday(const DateTime &now) const
+{
+    const DateTime today = now.toLocal();
     int count = 0;
     for (const Subscriber &s : m_allSubscribers) {
+        if (!s.joinedAtKnown)
+            continue;
         const DateTime joined = s.joinedAt.toLocal();
         if (joined.year() == today.year() && joined.month() == today.month() && joined.day() == today.day())
             ++count;
@@ -47,7 +54,7 @@ int TeacherState::newSubscribersToday() const
     return count;
 }
 
-Task<> TeacherState::loadSubscribers(ApiService &api)
+Task<bool> TeacherState::loadSubscribers(ApiService &api)
 {
     QPointer<TeacherState> self(this);
     QList<Subscriber> list;
@@ -63,10 +70,12 @@ Task<> TeacherState::loadSubscribers(ApiService &api)
         Task<QList<Subscriber>> reading = records::read(std::move(rows), std::move(readAll));
         list = co_await std::move(reading);
     } catch (...) {
-        co_return; // keep what is shown
+        co_return false; // keep what is shown
     }
-    if (self)
-        self->setBackendSubscribers(std::move(list));
+    if (!self)
+        co_return false;
+    self->setBackendSubscribers(std::move(list));
+    co_return true;
 }
 
 Task<> TeacherState::loadAnnouncements(ApiService &api)

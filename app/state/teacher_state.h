@@ -24,10 +24,13 @@ public:
 
     QList<Subscriber> subscribers() const;
     QList<Subscriber> blockedSubscribers() const;
+    // Joined on the local date of `now`; a join date that could not be read never counts.
     int newSubscribersToday() const;
+    int newSubscribersToday(const DateTime &now) const;
 
-    // Never fail: a failed load keeps the lists.
-    Task<> loadSubscribers(ApiService &api);
+    // Never fail: a failed load keeps the lists. The subscriber load answers whether it replaced
+    // the list.
+    Task<bool> loadSubscribers(ApiService &api);
     Task<> loadAnnouncements(ApiService &api);
 
     void setBackendSubscribers(QList<Subscriber> subscribers);

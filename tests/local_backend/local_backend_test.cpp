@@ -43,6 +43,7 @@ const Call kCalls[] = {
     {"GET", "/teacher/masalalar-search/content/m1"},
     {"GET", "/teacher/announcements"},
     {"GET", "/teacher/subscribers"},
+    {"GET", "/teacher/subscribers/sub_1/detail"},
     {"GET", "/mental-arifmetika/assignments"},
     {"DELETE", "/mental-arifmetika/assignments/ma1"},
     {"GET", "/notifications"},

@@ -7,6 +7,7 @@
 #include "screens/home/home_widgets.h"
 #include "screens/home/quick_actions.h"
 #include "screens/stand_ins/stand_ins.h"
+#include "screens/subscribers/subscribers_screen.h"
 #include "services/api_service.h"
 #include "state/article_state.h"
 #include "state/course_state.h"

@@ -22,7 +22,6 @@ TOVREL_STAND_IN(KitobTayyorlashScreen, "Kitob tayyorlash")
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen, "Onlayn olimpiada o'tkazish")
 TOVREL_STAND_IN(UygaVazifaBerishScreen, "Uyga vazifa berish")
 TOVREL_STAND_IN(GamesListScreen, "O'yinlar")
-TOVREL_STAND_IN(SubscribersScreen, "Obunachilar")
 
 #undef TOVREL_STAND_IN
 

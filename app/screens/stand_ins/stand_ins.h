@@ -36,7 +36,6 @@ TOVREL_STAND_IN(KitobTayyorlashScreen);
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
 TOVREL_STAND_IN(UygaVazifaBerishScreen);
 TOVREL_STAND_IN(GamesListScreen);
-TOVREL_STAND_IN(SubscribersScreen);
 
 #undef TOVREL_STAND_IN
 
