@@ -28,7 +28,8 @@ Json teacher()
 Json currentTeacher()
 {
     Json reply = teacher();
-    for (const auto &[key, value] : profileFields().items())
+    const Json fields = profileFields();
+    for (const auto &[key, value] : fields.items())
         reply[key] = value;
     return reply;
 }

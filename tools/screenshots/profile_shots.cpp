@@ -38,7 +38,8 @@ void fill(FakeBackend &backend)
         Json teacher = shell::sampleTeacher();
         teacher["shortCode"] = "1042";
         teacher["warnings"] = 2;
-        for (const auto &[key, value] : sample::profileFields().items())
+        const Json fields = sample::profileFields();
+        for (const auto &[key, value] : fields.items())
             teacher[key] = value;
         return FakeBackend::json(200, teacher);
     });

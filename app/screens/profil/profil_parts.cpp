@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QEnterEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -241,9 +242,19 @@ FitScrollArea::FitScrollArea(QWidget *content, QWidget *parent) : QScrollArea(pa
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setThemeRole(content, ThemeRole::Transparent);
     setWidget(content);
-    setThemeRole(viewport(), ThemeRole::Transparent);
+    // The sheet's surface shows through: the area fills the content unless told otherwise.
+    viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    content->installEventFilter(this);
+}
+
+bool FitScrollArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The content grew or shrank: the sheet around takes the new height.
+    if (watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QSize FitScrollArea::sizeHint() const

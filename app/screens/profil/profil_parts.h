@@ -70,6 +70,9 @@ public:
     explicit FitScrollArea(QWidget *content, QWidget *parent = nullptr);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
 // A thin line in the divider colour.

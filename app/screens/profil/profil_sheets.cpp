@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -337,14 +338,13 @@ WarningSheet::WarningSheet(QWidget *anchor, ApiService *api, qint64 count)
     m_empty->hide();
     body()->addWidget(m_empty);
 
-    m_list = new QWidget;
+    // The frame takes the cards' height; the platform blocks an account at three warnings.
+    m_list = new QWidget(card());
     m_listColumn = new QVBoxLayout(m_list);
     m_listColumn->setContentsMargins(0, 0, 0, 0);
     m_listColumn->setSpacing(ProfilSheet::kGap);
-    auto *scroll = new profile::FitScrollArea(m_list, card());
-    m_scroll = scroll;
-    scroll->hide();
-    body()->addWidget(scroll, 1);
+    m_list->hide();
+    body()->addWidget(m_list);
 
     auto *note = new TintBox(AppAccent::blue, false, card());
     auto *noteRow = new QHBoxLayout(note);
@@ -426,7 +426,17 @@ Task<> WarningSheet::load(ApiService *api)
         m_dates << date;
         m_listColumn->addWidget(card);
     }
-    m_scroll->show();
+    m_list->show();
+    // The card is placed for its new height once the rows' layouts have settled.
+    for (QWidget *widget = m_list; widget && widget != this; widget = widget->parentWidget()) {
+        if (widget->layout())
+            widget->layout()->invalidate();
+        widget->updateGeometry();
+    }
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->setCardMaxWidth(kContentWidth + kPadding.left() + kPadding.right());
+    });
 }
 
 // ---- the list sheets

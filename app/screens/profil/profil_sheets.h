@@ -115,7 +115,6 @@ private:
     QLabel *m_countLine = nullptr;
     ProgressRing *m_ring = nullptr;
     QLabel *m_empty = nullptr;
-    QWidget *m_scroll = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listColumn = nullptr;
     QList<QLabel *> m_texts;
