@@ -12,6 +12,11 @@
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 
+#include "state/profil_state.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -52,6 +57,29 @@ void fill(FakeBackend &backend)
                                {"firstName", "O'quvchi"},
                                {"lastName", std::to_string(i + 1)}});
     backend.onJson("GET", "/teacher/subscribers", 200, subscribers);
+}
+
+// A made-up portrait: a face-like disc on a warm gradient, as the data URI an upload leaves.
+QString samplePhoto()
+{
+    QImage picture(256, 256, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient fill(0, 0, 256, 256);
+    fill.setColorAt(0, QColor(0xF5, 0x9E, 0x0B));
+    fill.setColorAt(1, QColor(0xEC, 0x48, 0x99));
+    painter.fillRect(picture.rect(), fill);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xFD, 0xE6, 0xD3));
+    painter.drawEllipse(QRectF(78, 52, 100, 112));
+    painter.setBrush(QColor(0x3B, 0x2F, 0x2F));
+    painter.drawPie(QRectF(40, 150, 176, 180), 0, 180 * 16);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 85);
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
 ProfilScreen *openProfile(shell::ShellApp &app, const ShotVariant &look)
@@ -110,6 +138,16 @@ int renderProfile(const ShotVariant &look)
     profile->showAvatarPreview();
     settle(300);
     failures += !look.save(window, QStringLiteral("profile_avatar_preview"));
+    closeLayers(window);
+
+    // With a photo: the header, the preview and the edit page show the picture.
+    if (auto *store = profile->bound<ProfilState>())
+        store->updateProfile(false, {}, {}, samplePhoto());
+    settle(400);
+    failures += !look.save(window, QStringLiteral("profile_tab_photo"));
+    profile->showAvatarPreview();
+    settle(300);
+    failures += !look.save(window, QStringLiteral("profile_avatar_preview_photo"));
     closeLayers(window);
 
     profile->editButton()->click();

@@ -253,6 +253,8 @@ ModalLayer *EditProfilScreen::showPhotoOptions()
     if (m_photo && !m_removePhoto) {
         auto *remove = new SecListTile(AppIcon::Delete, AppAccent::red, QStringLiteral("Rasmni o'chirish"));
         remove->setObjectName(QStringLiteral("photoRemove"));
+        if (auto *title = remove->findChild<QLabel *>(QStringLiteral("tileTitle")))
+            setTextTone(title, TextTone::Red);
         sheet->addRow(remove);
         connect(remove, &QAbstractButton::clicked, sheet, [sheet, self] {
             sheet->close();
