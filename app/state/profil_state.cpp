@@ -3,8 +3,11 @@
 #include "services/api_service.h"
 #include "services/preferences.h"
 
+#include "async/awaiters.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
 
 using json::Json;
 
@@ -168,46 +171,64 @@ Task<> ProfilState::loadTotalViews()
         emit self->changed();
 }
 
-Task<> ProfilState::sendNames(QString firstName, QString lastName)
+QString ProfilState::photoFolder()
 {
-    ApiService &client = m_api;
-    ApiService::ProfileFields fields;
-    fields.firstName = firstName;
-    fields.lastName = lastName;
-    try {
-        co_await client.updateProfile(fields);
-    } catch (...) {
-    }
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/profile_photo");
 }
 
-Task<> ProfilState::sendPhoto(QString photo)
+namespace {
+
+// A picture copied by the edit page is small; anything larger is no copy of ours.
+constexpr qint64 kMaxPhotoBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+// Only a file inside the photo folder is read: a path from the preferences may name anything.
+bool ProfilState::isOwnPhotoFile(const QString &path)
+{
+    if (path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\")))
+        return false;
+    const QString root = QFileInfo(photoFolder()).canonicalFilePath();
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && !real.isEmpty() && real.startsWith(root + QLatin1Char('/'));
+}
+
+Task<std::optional<QString>> ProfilState::sendPhoto(QString photo)
 {
     ApiService &client = m_api;
     try {
         co_await client.updatePhoto(photo);
     } catch (...) {
+        co_return errorText(std::current_exception());
     }
+    co_return std::nullopt;
 }
 
-void ProfilState::updateProfile(bool removePhoto, const QString &firstName, const QString &lastName,
-                                const std::optional<QString> &photo)
+Task<std::optional<QString>> ProfilState::updateProfile(bool removePhoto, QString firstName, QString lastName,
+                                                        std::optional<QString> photo)
 {
+    QPointer<ProfilState> self(this);
+    ApiService &client = m_api;
     const bool namesChanged =
         (!firstName.isEmpty() && firstName != m_firstName) || (!lastName.isEmpty() && lastName != m_lastName);
     if (!firstName.isEmpty())
         m_firstName = firstName;
     if (!lastName.isEmpty())
         m_lastName = lastName;
-    if (namesChanged) {
-        sendNames(m_firstName, m_lastName);
-        if (m_onNameChanged)
-            m_onNameChanged(m_firstName, m_lastName);
-    }
+    const bool sendNames = namesChanged || m_namesUnsent;
+    if (namesChanged && m_onNameChanged)
+        m_onNameChanged(m_firstName, m_lastName);
+    const QString sentFirst = m_firstName;
+    const QString sentLast = m_lastName;
+
+    std::optional<QString> error;
+    std::optional<Task<std::optional<QString>>> photoStep;
     if (removePhoto) {
         m_photoUrl.reset();
         saveToPrefs();
         emit changed();
-        sendPhoto(QString());
+        photoStep.emplace(sendPhoto(QString()));
     } else if (!photo) {
         saveToPrefs();
         emit changed();
@@ -215,39 +236,84 @@ void ProfilState::updateProfile(bool removePhoto, const QString &firstName, cons
         m_photoUrl = *photo;
         saveToPrefs();
         emit changed();
-        sendPhoto(*photo);
+        photoStep.emplace(sendPhoto(*photo));
     } else {
-        convertAndSave(*photo);
+        saveToPrefs();
+        emit changed();
+        photoStep.emplace(convertAndSave(*photo));
     }
+
+    if (sendNames) {
+        ApiService::ProfileFields fields;
+        fields.firstName = sentFirst;
+        fields.lastName = sentLast;
+        try {
+            co_await client.updateProfile(fields);
+            if (self)
+                self->m_namesUnsent = false;
+        } catch (...) {
+            error = errorText(std::current_exception());
+            if (self)
+                self->m_namesUnsent = true;
+        }
+    }
+    if (photoStep) {
+        const std::optional<QString> photoError = co_await std::move(*photoStep);
+        if (!error)
+            error = photoError;
+    }
+    co_return error;
 }
 
-Task<> ProfilState::convertAndSave(QString path)
+Task<std::optional<QString>> ProfilState::convertAndSave(QString path)
 {
     QPointer<ProfilState> self(this);
     ApiService &client = m_api;
-    QFile file(path);
-    bool failed = !file.open(QIODevice::ReadOnly);
-    if (!failed) {
-        const QString url =
-            QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(file.readAll().toBase64());
-        file.close();
-        m_photoUrl = url;
-        saveToPrefs();
-        emit changed();
-        try {
-            co_await client.updatePhoto(url);
-        } catch (...) {
-            failed = true;
+    std::optional<QString> error;
+    if (!isOwnPhotoFile(path)) {
+        error = QStringLiteral("rasm topilmadi");
+    } else {
+        auto read = [path]() -> QByteArray {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPhotoBytes)
+                return QByteArray();
+            return file.readAll();
+        };
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        Task<QByteArray> reading = async::onWorker(std::move(read));
+        const QByteArray bytes = co_await std::move(reading);
+        if (!self)
+            co_return std::nullopt;
+        if (bytes.isEmpty()) {
+            error = QStringLiteral("rasm o'qilmadi");
+        } else {
+            const QString url =
+                QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+            m_photoUrl = url;
+            saveToPrefs();
+            emit changed();
+            try {
+                co_await client.updatePhoto(url);
+            } catch (...) {
+                error = errorText(std::current_exception());
+            }
+            if (!error) {
+                // The backend holds the picture now; the copy is no longer needed.
+                QFile::remove(path);
+                co_return std::nullopt;
+            }
         }
     }
-    if (!failed || !self)
-        co_return;
+    if (!self)
+        co_return error;
+    // Kept as the path, so the next save tries the upload again.
     m_photoUrl = path;
     saveToPrefs();
     emit changed();
+    co_return error;
 }
 
-Task<> ProfilState::updateContact(Contact contact)
+Task<std::optional<QString>> ProfilState::updateContact(Contact contact)
 {
     ApiService &client = m_api;
     m_phone = contact.phone;
@@ -263,10 +329,12 @@ Task<> ProfilState::updateContact(Contact contact)
                                       contact.phoneVisible, contact.telegramVisible);
     } catch (...) {
         // Kept here; the next reload brings the backend's values.
+        co_return errorText(std::current_exception());
     }
+    co_return std::nullopt;
 }
 
-Task<> ProfilState::updateBio(Bio bio)
+Task<std::optional<QString>> ProfilState::updateBio(Bio bio)
 {
     ApiService &client = m_api;
     m_profession = bio.profession;
@@ -285,7 +353,9 @@ Task<> ProfilState::updateBio(Bio bio)
     try {
         co_await client.updateProfile(fields);
     } catch (...) {
+        co_return errorText(std::current_exception());
     }
+    co_return std::nullopt;
 }
 
 Task<> ProfilState::refreshTelegramStatus()

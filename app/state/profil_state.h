@@ -45,9 +45,13 @@ public:
 
     // Never fails.
     Task<> reload();
-    // Applied at once; the requests it starts run on and their failures are ignored.
-    void updateProfile(bool removePhoto, const QString &firstName, const QString &lastName,
-                       const std::optional<QString> &photo = std::nullopt);
+    // The folder the chosen profile picture is copied to; a local photo is read from nowhere else.
+    static QString photoFolder();
+    static bool isOwnPhotoFile(const QString &path);
+    // Applied at once; completes when its requests end, with the first one's error text. Names the
+    // backend refused are sent again with the next call.
+    Task<std::optional<QString>> updateProfile(bool removePhoto, QString firstName, QString lastName,
+                                               std::optional<QString> photo = std::nullopt);
 
     struct Contact {
         QString channel;
@@ -57,7 +61,8 @@ public:
         QString telegram;
         bool telegramVisible = true;
     };
-    Task<> updateContact(Contact contact);
+    // Applied at once; completes with the request's error text, the values staying either way.
+    Task<std::optional<QString>> updateContact(Contact contact);
 
     struct Bio {
         QString achievements;
@@ -66,7 +71,8 @@ public:
         QString profession;
         QString workplace;
     };
-    Task<> updateBio(Bio bio);
+    // Applied at once; completes with the request's error text, the values staying either way.
+    Task<std::optional<QString>> updateBio(Bio bio);
 
     Task<> refreshTelegramStatus();
     // The backend's reply with the bot link, or the error text.
@@ -82,9 +88,8 @@ private:
     void saveToPrefs();
     void applyFromJson(const json::Json &teacher);
     Task<> loadTotalViews();
-    Task<> convertAndSave(QString path);
-    Task<> sendPhoto(QString photo);
-    Task<> sendNames(QString firstName, QString lastName);
+    Task<std::optional<QString>> convertAndSave(QString path);
+    Task<std::optional<QString>> sendPhoto(QString photo);
 
     Preferences &m_preferences;
     ApiService &m_api;
@@ -108,4 +113,5 @@ private:
     bool m_phoneVisible = true;
     bool m_telegramVisible = true;
     bool m_telegramLinked = false;
+    bool m_namesUnsent = false;
 };

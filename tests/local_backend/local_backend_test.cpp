@@ -1,6 +1,7 @@
 #include "support/test_main.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -15,6 +16,7 @@ class LocalBackendTest : public QObject {
 private slots:
     void everyRouteAnswers();
     void journalChangesAreKept();
+    void profileChangesAreKept();
     void liveRoutesAnswerThroughThePeer();
 };
 
@@ -37,6 +39,11 @@ const Call kCalls[] = {
     {"POST", "/auth/specialization/change", R"({"specialization":"fizika"})"},
     {"POST", "/push/teacher/register-token", R"({"token":"t"})"},
     {"POST", "/push/teacher/unregister-token", R"({"token":"t"})"},
+    {"PATCH", "/auth/profile", R"({"profession":"Fizik"})"},
+    {"PATCH", "/auth/contact",
+     R"({"phone":"+998901234567","telegram":"","channel":"","instagram":"","phoneVisible":true,"telegramVisible":true})"},
+    {"PATCH", "/auth/photo", R"({"photoBase64":""})"},
+    {"GET", "/teacher/warnings"},
     {"POST", "/attendance-telegram/notify", R"({"guruhId":"jc_7a","dates":["2026-03-02"]})"},
     {"GET", "/attendance-archives/group/jc_7a"},
     {"POST", "/teacher/masalalar-search/check", R"({"text":"karbonat"})"},
@@ -247,6 +254,37 @@ void LocalBackendTest::journalChangesAreKept()
     stop(backend);
     QVERIFY(journal.body.contains("\"new1\""));
     QVERIFY(journal.body.contains("\"2026-03-02\""));
+}
+
+// The profile's texts come back with /auth/me; the marked name is refused and changes nothing.
+void LocalBackendTest::profileChangesAreKept()
+{
+    QProcess backend;
+    const QString base = start(backend, {QStringLiteral("0")});
+    QVERIFY(!base.isEmpty());
+    Client client(base);
+    const Reply login = client.send(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                                    R"({"phone":"+998901234567","password":"ustoz123"})");
+    client.token = login.json.value(QStringLiteral("token")).toString();
+    const Reply refused = client.send(QStringLiteral("PATCH"), QStringLiteral("/auth/profile"),
+                                      R"({"firstName":"Taqiqlangan","lastName":"Karimova"})");
+    const Reply bio =
+        client.send(QStringLiteral("PATCH"), QStringLiteral("/auth/profile"), R"({"profession":"Fizik"})");
+    const Reply contact = client.send(
+        QStringLiteral("PATCH"), QStringLiteral("/auth/contact"),
+        R"({"phone":"+99890","telegram":"https://t.me/ali","channel":"","instagram":"","phoneVisible":false,"telegramVisible":true})");
+    const Reply me = client.send(QStringLiteral("GET"), QStringLiteral("/auth/me"));
+    const Reply warnings = client.send(QStringLiteral("GET"), QStringLiteral("/teacher/warnings"));
+    stop(backend);
+    QCOMPARE(refused.status, 422);
+    QCOMPARE(bio.status, 200);
+    QCOMPARE(contact.status, 200);
+    QCOMPARE(me.json.value(QStringLiteral("firstName")).toString(), QStringLiteral("Dilnoza"));
+    QCOMPARE(me.json.value(QStringLiteral("profession")).toString(), QStringLiteral("Fizik"));
+    QCOMPARE(me.json.value(QStringLiteral("telegram")).toString(), QStringLiteral("https://t.me/ali"));
+    QCOMPARE(me.json.value(QStringLiteral("phoneVisible")).toBool(true), false);
+    QCOMPARE(me.json.value(QStringLiteral("warnings")).toInt(), 2);
+    QCOMPARE(QJsonDocument::fromJson(warnings.body).array().size(), 2);
 }
 
 // With the live peer in front, a live test's session and any content's results are served.

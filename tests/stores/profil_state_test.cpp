@@ -4,7 +4,9 @@
 #include "state/teacher_auth_state.h"
 #include "support/test_main.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace stores;
 
@@ -25,6 +27,13 @@ struct ProfilFixture : ApiFixture {
 
     QList<std::pair<QString, QString>> names;
 };
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 } // namespace
 
@@ -128,31 +137,37 @@ private slots:
         }
     }
 
+    // A local photo is read only from the program's photo folder, sent as a JPEG data URI and
+    // removed once the backend has it.
     void updateProfilePhoto()
     {
         ProfilFixture f;
         f.backend.onJson("PATCH", "/auth/photo", 200, J("{}"));
         auto state = f.make();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("me.png"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("PNGDATA");
-        file.close();
-        state->updateProfile(false, {}, {}, path);
+        QVERIFY(QDir().mkpath(ProfilState::photoFolder()));
+        const QString path = ProfilState::photoFolder() + QStringLiteral("/me.jpg");
+        writeFile(path, "PNGDATA");
+        QCOMPARE(await(state->updateProfile(false, {}, {}, path)), std::nullopt);
         QCOMPARE(state->photoUrl(),
                  std::optional<QString>(QStringLiteral("data:image/jpeg;base64,UE5HREFUQQ==")));
-        QVERIFY(f.backend.waitForRequests(1));
         JCOMPARE(f.backend.requests()[0].json()["photoBase64"], Json("data:image/jpeg;base64,UE5HREFUQQ=="));
-        QVERIFY(settle(*f.api));
+        QVERIFY(!QFile::exists(path));
 
-        state->updateProfile(false, {}, {}, dir.filePath(QStringLiteral("missing.jpg")));
-        QCOMPARE(state->photoUrl(), std::optional<QString>(dir.filePath(QStringLiteral("missing.jpg"))));
+        const QString missing = ProfilState::photoFolder() + QStringLiteral("/missing.jpg");
+        QVERIFY(await(state->updateProfile(false, {}, {}, missing)));
+        QCOMPARE(state->photoUrl(), std::optional<QString>(missing));
 
-        state->updateProfile(true, {}, {});
+        // A file elsewhere is never read, nor sent.
+        QTemporaryDir dir;
+        const QString outside = dir.filePath(QStringLiteral("secret.jpg"));
+        writeFile(outside, "SECRET");
+        QVERIFY(await(state->updateProfile(false, {}, {}, outside)));
+        QCOMPARE(state->photoUrl(), std::optional<QString>(outside));
+        QCOMPARE(f.backend.requests().size(), 1);
+
+        QCOMPARE(await(state->updateProfile(true, {}, {})), std::nullopt);
         QVERIFY(!state->photoUrl());
         QVERIFY(!f.preferences.contains(QStringLiteral("default_p_photoPath")));
-        QVERIFY(f.backend.waitForRequests(2));
         JCOMPARE(f.backend.requests()[1].json(), J(R"({"photoBase64":""})"));
     }
 
@@ -161,15 +176,15 @@ private slots:
         ProfilFixture f;
         f.backend.onJson("PATCH", "/auth/photo", 500, J(R"({"message":"no"})"));
         auto state = f.make();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("me.jpg"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("x");
-        file.close();
-        state->updateProfile(false, {}, {}, path);
-        QTRY_COMPARE(state->photoUrl(), std::optional<QString>(path));
+        QVERIFY(QDir().mkpath(ProfilState::photoFolder()));
+        const QString path = ProfilState::photoFolder() + QStringLiteral("/me.jpg");
+        writeFile(path, "x");
+        QCOMPARE(await(state->updateProfile(false, {}, {}, path)),
+                 std::optional<QString>(QStringLiteral("ApiException(500): no")));
+        QCOMPARE(state->photoUrl(), std::optional<QString>(path));
         QCOMPARE(f.preferences.getString(QStringLiteral("default_p_photoPath")), path);
+        QVERIFY(QFile::exists(path));
+        QFile::remove(path);
     }
 
     void contactAndBioStayWhenRefused()
@@ -181,10 +196,10 @@ private slots:
         ProfilState::Contact contact;
         contact.phone = QStringLiteral("+99890");
         contact.telegramVisible = false;
-        await(state->updateContact(contact));
+        QVERIFY(await(state->updateContact(contact)));
         ProfilState::Bio bio;
         bio.profession = QStringLiteral("Fizik");
-        await(state->updateBio(bio));
+        QVERIFY(await(state->updateBio(bio)));
         QCOMPARE(state->phone(), QStringLiteral("+99890"));
         QVERIFY(!state->telegramVisible());
         QCOMPARE(f.preferences.getString(QStringLiteral("default_p_telegramVisible")),

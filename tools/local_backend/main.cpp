@@ -20,6 +20,7 @@ int main(int argc, char **argv)
     const bool live = port != 0 && sample::livePeerAvailable();
     FakeBackend backend(live ? 0 : port);
     sample::installAccount(backend);
+    sample::installProfile(backend);
     sample::installLists(backend);
     sample::installSignUp(backend);
     sample::installJournal(backend);

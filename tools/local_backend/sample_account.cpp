@@ -21,7 +21,17 @@ Json teacher()
                 {"specializationKey", "matematika"},
                 {"specializationTitle", "Matematika"},
                 {"specializationCategory", "subject"},
-                {"warnings", 0}};
+                {"warnings", 2}};
+}
+
+// The teacher with the profile as edited in this run.
+Json currentTeacher()
+{
+    Json reply = teacher();
+    const Json fields = profileFields();
+    for (const auto &[key, value] : fields.items())
+        reply[key] = value;
+    return reply;
 }
 
 // Tokens handed out in this run; anything else is refused with 401.
@@ -51,14 +61,14 @@ struct Sessions {
 void installAccount(FakeBackend &backend)
 {
     static Sessions sessions;
-    backend.on(QStringLiteral("POST"), QStringLiteral("/auth/login"),
-               [](const FakeBackend::Request &request) {
-                   const Json body = request.json();
-                   if (!body.is_object() || body.value("phone", "") != kPhone ||
-                       body.value("password", "") != kPassword)
-                       return FakeBackend::json(401, {{"message", "Invalid credentials"}});
-                   return FakeBackend::json(200, {{"token", sessions.issue()}, {"teacher", teacher()}});
-               });
+    backend.on(
+        QStringLiteral("POST"), QStringLiteral("/auth/login"), [](const FakeBackend::Request &request) {
+            const Json body = request.json();
+            if (!body.is_object() || body.value("phone", "") != kPhone ||
+                body.value("password", "") != kPassword)
+                return FakeBackend::json(401, {{"message", "Invalid credentials"}});
+            return FakeBackend::json(200, {{"token", sessions.issue()}, {"teacher", currentTeacher()}});
+        });
     backend.on(QStringLiteral("POST"), QStringLiteral("/auth/register"),
                [](const FakeBackend::Request &request) {
                    const Json body = request.json();
@@ -79,7 +89,11 @@ void installAccount(FakeBackend &backend)
             return FakeBackend::json(200, reply);
         };
     };
-    backend.on(QStringLiteral("GET"), QStringLiteral("/auth/me"), authorised(teacher()));
+    backend.on(QStringLiteral("GET"), QStringLiteral("/auth/me"), [](const FakeBackend::Request &request) {
+        if (!sessions.valid(request))
+            return FakeBackend::json(401, {{"message", "Unauthorized"}});
+        return FakeBackend::json(200, currentTeacher());
+    });
     backend.on(QStringLiteral("PATCH"), QStringLiteral("/auth/subject"), authorised(Json{{"ok", true}}));
     backend.on(QStringLiteral("PATCH"), QStringLiteral("/auth/specialization"), authorised(teacher()));
     backend.on(QStringLiteral("POST"), QStringLiteral("/auth/specialization/change"), authorised(teacher()));

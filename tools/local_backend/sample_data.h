@@ -12,6 +12,11 @@ inline const char *kPhone = "+998901234567";
 inline const char *kPassword = "ustoz123";
 
 void installAccount(FakeBackend &backend);
+// The profile's texts, contacts and photo, kept while the backend runs (one marked name is
+// refused), and the warnings of the account.
+void installProfile(FakeBackend &backend);
+// The profile fields as they stand now, which /auth/me gives with the teacher.
+nlohmann::ordered_json profileFields();
 // Empty or small lists for the screens a start loads.
 void installLists(FakeBackend &backend);
 // Promo codes in every status: active (for all, for one pupil with and without a name), used five

@@ -2,18 +2,29 @@
 
 #include "widgets/page.h"
 
+#include <QPointer>
+
 class AppSwitch;
+class AvatarView;
+class ChipButton;
 class IconView;
 class MenuRow;
+class MiniActionPill;
+class ModalLayer;
 class OutlineButton;
+class ProfilInfoCard;
+class ProfilMenuItem;
 class QAbstractButton;
 class QLabel;
 
-// The sixth tab: the teacher's profile, the interface language, dark mode and sign-out. It keeps
-// no state of its own; what it shows comes from the stores and the process-wide switches.
+// The sixth tab: the teacher's profile. It keeps no state of its own; what it shows comes from the
+// stores and the process-wide switches, and each action opens a sheet, a dialog or a page.
 class ProfilScreen : public Page {
     Q_OBJECT
 public:
+    static constexpr int kMaxWidth = 800;
+    static constexpr int kAvatar = 96;
+
     explicit ProfilScreen(QWidget *parent = nullptr);
 
     QAbstractButton *languageRow() const;
@@ -22,19 +33,65 @@ public:
     OutlineButton *logoutButton() const { return m_logout; }
     IconView *languageChevron() const { return m_chevron; }
 
+    AvatarView *avatar() const { return m_avatar; }
+    ChipButton *editButton() const { return m_edit; }
+    QAbstractButton *idPill() const { return m_idPill; }
+    QLabel *nameLabel() const { return m_name; }
+    QLabel *subscriberFigure() const { return m_subscribers; }
+    QLabel *contentFigure() const { return m_contents; }
+    ProfilInfoCard *aboutCard() const { return m_about; }
+    ProfilInfoCard *contactCard() const { return m_contact; }
+    QLabel *specializationLine() const { return m_specLine; }
+    MiniActionPill *specializationButton() const { return m_specChange; }
+    ProfilMenuItem *promoRow() const { return m_promo; }
+    ProfilMenuItem *warningsRow() const { return m_warnings; }
+    ProfilMenuItem *blockedRow() const { return m_blocked; }
+    ProfilMenuItem *docsRow() const { return m_docs; }
+
+    // The sheets, each over this tab; they return the sheet opened.
+    ModalLayer *showBioSheet();
+    ModalLayer *showContactSheet();
+    ModalLayer *showWarningSheet();
+    ModalLayer *showAvatarPreview();
+
 protected:
     void retranslate() override;
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildSpecializationCard();
     void refresh();
     void confirmLogout();
+    void changeSpecialization();
+    void copyShortCode();
 
-    QLabel *m_title = nullptr;
+    AvatarView *m_avatar = nullptr;
+    ChipButton *m_edit = nullptr;
     QLabel *m_name = nullptr;
+    QAbstractButton *m_idPill = nullptr;
+    QLabel *m_idText = nullptr;
+    QLabel *m_subscribers = nullptr;
+    QLabel *m_subscribersCaption = nullptr;
+    QLabel *m_contents = nullptr;
+    QLabel *m_contentsCaption = nullptr;
+    QString m_shortCode;
+
     MenuRow *m_languageRow = nullptr;
     QLabel *m_languageValue = nullptr;
     IconView *m_chevron = nullptr;
-    MenuRow *m_darkRow = nullptr;
+    ProfilInfoCard *m_about = nullptr;
+    ProfilInfoCard *m_contact = nullptr;
+    QWidget *m_specCard = nullptr;
+    IconView *m_specIcon = nullptr;
+    QLabel *m_specLine = nullptr;
+    MiniActionPill *m_specChange = nullptr;
+    ProfilMenuItem *m_promo = nullptr;
+    QLabel *m_promoBadge = nullptr;
+    ProfilMenuItem *m_warnings = nullptr;
+    QLabel *m_warningBadge = nullptr;
+    ProfilMenuItem *m_blocked = nullptr;
+    ProfilMenuItem *m_docs = nullptr;
+    ProfilMenuItem *m_darkRow = nullptr;
     AppSwitch *m_darkSwitch = nullptr;
     OutlineButton *m_logout = nullptr;
 };
