@@ -5,4 +5,5 @@ set(tovrel_shot_samples
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_collections.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_income.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_income.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_stories.cpp)

@@ -10,7 +10,6 @@
 #include <variant>
 
 class ApiService;
-struct Story;
 
 // Screens other flows build; until they land, each is a plain page with its title, with the
 // constructor its callers use, so that replacing one changes no caller.
@@ -77,9 +76,4 @@ public:
 
 private:
     QString m_assignmentId;
-};
-
-class AllStoriesScreen : public StandInPage {
-public:
-    explicit AllStoriesScreen(QList<Story> stories, QWidget *parent = nullptr);
 };
