@@ -159,7 +159,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("not set up") << 503 << kRefused;
         QTest::newRow("server error") << 500 << kFailure;
-        QTest::newRow("signed out") << 401 << kFailure;
+        QTest::newRow("not found") << 404 << kFailure;
         QTest::newRow("unreadable") << 200 << kFailure;
     }
     void failureTexts()

@@ -602,8 +602,10 @@ private slots:
         QWidget *video = grid->findChild<QWidget *>(QStringLiteral("storyCard_s2"));
         QWidget *picture = video->findChild<QWidget *>(QStringLiteral("storyCardPicture"));
         QVERIFY(QTest::qWaitFor([&] { return !static_cast<StoryPicture *>(picture)->isLoading(); }));
-        const QImage shot = picture->grab().toImage();
-        QCOMPARE(shot.pixelColor(shot.width() / 2, shot.height() / 2).lightness(), 255);
+        QVERIFY(static_cast<StoryPicture *>(picture)->hasOverlay());
+        QVERIFY(!grid->findChild<QWidget *>(QStringLiteral("storyCard_s3"))
+                     ->findChild<StoryPicture *>(QStringLiteral("storyCardPicture"))
+                     ->hasOverlay());
         AllStoriesScreen empty{QList<Story>()};
         QCOMPARE(stories_test::labelTexts(&empty, QStringLiteral("allStoriesEmpty")),
                  QStringList{"Hali story yo'q"});

@@ -110,6 +110,26 @@ private slots:
         QVERIFY(refused);
     }
 
+    // Two beats, the first higher, then rest; the glow follows the first beat's height.
+    void heartbeat_data()
+    {
+        QTest::addColumn<double>("t");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("rest") << 0.0 << 1.0;
+        QTest::newRow("first beat") << 0.11 << 1.16;
+        QTest::newRow("between") << 0.23 << 1.0;
+        QTest::newRow("second beat") << 0.33 << 1.09;
+        QTest::newRow("after") << 0.7 << 1.0;
+    }
+    void heartbeat()
+    {
+        QFETCH(double, t);
+        QFETCH(double, scale);
+        QCOMPARE(qRound(AddStoryCard::heartbeat(t) * 1000), qRound(scale * 1000));
+        QCOMPARE(AddStoryCard::glow(1.16), 1.0);
+        QCOMPARE(AddStoryCard::glow(1.0), 0.0);
+    }
+
     void videoSizeLimit_data()
     {
         QTest::addColumn<qint64>("bytes");

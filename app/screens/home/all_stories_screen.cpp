@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int kCardRadius = 14;
+// Cells grow to about twice their narrowest; read pictures for that.
+constexpr QSize kCardDecodeSize{320, 440};
 constexpr double kPlaySide = 40;
 
 // One story: its picture over the title and the number of views.
@@ -30,9 +32,14 @@ public:
         layout->setSpacing(2);
         picture = new StoryPicture(StoryPicture::Fit::Fill, this);
         picture->setObjectName(QStringLiteral("storyCardPicture"));
+        picture->setDecodeSize(kCardDecodeSize);
         const QString emoji = story.emoji;
-        picture->setFallback([emoji](QPainter &painter, const QRectF &box) {
+        const bool video = stories::isVideo(story);
+        picture->setFallback([emoji, video](QPainter &painter, const QRectF &box) {
             painter.fillRect(box, AppAccent::brandGradient(box));
+            // A video's play icon stands alone over the gradient.
+            if (video && emoji.isEmpty())
+                return;
             if (!emoji.isEmpty()) {
                 painter.setPen(AppAccent::white);
                 painter.setFont(AppFonts::poppins(32));

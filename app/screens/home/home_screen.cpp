@@ -474,6 +474,8 @@ void HomeScreen::refreshStories()
             (void)story_flow::confirmDeleteStory(this, id, title);
         };
         m_storyLayout->addWidget(item, 0, Qt::AlignTop);
+        // Shown now, so the row's size below counts it.
+        item->show();
     }
     m_storyRow->adjustSize();
 }

@@ -34,6 +34,8 @@ constexpr double kBandEmoji = 64;
 const QColor kSheetFill{0x1C, 0x1C, 0x1E};
 constexpr int kSheetAvatar = 36;
 constexpr double kShadeOpacity = 0.75;
+// Full screen: read as large as a story is made.
+constexpr QSize kDecodeSize{1080, 1350};
 
 #ifdef TOVREL_STORY_VIDEO
 // QtMultimedia's player with a video widget; looping once it plays.
@@ -194,6 +196,7 @@ StoryViewerScreen::StoryViewerScreen(Story story, QWidget *parent)
     m_stage->setObjectName(QStringLiteral("storyStage"));
     m_picture = new StoryPicture(StoryPicture::Fit::Fit, m_stage);
     m_picture->setObjectName(QStringLiteral("storyPicture"));
+    m_picture->setDecodeSize(kDecodeSize);
     const QString emoji = m_story.emoji.isEmpty() ? QString::fromUtf8("📖") : m_story.emoji;
     if (!video) {
         m_picture->setFallback([emoji](QPainter &painter, const QRectF &box) {

@@ -144,8 +144,8 @@ void StoryPicture::showStory(const Story &story, Mode mode)
     m_picture = QImage();
     m_kind.reset();
     m_loading = true;
-    const QSize cover =
-        (size().isEmpty() ? sizeHint().expandedTo(QSize(120, 120)) : size()) * devicePixelRatioF();
+    const QSize own = m_decodeSize.isValid() ? m_decodeSize : size();
+    const QSize cover = (own.isEmpty() ? QSize(120, 120) : own) * devicePixelRatioF();
     (void)load(story, mode, cover, ++m_turn);
     update();
 }

@@ -76,6 +76,8 @@ public:
         m_overlay = std::move(overlay);
         update();
     }
+    // The size pictures are read at, when the widget has none of its own yet.
+    void setDecodeSize(QSize size) { m_decodeSize = size; }
     // Clips to a circle, for the strip.
     void setRound(bool round) { m_round = round; }
 
@@ -96,6 +98,7 @@ private:
     Task<> load(Story story, Mode mode, QSize cover, quint64 turn);
 
     Fit m_fit;
+    QSize m_decodeSize;
     bool m_round = false;
     bool m_loading = false;
     QImage m_picture;
