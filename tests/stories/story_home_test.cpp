@@ -199,6 +199,16 @@ private slots:
         StoryApp fixture;
         QCOMPARE(fixture.stripIds(), (QStringList{"s1", "s2", "s3"}));
         const QList<StoryItemWidget *> items = fixture.home->storyItems();
+        // Each item has its room in the row, after the add card.
+        drainEvents();
+        int right = fixture.home->addStoryCard()->geometry().right();
+        for (StoryItemWidget *item : items) {
+            QVERIFY(item->isVisible());
+            QCOMPARE(item->width(), StoryItemWidget::kWidth);
+            QVERIFY(item->x() > right);
+            right = item->geometry().right();
+        }
+        QVERIFY(items.last()->parentWidget()->width() > right);
         QCOMPARE(items[0]->badge(), std::nullopt);
         QVERIFY(!items[0]->findChild<QWidget *>(QStringLiteral("storyBadge")));
         QCOMPARE(items[1]->badge().value_or(-1), 1);
