@@ -1,4 +1,5 @@
 #include "services/api_service.h"
+#include "services/request_timeouts.h"
 
 Task<ApiService::Json> ApiService::getSubscribers()
 {
@@ -184,6 +185,7 @@ Task<ApiService::Json> ApiService::sendAssistantMessage(QString message, std::op
     body["message"] = json::utf8(message);
     if (sessionId)
         body["sessionId"] = json::utf8(*sessionId);
-    co_return expectObject(co_await post(QStringLiteral("/teacher/assistant/chat"), std::move(body)),
+    co_return expectObject(co_await request("POST", QStringLiteral("/teacher/assistant/chat"),
+                                            std::move(body), request_timeouts::assistantChatMs),
                            "/teacher/assistant/chat");
 }

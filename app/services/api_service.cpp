@@ -224,9 +224,12 @@ ApiService::Json ApiService::expectList(std::optional<Json> value, const char *w
     return std::move(*value);
 }
 
-Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> body)
+Task<ApiService::Reply> ApiService::send(QByteArray verb, QString path, std::optional<QByteArray> body,
+                                         int transferTimeoutMs)
 {
     QNetworkRequest request(QUrl::fromEncoded((m_baseUrl + path).toUtf8(), QUrl::TolerantMode));
+    if (transferTimeoutMs > 0)
+        request.setTransferTimeout(transferTimeoutMs);
     const auto fields = headers();
     for (auto it = fields.begin(); it != fields.end(); ++it)
         request.setRawHeader(it.key().toLatin1(), it.value().toUtf8());
@@ -306,12 +309,12 @@ QIODevice *ApiService::progressFile(const QString &path, Progress progress, QObj
 }
 
 Task<std::optional<ApiService::Json>> ApiService::request(QByteArray verb, QString path,
-                                                          std::optional<Json> body)
+                                                          std::optional<Json> body, int transferTimeoutMs)
 {
     std::optional<QByteArray> bytes;
     if (body)
         bytes = QByteArray::fromStdString(body->dump(-1, ' ', false, Json::error_handler_t::replace));
-    Reply reply = co_await send(std::move(verb), std::move(path), std::move(bytes));
+    Reply reply = co_await send(std::move(verb), std::move(path), std::move(bytes), transferTimeoutMs);
     // Reading a list of thousands of rows takes longer than a frame.
     if (reply.status >= 200 && reply.status <= 299 && reply.body.size() >= kWorkerReplyBytes) {
         // Named, job and task: this compiler destroys temporaries of a co_await expression twice.

@@ -301,8 +301,10 @@ protected:
     static Json expectObject(std::optional<Json> value, const char *what);
     static Json expectList(std::optional<Json> value, const char *what);
 
-    // Sends one request and reads the whole reply; transport failures throw TransportError.
-    Task<Reply> send(QByteArray verb, QString path, std::optional<QByteArray> body);
+    // Sends one request and reads the whole reply; transport failures throw TransportError. A
+    // transfer time-out above 0 ends a request that received nothing for that many milliseconds.
+    Task<Reply> send(QByteArray verb, QString path, std::optional<QByteArray> body,
+                     int transferTimeoutMs = 0);
     // A multipart POST carrying only the Authorization header.
     Task<Reply> sendMultipart(QString path, QHttpMultiPart *parts);
 
@@ -318,7 +320,8 @@ protected:
     static QIODevice *progressFile(const QString &path, Progress progress, QObject *parent);
 
 private:
-    Task<std::optional<Json>> request(QByteArray verb, QString path, std::optional<Json> body);
+    Task<std::optional<Json>> request(QByteArray verb, QString path, std::optional<Json> body,
+                                      int transferTimeoutMs = 0);
     Task<Json> signIn(QString path, Json body);
 
     struct SharedContents;

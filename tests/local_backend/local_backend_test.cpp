@@ -112,6 +112,10 @@ const Call kCalls[] = {
     {"POST", "/youtube/validate", R"({"url":"https://youtu.be/abc"})"},
     {"GET", "/upload/video/cover-at/v1?seconds=3"},
     {"GET", "/sample-frames/3.jpg"},
+    {"GET", "/contents/st_1/viewers"},
+    {"GET", "/sample-stories/cover-1.jpg"},
+    {"POST", "/upload/video", R"({})"},
+    {"POST", "/teacher/assistant/chat", R"({"message":"Yangi Story yaratib, nashr qil"})"},
 };
 
 // Whether `call` is served by the route "METHOD /path" or the prefix route "METHOD /prefix*".

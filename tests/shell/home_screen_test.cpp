@@ -205,7 +205,8 @@ private slots:
         QCOMPARE(home->subscribersCard()->label(), QStringLiteral("Jami obunachilar"));
         QCOMPARE(home->contentsCard()->label(), QStringLiteral("Jami kontentlar"));
         // The story strip holds the add card alone.
-        QCOMPARE(home->findChildren<QAbstractButton *>(QStringLiteral("addStoryCard")).size(), 1);
+        QVERIFY(home->addStoryCard());
+        QVERIFY(home->storyItems().isEmpty());
         for (const char *header : {"storyHeader", "quickActionsHeader", "announcementsHeader"})
             QVERIFY2(home->findChild<QWidget *>(QString::fromLatin1(header))->isVisible(), header);
         QVERIFY(home->banner()->announcements().isEmpty());

@@ -5,6 +5,7 @@
 #include "services/push_service.h"
 
 #include "screens/assistant/assistant_screen.h"
+
 #include "screens/auth/login_screen.h"
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
 #include "screens/daromad/daromad_screen.h"
@@ -12,6 +13,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
+#include <QPlainTextEdit>
 
 #include <QAbstractButton>
 #include <QEnterEvent>
@@ -133,10 +135,10 @@ private slots:
         QCOMPARE(main->currentIndex(), int(MainScreen::Assistant));
         auto *assistant = qobject_cast<AssistantScreen *>(main->tab(MainScreen::Assistant));
         QVERIFY(assistant && assistant->isVisible());
-        QTest::keyClicks(assistant->input()->edit(), QStringLiteral("Salom"));
-        QTest::keyClick(assistant->input()->edit(), Qt::Key_Return);
-        QTest::keyClicks(assistant->input()->edit(), QStringLiteral("yarim"));
-        QCOMPARE(assistant->messages(), QStringList{QStringLiteral("Salom")});
+        QTest::keyClicks(assistant->input(), QStringLiteral("Salom"));
+        QTest::keyClick(assistant->input(), Qt::Key_Return);
+        QTest::keyClicks(assistant->input(), QStringLiteral("yarim"));
+        QCOMPARE(assistant->messageTexts().value(0), QStringLiteral("Salom"));
 
         QWidget *home = main->tab(MainScreen::Home);
         QTest::mouseClick(navButton(sidebar(main), QStringLiteral("home")), Qt::LeftButton);
@@ -150,8 +152,8 @@ private slots:
         QCOMPARE(main->currentIndex(), int(MainScreen::Assistant));
         QCOMPARE(main->tab(MainScreen::Assistant), assistant);
         QCOMPARE(main->tab(MainScreen::Home), home);
-        QCOMPARE(assistant->messages(), QStringList{QStringLiteral("Salom")});
-        QCOMPARE(assistant->input()->edit()->text(), QStringLiteral("yarim"));
+        QCOMPARE(assistant->messageTexts().value(0), QStringLiteral("Salom"));
+        QCOMPARE(assistant->input()->toPlainText(), QStringLiteral("yarim"));
         // Selecting the current tab changes nothing.
         QTest::mouseClick(navButton(sidebar(main), QStringLiteral("assistant")), Qt::LeftButton);
         QCOMPARE(main->currentIndex(), int(MainScreen::Assistant));

@@ -96,4 +96,13 @@ void installIncome(FakeBackend &backend);
 nlohmann::ordered_json sampleSales(const QDateTime &now);
 nlohmann::ordered_json sampleIncomeStatistics(const std::string &period, const QDateTime &now);
 
+// Stories of both kinds with their viewers, the video upload, and the assistant chat with a
+// Markdown reply, its actions and a conversation id; a message that names 503 is refused as by an
+// assistant that is not set up. The stories go ahead of the library's contents.
+void installStories(FakeBackend &backend);
+nlohmann::ordered_json sampleStories(const QString &base);
+nlohmann::ordered_json sampleStoryViewers();
+QByteArray sampleStoryCover(int variant);
+nlohmann::ordered_json sampleAssistantReply(const std::string &message, int turn);
+
 } // namespace sample

@@ -4,8 +4,12 @@
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
 #include "screens/contents/contents_screen.h"
 #include "screens/home/all_announcements_screen.h"
+#include "screens/home/all_stories_screen.h"
 #include "screens/home/home_widgets.h"
 #include "screens/home/quick_actions.h"
+#include "screens/home/story_flow.h"
+#include "screens/home/story_viewer.h"
+#include "screens/home/story_widgets.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "screens/subscribers/subscribers_screen.h"
 #include "services/api_service.h"
@@ -52,7 +56,7 @@ constexpr double kGreetingSize = 13;
 constexpr double kChipSize = 11;
 constexpr double kStatTint = 0.10;
 constexpr int kCardGap = 12;
-constexpr int kAddStoryWidth = 80;
+constexpr int kStoryGap = 8;
 constexpr double kFullScrim = 0.87;
 constexpr int kPreviewMax = 6;
 constexpr double kPreviewHeight = 0.75;
@@ -100,40 +104,6 @@ QScrollArea *sidewaysRow(QWidget *content, int height, QWidget *parent)
     content->setAutoFillBackground(false);
     return area;
 }
-
-// The first card of the story strip; stories themselves come with their own flow.
-class AddStoryCard : public QAbstractButton {
-public:
-    explicit AddStoryCard(QWidget *parent) : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("addStoryCard"));
-        setText(QStringLiteral("Story qo'shish"));
-        setAccessibleName(text());
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(kAddStoryWidth, HomeScreen::kStoryRow);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme &colors = appColors(this);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, 0.4), 1.5, Qt::DashLine));
-        painter.setBrush(colors.card);
-        painter.drawRoundedRect(box, 16, 16);
-        const QRectF circle(box.center().x() - 18, box.top() + 22, 36, 36);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::brandGradient(circle));
-        painter.drawEllipse(circle);
-        paintIcon(painter, AppIcon::Add, circle.adjusted(8, 8, -8, -8), AppAccent::white, true);
-        painter.setPen(colors.textSecondary);
-        painter.setFont(AppFonts::poppins(10, QFont::DemiBold));
-        painter.drawText(QRectF(box.left() + 4, circle.bottom() + 6, box.width() - 8, 30),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
-    }
-};
 
 // The teacher's photo as large as the window allows, over a dark scrim.
 class AvatarFullscreen : public ModalLayer {
@@ -303,7 +273,7 @@ HomeScreen::HomeScreen(QWidget *parent)
         new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &HomeScreen::refreshPage);
 
-    // Stories: the add card only, until stories have their own strip.
+    // Stories: the add card, then one item per story in the store's order.
     m_storyHeader = new SectionHeader(QStringLiteral("STORY"), this);
     m_storyHeader->setObjectName(QStringLiteral("storyHeader"));
     connect(m_storyHeader->link(), &QAbstractButton::clicked, this, [this] {
@@ -311,12 +281,16 @@ HomeScreen::HomeScreen(QWidget *parent)
         Navigator::of(this)->push(new AllStoriesScreen(stories ? stories->stories() : QList<Story>()));
     });
     column()->addWidget(m_storyHeader);
-    auto *storyContent = new QWidget;
-    auto *storyLayout = new QHBoxLayout(storyContent);
-    storyLayout->setContentsMargins(0, 0, 0, 0);
-    storyLayout->addWidget(new AddStoryCard(storyContent));
-    storyContent->adjustSize();
-    column()->addWidget(sidewaysRow(storyContent, kStoryRow, this));
+    m_storyRow = new QWidget;
+    m_storyRow->setObjectName(QStringLiteral("storyStrip"));
+    m_storyLayout = new QHBoxLayout(m_storyRow);
+    m_storyLayout->setContentsMargins(0, 0, 0, 0);
+    m_storyLayout->setSpacing(kStoryGap);
+    m_addStory = new AddStoryCard(m_storyRow);
+    m_addStory->onTap = [this] { (void)story_flow::showAddStoryDialog(this); };
+    m_storyLayout->addWidget(m_addStory, 0, Qt::AlignTop);
+    m_storyRow->adjustSize();
+    column()->addWidget(sidewaysRow(m_storyRow, kStoryRow, this));
 
     // Counters.
     auto *counters = new QHBoxLayout;
@@ -481,7 +455,53 @@ void HomeScreen::refreshAvatar()
 
 void HomeScreen::refreshStories()
 {
-    // The strip holds the add card alone until stories are shown in it.
+    auto *store = bound<StoryState>();
+    const QList<Story> list = store ? store->stories() : QList<Story>();
+    // Items are rebuilt only when the list changed, so a notification that changed nothing keeps
+    // the previews that are loaded.
+    if (list == m_shownStories && m_storyLayout->count() == list.size() + 1)
+        return;
+    m_shownStories = list;
+    while (m_storyLayout->count() > 1) {
+        QLayoutItem *item = m_storyLayout->takeAt(1);
+        delete item->widget();
+        delete item;
+    }
+    for (int i = 0; i < list.size(); ++i) {
+        auto *item = new StoryItemWidget(list[i], i, m_storyRow);
+        const QString id = list[i].id;
+        item->onTap = [this, id] { showStoryDetail(id); };
+        item->onLongPress = [this, id, title = list[i].title] {
+            (void)story_flow::confirmDeleteStory(this, id, title);
+        };
+        m_storyLayout->addWidget(item, 0, Qt::AlignTop);
+        // Shown now, so the row's size below counts it.
+        item->show();
+    }
+    m_storyRow->adjustSize();
+}
+
+QList<StoryItemWidget *> HomeScreen::storyItems() const
+{
+    QList<StoryItemWidget *> items;
+    for (int i = 1; i < m_storyLayout->count(); ++i) {
+        if (auto *item = qobject_cast<StoryItemWidget *>(m_storyLayout->itemAt(i)->widget()))
+            items << item;
+    }
+    return items;
+}
+
+void HomeScreen::showStoryDetail(const QString &id)
+{
+    auto *store = bound<StoryState>();
+    if (!store)
+        return;
+    for (const Story &story : store->stories()) {
+        if (story.id == id) {
+            Navigator::of(this)->push(new StoryViewerScreen(story));
+            return;
+        }
+    }
 }
 
 void HomeScreen::refreshBell()

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "models/story.h"
 #include "widgets/page.h"
 
 #include <QPointer>
 
+class AddStoryCard;
 class AnnouncementBanner;
 class ArifmetikaLivingButton;
 class AvatarView;
@@ -15,6 +17,7 @@ class QLabel;
 class SectionHeader;
 class ShareProfileButton;
 class StatCard;
+class StoryItemWidget;
 class ThemeToggleButton;
 
 // The first tab: greeting, header buttons and badges, stories, the two counters, the quick
@@ -25,7 +28,7 @@ public:
     static constexpr int kMaxWidth = 1100;
     static constexpr int kAvatar = 50;
     static constexpr int kFullAvatar = 260;
-    static constexpr int kStoryRow = 110;
+    static constexpr int kStoryRow = 124;
     static constexpr int kQuickRow = 96;
     static constexpr int kFootRoom = 104;
     static constexpr int kRefreshDelayMs = 900;
@@ -42,6 +45,11 @@ public:
     StatCard *subscribersCard() const { return m_subscribers; }
     StatCard *contentsCard() const { return m_contents; }
     AnnouncementBanner *banner() const { return m_banner; }
+    AddStoryCard *addStoryCard() const { return m_addStory; }
+    // The strip's story items, in the store's order.
+    QList<StoryItemWidget *> storyItems() const;
+    // Opens the viewer of the story with that id, as the store holds it now.
+    void showStoryDetail(const QString &id);
     // The action keys of the quick-action row, in order.
     QStringList quickActionKeys() const { return m_actionKeys; }
 
@@ -77,6 +85,10 @@ private:
     QAbstractButton *m_refresh = nullptr;
     ThemeToggleButton *m_toggle = nullptr;
     SectionHeader *m_storyHeader = nullptr;
+    QWidget *m_storyRow = nullptr;
+    QHBoxLayout *m_storyLayout = nullptr;
+    AddStoryCard *m_addStory = nullptr;
+    QList<Story> m_shownStories;
     SectionHeader *m_quickHeader = nullptr;
     SectionHeader *m_announcementsHeader = nullptr;
     StatCard *m_subscribers = nullptr;

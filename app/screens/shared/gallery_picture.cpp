@@ -11,7 +11,27 @@
 
 #include <stdexcept>
 
-QByteArray reencodeGalleryPicture(const QString &path, int quality, QSize bounds, qint64 maxBytes)
+namespace {
+
+bool hasTransparentPixel(const QImage &picture)
+{
+    if (!picture.hasAlphaChannel())
+        return false;
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) < 255)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QByteArray reencodeGalleryPicture(const QString &path, int quality, QSize bounds, qint64 maxBytes,
+                                  GalleryFormat format)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -25,17 +45,20 @@ QByteArray reencodeGalleryPicture(const QString &path, int quality, QSize bounds
     QByteArray out;
     QBuffer buffer(&out);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpg");
-    writer.setQuality(quality);
-    if (!writer.write(picture.convertToFormat(QImage::Format_RGB888)))
+    const bool png = format == GalleryFormat::PngWhenTransparent && hasTransparentPixel(picture);
+    QImageWriter writer(&buffer, png ? "png" : "jpg");
+    writer.setQuality(png ? -1 : quality);
+    if (!writer.write(png ? picture.convertToFormat(QImage::Format_ARGB32)
+                          : picture.convertToFormat(QImage::Format_RGB888)))
         throw std::runtime_error(writer.errorString().toStdString());
     return out;
 }
 
-Task<QByteArray> reencodeGalleryPictureOffThread(QString path, int quality, QSize bounds, qint64 maxBytes)
+Task<QByteArray> reencodeGalleryPictureOffThread(QString path, int quality, QSize bounds, qint64 maxBytes,
+                                                 GalleryFormat format)
 {
-    auto job = [path, quality, bounds, maxBytes] {
-        return reencodeGalleryPicture(path, quality, bounds, maxBytes);
+    auto job = [path, quality, bounds, maxBytes, format] {
+        return reencodeGalleryPicture(path, quality, bounds, maxBytes, format);
     };
     // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
     Task<QByteArray> encoding = async::onWorker(std::move(job));

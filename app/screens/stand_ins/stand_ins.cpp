@@ -1,6 +1,5 @@
 #include "screens/stand_ins/stand_ins.h"
 
-#include "models/story.h"
 #include "widgets/app_bar.h"
 
 ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
@@ -29,10 +28,4 @@ ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignm
     : StandInPage(QStringLiteral("ArifmetikaOlympiadMonitorScreen"), QStringLiteral("Olimpiada"), parent),
       m_assignmentId(std::move(assignmentId))
 {
-}
-
-AllStoriesScreen::AllStoriesScreen(QList<Story> stories, QWidget *parent)
-    : StandInPage(QStringLiteral("AllStoriesScreen"), QStringLiteral("STORY"), parent)
-{
-    Q_UNUSED(stories);
 }

@@ -7,7 +7,6 @@
 #include <QString>
 #include <variant>
 
-struct Story;
 
 // Screens other flows build; until they land, each is a plain page with its title, with the
 // constructor its callers use, so that replacing one changes no caller.
@@ -46,9 +45,4 @@ public:
 
 private:
     QString m_assignmentId;
-};
-
-class AllStoriesScreen : public StandInPage {
-public:
-    explicit AllStoriesScreen(QList<Story> stories, QWidget *parent = nullptr);
 };
