@@ -11,9 +11,7 @@ public:
     TestAnimationClock() { install(); }
     ~TestAnimationClock() override { uninstall(); }
 
-    // Counted from the driver's last start, as Qt's own driver does: Qt adds the time the driver
-    // started at, so a clock that kept counting across a stop would run ahead after each restart.
-    qint64 elapsed() const override { return m_now - m_startedAt; }
+    qint64 elapsed() const override { return m_now; }
 
     // Moves the clock on in steps of a frame, so curves are sampled as on screen.
     void advance(int milliseconds)
@@ -28,14 +26,6 @@ public:
 
     static constexpr int kFrameMs = 10;
 
-protected:
-    void start() override
-    {
-        m_startedAt = m_now;
-        QAnimationDriver::start();
-    }
-
 private:
     qint64 m_now = 0;
-    qint64 m_startedAt = 0;
 };
