@@ -29,6 +29,10 @@ inline Common st(const char *status, bool isFree = true, double price = 0)
 
 // The whole application with the library pushed over its main screen.
 struct LibraryApp {
+    // What a step waits for at most; a loaded machine can take seconds, and a wait ends as soon as
+    // its condition holds.
+    static constexpr int kWaitMs = 20000;
+
     explicit LibraryApp(Json rows, QSize size = QSize(1280, 800), bool waitForLoad = true,
                         FakeBackend::Handler contents = {})
         : app(QStringLiteral("token-1"), size)
@@ -115,7 +119,7 @@ struct LibraryApp {
         }
         return nullptr;
     }
-    bool click(const QString &text, int timeoutMs = 3000) const
+    bool click(const QString &text, int timeoutMs = kWaitMs) const
     {
         QAbstractButton *found = nullptr;
         shell::waitUntil([&] { return (found = button(text)) != nullptr; }, timeoutMs);
@@ -135,7 +139,7 @@ struct LibraryApp {
     ModalLayer *waitLayer(const QString &name = {}) const
     {
         ModalLayer *layer = nullptr;
-        shell::waitUntil([&] { return (layer = openLayer(name)) != nullptr; }, 3000);
+        shell::waitUntil([&] { return (layer = openLayer(name)) != nullptr; }, kWaitMs);
         return layer;
     }
     QStringList layerTexts(ModalLayer *layer) const
@@ -154,7 +158,7 @@ struct LibraryApp {
     }
     bool waitSnack(const QString &piece) const
     {
-        return shell::waitUntil([&] { return snack().contains(piece); }, 3000);
+        return shell::waitUntil([&] { return snack().contains(piece); }, kWaitMs);
     }
 
     shell::ShellApp app;

@@ -138,7 +138,7 @@ private slots:
             return;
         }
         QVERIFY(dialog->isClosed());
-        QTRY_VERIFY(selector->isClosed());
+        QTRY_VERIFY_WITH_TIMEOUT(selector->isClosed(), 20000);
         QCOMPARE(snackText(h), created + QStringLiteral(" guruhi yaratildi va Ali qo'shildi"));
         const auto posts = requestsTo(h.fixture.backend, "POST", "/contents");
         QCOMPARE(posts.size(), 1);
