@@ -96,7 +96,8 @@ int renderLiveAuthor(const ShotVariant &look)
     Navigator::app()->push(probe);
     settle();
     QPointer<JonliTestState> store = probe->bound<JonliTestState>();
-    shell::waitUntil([&] { return store && !store->items().isEmpty(); });
+    // A bound for a loaded machine, where the suite's audit renders this set too.
+    shell::waitUntil([&] { return store && !store->items().isEmpty(); }, 30000);
     Navigator::app()->popScreen(probe);
     settle();
     JonliTest test;
