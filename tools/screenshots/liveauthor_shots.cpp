@@ -96,8 +96,9 @@ int renderLiveAuthor(const ShotVariant &look)
     Navigator::app()->push(probe);
     settle();
     QPointer<JonliTestState> store = probe->bound<JonliTestState>();
-    // A bound for a loaded machine, where the suite's audit renders this set too.
-    shell::waitUntil([&] { return store && !store->items().isEmpty(); }, 30000);
+    // The backend's list, not the cache an earlier set left (the store shows that first); the
+    // bound is for a loaded machine, where the suite's audit renders this set too.
+    shell::waitUntil([&] { return store && store->loadedOnce() && !store->items().isEmpty(); }, 30000);
     Navigator::app()->popScreen(probe);
     settle();
     JonliTest test;
