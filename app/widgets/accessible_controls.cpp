@@ -3,6 +3,7 @@
 #include "widgets/modal_layer.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -12,10 +13,29 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kPressable[] = "tovrelPressable";
 constexpr char kAlert[] = "tovrelAlert";
+constexpr char kSwitchOn[] = "tovrelSwitchOn";
+constexpr char kChart[] = "tovrelChart";
+
+// What a marked slider reads and does, kept beside it.
+class ScaleHolder : public QObject {
+public:
+    ScaleHolder(QWidget *widget, accessible::Scale scale) : QObject(widget), scale(std::move(scale)) {}
+    accessible::Scale scale;
+};
+
+ScaleHolder *scaleOf(const QWidget *widget)
+{
+    for (QObject *child : widget->children())
+        if (auto *holder = dynamic_cast<ScaleHolder *>(child))
+            return holder;
+    return nullptr;
+}
 
 QString stripAmpersands(QString text)
 {
@@ -53,6 +73,10 @@ public:
             state.checked = button->isChecked();
             state.pressed = button->isDown();
         }
+        if (const QVariant on = widget()->property(kSwitchOn); on.isValid()) {
+            state.checkable = true;
+            state.checked = on.toBool();
+        }
         return state;
     }
 
@@ -74,6 +98,8 @@ public:
     {
         QStringList names{pressAction()};
         if (const QAbstractButton *button = asButton(); button && button->isCheckable())
+            names << toggleAction();
+        else if (widget()->property(kSwitchOn).isValid())
             names << toggleAction();
         for (const QString &name : QAccessibleWidget::actionNames())
             if (!names.contains(name))
@@ -97,6 +123,8 @@ public:
 private:
     static QAccessible::Role roleOf(const QWidget *widget)
     {
+        if (widget->property(kSwitchOn).isValid())
+            return QAccessible::CheckBox;
         const auto *button = qobject_cast<const QAbstractButton *>(widget);
         if (!button)
             return QAccessible::Button;
@@ -125,6 +153,87 @@ private:
                             Qt::NoModifier);
         QCoreApplication::sendEvent(widget, &release);
     }
+};
+
+// A hand-painted slider: its value through the value interface, a step through the actions.
+class SliderInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SliderInterface(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Slider) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) {
+            if (const ScaleHolder *holder = scaleOf(widget()); holder && holder->scale.valueText)
+                return holder->scale.valueText();
+            return currentValue().toString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override
+    {
+        const ScaleHolder *holder = scaleOf(widget());
+        return holder && holder->scale.value ? QVariant(holder->scale.value()) : QVariant();
+    }
+    QVariant minimumValue() const override
+    {
+        const ScaleHolder *holder = scaleOf(widget());
+        return holder ? QVariant(holder->scale.minimum) : QVariant();
+    }
+    QVariant maximumValue() const override
+    {
+        const ScaleHolder *holder = scaleOf(widget());
+        return holder ? QVariant(holder->scale.maximum) : QVariant();
+    }
+    QVariant minimumStepSize() const override
+    {
+        const ScaleHolder *holder = scaleOf(widget());
+        return holder && holder->scale.step ? QVariant(holder->scale.step()) : QVariant();
+    }
+    void setCurrentValue(const QVariant &value) override { choose(value.toDouble()); }
+
+    QStringList actionNames() const override
+    {
+        QStringList names{increaseAction(), decreaseAction()};
+        for (const QString &name : QAccessibleWidget::actionNames())
+            if (!names.contains(name))
+                names << name;
+        return names;
+    }
+
+    void doAction(const QString &name) override
+    {
+        const ScaleHolder *holder = scaleOf(widget());
+        if (!holder || (name != increaseAction() && name != decreaseAction())) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        const double step = holder->scale.step ? holder->scale.step() : 1;
+        choose(holder->scale.value() + (name == increaseAction() ? step : -step));
+    }
+
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    void choose(double value)
+    {
+        const ScaleHolder *holder = scaleOf(widget());
+        if (!holder || !holder->scale.choose || !widget()->isEnabled() || !widget()->isVisible())
+            return;
+        holder->scale.choose(std::clamp(value, holder->scale.minimum, holder->scale.maximum));
+    }
+};
+
+class ChartInterface : public QAccessibleWidget {
+public:
+    explicit ChartInterface(QWidget *widget) : QAccessibleWidget(widget, QAccessible::Chart) {}
 };
 
 class AlertInterface : public QAccessibleWidget {
@@ -160,6 +269,10 @@ QAccessibleInterface *kitInterface(const QString &, QObject *object)
         return new AlertInterface(widget);
     if (qobject_cast<ModalLayer *>(widget))
         return new LayerInterface(widget);
+    if (scaleOf(widget))
+        return new SliderInterface(widget);
+    if (widget->property(kChart).toBool())
+        return new ChartInterface(widget);
     if (qobject_cast<QAbstractButton *>(widget) || widget->property(kPressable).toBool())
         return new PressableInterface(widget);
     return nullptr;
@@ -182,10 +295,10 @@ namespace {
 
 // Qt makes a widget's interface at the first accessibility event (a name set in a constructor
 // is one) and keeps it; one made before the mark is dropped, so the next question gets ours.
-void forgetEarlierInterface(QWidget *widget)
+template <typename Kind> void forgetEarlierInterface(QWidget *widget)
 {
     if (QAccessibleInterface *earlier = QAccessible::queryAccessibleInterface(widget);
-        earlier && !dynamic_cast<PressableInterface *>(earlier) && !dynamic_cast<AlertInterface *>(earlier))
+        earlier && !dynamic_cast<Kind *>(earlier))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(earlier));
 }
 
@@ -197,7 +310,7 @@ void markPressable(QWidget *widget)
     if (widget->property(kPressable).toBool())
         return;
     widget->setProperty(kPressable, true);
-    forgetEarlierInterface(widget);
+    forgetEarlierInterface<PressableInterface>(widget);
 }
 
 bool isPressable(const QWidget *widget)
@@ -205,11 +318,40 @@ bool isPressable(const QWidget *widget)
     return widget->property(kPressable).toBool() || qobject_cast<const QAbstractButton *>(widget);
 }
 
+void setSwitchState(QWidget *widget, bool on)
+{
+    const bool changed = widget->property(kSwitchOn) != QVariant(on);
+    widget->setProperty(kSwitchOn, on);
+    if (!changed || !QAccessible::isActive())
+        return;
+    QAccessible::State state;
+    state.checked = true;
+    QAccessibleStateChangeEvent event(widget, state);
+    QAccessible::updateAccessibility(&event);
+}
+
+void markSlider(QWidget *widget, Scale scale)
+{
+    install();
+    if (ScaleHolder *holder = scaleOf(widget))
+        holder->scale = std::move(scale);
+    else
+        new ScaleHolder(widget, std::move(scale));
+    forgetEarlierInterface<SliderInterface>(widget);
+}
+
+void markChart(QWidget *widget)
+{
+    install();
+    widget->setProperty(kChart, true);
+    forgetEarlierInterface<ChartInterface>(widget);
+}
+
 void markAlert(QWidget *widget, const QString &text)
 {
     install();
     widget->setProperty(kAlert, true);
-    forgetEarlierInterface(widget);
+    forgetEarlierInterface<AlertInterface>(widget);
     widget->setAccessibleName(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "theme/animation.h"
 #include "theme/app_theme.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/transform_effect.h"
 
 #include <QMouseEvent>
@@ -223,6 +224,7 @@ SwipeToggle::SwipeToggle(QWidget *parent) : QAbstractButton(parent)
     // The keyboard's and a screen reader's press: what a tap does.
     connect(this, &QAbstractButton::clicked, this, &SwipeToggle::toggle);
     setAccessibleDescription(QStringLiteral("off"));
+    accessible::setSwitchState(this, false);
 }
 
 void SwipeToggle::setValue(bool value)
@@ -231,6 +233,7 @@ void SwipeToggle::setValue(bool value)
     if (!m_drag)
         m_color->animateTo(value ? 1 : 0);
     setAccessibleDescription(value ? QStringLiteral("on") : QStringLiteral("off"));
+    accessible::setSwitchState(this, value);
     update();
 }
 
@@ -345,6 +348,8 @@ const QStringList &DifficultySlider::labels()
 
 DifficultySlider::DifficultySlider(QWidget *parent) : QWidget(parent)
 {
+    // Its levels are Uzbek only, and so is its name; a screen may give its own.
+    setAccessibleName(QStringLiteral("Qiyinlik darajasi"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
@@ -355,6 +360,18 @@ DifficultySlider::DifficultySlider(QWidget *parent) : QWidget(parent)
         connect(cell, &QAbstractButton::clicked, this, [this, i] { report(levels()[i]); });
         m_cells[i] = cell;
     }
+    // A reader's step or value chooses a level as a tap on its label does.
+    accessible::markSlider(
+        this, {.minimum = 0,
+               .maximum = 2,
+               .value = [this] { return double(std::max<qsizetype>(0, levels().indexOf(m_value))); },
+               .step = [] { return 1.0; },
+               .choose = [this](double at) { report(levels()[int(std::lround(at))]); },
+               .valueText =
+                   [this] {
+                       const qsizetype at = levels().indexOf(m_value);
+                       return at < 0 ? QString() : labels()[at];
+                   }});
 }
 
 void DifficultySlider::setValue(const QString &value)

@@ -49,6 +49,12 @@ void lookLikeKit(QCalendarWidget *calendar, QWidget *context)
     palette.setColor(QPalette::Text, colors.textPrimary);
     palette.setColor(QPalette::WindowText, colors.textPrimary);
     calendar->setPalette(palette);
+    // The month arrows show only an icon: a reader hears what they do.
+    if (auto *previous = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_prevmonth")))
+        previous->setAccessibleName(
+            stock::pick(QStringLiteral("Oldingi oy"), QStringLiteral("Previous month")));
+    if (auto *next = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setAccessibleName(stock::pick(QStringLiteral("Keyingi oy"), QStringLiteral("Next month")));
     if (auto *band = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"))) {
         band->setAutoFillBackground(true);
         band->setStyleSheet(

@@ -2,6 +2,7 @@
 
 #include "theme/animation.h"
 #include "theme/app_theme.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/tap_tracker.h"
 
 #include <QApplication>
@@ -454,6 +455,7 @@ PremiumSwitch::PremiumSwitch(QWidget *parent) : QWidget(parent), m_activeColor(A
         if (onChanged)
             onChanged(!m_value);
     };
+    accessible::setSwitchState(this, m_value);
 }
 
 void PremiumSwitch::setValue(bool value)
@@ -461,6 +463,7 @@ void PremiumSwitch::setValue(bool value)
     m_value = value;
     m_face->showValue(value);
     setAccessibleDescription(value ? QStringLiteral("on") : QStringLiteral("off"));
+    accessible::setSwitchState(this, value);
 }
 
 void PremiumSwitch::setActiveColor(const QColor &color)
@@ -679,7 +682,9 @@ HoverScaleTap::HoverScaleTap(QWidget *child, double hoverScale, QWidget *parent)
     : QWidget(parent), m_hoverScale(hoverScale)
 {
     holdChild(this, child);
-    setCursor(Qt::PointingHandCursor);
+    // The child takes the taps, if any: the pointer shows a hand over it, not over this frame.
+    if (accessible::isPressable(child) && !child->testAttribute(Qt::WA_SetCursor))
+        child->setCursor(Qt::PointingHandCursor);
     m_effect = transformOf(this);
     m_scale = new AnimatedValue(1, kScaleMs, Curves::easeOut(), this,
                                 [this] { m_effect->setScale(m_scale->value()); });

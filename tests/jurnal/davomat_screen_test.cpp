@@ -532,10 +532,12 @@ private slots:
         // The header row from column C on, and Ali's cells under it.
         QTest::addColumn<QStringList>("heads");
         QTest::addColumn<QStringList>("aliCells");
+        // The apostrophe is written as JSON's \u0027: a bare one inside a raw string makes moc
+        // lose its place, and every test function after it silently drops out of the class.
         const QString students = R"("students": [
               {"id": "s1", "firstName": "Ali", "lastName": "Valiyev", "userCode": "U1"},
               {"id": 7, "firstName": ["unreadable"]},
-              {"id": "old", "firstName": "Eski", "lastName": "O'quvchi"}])";
+              {"id": "old", "firstName": "Eski", "lastName": "O\u0027quvchi"}])";
         QTest::newRow("month")
             << R"({"periodStart": "2026-02-01", "periodEnd": "2026-02-28", "data": {)" + students +
                    R"(, "attendance": {"s1": {"2026-02-10": "B/G"}, "old": {"2026-02-03": "Y/R"}},

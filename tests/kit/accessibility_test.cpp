@@ -2,9 +2,13 @@
 
 #include "kit_support.h"
 
+#include "screens/auth/offer_agreement.h"
+#include "screens/daromad/income_chart.h"
+#include "screens/wizard/wizard_info.h"
 #include "theme/app_colors.h"
 
 #include "widgets/accessible_controls.h"
+#include "widgets/arith_controls.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/card_controls.h"
 #include "widgets/dialogs.h"
@@ -16,6 +20,7 @@
 #include "widgets/pressable.h"
 #include "widgets/snack_bar.h"
 #include "widgets/stat_card.h"
+#include "widgets/underline_tab_bar.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -27,6 +32,8 @@ namespace {
 struct Control {
     QWidget *widget = nullptr;
     std::shared_ptr<QStringList> log = std::make_shared<QStringList>();
+    // What a person does for the same result (a key, a tap on a level), where it is not a click.
+    std::function<void()> byHand;
 };
 using Make = std::function<Control(QWidget *parent)>;
 
@@ -53,6 +60,21 @@ template <typename Button> Make button(std::function<Button *(QWidget *)> make)
         Button *b = make(parent);
         logButton(b, control);
         control.widget = b;
+        return control;
+    };
+}
+
+// A switch that shows what its owner passes back, as the screens use it.
+template <typename Switch> Make switchOf(std::function<Switch *(QWidget *)> make)
+{
+    return [make](QWidget *parent) {
+        Control control;
+        Switch *s = make(parent);
+        s->onChanged = [log = control.log, s](bool on) {
+            *log << QStringLiteral("changed %1").arg(on);
+            s->setValue(on);
+        };
+        control.widget = s;
         return control;
     };
 }
@@ -166,18 +188,28 @@ private slots:
             return tile;
         }) << QAccessibleActionInterface::pressAction()
                                     << int(QAccessible::Button);
-        QTest::newRow("premium switch") << Make([](QWidget *p) {
-            Control control;
+        QTest::newRow("premium switch, toggled") << switchOf<PremiumSwitch>([](QWidget *p) {
             auto *s = new PremiumSwitch(p);
             s->setAccessibleName(QStringLiteral("Aralashtirish"));
-            s->onChanged = [log = control.log, s](bool on) {
-                *log << QStringLiteral("changed %1").arg(on);
-                s->setValue(on);
-            };
-            control.widget = s;
+            return s;
+        }) << QAccessibleActionInterface::toggleAction()
+                                                 << int(QAccessible::CheckBox);
+        QTest::newRow("swipe toggle, toggled") << switchOf<SwipeToggle>([](QWidget *p) {
+            auto *s = new SwipeToggle(p);
+            s->setAccessibleName(QStringLiteral("Ovoz"));
+            return s;
+        }) << QAccessibleActionInterface::toggleAction()
+                                               << int(QAccessible::CheckBox);
+        QTest::newRow("difficulty level") << Make([](QWidget *p) {
+            Control control;
+            auto *slider = new DifficultySlider(p);
+            slider->setFixedWidth(300);
+            slider->onChanged = [log = control.log](const QString &level) { *log << level; };
+            // The level's own cell: a tap on its label.
+            control.widget = slider->cell(2);
             return control;
         }) << QAccessibleActionInterface::pressAction()
-                                        << int(QAccessible::Button);
+                                          << int(QAccessible::Button);
     }
 
     void actionsDoWhatAClickDoes()
@@ -221,6 +253,217 @@ private slots:
         actions->doAction(action);
         clock.advance(1000);
         QCOMPARE(*pressed.log, QStringList());
+    }
+
+    // A hand-painted slider is a slider to a reader: its value, and a step up or down that does
+    // what the person's own step does (an arrow key on the pass percentage, a tap on the next
+    // level of the difficulty).
+    void slidersStepAsAPersonDoes_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("valueText");
+
+        const auto percent = [](Qt::Key key) {
+            return Make([key](QWidget *p) {
+                Control control;
+                auto *slider = new PercentSlider(QStringLiteral("O'tish foizi"), QString(), 50, 100, 70,
+                                                 AppAccent::violet, p);
+                slider->onChanged = [log = control.log](double value) {
+                    *log << QStringLiteral("changed %1").arg(value);
+                };
+                control.widget = slider->track();
+                control.byHand = [track = slider->track(), key] { QTest::keyClick(track, key); };
+                return control;
+            });
+        };
+        const auto difficulty = [](int level) {
+            return Make([level](QWidget *p) {
+                Control control;
+                auto *slider = new DifficultySlider(p);
+                slider->setFixedWidth(300);
+                slider->setAccessibleName(QStringLiteral("Qiyinlik darajasi"));
+                slider->onChanged = [log = control.log, slider](const QString &value) {
+                    *log << value;
+                    slider->setValue(value);
+                };
+                control.widget = slider;
+                control.byHand = [slider, level] {
+                    QTest::mouseClick(slider, Qt::LeftButton, {}, slider->cellRect(level).center().toPoint());
+                };
+                return control;
+            });
+        };
+        QTest::newRow("pass percentage, up")
+            << percent(Qt::Key_Right) << QAccessibleActionInterface::increaseAction() << "75%";
+        QTest::newRow("pass percentage, down")
+            << percent(Qt::Key_Left) << QAccessibleActionInterface::decreaseAction() << "65%";
+        QTest::newRow("difficulty, up")
+            << difficulty(2) << QAccessibleActionInterface::increaseAction() << "Qiyin";
+        QTest::newRow("difficulty, down")
+            << difficulty(0) << QAccessibleActionInterface::decreaseAction() << "Oson";
+    }
+
+    void slidersStepAsAPersonDoes()
+    {
+        QFETCH(Make, make);
+        QFETCH(QString, action);
+        QFETCH(QString, valueText);
+        TestAnimationClock clock;
+        kit::Stage stage(QSize(420, 360));
+        auto holder = [&stage] {
+            auto *box = stage.hold(new QWidget);
+            new QVBoxLayout(box);
+            return box;
+        };
+        QWidget *first = holder();
+        QWidget *second = holder();
+        const Control byHand = make(first);
+        const Control byReader = make(second);
+        // The slider itself goes into its box, whichever of its parts a reader finds.
+        const auto place = [](QWidget *box, QWidget *part) {
+            while (part->parentWidget() != box)
+                part = part->parentWidget();
+            box->layout()->addWidget(part);
+        };
+        place(first, byHand.widget);
+        place(second, byReader.widget);
+        stage.show();
+
+        byHand.byHand();
+        QAccessibleInterface *iface = interfaceOf(byReader.widget);
+        QVERIFY(iface);
+        QCOMPARE(iface->role(), QAccessible::Slider);
+        QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+        QAccessibleValueInterface *value = iface->valueInterface();
+        QVERIFY(value);
+        const QVariant before = value->currentValue();
+        QVERIFY(before.isValid());
+        QVERIFY(value->minimumValue().toDouble() < before.toDouble());
+        QVERIFY(value->maximumValue().toDouble() > before.toDouble());
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        QVERIFY(actions);
+        QVERIFY2(actions->actionNames().contains(action), qPrintable(actions->actionNames().join(u',')));
+        actions->doAction(action);
+        clock.advance(1000);
+        QVERIFY(!byHand.log->isEmpty());
+        QCOMPARE(*byReader.log, *byHand.log);
+        QCOMPARE(iface->text(QAccessible::Value), valueText);
+        QCOMPARE(value->currentValue(), interfaceOf(byHand.widget)->valueInterface()->currentValue());
+        QVERIFY(value->currentValue() != before);
+
+        // Setting a value lands on a step, as a press on the track does; a disabled one stays.
+        value->setCurrentValue(value->maximumValue());
+        QCOMPARE(value->currentValue(), value->maximumValue());
+        byReader.log->clear();
+        byReader.widget->setEnabled(false);
+        actions->doAction(QAccessibleActionInterface::decreaseAction());
+        QCOMPARE(*byReader.log, QStringList());
+    }
+
+    // A switch tells its state, and the state follows what its owner shows.
+    void switchesTellTheirState()
+    {
+        kit::Stage stage;
+        auto *premium = stage.hold(new PremiumSwitch);
+        auto *swipe = stage.hold(new SwipeToggle);
+        stage.show();
+        const auto checked = [](QWidget *widget) { return interfaceOf(widget)->state().checked; };
+        QVERIFY(interfaceOf(premium)->state().checkable);
+        QVERIFY(!checked(premium));
+        QVERIFY(!checked(swipe));
+        premium->setValue(true);
+        swipe->setValue(true);
+        QVERIFY(checked(premium));
+        QVERIFY(checked(swipe));
+        swipe->setValue(false);
+        QVERIFY(!checked(swipe));
+    }
+
+    // A tab bar's tabs are tabs to a reader, named by their labels; pressing one selects it as a
+    // click on it does.
+    void tabsArePressedAsClicked()
+    {
+        kit::Stage stage(QSize(500, 300));
+        const auto make = [&stage](QStringList &log) {
+            auto *bar = stage.hold(new UnderlineTabBar);
+            bar->addTab(QStringLiteral("Reyting"));
+            bar->addTab(QStringLiteral("O'quvchilar"));
+            QObject::connect(bar, &QTabBar::currentChanged, bar,
+                             [&log](int index) { log << QString::number(index); });
+            return bar;
+        };
+        QStringList clicked, pressed;
+        UnderlineTabBar *byClick = make(clicked);
+        UnderlineTabBar *byReader = make(pressed);
+        stage.show();
+        QTest::mouseClick(byClick, Qt::LeftButton, {}, byClick->tabRect(1).center());
+        QAccessibleInterface *bar = interfaceOf(byReader);
+        QCOMPARE(bar->role(), QAccessible::PageTabList);
+        QAccessibleInterface *tab = bar->child(1);
+        QVERIFY(tab);
+        QCOMPARE(tab->role(), QAccessible::PageTab);
+        QCOMPARE(tab->text(QAccessible::Name), QStringLiteral("O'quvchilar"));
+        tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked, QStringList{QStringLiteral("1")});
+        QCOMPARE(pressed, clicked);
+        QCOMPARE(byReader->currentIndex(), byClick->currentIndex());
+    }
+
+    // The offer sentence's link: a reader's press opens the agreement, as a click does.
+    void offerSentenceOpensTheAgreement_data()
+    {
+        QTest::addColumn<bool>("byReader");
+        QTest::newRow("click") << false;
+        QTest::newRow("reader") << true;
+    }
+    void offerSentenceOpensTheAgreement()
+    {
+        QFETCH(bool, byReader);
+        kit::Stage stage(QSize(500, 600));
+        auto *offer = stage.hold(new OfferAgreementCheckbox);
+        stage.show();
+        QAccessibleInterface *iface = interfaceOf(offer->sentence());
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+        if (byReader)
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        else
+            QTest::mouseClick(offer->sentence(), Qt::LeftButton);
+        QTRY_VERIFY(stage.window->findChild<OfferAgreementSheet *>());
+        for (ModalLayer *layer : stage.window->findChildren<ModalLayer *>())
+            layer->close();
+    }
+
+    // The income chart is a chart to a reader: its name, and as its description the sums it
+    // shows, or the marked day's amounts.
+    void chartTellsWhatItShows()
+    {
+        kit::Stage stage(QSize(640, 400));
+        auto *chart = stage.hold(new IncomeChart);
+        QList<income::DayStat> days;
+        for (int i = 0; i < income::kChartDays; ++i) {
+            income::DayStat day;
+            day.date = QDate(2026, 3, 1).addDays(i);
+            days << day;
+        }
+        days[3].amounts[0] = 25000;
+        days[9].amounts[0] = 15000;
+        chart->setDays(days);
+        stage.show();
+        QAccessibleInterface *iface = interfaceOf(chart->area());
+        QCOMPARE(iface->role(), QAccessible::Chart);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Oxirgi 30 kun statistikasi"));
+        QVERIFY2(iface->text(QAccessible::Description)
+                     .startsWith(income::saleType(0).label + QStringLiteral(": 40 000 so'm")),
+                 qPrintable(iface->text(QAccessible::Description)));
+        QTest::mouseClick(
+            chart->area(), Qt::LeftButton, {},
+            QPoint(int(IncomeChart::kLeft +
+                       3 / 29.0 * (chart->area()->width() - IncomeChart::kLeft - IncomeChart::kRight)),
+                   60));
+        QCOMPARE(iface->text(QAccessible::Description), chart->tooltipLines().join(QStringLiteral(", ")));
+        QVERIFY(iface->text(QAccessible::Description).contains(QStringLiteral("25 000 so'm")));
     }
 
     // A snack bar is an alert with its text, in the window's tree, so that a reader tells it.

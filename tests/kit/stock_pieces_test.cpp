@@ -5,11 +5,13 @@
 #include "theme/app_colors.h"
 
 #include "utils/export_file.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/date_pickers.h"
 #include "widgets/field_look.h"
 #include "widgets/modal_layer.h"
 #include "widgets/stock_language.h"
 
+#include <QAccessible>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QFileDialog>
@@ -65,6 +67,24 @@ private slots:
             QVERIFY(month->text() != QStringLiteral("December"));
             QVERIFY(calendar->locale().dayName(1, QLocale::ShortFormat) != QStringLiteral("Mon"));
         }
+        // The month arrows are named in the language, and a reader's press turns the month as a
+        // click does.
+        accessible::install();
+        auto *next = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"));
+        auto *previous = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"));
+        QVERIFY(next && previous);
+        QAccessibleInterface *nextArrow = QAccessible::queryAccessibleInterface(next);
+        QAccessibleInterface *previousArrow = QAccessible::queryAccessibleInterface(previous);
+        QCOMPARE(nextArrow->text(QAccessible::Name),
+                 english ? QStringLiteral("Next month") : QStringLiteral("Keyingi oy"));
+        QCOMPARE(previousArrow->text(QAccessible::Name),
+                 english ? QStringLiteral("Previous month") : QStringLiteral("Oldingi oy"));
+        nextArrow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(calendar->monthShown(), 1);
+        QTest::mouseClick(previous, Qt::LeftButton);
+        QCOMPARE(calendar->monthShown(), 12);
+        previousArrow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(calendar->monthShown(), 11);
         // The chosen day and the band over the days wear the brand colour.
         QCOMPARE(calendar->palette().color(QPalette::Highlight), AppAccent::violet);
         auto *band = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_navigationbar"));

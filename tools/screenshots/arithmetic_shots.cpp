@@ -205,11 +205,19 @@ int renderArithmetic(const ShotVariant &look)
         slider->setValue(level);
         body->addWidget(slider);
     }
-    auto *on = new SwipeToggle;
-    on->setValue(true);
-    body->addWidget(
-        side({subLabel(QStringLiteral("Javoblar qo'shilsin")), on, new SwipeToggle,
-              new HoverIconButton(AppIcon::Refresh, [] {}), new HoverIconButton(AppIcon::Refresh, {})}));
+    const auto toggle = [](bool value) {
+        auto *toggle = new SwipeToggle;
+        toggle->setValue(value);
+        toggle->setAccessibleName(QStringLiteral("Javoblar qo'shilsin"));
+        return toggle;
+    };
+    const auto refresh = [](std::function<void()> onPressed) {
+        auto *button = new HoverIconButton(AppIcon::Refresh, std::move(onPressed));
+        button->setAccessibleName(QStringLiteral("Yangilash"));
+        return button;
+    };
+    body->addWidget(side({subLabel(QStringLiteral("Javoblar qo'shilsin")), toggle(true), toggle(false),
+                          refresh([] {}), refresh({})}));
     MisollarGenerator generator(2026);
     PdfTableSettings chains;
     chains.formulaUnits = mixed.formulaUnitsSnapshot();

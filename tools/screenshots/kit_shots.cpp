@@ -122,6 +122,8 @@ int renderGallery(const ShotVariant &look)
     auto *switchAmber = new PremiumSwitch;
     switchAmber->setActiveColor(AppAccent::amber);
     switchAmber->setValue(true);
+    for (PremiumSwitch *s : {switchOff, switchOn, switchAmber})
+        s->setAccessibleName(QStringLiteral("PremiumSwitch"));
     add(QStringLiteral("PremiumSwitch"), {switchOff, switchOn, switchAmber});
 
     auto *paid = new PriceModeCard(AppIcon::Payments, uz ? QStringLiteral("Pullik") : QStringLiteral("Paid"),

@@ -28,16 +28,20 @@ int renderLessonEdit(const ShotVariant &look)
     if (!startWizardShots(app, look, "lessonedit_shot"))
         return 1;
     // The store of the main screen, asked for its list so as not to hang on when it loads.
+    // Bounds for a loaded machine, where the suite's audit renders this set too.
+    constexpr int kLoadMs = 30000;
     LessonState *store = nullptr;
-    shell::waitUntil([&app, &store] {
-        for (Page *page : app.window->findChildren<Page *>())
-            if ((store = page->bound<LessonState>()))
-                return true;
-        return false;
-    });
+    shell::waitUntil(
+        [&app, &store] {
+            for (Page *page : app.window->findChildren<Page *>())
+                if ((store = page->bound<LessonState>()))
+                    return true;
+            return false;
+        },
+        kLoadMs);
     if (store && !store->getLesson(QStringLiteral("l1"))) {
         store->load();
-        shell::waitUntil([store] { return store->getLesson(QStringLiteral("l1")).has_value(); });
+        shell::waitUntil([store] { return store->getLesson(QStringLiteral("l1")).has_value(); }, kLoadMs);
     }
     const std::optional<Lesson> lesson = store ? store->getLesson(QStringLiteral("l1")) : std::nullopt;
     if (!lesson) {

@@ -96,10 +96,12 @@ int renderLiveAuthor(const ShotVariant &look)
     Navigator::app()->push(probe);
     settle();
     QPointer<JonliTestState> store = probe->bound<JonliTestState>();
-    // The store may have asked before the sample library was served; it asks again then.
-    if (store && store->items().isEmpty())
+    // The backend's list, not the cache an earlier set left (the store shows that first): the
+    // store may have asked before the sample library was served, so it asks again. The bound is
+    // for a loaded machine, where the suite's audit renders this set too.
+    if (store)
         store->load();
-    shell::waitUntil([&] { return store && !store->items().isEmpty(); });
+    shell::waitUntil([&] { return store && store->loadedOnce() && !store->items().isEmpty(); }, 30000);
     Navigator::app()->popScreen(probe);
     settle();
     JonliTest test;

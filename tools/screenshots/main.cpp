@@ -18,7 +18,9 @@
 namespace {
 
 // With TOVREL_SHOTS_AUDIT set, every picture also checks what a screen reader finds: each control
-// a person clicks is a button (or check box, radio button) with a name and a press action.
+// a person clicks has a name and does what a click does through its actions. A button, check box
+// or radio button is pressed; a slider moves by its value and its increase and decrease; a tab
+// bar's tabs are pressed; a chart tells what it shows.
 QSet<QString> &auditFindings()
 {
     static QSet<QString> findings;
@@ -28,6 +30,62 @@ QSet<QString> &auditFindings()
 bool auditing()
 {
     return qEnvironmentVariableIsSet("TOVREL_SHOTS_AUDIT");
+}
+
+bool hasAction(QAccessibleInterface *iface, const QString &action)
+{
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    return actions && actions->actionNames().contains(action);
+}
+
+bool named(QAccessibleInterface *iface)
+{
+    return !iface->text(QAccessible::Name).trimmed().isEmpty();
+}
+
+// What a reader misses on one control.
+QStringList missing(QAccessibleInterface *iface)
+{
+    QStringList lacks;
+    switch (iface->role()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+        if (!hasAction(iface, QAccessibleActionInterface::pressAction()))
+            lacks << QStringLiteral("no press action");
+        if (!named(iface))
+            lacks << QStringLiteral("no name");
+        break;
+    case QAccessible::Slider:
+        if (!iface->valueInterface() || !iface->valueInterface()->currentValue().isValid())
+            lacks << QStringLiteral("no value");
+        if (!hasAction(iface, QAccessibleActionInterface::increaseAction()) ||
+            !hasAction(iface, QAccessibleActionInterface::decreaseAction()))
+            lacks << QStringLiteral("no increase or decrease action");
+        if (!named(iface))
+            lacks << QStringLiteral("no name");
+        break;
+    case QAccessible::PageTabList:
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface *tab = iface->child(i);
+            if (!tab || tab->role() != QAccessible::PageTab || tab->state().invisible)
+                continue;
+            if (!hasAction(tab, QAccessibleActionInterface::pressAction()))
+                lacks << QStringLiteral("tab %1: no press action").arg(i);
+            if (!named(tab))
+                lacks << QStringLiteral("tab %1: no name").arg(i);
+        }
+        break;
+    case QAccessible::Chart:
+        if (!named(iface))
+            lacks << QStringLiteral("no name");
+        if (iface->text(QAccessible::Description).trimmed().isEmpty())
+            lacks << QStringLiteral("no description");
+        break;
+    default:
+        lacks << QStringLiteral("role %1").arg(int(iface->role()));
+    }
+    return lacks;
 }
 
 void audit(QWidget *window, const QString &shot)
@@ -47,14 +105,8 @@ void audit(QWidget *window, const QString &shot)
             auditFindings().insert(who + QStringLiteral(": no accessible interface"));
             continue;
         }
-        const QAccessible::Role role = iface->role();
-        if (role != QAccessible::Button && role != QAccessible::CheckBox && role != QAccessible::RadioButton)
-            auditFindings().insert(who + QStringLiteral(": role %1").arg(int(role)));
-        QAccessibleActionInterface *actions = iface->actionInterface();
-        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
-            auditFindings().insert(who + QStringLiteral(": no press action"));
-        if (iface->text(QAccessible::Name).trimmed().isEmpty())
-            auditFindings().insert(who + QStringLiteral(": no name"));
+        for (const QString &lack : missing(iface))
+            auditFindings().insert(who + QStringLiteral(": ") + lack);
     }
 }
 

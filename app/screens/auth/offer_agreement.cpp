@@ -1,6 +1,7 @@
 #include "screens/auth/offer_agreement.h"
 
 #include "l10n/app_localizations.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/form_controls.h"
 
 #include <QEvent>
@@ -160,6 +161,8 @@ OfferAgreementCheckbox::OfferAgreementCheckbox(QWidget *parent) : QWidget(parent
     // Our own sentence with its link in colour; it holds no outside text.
     m_sentence->setTextFormat(Qt::RichText);
     m_sentence->installEventFilter(this);
+    // A reader presses it as a click does: it opens the agreement.
+    accessible::markPressable(m_sentence);
     row->addWidget(m_sentence, 1);
     connect(m_box, &QAbstractButton::clicked, this, [this] {
         if (onChanged)
@@ -263,6 +266,7 @@ OfferAgreementSheet::OfferAgreementSheet(QWidget *anchor, std::function<void()> 
     header->addWidget(m_title, 1);
     m_closeIcon = new IconButton(AppIcon::Close, kCloseIconSize, m_dragArea);
     m_closeIcon->setObjectName(QStringLiteral("offerClose"));
+    m_closeIcon->setAccessibleName(tr2(m_dragArea, QStringLiteral("Yopish"), QStringLiteral("Close")));
     m_closeIcon->setTone(TextTone::Secondary);
     header->addWidget(m_closeIcon);
     top->addLayout(header);

@@ -162,6 +162,7 @@ PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function
     if (m_openedIn != PinScreenMode::enter) {
         m_close = new IconButton(AppIcon::Close, kCloseIcon, this);
         m_close->setObjectName(QStringLiteral("pinClose"));
+        m_close->setAccessibleName(tr2(this, QStringLiteral("Yopish"), QStringLiteral("Close")));
         m_close->setTone(TextTone::Primary);
         top->addWidget(m_close);
         connect(m_close, &QAbstractButton::clicked, this, [this] {

@@ -92,6 +92,7 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     loginRow->setSpacing(0);
     loginRow->addStretch();
     auto *back = new IconButton(AppIcon::ArrowBack, kBackIcon, content);
+    back->setObjectName(QStringLiteral("registerBack"));
     back->setTone(TextTone::Accent);
     back->setFocusPolicy(Qt::NoFocus);
     loginRow->addWidget(back);
@@ -162,6 +163,8 @@ void RegisterScreen::retranslate()
         tr2(this, QStringLiteral("Parolni tasdiqlang"), QStringLiteral("Confirm password")));
     label(m_signUp, tr2(this, QStringLiteral("Ro'yxatdan o'tish"), QStringLiteral("Sign up")));
     label(m_login, tr2(this, QStringLiteral("Kirish"), QStringLiteral("Log in")));
+    if (auto *back = findChild<QWidget *>(QStringLiteral("registerBack")))
+        back->setAccessibleName(tr2(this, QStringLiteral("Orqaga"), QStringLiteral("Back")));
     refresh();
 }
 

@@ -454,6 +454,7 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
     top->addWidget(m_markAll, 0, Qt::AlignVCenter);
     m_refresh = new IconButton(AppIcon::Refresh, 22, band);
     m_refresh->setObjectName(QStringLiteral("notificationsRefresh"));
+    m_refresh->setAccessibleName(tr2(this, QStringLiteral("Yangilash"), QStringLiteral("Refresh")));
     m_refresh->setTone(TextTone::White);
     connect(m_refresh, &QAbstractButton::clicked, this, &BildirishnomalarScreen::reload);
     top->addWidget(m_refresh, 0, Qt::AlignVCenter);

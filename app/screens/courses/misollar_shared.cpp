@@ -558,6 +558,7 @@ QList<QWidget *> buildFormulaBlock(MisollarFormulaState &state, FormulaRebuild r
         caption(sectionLabel(QStringLiteral("Qiyinlik darajasi")));
         block << hintLabel(QStringLiteral("Tanlangan formulaning qatorlar ichidagi ulushini belgilaydi"));
         auto *slider = new DifficultySlider;
+        slider->setAccessibleName(QStringLiteral("Qiyinlik darajasi"));
         slider->setValue(state.difficulty);
         slider->onChanged = [rebuild, target](const QString &level) {
             rebuild([=] { target->difficulty = level; });

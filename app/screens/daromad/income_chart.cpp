@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/income_colors.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/transform_effect.h"
 
 #include <QKeyEvent>
@@ -254,10 +255,12 @@ IncomeChart::IncomeChart(QWidget *parent) : QWidget(parent)
     column->setSpacing(kLegendGap);
     m_area = new Area(this);
     m_area->setAccessibleName(QStringLiteral("Oxirgi 30 kun statistikasi"));
+    accessible::markChart(m_area);
     m_tooltip = new Tooltip(m_area);
     column->addWidget(m_area);
     m_legend = new Legend(this);
     column->addWidget(m_legend);
+    placeTooltip();
 }
 
 QWidget *IncomeChart::area() const
@@ -411,11 +414,25 @@ void IncomeChart::setHover(std::optional<int> hover)
         emit hoverChanged();
 }
 
+QString IncomeChart::summary() const
+{
+    // What the lines show without a marked day: each kind's sum over the days.
+    std::array<double, income::kSaleTypeCount> sums{};
+    for (const income::DayStat &day : m_days)
+        for (int s = 0; s < income::kSaleTypeCount; ++s)
+            sums[std::size_t(s)] += day.amounts[std::size_t(s)];
+    QStringList parts;
+    for (int s = 0; s < income::kSaleTypeCount; ++s)
+        parts << income::saleType(s).label + QStringLiteral(": ") + income::fmt(sums[std::size_t(s)]) +
+                     QStringLiteral(" so'm");
+    return parts.join(QStringLiteral(", "));
+}
+
 void IncomeChart::placeTooltip()
 {
     if (!m_hover || *m_hover >= m_days.size()) {
         m_tooltip->hide();
-        m_area->setAccessibleDescription(QString());
+        m_area->setAccessibleDescription(summary());
         return;
     }
     const income::DayStat &day = m_days.at(*m_hover);

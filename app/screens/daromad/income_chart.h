@@ -65,6 +65,7 @@ private:
     void drag(double x);
     void setHover(std::optional<int> hover);
     void placeTooltip();
+    QString summary() const;
 
     QList<income::DayStat> m_days;
     std::optional<int> m_hover;

@@ -261,6 +261,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     header->addWidget(m_bell);
     auto *refresh = new IconButton(AppIcon::Refresh, 22, headerBox);
     refresh->setObjectName(QStringLiteral("homeRefresh"));
+    refresh->setAccessibleName(tr2(this, QStringLiteral("Yangilash"), QStringLiteral("Refresh")));
     refresh->setTone(TextTone::Secondary);
     m_refresh = refresh;
     connect(m_refresh, &QAbstractButton::clicked, this, &HomeScreen::refreshPage);

@@ -122,6 +122,7 @@ StatisticsPage::StatisticsPage(const QString &name, int maxWidth, bool busyMark,
     }
     m_refresh = new IconButton(AppIcon::Refresh, kRefreshIcon, this);
     m_refresh->setObjectName(name + QStringLiteral("Refresh"));
+    m_refresh->setAccessibleName(tr2(this, QStringLiteral("Yangilash"), QStringLiteral("Refresh")));
     appBar()->addAction(m_refresh);
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { load(); });
     column()->setSpacing(14);

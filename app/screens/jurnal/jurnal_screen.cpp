@@ -119,6 +119,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
 
     m_refresh = new IconButton(AppIcon::Refresh, 22, this);
     m_refresh->setObjectName(QStringLiteral("jurnalRefresh"));
+    m_refresh->setAccessibleName(tr2(this, QStringLiteral("Yangilash"), QStringLiteral("Refresh")));
     appBar()->addAction(m_refresh);
     connect(m_refresh, &QAbstractButton::clicked, this, &JurnalScreen::reload);
     auto *newGroup = new IconTextButton(AppIcon::Add, this);
@@ -201,6 +202,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     m_search->setHint(QStringLiteral("Guruh qidirish..."));
     m_clear = new IconButton(AppIcon::Clear, 18, m_search);
     m_clear->setObjectName(QStringLiteral("jurnalSearchClear"));
+    m_clear->setAccessibleName(tr2(this, QStringLiteral("Tozalash"), QStringLiteral("Clear")));
     m_search->setTrailing(m_clear);
     m_clear->hide();
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_search->edit()->clear(); });

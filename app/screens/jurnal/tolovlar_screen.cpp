@@ -349,15 +349,21 @@ TolovlarScreen::TolovlarScreen(Guruh guruh, QWidget *parent)
 
     m_reminder = new IconButton(AppIcon::Bell, kActionIcon, this);
     m_reminder->setObjectName(QStringLiteral("tolovlarReminder"));
+    m_reminder->setAccessibleName(
+        tr2(this, QStringLiteral("Avtomatik eslatma"), QStringLiteral("Automatic reminder")));
     appBar()->addAction(m_reminder);
     connect(m_reminder, &QAbstractButton::clicked, this, [this] { showAutoReminderSheet(); });
     m_warn = new IconButton(AppIcon::Campaign, kActionIcon, this);
     m_warn->setObjectName(QStringLiteral("tolovlarWarn"));
+    m_warn->setAccessibleName(
+        tr2(this, QStringLiteral("Qarzdorlarni ogohlantirish"), QStringLiteral("Warn debtors")));
     m_warn->setTone(TextTone::Red);
     appBar()->addAction(m_warn);
     connect(m_warn, &QAbstractButton::clicked, this, [this] { openWarnDebtors(); });
     m_export = new IconButton(AppIcon::Download, kActionIcon, this);
     m_export->setObjectName(QStringLiteral("tolovlarExport"));
+    m_export->setAccessibleName(
+        tr2(this, QStringLiteral("Qarzdorlik hisoboti"), QStringLiteral("Debt report")));
     m_export->setTone(TextTone::Accent);
     appBar()->addAction(m_export);
     connect(m_export, &QAbstractButton::clicked, this, [this] { exportDebtReport(); });

@@ -171,7 +171,6 @@ public:
     ToolBtn(const QString &label, const QFont &font, const QString &tooltip, QColor color, QWidget *parent)
         : QWidget(parent), m_label(label), m_font(font), m_color(color)
     {
-        accessible::markPressable(this);
         setup(tooltip);
     }
     ToolBtn(AppIcon icon, const QString &tooltip, QColor color, QWidget *parent)
@@ -259,6 +258,8 @@ protected:
 private:
     void setup(const QString &tooltip)
     {
+        // Text and icon buttons alike take a reader's press.
+        accessible::markPressable(this);
         // Shrinks while pressed and springs back on release.
         m_press = new AnimatedValue(0, kPressMs, Curves::easeOutBack(), this, [this] { update(); });
         setToolTip(tooltip);

@@ -5,6 +5,7 @@
 #include "theme/animation.h"
 #include "theme/app_theme.h"
 #include "utils/price_formatter.h"
+#include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/form_controls.h"
 #include "widgets/premium_controls.h"
@@ -328,6 +329,13 @@ PercentSlider::PercentSlider(const QString &title, const QString &captionText, d
     m_track->setObjectName(QStringLiteral("percentSlider"));
     m_track->setAccessibleName(title);
     m_track->installEventFilter(this);
+    // A reader moves it as the arrow keys do and sets it as a press on the track does.
+    accessible::markSlider(m_track, {.minimum = m_min,
+                                     .maximum = m_max,
+                                     .value = [this] { return m_value; },
+                                     .step = [this] { return m_step; },
+                                     .choose = [this](double value) { setValue(value); },
+                                     .valueText = [this] { return m_badge->text(); }});
     column->addWidget(m_track);
     auto *ends = new QHBoxLayout;
     m_minLabel = caption(QStringLiteral("%1%").arg(qRound(minimum)), this);
