@@ -137,6 +137,12 @@ int main(int argc, char **argv)
 
     const QList<std::pair<QString, QSize>> sizes{{QStringLiteral("wide"), QSize(1280, 800)},
                                                  {QStringLiteral("narrow"), QSize(600, 900)}};
+    // TOVREL_SHOTS_SETTLE shortens the pauses that let a screen settle (a share of each, e.g. 0.4):
+    // enough for a check of what the screens hold, not for pictures to look at.
+    bool shareRead = false;
+    const double share = qEnvironmentVariable("TOVREL_SHOTS_SETTLE").toDouble(&shareRead);
+    if (shareRead && share > 0 && share <= 1)
+        setSettleShare(share);
     int failures = 0;
     for (const bool dark : {false, true}) {
         for (const QString &language : {QStringLiteral("uz"), QStringLiteral("en")}) {
