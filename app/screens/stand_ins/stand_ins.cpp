@@ -32,7 +32,6 @@ SotuvBolimiScreen::SotuvBolimiScreen(ApiService &api, QWidget *parent)
     {                                                                                                        \
     }
 
-TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
 TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
 TOVREL_STAND_IN(ReklamaJoylashScreen, "Reklama joylash")
 TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")
