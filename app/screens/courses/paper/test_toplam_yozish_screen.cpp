@@ -646,7 +646,9 @@ Task<> TestToplamYozishScreen::importQuestions(QList<ImportedQuestion> imported)
                 images.append({1.0, std::nullopt});
                 continue;
             }
-            auto decoded = co_await async::onWorker([text] { return decodeImage(text); });
+            Task<std::pair<double, std::optional<QByteArray>>> decoding =
+                async::onWorker([text] { return decodeImage(text); });
+            auto decoded = co_await std::move(decoding);
             if (!isStillShown(self))
                 co_return;
             images.append(std::move(decoded));
