@@ -472,7 +472,7 @@ TestToplamYozishScreen::TestToplamYozishScreen(QWidget *parent)
                    .backArrow = true},
            parent)
 {
-    setObjectName(QStringLiteral("testToplamYozish"));
+    setObjectName(QStringLiteral("TestToplamYozishScreen"));
     bindStore<ProfilState>();
 
     auto *saveFace = new QWidget;
