@@ -130,7 +130,11 @@ public:
         m_edit->setFrame(false);
         m_edit->setFont(AppFonts::poppins(14, 700));
         m_edit->setValidator(digitsOnly(m_edit));
-        m_edit->setStyleSheet(QStringLiteral("background: transparent;"));
+        // Only the ground is the field's own; the text colour follows the theme.
+        QPalette palette = m_edit->palette();
+        palette.setColor(QPalette::Base, Qt::transparent);
+        m_edit->setPalette(palette);
+        m_edit->setAutoFillBackground(false);
         m_edit->setText(whole(value));
         row->addWidget(m_edit, 1);
         row->addWidget(makeLabel(QStringLiteral("mm"), 11, 400, TextTone::Hint, m_box));

@@ -257,15 +257,22 @@ private:
     QList<QWidget *> m_controls;
 };
 
+// A thin upright line in the theme's divider colour.
+class ToolDivider : public QWidget {
+public:
+    explicit ToolDivider(QWidget *parent) : QWidget(parent) { setFixedSize(1, kToolButton); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), appColors(this).divider);
+    }
+};
+
 QWidget *divider(QWidget *parent)
 {
-    auto *line = new QWidget(parent);
-    line->setFixedSize(1, kToolButton);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, appColors(parent).divider);
-    line->setPalette(palette);
-    return line;
+    return new ToolDivider(parent);
 }
 
 } // namespace
@@ -517,7 +524,10 @@ TestToplamYozishScreen::TestToplamYozishScreen(QWidget *parent)
     for (const Tool &tool : tools) {
         ToolIconButton *button = toolButton(flow, tool.name, tool.icon, tool.label);
         connect(button, &QAbstractButton::clicked, this, tool.action);
-        flow->add(new HoverScaleTap(button, 1.08, flow));
+        auto *hover = new HoverScaleTap(button, 1.08, flow);
+        // The button under it is what a press reaches; the frame only grows.
+        hover->unsetCursor();
+        flow->add(hover);
     }
     auto *toolHost = new QWidget(columnWidget());
     auto *toolLayout = new QVBoxLayout(toolHost);
