@@ -30,6 +30,37 @@ Json question(const std::string &id, const std::string &text, const std::vector<
                 {"difficulty", difficulty}};
 }
 
+// Small drawings of fractions: a circle with three quarters shaded, and strips split into parts.
+const char *const kPieThreeQuarters =
+    "iVBORw0KGgoAAAANSUhEUgAAAEAAAABACAIAAAAlC+aJAAABOklEQVR42u3aSw7DMAgEUA7m23Tb+2/"
+    "TrqoqH8fAkMEWVldVqvBslNQG2SYfUoDVAa21aQBNMxIBmm8wASOhfL9/"
+    "v7bjB8UQf+"
+    "i3V54CTiVPALT3uwU4GWKLXvWTEcCOEQKwzZAKYDBIRNp4ANp0kqCJ9wBUSzEK8DxqbYCfwQXwv2s8gBGDxCUPENCJQUKj9wNuDRKXPC"
+    "hAP5EkNHoUoGNYEYD9v44CXBmWA2CjxwJODQVIBYBHDwccDQUoQAEKkAXQZhuXKwCfsKdTqAAFKEABWIAIA2dDUwAeAG6gHatMDMAamE"
+    "eLEwOABs7p9P/2gA4w1gdQBlqFBpVIzBoZxECuUvoTiV8n3u33HwCAK/"
+    "XOpUjRK+ExJOpWsaVTrn4hAyNdx1anZ04FIPfMLdK16JGgblqdu+wxPeADDaBA55JSXZQAAAAASUVORK5CYII=";
+const char *const kStripThreeQuarters =
+    "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAgCAIAAABiouoDAAAAV0lEQVR42u3aMQ0AIAxFwUpAEOaQhTpw0BDKwHAvf+"
+    "5wc6MrLRCcArU5ivvqyCoHCBAgQIAAAQIECBAgQIAAAQIECBAgQIAAAQIECBAgQIAAPQaS746bNmXnK4f2JoAiAAAAAElFTkSuQmCC";
+const char *const kStripTwoSixths =
+    "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAgCAIAAABiouoDAAAAXklEQVR42u3aoQ0AIAxFQUZgIJZjLKYDgSdtg7wX5BfNadrQs4YgCtTX"
+    "DL7U/o53uOw4vi9cAggQIECAAAECBAgQIECAAAECBAgQIECAAAECBAgQIECAAP0Ekt8dlQ4xmOt248gN+AAAAABJRU5ErkJggg==";
+const char *const kStripOneEighth =
+    "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAgCAIAAABiouoDAAAAW0lEQVR42u3asQ0AIAgAQUZwIJdzLKfTwp4QY2NyH0pCcTXRlRYIqkBt"
+    "jmTOzkqrLPx1BBAgQIAAAQIECBAgQIAAAQIECBAgQIAAAQIECBAgQIAAAXoJJN8dN21W25R/fTWejAAAAABJRU5ErkJggg==";
+const char *const kStripWhole =
+    "iVBORw0KGgoAAAANSUhEUgAAAGAAAAAgCAIAAABiouoDAAAAUUlEQVR42u3aMQ0AIAxE0UqoIMwhq+5YmZqGML6fU/"
+    "Dmi6W2QDAFytp2DxAgQIAAAQIECBAgQIAAAQIECBAgAwQIECBAgAABMkCAPgPJu+OlA9mpRcv6xUOZAAAAAElFTkSuQmCC";
+
+// The same question with a picture of its own and one per option.
+Json pictured(Json q, const char *picture, const std::vector<const char *> &optionPictures)
+{
+    q["imageBase64"] = picture;
+    for (std::size_t i = 0; i < optionPictures.size() && i < q["answers"].size(); ++i)
+        q["answers"][i]["imageBase64"] = optionPictures[i];
+    return q;
+}
+
 Json written(const std::string &id, const std::string &text, const std::string &answer, int difficulty)
 {
     Json q = question(id, text, {answer}, 0, difficulty);
@@ -68,7 +99,12 @@ Json importLessonTopics()
         {"hasSubtopics", false},
         {"subtopics", Json::array()},
         {"questions",
-         Json::array({question("lq1", "1/2 + 1/4 nechaga teng?", {"3/4", "2/6", "1/8", "1"}, 0, 2),
+         Json::array({pictured(question("lq1",
+                                        R"([{"insert":{"formula":"\\frac{1}{2}+\\frac{1}{4}"}},)"
+                                        R"({"insert":" nechaga teng? Rasmdagi doira qismi ham shuncha.\n"}])",
+                                        {"3/4", "2/6", "1/8", "1"}, 0, 2),
+                               kPieThreeQuarters,
+                               {kStripThreeQuarters, kStripTwoSixths, kStripOneEighth, kStripWhole}),
                       question("lq2", "2/3 + 1/3 nechaga teng?", {"1", "3/6", "2/9", "1/3"}, 0, 1)})}};
     // A topic split into subtopics, whose test sits in its second subtopic.
     Json split = {
@@ -89,12 +125,16 @@ Json importLessonTopics()
 
 Json editableTestFields()
 {
-    Json questions =
-        Json::array({question("tq1", "3/4 + 1/4 nechaga teng?", {"1", "4/8", "3/16", "1/2"}, 0, 1),
-                     question("tq2", "Qaysi kasr 1/2 dan katta?", {"1/3", "2/5", "3/4", "1/4"}, 2, 2),
-                     question("tq3", "Qaysilari 1 ga teng?", {"2/2", "3/4", "5/5", "1/5"}, 0, 3, true,
-                              Json::array({0, 2})),
-                     written("tq4", "0,5 ni oddiy kasr qilib yozing", "1/2", 2)});
+    Json questions = Json::array(
+        {pictured(question("tq1",
+                           R"([{"insert":{"formula":"\\frac{3}{4}+\\frac{1}{4}"}},)"
+                           R"({"insert":" nechaga teng?\n"}])",
+                           {"1", "4/8", "3/16", "1/2"}, 0, 1),
+                  kPieThreeQuarters, {kStripWhole, kStripTwoSixths, kStripOneEighth, kStripThreeQuarters}),
+         question("tq2", "Qaysi kasr 1/2 dan katta?", {"1/3", "2/5", "3/4", "1/4"}, 2, 2),
+         question("tq3", "Qaysilari 1 ga teng?", {"2/2", "3/4", "5/5", "1/5"}, 0, 3, true,
+                  Json::array({0, 2})),
+         written("tq4", "0,5 ni oddiy kasr qilib yozing", "1/2", 2)});
     return Json{{"questionCount", questions.size()},
                 {"questions", questions},
                 {"timeLimitMinutes", 20},

@@ -9,7 +9,11 @@
 #include "screens/courses/paper/answer_sheet.h"
 #include "screens/courses/paper/page_layout.h"
 #include "screens/courses/paper/paper_random.h"
+#include "screens/courses/paper/test_toplam_yozish_screen.h"
 #include "screens/courses/paper/variant_plan.h"
+#include "shell/shell_support.h"
+#include "widgets/modal_layer.h"
+#include "widgets/navigator.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -220,11 +224,120 @@ QImage layoutPage(PageFlavour flavour, int page)
     return pages.render(page, flavour == PageFlavour::Print ? kPixelsPerUnit : 1.5);
 }
 
+// A small drawing as Base64 PNG: a circle with `shaded` of four quarters filled.
+QString quarterPicture(int shaded, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width, height) - 6;
+    const QRectF circle((width - side) / 2, (height - side) / 2, side, side);
+    painter.setPen(QPen(QColor(0x33, 0x33, 0x33), 2));
+    for (int i = 0; i < 4; ++i) {
+        painter.setBrush(i < shaded ? QColor(0x6C, 0x63, 0xFF) : QColor(Qt::white));
+        painter.drawPie(circle, i * 90 * 16, 90 * 16);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QList<ImportedQuestion> composerQuestions()
+{
+    auto choice = [](const QString &text, QStringList options, int correct) {
+        ImportedQuestion q;
+        q.questionText = text;
+        q.variants = std::move(options);
+        q.correctIndex = correct;
+        q.difficulty = 2;
+        return q;
+    };
+    QList<ImportedQuestion> list;
+    ImportedQuestion pie = choice(
+        QStringLiteral("Rasmda doiraning qancha qismi bo'yalgan?"),
+        {QStringLiteral("3/4"), QStringLiteral("1/2"), QStringLiteral("1/4"), QStringLiteral("2/3")}, 0);
+    pie.imageBase64 = quarterPicture(3, 240, 160);
+    list.append(pie);
+    list.append(choice(
+        fraction(QStringLiteral("1"), QStringLiteral("2")) + QStringLiteral(" + ") +
+            fraction(QStringLiteral("1"), QStringLiteral("4")) + QStringLiteral(" nechaga teng?"),
+        {QStringLiteral("3/4"), QStringLiteral("2/6"), QStringLiteral("1/8"), QStringLiteral("1")}, 0));
+    ImportedQuestion pictures =
+        choice(QStringLiteral("Qaysi rasm ") + fraction(QStringLiteral("1"), QStringLiteral("2")) +
+                   QStringLiteral(" ni ko'rsatadi?"),
+               {QStringLiteral("A rasm"), QStringLiteral("B rasm")}, 1);
+    pictures.variantImages = {quarterPicture(1, 120, 120), quarterPicture(2, 120, 120)};
+    list.append(pictures);
+    ImportedQuestion written;
+    written.questionText = QStringLiteral("0,5 ni oddiy kasr qilib yozing");
+    written.hasVariants = false;
+    written.writtenAnswer = QStringLiteral("1/2");
+    list.append(written);
+    for (int i = 0; i < 4; ++i)
+        list.append(choice(QStringLiteral("%1/%2 kasrni qisqartiring").arg(2 * (i + 1)).arg(4 * (i + 2)),
+                           {QStringLiteral("%1/%2").arg(i + 1).arg(2 * (i + 2)), QStringLiteral("1/3"),
+                            QStringLiteral("2/5"), QStringLiteral("3/7")},
+                           0));
+    return list;
+}
+
+// The composer empty, filled, with a picture selected, at 200 %, and each of its dialogs.
+int renderComposer(const ShotVariant &look)
+{
+    int failures = 0;
+    shell::ShellApp app(QStringLiteral("token-1"), look.size);
+    isDarkMode().setValue(look.dark);
+    LocaleController::instance().setLocale(look.language);
+    if (!app.waitForMain()) {
+        std::printf("FAILED: no main screen for %s\n", qPrintable(look.suffix));
+        return 1;
+    }
+    QPointer<TestToplamYozishScreen> screen = new TestToplamYozishScreen;
+    Navigator::app()->push(screen);
+    settle(500);
+    failures += !look.save(app.window.get(), QStringLiteral("paper_composer_empty"));
+    async::waitFor(screen->importQuestions(composerQuestions()));
+    screen->addTextBlock(QStringLiteral("I BO'LIM — Kasrlar"), 1, 16);
+    settle();
+    failures += !look.save(app.window.get(), QStringLiteral("paper_composer_questions"));
+    screen->selectImage(QStringLiteral("q_0#q"));
+    settle();
+    failures += !look.save(app.window.get(), QStringLiteral("paper_composer_selected"));
+    screen->clearImageSelection();
+    screen->zoomBy(2.0);
+    settle();
+    failures += !look.save(app.window.get(), QStringLiteral("paper_composer_zoom200"));
+    screen->zoomBy(0.5);
+    settle(2600);
+    const std::pair<const char *, ModalLayer *(TestToplamYozishScreen::*)()> dialogs[] = {
+        {"paper_dialog_text", &TestToplamYozishScreen::openAddTextDialog},
+        {"paper_dialog_margins", &TestToplamYozishScreen::openMarginDialog},
+        {"paper_dialog_spacing", &TestToplamYozishScreen::openSpacingDialog},
+        {"paper_dialog_watermark", &TestToplamYozishScreen::openWatermarkDialog},
+    };
+    for (const auto &[name, open] : dialogs) {
+        if (open == &TestToplamYozishScreen::openWatermarkDialog)
+            screen->setWatermark(true, QString(), WatermarkMode::Multiple);
+        (screen->*open)();
+        settle();
+        failures += !look.save(app.window.get(), QString::fromLatin1(name));
+        closeLayers(app.window.get());
+        settle();
+    }
+    Navigator::app()->pop();
+    settle();
+    return failures;
+}
+
 int renderPaper(const ShotVariant &look)
 {
+    int failures = renderComposer(look);
     if (look.dark || look.language != QLatin1String("uz") || look.size.width() < 1000)
-        return 0;
-    int failures = 0;
+        return failures;
     for (const int questions : {30, 120})
         for (const int perPage : {1, 2, 4})
             failures += !savePage(look, sheetPage(questions, questions == 30 ? 4 : 5, perPage),

@@ -12,7 +12,6 @@ ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
     {                                                                                                        \
     }
 
-TOVREL_STAND_IN(TestToplamYozishScreen, "Test to'plam yozish")
 TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
 TOVREL_STAND_IN(ReklamaJoylashScreen, "Reklama joylash")
 TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")

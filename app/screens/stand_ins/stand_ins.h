@@ -26,7 +26,6 @@ public:
         explicit Name(QWidget *parent = nullptr);                                                            \
     }
 
-TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);
 TOVREL_STAND_IN(ReklamaJoylashScreen);
 TOVREL_STAND_IN(PdfImportScreen);

@@ -915,6 +915,26 @@ void PaperPages::paintItem(QPainter &painter, int index, QPointF origin) const
         painter.fillRect(rule.translated(origin), black(0.38));
 }
 
+QList<PaperPages::PlacedImage> PaperPages::images(int page) const
+{
+    QList<PlacedImage> found;
+    const PageGeometry &g = m_geometry;
+    for (const Placed &placedItem : placed(page)) {
+        const auto *q = std::get_if<QuestionData>(&m_items[placedItem.item]);
+        if (!q)
+            continue;
+        const QuestionFace face = layQuestion(*q, g.columnWidth, g.f, g.k, m_settings.showAnswers);
+        const QPointF origin = placedItem.box.topLeft();
+        if (q->imageBytes && !face.image.isEmpty())
+            found.append({q->id + QStringLiteral("#q"), face.image.translated(origin)});
+        for (const QuestionFace::Cell &cell : face.cells)
+            if (!cell.image.isEmpty())
+                found.append({q->id + QStringLiteral("#v") + QString::number(cell.option),
+                              cell.image.translated(origin)});
+    }
+    return found;
+}
+
 void PaperPages::paint(QPainter &painter, int page) const
 {
     if (page < 0 || page >= m_plan.size())

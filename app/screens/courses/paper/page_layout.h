@@ -168,6 +168,13 @@ public:
     const QList<PlannedPage> &plan() const { return m_plan; }
     double itemHeight(int item) const { return m_heights.value(item); }
     QList<Placed> placed(int page) const;
+    // The pictures on a page, in page units, keyed by question id and "#q" for the question's,
+    // "#v" and the option's index for an option's.
+    struct PlacedImage {
+        QString key;
+        QRectF box;
+    };
+    QList<PlacedImage> images(int page) const;
     // W by H in print; on screen at least H, taller when an item taller than a column is on it.
     QSizeF pageSize(int page) const;
     // How far the on-screen shadow reaches past the page box.
