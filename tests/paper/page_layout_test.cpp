@@ -453,6 +453,28 @@ private slots:
             QVERIFY(paperpdf::share(image, box.adjusted(2, 2, -2, -2), paperpdf::isWhite) > 0.99);
     }
 
+    // A picture a worker decoded and handed over is drawn from there: the layout, which runs
+    // again at every change of the composer, does not decode it on the window's thread. These
+    // bytes decode to nothing, so only the handed-over picture can be drawn.
+    void drawsAHandedOverPictureWithoutDecoding()
+    {
+        const QByteArray bytes("bytes that only the worker could read");
+        QImage red(60, 30, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        paperlayout::rememberPicture(bytes, red);
+        QuestionData q = choice(1, {}, QString());
+        q.imageBytes = bytes;
+        q.imageAspect = 2;
+        const PaperPages pages({q}, {}, PaperLayoutSettings(), 595, print());
+        const PageGeometry &g = pages.geometry();
+        const double body = g.columnWidth - 1.8 * g.f;
+        const QRectF box(g.units(20) + 1.8 * g.f, g.units(20), body, body / 2);
+        const double redShare =
+            paperpdf::share(pages.render(0, 1), box.adjusted(2, 2, -2, -2),
+                            [](const QColor &c) { return c.red() > 200 && c.green() < 60; });
+        QVERIFY(redShare > 0.95);
+    }
+
     // A printed variant read back: pages, the flow order of the questions and blocks, the sheet
     // number on every page, page numbers from two pages on, fractions drawn stacked.
     void writesVariantPages()

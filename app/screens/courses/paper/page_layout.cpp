@@ -7,6 +7,7 @@
 #include "widgets/web_image.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 using namespace paperlayout;
@@ -551,16 +553,50 @@ QuestionFace layQuestion(const QuestionData &q, double c, double f, double k, bo
 
 // ---- Pictures ----
 
+// Decoded pictures by their bytes, bounded by the weight of their pixels (and a failed decode
+// kept as a null picture, so bad bytes are not tried again at every layout). Pages are laid out on
+// the window's thread and on workers, so it is locked.
+class PictureCache {
+public:
+    static PictureCache &instance()
+    {
+        static PictureCache cache;
+        return cache;
+    }
+    std::optional<QImage> find(const QByteArray &bytes)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const QImage *image = m_images.object(bytes))
+            return *image;
+        return std::nullopt;
+    }
+    void insert(const QByteArray &bytes, const QImage &image)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_images.insert(bytes, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+
+private:
+    static constexpr qsizetype kMaxKiB = 256 * 1024;
+    PictureCache() { m_images.setMaxCost(kMaxKiB); }
+
+    std::mutex m_mutex;
+    QCache<QByteArray, QImage> m_images;
+};
+
 QImage decodePicture(const std::optional<QByteArray> &bytes)
 {
     if (!hasBytes(bytes))
         return {};
+    if (std::optional<QImage> known = PictureCache::instance().find(*bytes))
+        return *known;
     QImage image = webimage::decodeLimited(*bytes, kMaxImageBytes);
     if (image.isNull()) {
         if (const std::optional<QByteArray> raw =
                 webimage::decodeBase64(QString::fromLatin1(bytes->trimmed())))
             image = webimage::decodeLimited(*raw, kMaxImageBytes);
     }
+    PictureCache::instance().insert(*bytes, image);
     return image;
 }
 
@@ -602,6 +638,12 @@ double columnContent(const QList<int> &items, const QList<double> &heights, doub
 double paperlayout::screenPageWidth(double viewportWidth)
 {
     return std::min(850.0, viewportWidth - 32);
+}
+
+void paperlayout::rememberPicture(const QByteArray &bytes, const QImage &image)
+{
+    if (!bytes.isEmpty())
+        PictureCache::instance().insert(bytes, image);
 }
 
 PageGeometry PageGeometry::of(const PaperLayoutSettings &s, double width)

@@ -35,6 +35,11 @@ inline constexpr double kAnswerTop = 8;
 
 // The composer's page column: at most 850 wide, padded by 16 on each side.
 double screenPageWidth(double viewportWidth);
+
+// Pages are laid out anew at every change of the composer; a picture decoded once is kept by its
+// bytes, so a layout finds it instead of decoding it again on the window's thread. A worker that
+// has just decoded a picture hands it over here.
+void rememberPicture(const QByteArray &bytes, const QImage &image);
 } // namespace paperlayout
 
 enum class WatermarkMode { Single, Multiple };

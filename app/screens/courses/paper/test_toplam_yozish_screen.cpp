@@ -291,7 +291,8 @@ std::pair<double, std::optional<QByteArray>> papercomposer::decodeImage(const QS
     if (image.isNull())
         return {1.0, std::nullopt};
     const double ratio = image.height() == 0 ? 1.0 : double(image.width()) / image.height();
-    image = QImage();
+    // The pages find the picture decoded instead of decoding it on the window's thread.
+    paperlayout::rememberPicture(*bytes, image);
     return {ratio, *bytes};
 }
 
