@@ -7,7 +7,6 @@
 #include <QString>
 #include <variant>
 
-
 // Screens other flows build; until they land, each is a plain page with its title, with the
 // constructor its callers use, so that replacing one changes no caller.
 
