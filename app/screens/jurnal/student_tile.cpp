@@ -11,6 +11,7 @@
 #include "utils/platform_channel.h"
 #include "widgets/accessible_controls.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/close_on_click.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
 #include "widgets/long_press.h"
@@ -845,27 +846,6 @@ void StudentTile::showRemoveConfirm()
 {
     removePupil({page(), m_guruhId, m_student});
 }
-
-namespace {
-
-// Closes its layer on any click on the card it watches.
-class CloseOnClick : public QObject {
-public:
-    explicit CloseOnClick(ModalLayer *layer) : QObject(layer), m_layer(layer) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && m_layer)
-            m_layer->close();
-        return false;
-    }
-
-private:
-    QPointer<ModalLayer> m_layer;
-};
-
-} // namespace
 
 void StudentTile::showAvatarPreview()
 {

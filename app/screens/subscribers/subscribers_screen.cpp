@@ -15,6 +15,7 @@
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/close_on_click.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
 #include "widgets/long_press.h"
@@ -1259,27 +1260,6 @@ void SubscribersScreen::confirmUnblock(const Subscriber &subscriber)
         showSnackBar(self, QStringLiteral("O'quvchi blokdan chiqarildi"), AppAccent::green, kSnackMs);
     }(this, subscriber);
 }
-
-namespace {
-
-// Closes its layer on any click on what it watches.
-class CloseOnClick : public QObject {
-public:
-    explicit CloseOnClick(ModalLayer *layer) : QObject(layer), m_layer(layer) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease && m_layer)
-            m_layer->close();
-        return false;
-    }
-
-private:
-    QPointer<ModalLayer> m_layer;
-};
-
-} // namespace
 
 void SubscribersScreen::showAvatarPreview(const QString &id)
 {
