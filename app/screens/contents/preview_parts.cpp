@@ -596,14 +596,18 @@ QWidget *answerTile(int position, const Answer &answer, bool correct, QWidget *p
                              .arg(AppAccent::css(correct ? AppAccent::white : colors.textSecondary),
                                   AppAccent::css(correct ? AppAccent::green : colors.divider)));
     row->addWidget(badge, 0, Qt::AlignTop);
+    // The first line of the content sits level with the letter.
+    auto *content = new QVBoxLayout;
+    content->setContentsMargins(0, 3, 0, 0);
+    row->addLayout(content, 1);
     if (!answer.imageEmoji.isEmpty()) {
         QLabel *emoji = makeLabel(answer.imageEmoji, 26, 400, TextTone::Primary, tile);
         emoji->setObjectName(QStringLiteral("answerEmoji"));
-        row->addWidget(emoji, 1);
+        content->addWidget(emoji);
     } else if (answer.text.isEmpty()) {
         QLabel *dash = makeLabel(QStringLiteral("—"), 13, 500, TextTone::Primary, tile);
         dash->setObjectName(QStringLiteral("answerText"));
-        row->addWidget(dash, 1);
+        content->addWidget(dash);
     } else {
         TextStyle style = AppTextStyles::body2(tile);
         if (correct) {
@@ -612,7 +616,7 @@ QWidget *answerTile(int position, const Answer &answer, bool correct, QWidget *p
         }
         RichTextDisplay *text = rich(answer.text, style, tile);
         text->setObjectName(QStringLiteral("answerText"));
-        row->addWidget(text, 1);
+        content->addWidget(text);
     }
     if (correct) {
         auto *mark = new Box(AppAccent::green, QColor(), 0, tile);
@@ -622,7 +626,7 @@ QWidget *answerTile(int position, const Answer &answer, bool correct, QWidget *p
         markRow->setSpacing(4);
         markRow->addWidget(new IconView(AppIcon::Check, 14, TextTone::White, mark));
         markRow->addWidget(makeLabel(QStringLiteral("To'g'ri"), 11, 700, TextTone::White, mark));
-        row->addWidget(mark, 0, Qt::AlignVCenter);
+        row->addWidget(mark, 0, Qt::AlignTop);
     }
     return tile;
 }
