@@ -245,10 +245,13 @@ private slots:
         QCOMPARE(app.texts("headerChip"), chips);
         QCOMPARE(app.texts("topicSummary"), summaries);
         QCOMPARE(app.has("noTopics"), emptyHint);
-        QStringList numbers;
+        // Numbered through the whole course, section names not shown.
+        QList<int> numbers, expected;
+        for (QWidget *card : app.screen->findChildren<QWidget *>(QStringLiteral("courseTopicCard")))
+            numbers << card->property("number").toInt();
         for (int i = 1; i <= summaries.size(); ++i)
-            numbers << QString::number(i);
-        QCOMPARE(app.texts("topicName").size(), summaries.size());
+            expected << i;
+        QCOMPARE(numbers, expected);
     }
 
     // A topic unfolds into its subtopics with their video and first-stage test; folding removes them.

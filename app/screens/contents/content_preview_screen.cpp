@@ -61,6 +61,7 @@ public:
     CourseTopicCard(int number, Topic topic, QWidget *parent) : SurfaceCard(parent), m_topic(std::move(topic))
     {
         setObjectName(QStringLiteral("courseTopicCard"));
+        setProperty("number", number);
         int videos = 0, tests = 0;
         for (const Subtopic &subtopic : m_topic.subtopics) {
             videos += subtopic.video.has_value();
@@ -102,6 +103,19 @@ public:
     bool isExpanded() const { return m_body != nullptr; }
     QAbstractButton *header() const { return m_header; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        SurfaceCard::paintEvent(event);
+        if (!isExpanded())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(AppAccent::violet, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);
+    }
+
 private:
     // The topic's header row as one button.
     class HeaderButton : public QAbstractButton {
@@ -124,6 +138,7 @@ private:
             m_arrow->setIcon(open ? AppIcon::ExpandLess : AppIcon::ExpandMore);
         delete m_body;
         m_body = nullptr;
+        update();
         if (!open)
             return;
         m_body = new QWidget(this);
