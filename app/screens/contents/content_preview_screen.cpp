@@ -347,12 +347,9 @@ void ContentPreviewScreen::addSectionTitle(const QString &text, int count)
 
 void ContentPreviewScreen::addEmptyHint(const QString &text, const char *name)
 {
-    auto *hint = new QWidget(columnWidget());
+    QWidget *hint = preview::softBox(columnWidget());
     hint->setObjectName(QString::fromLatin1(name));
     hint->setAccessibleName(text);
-    hint->setAttribute(Qt::WA_StyledBackground);
-    hint->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
-                            .arg(hint->objectName(), AppAccent::css(appColors(this).accentSoft)));
     auto *line = new QHBoxLayout(hint);
     line->setContentsMargins(14, 12, 14, 12);
     line->setSpacing(10);

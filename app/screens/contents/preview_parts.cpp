@@ -76,12 +76,17 @@ public:
         update();
     }
     int radius = 12;
+    // The theme's soft accent fill and divider border, read when painting so the theme in force shows.
+    bool softFill = false;
+    bool dividerBorder = false;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = softFill ? appColors(this).accentSoft : m_fill;
+        const QColor border = dividerBorder ? appColors(this).divider : m_border;
         const QRectF box = QRectF(rect()).adjusted(m_borderWidth / 2, m_borderWidth / 2, -m_borderWidth / 2,
                                                    -m_borderWidth / 2);
         if (m_from.isValid()) {
@@ -90,10 +95,9 @@ protected:
             gradient.setColorAt(1, m_to);
             painter.setBrush(gradient);
         } else {
-            painter.setBrush(m_fill);
+            painter.setBrush(fill);
         }
-        painter.setPen(m_borderWidth > 0 && m_border.isValid() ? QPen(m_border, m_borderWidth)
-                                                               : QPen(Qt::NoPen));
+        painter.setPen(m_borderWidth > 0 && border.isValid() ? QPen(border, m_borderWidth) : QPen(Qt::NoPen));
         painter.drawRoundedRect(box, radius, radius);
     }
 
@@ -128,13 +132,14 @@ public:
     QSize sizeHint() const override { return row->sizeHint(); }
     QSize minimumSizeHint() const override { return row->minimumSize(); }
     QHBoxLayout *row;
+    bool softFill = false;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(m_fill);
+        painter.setBrush(softFill ? appColors(this).accentSoft : m_fill);
         painter.setPen(m_border.isValid() ? QPen(m_border, 1) : QPen(Qt::NoPen));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
@@ -348,7 +353,7 @@ VideoCard::VideoCard(VideoLesson video, QWidget *parent) : QWidget(parent), m_vi
 
     auto *link = new RowButton(QStringLiteral("Havolani nusxalash"), this);
     link->setObjectName(QStringLiteral("videoLink"));
-    link->setLook(appColors(this).accentSoft, QColor());
+    link->softFill = true;
     link->add(new IconView(AppIcon::Link, 18, TextTone::Accent, link));
     QLabel *address = makeLabel(m_video.youtubeUrl, 12, 500, TextTone::Accent, link);
     address->setObjectName(QStringLiteral("videoUrl"));
@@ -371,7 +376,7 @@ VideoCard::VideoCard(VideoLesson video, QWidget *parent) : QWidget(parent), m_vi
         auto *toggle = new RowButton(count, this);
         toggle->setObjectName(QStringLiteral("chaptersToggle"));
         toggle->setCheckable(true);
-        toggle->setLook(appColors(this).accentSoft, QColor());
+        toggle->softFill = true;
         toggle->add(new IconView(AppIcon::ListNumbered, 18, TextTone::Accent, toggle));
         toggle->add(makeLabel(count, 13, 600, TextTone::Primary, toggle), 1);
         auto *arrow = new IconView(AppIcon::ExpandMore, 20, TextTone::Secondary, toggle);
@@ -507,7 +512,6 @@ void VideoCard::rebuildChapters()
     }
     if (!m_chaptersOpen)
         return;
-    const QColor soft = appColors(this).accentSoft;
     for (const VideoChapter &chapter : m_video.chapters) {
         auto *row = new RowButton(chapter.time + QLatin1Char(' ') + chapter.title, m_chapterList);
         row->setObjectName(QStringLiteral("chapterRow"));
@@ -520,7 +524,7 @@ void VideoCard::rebuildChapters()
             connect(row, &QAbstractButton::clicked, this,
                     [this, time = chapter.time] { (void)seekToChapter(time); });
         } else {
-            row->setLook(soft, QColor());
+            row->softFill = true;
             row->setEnabled(false);
         }
         m_chapterRows->addWidget(row);
@@ -577,24 +581,47 @@ private:
     int m_number;
 };
 
+// The letter of an answer on a small square: green for the correct one, else the divider colour.
+class LetterBadge : public QLabel {
+public:
+    LetterBadge(const QString &letter, bool correct, QWidget *parent)
+        : QLabel(letter, parent), m_correct(correct)
+    {
+        setObjectName(QStringLiteral("answerLetter"));
+        setTextFormat(Qt::PlainText);
+        setFixedSize(26, 26);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppColorScheme &colors = appColors(this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_correct ? AppAccent::green : colors.divider);
+        painter.drawRoundedRect(QRectF(rect()), 6, 6);
+        painter.setPen(m_correct ? AppAccent::white : colors.textSecondary);
+        painter.setFont(AppFonts::poppins(12, 700));
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    bool m_correct;
+};
+
 QWidget *answerTile(int position, const Answer &answer, bool correct, QWidget *parent)
 {
-    const AppColorScheme &colors = appColors(parent);
-    auto *tile = new Box(correct ? AppAccent::withOpacity(AppAccent::green, 0.1) : colors.accentSoft,
-                         correct ? AppAccent::green : colors.divider, correct ? 2 : 1, parent);
+    auto *tile =
+        new Box(AppAccent::withOpacity(AppAccent::green, 0.1), AppAccent::green, correct ? 2 : 1, parent);
+    tile->softFill = !correct;
+    tile->dividerBorder = !correct;
     tile->setObjectName(QStringLiteral("answerTile"));
     tile->setProperty("correct", correct);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
-    const QString letter(QChar(u'A' + position));
-    QLabel *badge = makeLabel(letter, 12, 700, TextTone::Secondary, tile);
-    badge->setObjectName(QStringLiteral("answerLetter"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(26, 26);
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px;")
-                             .arg(AppAccent::css(correct ? AppAccent::white : colors.textSecondary),
-                                  AppAccent::css(correct ? AppAccent::green : colors.divider)));
+    auto *badge = new LetterBadge(QString(QChar(u'A' + position)), correct, tile);
     row->addWidget(badge, 0, Qt::AlignTop);
     // The first line of the content sits level with the letter.
     auto *content = new QVBoxLayout;
@@ -610,6 +637,7 @@ QWidget *answerTile(int position, const Answer &answer, bool correct, QWidget *p
         content->addWidget(dash);
     } else {
         TextStyle style = AppTextStyles::body2(tile);
+        style.color = QColor(); // the theme's primary text colour, read when shown
         if (correct) {
             style.color = AppAccent::green;
             style.weight = 600;
@@ -648,12 +676,14 @@ QWidget *questionCard(int number, const Question &question, QWidget *parent)
     if (!question.text.isEmpty()) {
         TextStyle style = AppTextStyles::body1(card);
         style.weight = 600;
+        style.color = QColor(); // the theme's primary text colour, read when shown
         RichTextDisplay *text = rich(question.text, style, card);
         text->setObjectName(QStringLiteral("questionText"));
         middle->addWidget(text);
     }
     if (!question.imageEmoji.isEmpty()) {
-        auto *picture = new Box(appColors(card).accentSoft, QColor(), 0, card);
+        auto *picture = new Box(QColor(), QColor(), 0, card);
+        picture->softFill = true;
         picture->setObjectName(QStringLiteral("questionEmoji"));
         auto *line = new QHBoxLayout(picture);
         line->setContentsMargins(8, 8, 8, 8);
@@ -699,6 +729,13 @@ QWidget *questionCard(int number, const Question &question, QWidget *parent)
 }
 
 } // namespace
+
+QWidget *softBox(QWidget *parent)
+{
+    auto *box = new Box(QColor(), QColor(), 0, parent);
+    box->softFill = true;
+    return box;
+}
 
 QWidget *questionList(const QList<Question> &questions, QWidget *parent)
 {

@@ -94,6 +94,9 @@ private:
     QVBoxLayout *m_chapterRows = nullptr;
 };
 
+// A rounded box on the theme's soft accent colour.
+QWidget *softBox(QWidget *parent);
+
 // One card per question, numbered from 1, the answer key visible.
 QWidget *questionList(const QList<Question> &questions, QWidget *parent);
 
