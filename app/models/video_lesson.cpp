@@ -157,7 +157,14 @@ QString youtubeVideoId(const QString &link, const QString &shortHost)
         const qsizetype slash = path.indexOf(QLatin1Char('/'));
         return decode(slash < 0 ? path : path.first(slash), false).value_or(QString());
     }
-    if (!uri->query)
+    // Only the video site's own pages carry the id in "v"; an uploaded file's "?v=3" is a version.
+    // A link typed without its scheme names the host in its first segment.
+    QString host = uri->host;
+    if (host.isEmpty())
+        host = uri->path.toString().section(QLatin1Char('/'), 0, 0).toLower();
+    const bool videoSite =
+        host == QLatin1String("youtube.com") || host.endsWith(QLatin1String(".youtube.com"));
+    if (!videoSite || !uri->query)
         return {};
     // The last "v" wins, as in the usual reading of a query into a map.
     QString result;

@@ -138,6 +138,9 @@ void VideoLessonTest::videoId_data()
     add("embed link", "https://www.youtube.com/embed/abc123", "");
     add("channel link", "https://www.youtube.com/@teacher", "");
     add("uploaded file", "https://cdn.tovrel.uz/videos/lesson.mp4", "");
+    add("uploaded file with a version", "https://cdn.tovrel.uz/videos/lesson.mp4?v=3", "");
+    add("look-alike host", "https://notyoutube.com/watch?v=abc", "");
+    add("bare host", "https://youtube.com/watch?v=abc", "abc");
     add("short link empty path", "https://youtu.be/", "");
     add("short link no path", "https://youtu.be", "");
     add("short link without scheme", "youtu.be/abc", "");

@@ -95,10 +95,23 @@ Json sampleContents()
     });
     // Questions for the import from other contents: a course's stage test and a lesson's topic.
     for (Json &row : rows) {
-        if (row["id"] == "c1")
+        // A video with chapters in the course, and one in the lesson's record alone (no hand-over
+        // entry exists in a fresh run), for their previews.
+        const Json chaptered = {
+            {"id", "v_sample1"},
+            {"youtubeUrl", "https://youtu.be/dQw4w9WgXcQ"},
+            {"description", "Tenglamalarni **bosqichma-bosqich** yechamiz"},
+            {"chapters", Json::array({Json{{"time", "00:00"}, {"title", "Kirish"}},
+                                      Json{{"time", "02:30"}, {"title", "Birinchi misol"}},
+                                      Json{{"time", "1:02:03"}, {"title", "Xulosa"}}})}};
+        if (row["id"] == "c1") {
             row["data"]["sections"] = importCourseSections();
-        if (row["id"] == "l1")
+            row["data"]["sections"][0]["topics"][0]["subtopics"][0]["video"] = chaptered;
+        }
+        if (row["id"] == "l1") {
             row["data"]["topics"] = importLessonTopics();
+            row["data"]["topics"][0]["video"] = chaptered;
+        }
         if (row["id"] == "j1")
             row["data"] = editableLiveTest(row["data"]);
         if (row["id"] == "t1")

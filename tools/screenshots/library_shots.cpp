@@ -5,16 +5,25 @@
 
 #include "shell/shell_support.h"
 
+#include "screens/contents/content_preview_screen.h"
 #include "screens/contents/contents_screen.h"
 #include "screens/contents/maqola_qoshish_screen.h"
+#include "screens/contents/preview_parts.h"
 #include "screens/contents/results_sheet.h"
 #include "state/article_state.h"
+#include "state/course_state.h"
+#include "state/jonli_test_state.h"
+#include "state/lesson_state.h"
+#include "state/reklama_state.h"
+#include "state/test_state.h"
+#include "state/test_toplam_state.h"
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
 
 #include <cstdio>
 
@@ -78,6 +87,58 @@ int renderLibrary(const ShotVariant &look)
     settle(400);
     save(QStringLiteral("library_results"));
     closeLayers(app.window.get());
+
+    // The previews of each kind, as pupils see them; the course with a topic unfolded, the lesson
+    // with its video's chapters open.
+    auto showPreview = [&](PreviewItem item, const QString &name,
+                           const std::function<void(ContentPreviewScreen *)> &step) {
+        auto *shown = new ContentPreviewScreen(std::move(item));
+        Navigator::app()->push(shown);
+        settle(400);
+        if (step) {
+            step(shown);
+            settle(400);
+        }
+        save(name);
+        Navigator::app()->pop();
+        settle();
+    };
+    auto first = [](const auto &list, const char *id) {
+        for (const auto &entry : list)
+            if (entry.id == QLatin1String(id))
+                return std::optional(entry);
+        return list.isEmpty() ? std::nullopt : std::optional(list.first());
+    };
+    auto scrollTo = [](ContentPreviewScreen *shown, const char *name) {
+        if (QWidget *target = shown->findChild<QWidget *>(QString::fromLatin1(name)))
+            if (auto *area = shown->findChild<QScrollArea *>())
+                area->ensureWidgetVisible(target, 0, 40);
+    };
+    if (const auto course = first(screen->bound<CourseState>()->courses(), "c1"))
+        showPreview(*course, QStringLiteral("library_preview_course"), [&](ContentPreviewScreen *shown) {
+            if (auto *header = shown->findChild<QAbstractButton *>(QStringLiteral("topicHeader")))
+                header->click();
+            settle(400);
+            scrollTo(shown, "subtopicBlock");
+        });
+    if (const auto lesson = first(screen->bound<LessonState>()->lessons(), "l1"))
+        showPreview(*lesson, QStringLiteral("library_preview_lesson"), [&](ContentPreviewScreen *shown) {
+            if (auto *toggle = shown->findChild<QAbstractButton *>(QStringLiteral("chaptersToggle")))
+                toggle->click();
+            settle(400);
+            scrollTo(shown, "chapterList");
+        });
+    if (const auto lesson = first(screen->bound<LessonState>()->lessons(), "l1"))
+        showPreview(*lesson, QStringLiteral("library_preview_questions"),
+                    [&](ContentPreviewScreen *shown) { scrollTo(shown, "questionList"); });
+    if (const auto test = first(screen->bound<TestState>()->tests(), "t1"))
+        showPreview(*test, QStringLiteral("library_preview_test"), {});
+    if (const auto collection = first(screen->bound<TestToplamState>()->items(), "m1"))
+        showPreview(*collection, QStringLiteral("library_preview_collection"), {});
+    if (const auto live = first(screen->bound<JonliTestState>()->items(), "j1"))
+        showPreview(*live, QStringLiteral("library_preview_live"), {});
+    for (const Reklama &ad : screen->bound<ReklamaState>()->items())
+        showPreview(ad, QStringLiteral("library_preview_ad_") + ad.id, {});
 
     // The article editor: empty, with an article's blocks, its save-type sheet and the day's picker.
     auto *fresh = new MaqolaQoshishScreen;

@@ -8,7 +8,12 @@
 #include "models/test_toplam.h"
 #include "widgets/page.h"
 
+#include <QColor>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
 #include <variant>
 
 class QVBoxLayout;
@@ -28,7 +33,19 @@ public:
     PreviewItem item;
 
 private:
-    // A problem collection: its head and one numbered card per video solution handed over for it.
+    void buildBanner();
+    void buildHeader(const QString &emoji, const QString &title, const QString &description,
+                     const std::optional<std::pair<QString, QColor>> &price, const QStringList &chips);
+    void addSectionTitle(const QString &text, int count = 0);
+    void addEmptyHint(const QString &text, const char *name);
+    void addVideoOrHint(const std::optional<VideoLesson> &video, const QString &hint);
+    void addQuestionsOrHint(const QList<Question> &questions, const QString &hint);
+
+    void buildCourse(const Course &course);
+    void buildLesson(const Lesson &lesson);
+    void buildTest(const TestItem &test);
+    void buildLiveTest(const JonliTest &live);
+    void buildAdvertisement(const Reklama &ad);
+    // A problem collection: its head and one numbered card per video solution.
     void buildCollection(const TestToplam &collection);
-    void buildComingSoon();
 };
