@@ -29,7 +29,7 @@ Task<QString> teacherDesktop(QString baseUrl)
     std::unique_ptr<QNetworkReply> reply(client->get(request));
     co_await async::finished(reply);
     // The status is not examined: a body that holds a link is used.
-    const QByteArray body = reply->read(kMaxBody + 1);
+    const QByteArray body = reply->isOpen() ? reply->read(kMaxBody + 1) : QByteArray();
     if (body.isEmpty() || body.size() > kMaxBody)
         co_return QString();
     try {
