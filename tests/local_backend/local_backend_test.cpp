@@ -45,6 +45,7 @@ const Call kCalls[] = {
     {"PATCH", "/auth/photo", R"({"photoBase64":""})"},
     {"GET", "/teacher/warnings"},
     {"GET", "/auth/sessions"},
+    {"POST", "/auth/sessions/revoke", R"({"platform":"mobile"})"},
     {"GET", "/push/teacher/my-devices"},
     {"DELETE", "/push/teacher/my-devices/dev-phone"},
     {"POST", "/telegram/teacher/link", "{}"},

@@ -45,6 +45,7 @@ constexpr int kKeypadGap = 36;
 constexpr int kRemoveGap = 12;
 constexpr double kPressedTint = 0.16;
 
+constexpr double kDisabledOpacity = 0.45;
 const QString kWrongCode = QStringLiteral("Noto'g'ri kod. Qayta urinib ko'ring.");
 
 // The lock in a tinted circle above the title.
@@ -135,6 +136,9 @@ void PinKey::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Paler while the keypad takes no keys (a pause after wrong codes).
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
     painter.setPen(Qt::NoPen);
     const AppColorScheme &colors = appColors(this);
     painter.setBrush(isDown() ? AppAccent::withOpacity(AppAccent::violet, kPressedTint) : colors.accentSoft);
