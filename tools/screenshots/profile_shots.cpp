@@ -162,6 +162,11 @@ int renderProfile(const ShotVariant &look)
     waitSheet(security);
     settle(300);
     failures += !look.save(window, QStringLiteral("profile_security_sheet_linked"));
+    if (auto *area = security->findChild<QScrollArea *>()) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        settle(200);
+        failures += !look.save(window, QStringLiteral("profile_security_sheet_sessions"));
+    }
     closeLayers(window);
 
     // The lock screen during a pause after five wrong codes.
