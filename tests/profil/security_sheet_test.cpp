@@ -208,9 +208,9 @@ private slots:
         // The first is this one, whatever its platform: it cannot be removed.
         QVERIFY(!devices->removeButton("a"));
 
-        QTest::mouseClick(devices->removeButton("b"), Qt::LeftButton);
+        devices->removeButton("b")->click();
         QCOMPARE(devices->ids(), QStringList({"a", "c", "d"}));
-        QTest::mouseClick(devices->removeButton("d"), Qt::LeftButton);
+        devices->removeButton("d")->click();
         QCOMPARE(devices->ids(), QStringList({"a", "c"}));
         QTRY_COMPARE(f.requestsTo("DELETE", "/push/teacher/my-devices/d").size(), 1);
         QTRY_COMPARE(f.requestsTo("DELETE", "/push/teacher/my-devices/b").size(), 1);
