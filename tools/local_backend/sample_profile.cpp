@@ -70,6 +70,104 @@ Json warnings()
     });
 }
 
+// Sessions of two platforms: this computer's and a phone that another sign-in can end.
+struct Security {
+    std::mutex mutex;
+    bool phoneActive = true;
+    Json devices = Json::array({
+        {{"id", "dev-desktop"}, {"platform", "windows"}, {"updatedAt", "2026-05-20T08:15:00Z"}},
+        {{"id", "dev-phone"}, {"platform", "android"}, {"updatedAt", "2026-05-18T17:42:00Z"}},
+        // Its removal is refused, to try the card coming back.
+        {{"id", "dev-locked"}, {"platform", "ios"}, {"updatedAt", "2026-04-02T10:05:00Z"}},
+    });
+    bool telegramLinked = false;
+    int statusPolls = 0;
+};
+
+Security &security()
+{
+    static Security stored;
+    return stored;
+}
+
+Json sessions()
+{
+    Security &stored = security();
+    std::lock_guard lock(stored.mutex);
+    Json phone{{"platform", "mobile"}, {"active", stored.phoneActive}, {"isCurrent", false}};
+    if (stored.phoneActive)
+        phone["since"] = "2026-05-18T17:40:00Z";
+    return Json{{"sessions",
+                 Json::array({Json{{"platform", "desktop"},
+                                   {"active", true},
+                                   {"isCurrent", true},
+                                   {"since", "2026-05-20T08:14:00Z"}},
+                              phone, Json{{"platform", "web"}, {"active", false}, {"isCurrent", false}}})}};
+}
+
+void installSecurity(FakeBackend &backend)
+{
+    backend.on(QStringLiteral("GET"), QStringLiteral("/auth/sessions"),
+               [](const FakeBackend::Request &) { return FakeBackend::json(200, sessions()); });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/auth/sessions/revoke"),
+               [](const FakeBackend::Request &request) {
+                   const Json body = request.json();
+                   if (!body.is_object() || body.value("platform", "") != "mobile")
+                       return FakeBackend::json(400, {{"message", "Bu seansni chiqarib bo'lmaydi"}});
+                   Security &stored = security();
+                   std::lock_guard lock(stored.mutex);
+                   stored.phoneActive = false;
+                   return FakeBackend::json(200, {{"ok", true}});
+               });
+    backend.on(QStringLiteral("GET"), QStringLiteral("/push/teacher/my-devices"),
+               [](const FakeBackend::Request &) {
+                   Security &stored = security();
+                   std::lock_guard lock(stored.mutex);
+                   return FakeBackend::json(200, stored.devices);
+               });
+    backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/push/teacher/my-devices/"),
+                     [](const FakeBackend::Request &request) {
+                         const std::string id = request.route.section(QLatin1Char('/'), -1).toStdString();
+                         if (id == "dev-locked")
+                             return FakeBackend::json(500, {{"message", "Qurilmani o'chirib bo'lmadi"}});
+                         Security &stored = security();
+                         std::lock_guard lock(stored.mutex);
+                         Json kept = Json::array();
+                         for (const Json &device : stored.devices)
+                             if (device.value("id", "") != id)
+                                 kept.push_back(device);
+                         stored.devices = kept;
+                         return FakeBackend::json(200, {{"ok", true}});
+                     });
+    // Linking: the status says linked from the third poll after a link was asked for.
+    backend.on(
+        QStringLiteral("POST"), QStringLiteral("/telegram/teacher/link"), [](const FakeBackend::Request &) {
+            Security &stored = security();
+            std::lock_guard lock(stored.mutex);
+            stored.statusPolls = 0;
+            return FakeBackend::json(
+                200, {{"deepLink", "https://t.me/tovrel_notify_bot?start=link-local"}, {"botEnabled", true}});
+        });
+    backend.on(QStringLiteral("GET"), QStringLiteral("/telegram/teacher/status"),
+               [](const FakeBackend::Request &) {
+                   Security &stored = security();
+                   std::lock_guard lock(stored.mutex);
+                   if (++stored.statusPolls >= 3)
+                       stored.telegramLinked = true;
+                   return FakeBackend::json(200, {{"linked", stored.telegramLinked}});
+               });
+    backend.on(QStringLiteral("POST"), QStringLiteral("/telegram/teacher/unlink"),
+               [](const FakeBackend::Request &) {
+                   Security &stored = security();
+                   std::lock_guard lock(stored.mutex);
+                   stored.telegramLinked = false;
+                   stored.statusPolls = 0;
+                   return FakeBackend::json(200, {{"ok", true}});
+               });
+    backend.onJson(QStringLiteral("GET"), QStringLiteral("/public/app-links"), 200,
+                   Json{{"teacherDesktop", "https://t.me/tovrel_desktop/12"}});
+}
+
 } // namespace
 
 Json profileFields()
@@ -106,6 +204,7 @@ void installProfile(FakeBackend &backend)
                    return FakeBackend::json(200, {{"ok", true}});
                });
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/warnings"), 200, warnings());
+    installSecurity(backend);
 }
 
 } // namespace sample

@@ -5,10 +5,13 @@
 #include "sample_data.h"
 #include "shell/shell_support.h"
 
+#include "screens/auth/pin_screen.h"
 #include "screens/main_screen.h"
 #include "screens/profil/edit_profil_screen.h"
 #include "screens/profil/profil_screen.h"
 #include "screens/profil/profil_sheets.h"
+#include "screens/profil/security_sheet.h"
+#include "services/app_lock_throttle.h"
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 
@@ -139,6 +142,46 @@ int renderProfile(const ShotVariant &look)
     settle(300);
     failures += !look.save(window, QStringLiteral("profile_avatar_preview"));
     closeLayers(window);
+
+    // The security sheet, before and after the Telegram link, with the sample sessions and devices.
+    auto waitSheet = [](SecuritySheet *sheet) {
+        shell::waitUntil(
+            [sheet] { return !sheet->sessions()->isLoading() && !sheet->devices()->isLoading(); });
+    };
+    SecuritySheet *security = profile->showSecuritySheet();
+    waitSheet(security);
+    settle(300);
+    failures += !look.save(window, QStringLiteral("profile_security_sheet"));
+    closeLayers(window);
+    if (auto *store = profile->bound<ProfilState>()) {
+        app.fixture.backend.onJson("GET", "/telegram/teacher/status", 200, Json{{"linked", true}});
+        store->refreshTelegramStatus();
+        shell::waitUntil([store] { return store->telegramLinked(); });
+    }
+    security = profile->showSecuritySheet();
+    waitSheet(security);
+    settle(300);
+    failures += !look.save(window, QStringLiteral("profile_security_sheet_linked"));
+    if (auto *area = security->findChild<QScrollArea *>()) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        settle(200);
+        failures += !look.save(window, QStringLiteral("profile_security_sheet_sessions"));
+    }
+    closeLayers(window);
+
+    // The lock screen during a pause after five wrong codes.
+    Preferences &preferences = app.fixture.preferences;
+    PinScreen::setPin(preferences, QStringLiteral("1234"));
+    for (int i = 0; i < app_lock::kFreeTries; ++i)
+        app_lock::countFailure(preferences);
+    auto *lock = new PinScreen(preferences, PinScreenMode::enter);
+    Navigator::of(profile)->push(lock);
+    settle(400);
+    failures += !look.save(window, QStringLiteral("profile_lock_paused"));
+    Navigator::of(profile)->popScreen(lock);
+    app_lock::clearFailures(preferences);
+    PinScreen::removePin(preferences);
+    settle(300);
 
     // With a photo: the header, the preview and the edit page show the picture.
     if (auto *store = profile->bound<ProfilState>())

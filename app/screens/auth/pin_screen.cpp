@@ -3,6 +3,7 @@
 #include "async/awaiters.h"
 #include "l10n/app_localizations.h"
 #include "services/app_lock.h"
+#include "services/app_lock_throttle.h"
 #include "services/preferences.h"
 #include "theme/animation.h"
 #include "widgets/form_controls.h"
@@ -44,6 +45,7 @@ constexpr int kKeypadGap = 36;
 constexpr int kRemoveGap = 12;
 constexpr double kPressedTint = 0.16;
 
+constexpr double kDisabledOpacity = 0.45;
 const QString kWrongCode = QStringLiteral("Noto'g'ri kod. Qayta urinib ko'ring.");
 
 // The lock in a tinted circle above the title.
@@ -134,6 +136,9 @@ void PinKey::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Paler while the keypad takes no keys (a pause after wrong codes).
+    if (!isEnabled())
+        painter.setOpacity(kDisabledOpacity);
     painter.setPen(Qt::NoPen);
     const AppColorScheme &colors = appColors(this);
     painter.setBrush(isDown() ? AppAccent::withOpacity(AppAccent::violet, kPressedTint) : colors.accentSoft);
@@ -243,7 +248,37 @@ PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function
         m_shake = value.toDouble();
         refresh();
     });
+    if (m_openedIn == PinScreenMode::enter) {
+        m_pauseTick = new QTimer(this);
+        m_pauseTick->setInterval(kPauseTickMs);
+        connect(m_pauseTick, &QTimer::timeout, this, &PinScreen::updatePause);
+    }
     retranslate();
+    updatePause();
+}
+
+int PinScreen::pauseSecondsLeft() const
+{
+    return m_mode == PinScreenMode::enter ? app_lock::secondsLeft(m_preferences) : 0;
+}
+
+void PinScreen::updatePause()
+{
+    if (!m_pauseTick)
+        return;
+    const bool paused = pauseSecondsLeft() > 0;
+    if (paused) {
+        m_error = true;
+        if (!m_pauseTick->isActive())
+            m_pauseTick->start();
+    } else {
+        m_pauseTick->stop();
+    }
+    if (paused != m_paused) {
+        m_paused = paused;
+        m_keypad->setEnabled(!m_busy && !m_paused);
+    }
+    refresh();
 }
 
 std::optional<QString> PinScreen::getPin(Preferences &preferences)
@@ -324,7 +359,7 @@ void PinScreen::retranslate()
 
 void PinScreen::typeDigit(int digit)
 {
-    if (m_busy || m_typed.size() >= kCodeLength)
+    if (m_busy || m_paused || m_typed.size() >= kCodeLength)
         return;
     m_typed += QString::number(digit);
     m_error = false;
@@ -349,7 +384,7 @@ void PinScreen::deleteDigit()
 void PinScreen::setBusy(bool busy)
 {
     m_busy = busy;
-    m_keypad->setEnabled(!busy);
+    m_keypad->setEnabled(!busy && !m_paused);
     if (busy)
         setCursor(Qt::BusyCursor);
     else
@@ -407,9 +442,12 @@ Task<> PinScreen::process()
         if (!matched)
             co_return;
         if (!*matched) {
+            app_lock::countFailure(m_preferences);
             shake();
+            updatePause();
             co_return;
         }
+        app_lock::clearFailures(m_preferences);
         if (removal)
             removePin(m_preferences);
         succeed();
@@ -457,7 +495,12 @@ void PinScreen::succeed()
 void PinScreen::refresh()
 {
     m_title->setText(title());
-    m_errorLine->setText(m_error ? kWrongCode : QString());
+    const int left = m_paused ? pauseSecondsLeft() : 0;
+    // During a pause the seconds left stand under the line, as a bare number.
+    m_errorLine->setText(
+        m_error ? (left > 0 ? kWrongCode + QLatin1Char('\n') + QString::number(left) : kWrongCode)
+                : QString());
+    m_errorLine->setFixedHeight(left > 0 ? 2 * kErrorLineHeight : kErrorLineHeight);
     m_dots->display(static_cast<int>(m_typed.size()), m_error);
     m_dots->setAccessibleName(QStringLiteral("%1/%2").arg(m_typed.size()).arg(kCodeLength));
     const int offset = static_cast<int>(std::lround(shakeOffset()));

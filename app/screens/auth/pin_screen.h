@@ -13,6 +13,7 @@ class IconButton;
 class LinkButton;
 class Preferences;
 class QLabel;
+class QTimer;
 class QVariantAnimation;
 
 enum class PinScreenMode { setup, confirm, enter, change };
@@ -53,6 +54,10 @@ public:
     // Null unless the screen was opened to unlock.
     LinkButton *removeButton() const { return m_remove; }
     QLabel *errorLine() const { return m_errorLine; }
+    // Seconds left of the pause after too many wrong codes at the lock; 0 when codes are taken.
+    int pauseSecondsLeft() const;
+    // How often the pause's countdown is looked at.
+    static constexpr int kPauseTickMs = 250;
 
 protected:
     bool mayLeave() override;
@@ -71,6 +76,8 @@ private:
     void shake();
     void succeed();
     void refresh();
+    // Starts or ends the pause's countdown as the stored pause says.
+    void updatePause();
 
     Preferences &m_preferences;
     const PinScreenMode m_openedIn;
@@ -85,6 +92,8 @@ private:
     QWidget *m_keypad = nullptr;
     double m_shake = 1;
     QVariantAnimation *m_shakeClock = nullptr;
+    QTimer *m_pauseTick = nullptr;
+    bool m_paused = false;
 
     IconButton *m_close = nullptr;
     QLabel *m_title = nullptr;

@@ -34,6 +34,7 @@ inline constexpr AppIcon kBadgeIcon{0xea67};
 inline constexpr AppIcon kTranslateIcon{0xe8e2};
 inline constexpr AppIcon kPhotoLibraryIcon{0xe413};
 inline constexpr AppIcon kTagIcon{0xe54e};
+inline constexpr AppIcon kShieldIcon{0xe32a};
 
 // "https://" + Telegram's link domain + "/".
 QString telegramLinkPrefix();

@@ -9,6 +9,8 @@
 #include "screens/profil/edit_profil_screen.h"
 #include "screens/profil/profil_parts.h"
 #include "screens/profil/profil_sheets.h"
+#include "screens/profil/security_sheet.h"
+#include "screens/profil/telegram_link.h"
 #include "screens/subject/mutaxassislik_tanlash_screen.h"
 #include "services/api_service.h"
 #include "state/article_state.h"
@@ -41,6 +43,7 @@
 
 namespace {
 
+constexpr AppIcon kSupportIcon{0xf0e2};
 constexpr int kSpacing = 12;
 constexpr int kSectionGap = 10;
 constexpr QMargins kListPadding{20, 20, 20, 20};
@@ -246,11 +249,15 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     connect(m_warnings, &QAbstractButton::clicked, this, [this] { showWarningSheet(); });
     connect(m_blocked, &QAbstractButton::clicked, this, [this] { profile::showBlockedSheet(this); });
 
-    // The security section comes here.
-    auto *securitySlot = new QWidget(list);
-    securitySlot->setObjectName(QStringLiteral("profilSecuritySlot"));
-    securitySlot->hide();
-    items->addWidget(securitySlot);
+    items->addSpacing(kSectionGap);
+    items->addWidget(sectionLabel(QStringLiteral("XAVFSIZLIK"), list));
+    auto *securityCard = new ProfilMenuCard(list);
+    m_security = new ProfilMenuItem(profile::kShieldIcon, AppAccent::blue);
+    m_security->setObjectName(QStringLiteral("profilSecurityRow"));
+    m_security->setTexts(QStringLiteral("Xavfsizlik"), QStringLiteral("Parol, qurilmalar, Telegram bot"));
+    securityCard->addItem(m_security);
+    items->addWidget(securityCard);
+    connect(m_security, &QAbstractButton::clicked, this, [this] { showSecuritySheet(); });
 
     items->addSpacing(kSectionGap);
     items->addWidget(sectionLabel(QStringLiteral("HUJJATLAR"), list));
@@ -285,11 +292,25 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     items->addWidget(m_logout);
     connect(m_logout, &QAbstractButton::clicked, this, &ProfilScreen::confirmLogout);
 
-    // The support and desktop link cards come here.
-    auto *linkSlot = new QWidget(list);
-    linkSlot->setObjectName(QStringLiteral("profilLinkCardsSlot"));
-    linkSlot->hide();
-    items->addWidget(linkSlot);
+    items->addSpacing(kSectionGap);
+    const QString prefix = profile::telegramLinkPrefix();
+    const QString support = profile::configuredHandle("TOVREL_SUPPORT_BOT", QStringLiteral("support_bot"),
+                                                      QStringLiteral("tovrel_support_bot"));
+    const QString channel = profile::configuredHandle("TOVREL_APP_CHANNEL", QStringLiteral("app_channel"),
+                                                      QStringLiteral("tovrel_desktop"));
+    m_supportCard =
+        new TelegramLinkCard(kSupportIcon, QColor(0x22, 0x9E, 0xD9), QStringLiteral("Taklif va murojaatlar"),
+                             QStringLiteral("Savollar, takliflar va xatolar haqida xabar bering"),
+                             QStringLiteral("@") + support, prefix + support, false, list);
+    m_supportCard->setObjectName(QStringLiteral("profilSupportCard"));
+    items->addWidget(m_supportCard);
+    m_desktopCard = new TelegramLinkCard(AppIcon::Monitor, QColor(0x8B, 0x5C, 0xF6),
+                                         QStringLiteral("Kompyuter versiyasi"),
+                                         QStringLiteral("Desktop ilovani yuklab olish uchun kanalga o'ting"),
+                                         QStringLiteral("@") + channel, prefix + channel, true, list);
+    m_desktopCard->setObjectName(QStringLiteral("profilDesktopCard"));
+    items->addWidget(m_desktopCard);
+    whenBound<ApiService>([this](ApiService &api) { m_desktopCard->setBaseUrl(api.baseUrl()); });
 
     retranslate();
     bindStore<ProfilState>(&ProfilScreen::refresh);
@@ -543,6 +564,21 @@ ModalLayer *ProfilScreen::showWarningSheet()
     const auto *auth = bound<TeacherAuthState>();
     const qint64 count = auth && auth->teacher() ? auth->teacher()->warnings : 0;
     auto *sheet = new WarningSheet(this, bound<ApiService>(), count);
+    sheet->exec();
+    return sheet;
+}
+
+TelegramLinker *ProfilScreen::telegramLinker()
+{
+    // Lives with the tab: its polls go on when the sheet closes and end when the tab goes.
+    if (!m_linker)
+        m_linker = new TelegramLinker(this, bound<ProfilState>());
+    return m_linker;
+}
+
+SecuritySheet *ProfilScreen::showSecuritySheet()
+{
+    auto *sheet = new SecuritySheet(this, bound<ApiService>(), bound<ProfilState>(), telegramLinker());
     sheet->exec();
     return sheet;
 }

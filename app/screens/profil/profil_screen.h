@@ -16,6 +16,9 @@ class ProfilInfoCard;
 class ProfilMenuItem;
 class QAbstractButton;
 class QLabel;
+class SecuritySheet;
+class TelegramLinkCard;
+class TelegramLinker;
 
 // The sixth tab: the teacher's profile. It keeps no state of its own; what it shows comes from the
 // stores and the process-wide switches, and each action opens a sheet, a dialog or a page.
@@ -47,12 +50,17 @@ public:
     ProfilMenuItem *warningsRow() const { return m_warnings; }
     ProfilMenuItem *blockedRow() const { return m_blocked; }
     ProfilMenuItem *docsRow() const { return m_docs; }
+    ProfilMenuItem *securityRow() const { return m_security; }
 
     // The sheets, each over this tab; they return the sheet opened.
     ModalLayer *showBioSheet();
     ModalLayer *showContactSheet();
     ModalLayer *showWarningSheet();
     ModalLayer *showAvatarPreview();
+    SecuritySheet *showSecuritySheet();
+    TelegramLinker *telegramLinker();
+    TelegramLinkCard *supportCard() const { return m_supportCard; }
+    TelegramLinkCard *desktopCard() const { return m_desktopCard; }
 
 protected:
     void retranslate() override;
@@ -91,6 +99,10 @@ private:
     QLabel *m_warningBadge = nullptr;
     ProfilMenuItem *m_blocked = nullptr;
     ProfilMenuItem *m_docs = nullptr;
+    ProfilMenuItem *m_security = nullptr;
+    TelegramLinkCard *m_supportCard = nullptr;
+    TelegramLinkCard *m_desktopCard = nullptr;
+    TelegramLinker *m_linker = nullptr;
     ProfilMenuItem *m_darkRow = nullptr;
     AppSwitch *m_darkSwitch = nullptr;
     OutlineButton *m_logout = nullptr;
