@@ -7,7 +7,6 @@
 #include <QString>
 #include <variant>
 
-
 // Screens other flows build; until they land, each is a plain page with its title, with the
 // constructor its callers use, so that replacing one changes no caller.
 
@@ -16,6 +15,13 @@ class ReklamaEditScreen : public StandInPage {
 public:
     explicit ReklamaEditScreen(Reklama ad, QWidget *parent = nullptr);
     Reklama ad;
+};
+
+class MarkazReklamaScreen : public StandInPage {
+    Q_OBJECT
+public:
+    explicit MarkazReklamaScreen(bool isSchool, QWidget *parent = nullptr);
+    const bool isSchool;
 };
 
 // The screens the dashboard opens whose flows are not built yet; each is one line here, and the
@@ -28,7 +34,6 @@ public:
 
 TOVREL_STAND_IN(TestToplamYozishScreen);
 TOVREL_STAND_IN(TestTekshirishScreen);
-TOVREL_STAND_IN(ReklamaJoylashScreen);
 TOVREL_STAND_IN(PdfImportScreen);
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
 TOVREL_STAND_IN(KitobTayyorlashScreen);
