@@ -76,6 +76,16 @@ struct Form {
     KitobReklamaScreen *screen = nullptr;
 };
 
+// JPEG moves a channel by a step or two.
+bool looksLike(const QImage &image, const QColor &colour)
+{
+    if (image.isNull())
+        return false;
+    const QColor c = image.pixelColor(5, 5);
+    return std::abs(c.red() - colour.red()) <= 16 && std::abs(c.green() - colour.green()) <= 16 &&
+           std::abs(c.blue() - colour.blue()) <= 16;
+}
+
 QString allBadge(const KitobReklamaScreen *screen)
 {
     return screen->findChild<reklama::AudienceCard *>(QStringLiteral("audienceAll"))->badge();
@@ -186,7 +196,7 @@ private slots:
         QTRY_VERIFY(!requestsTo(form.app.fixture.backend, QStringLiteral("GET"),
                                 QStringLiteral("/teacher/ad/pricing"))
                          .isEmpty());
-        QVERIFY(networkIdle());
+        QVERIFY(networkIdle(*form.app.fixture.api));
         QCOMPARE(allBadge(form.screen), QStringLiteral("Narx yuklanmoqda..."));
     }
 
@@ -271,7 +281,7 @@ private slots:
         form.click(QStringLiteral("adMainButton"));
         QTRY_VERIFY(layer(form.app, QStringLiteral("adSaveTypeSheet")));
         layer(form.app, QStringLiteral("adSaveTypeSheet"))->close();
-        QVERIFY(networkIdle());
+        QVERIFY(networkIdle(*form.app.fixture.api));
         QVERIFY(form.creates().isEmpty());
         // Free: the typed price stays in its field but is not sent.
         form.click(QStringLiteral("adMainButton"));
@@ -415,14 +425,14 @@ private slots:
         QTRY_COMPARE(form.screen->imageKey(), std::optional<QString>(QStringLiteral("key-red")));
         QVERIFY(!form.screen->isImageUploading());
         const QImage red = form.screen->shownCover();
-        QCOMPARE(red.pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(looksLike(red, Qt::red));
 
         *choosers.picture = pictureFile(dir, QStringLiteral("yashil.png"), Qt::green);
         form.screen->pickImage();
         QTRY_VERIFY(snackText(form.app).startsWith(QLatin1String("Rasm yuklashda xatolik: ")));
         QTRY_VERIFY(!form.screen->isImageUploading());
         QCOMPARE(form.screen->imageKey(), std::optional<QString>(QStringLiteral("key-red")));
-        QCOMPARE(form.screen->shownCover().pixelColor(5, 5), QColor(Qt::red));
+        QVERIFY(looksLike(form.screen->shownCover(), Qt::red));
 
         // The third upload waits; the fourth answers first and is the one kept.
         *choosers.picture = pictureFile(dir, QStringLiteral("sariq.png"), Qt::yellow);
@@ -431,14 +441,14 @@ private slots:
         *choosers.picture = dir.filePath(QStringLiteral("C:\\Rasmlar\\ko'k.png"));
         QImage blue(QSize(40, 30), QImage::Format_RGB32);
         blue.fill(Qt::blue);
-        QVERIFY(blue.save(*choosers.picture, "PNG"));
+        QVERIFY(blue.save(**choosers.picture, "PNG"));
         form.screen->pickImage();
         QTRY_COMPARE(form.screen->imageKey(), std::optional<QString>(QStringLiteral("key-blue")));
         firstGate->open();
         QTRY_VERIFY(!form.screen->isImageUploading());
-        QVERIFY(networkIdle());
+        QVERIFY(networkIdle(*form.app.fixture.api));
         QCOMPARE(form.screen->imageKey(), std::optional<QString>(QStringLiteral("key-blue")));
-        QCOMPARE(form.screen->shownCover().pixelColor(5, 5), QColor(Qt::blue));
+        QVERIFY(looksLike(form.screen->shownCover(), Qt::blue));
         const QList<FakeBackend::Request> uploads = requestsTo(
             form.app.fixture.backend, QStringLiteral("POST"), QStringLiteral("/book/upload-image"));
         QCOMPARE(uploads.size(), 4);
@@ -470,7 +480,7 @@ private slots:
         QPointer<KitobReklamaScreen> screen(form.screen);
         form.app.root->navigator()->pop();
         gate->open();
-        QVERIFY(networkIdle());
+        QVERIFY(networkIdle(*form.app.fixture.api));
         QTRY_VERIFY(!screen || !screen->imageKey());
         QVERIFY(snackText(form.app).isEmpty());
     }
@@ -492,7 +502,7 @@ private slots:
         *choosers.pdf = sparseFile(dir, QStringLiteral("katta.pdf"), KitobReklamaScreen::kMaxPdfBytes + 1);
         form.screen->pickPdf();
         QTRY_COMPARE(snackText(form.app), QStringLiteral("PDF hajmi 150 MB dan oshmasligi kerak"));
-        QVERIFY(networkIdle());
+        QVERIFY(networkIdle(*form.app.fixture.api));
         QVERIFY(
             requestsTo(form.app.fixture.backend, QStringLiteral("POST"), QStringLiteral("/book/upload-pdf"))
                 .isEmpty());
