@@ -28,6 +28,11 @@ void routes(FakeBackend &backend)
 {
     sample::installLibrary(backend);
     sample::installAds(backend);
+    backend.on(QStringLiteral("POST"), QStringLiteral("/contents"), [](const FakeBackend::Request &request) {
+        Json row = request.json();
+        row["id"] = "ad-shot";
+        return FakeBackend::json(201, row);
+    });
     // The upload look stays while the picture is taken.
     backend.on(QStringLiteral("POST"), QStringLiteral("/upload/video"), [](const FakeBackend::Request &) {
         FakeBackend::Response reply = FakeBackend::json(200, Json{{"url", "https://cdn.example/v.mp4"}});

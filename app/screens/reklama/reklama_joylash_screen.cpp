@@ -104,11 +104,15 @@ protected:
 // The emoji tile of a card, grown about its centre under the mouse.
 class AdTypeCard::Tile : public QWidget {
 public:
-    Tile(const QString &emoji, const QColor &accent, QWidget *parent)
-        : QWidget(parent), m_emoji(emoji), m_accent(accent)
+    Tile(const QString &emoji, const QColor &accent, QWidget *parent) : QWidget(parent), m_accent(accent)
     {
         setFixedSize(kTileSize + 6, kTileSize + 6);
         m_grow = new AnimatedValue(1, 200, Curves::easeOutBack(), this, [this] { update(); });
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        QLabel *label = makeLabel(emoji, 26, QFont::Normal, TextTone::Primary, this);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
     }
     void setHovered(bool hovered) { m_grow->animateTo(hovered ? kTileHoverScale : 1); }
 
@@ -122,12 +126,9 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(m_accent, 0.14));
         painter.drawRoundedRect(box, 16, 16);
-        painter.setFont(AppFonts::poppins(26 * m_grow->value()));
-        painter.drawText(box, Qt::AlignCenter, m_emoji);
     }
 
 private:
-    QString m_emoji;
     QColor m_accent;
     AnimatedValue *m_grow = nullptr;
 };
