@@ -466,10 +466,15 @@ AdCongratsDialog::AdCongratsDialog(QWidget *anchor) : ModalLayer(anchor, Placeme
         effect, 0.0, 1.0, kScaleMs, Curves::elasticOut(),
         [effect](const QVariant &value) { effect->setScale(std::max(0.0, value.toDouble())); },
         [this] { QTimer::singleShot(0, this, [this] { card()->setGraphicsEffect(nullptr); }); });
-    // On the animation clock, so that it keeps the pace of everything else the dialog shows.
+    // On the animation clock, so that it keeps the pace of everything else the dialog shows; with
+    // animations off that clock would end at once, so a timer waits instead.
     m_autoClose = new AnimationClock(kAutoCloseMs, this, {});
-    connect(m_autoClose, &AnimationClock::completed, this, &AdCongratsDialog::continueNow);
-    m_autoClose->forward();
+    if (animationsEnabled()) {
+        connect(m_autoClose, &AnimationClock::completed, this, &AdCongratsDialog::continueNow);
+        m_autoClose->forward();
+    } else {
+        QTimer::singleShot(kAutoCloseMs, this, &AdCongratsDialog::continueNow);
+    }
 }
 
 void AdCongratsDialog::continueNow()
