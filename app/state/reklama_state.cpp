@@ -20,15 +20,22 @@ ReklamaState::RowReader ReklamaState::rowReader() const
 
 Task<std::optional<QString>> ReklamaState::addItem(Reklama item, std::optional<double> price)
 {
+    Task<std::optional<QString>> task = addItem(std::move(item), price, {});
+    co_return co_await std::move(task);
+}
+
+Task<std::optional<QString>> ReklamaState::addItem(Reklama item, std::optional<double> price,
+                                                   std::function<void(const QString &)> inserted)
+{
     std::optional<Json> sentPrice;
     if (price && *price > 0)
         sentPrice = Json(*price);
     const QString subject = m_subjectKey;
-    Task<std::optional<QString>> task =
-        createEntry(item.name, QStringLiteral("advertisement"), item.status, withSubject(item.toJson()),
-                    item.subtitle, std::move(sentPrice), [item, subject](const QString &id) {
-                        return item.copyWith({.id = id, .subject = subject});
-                    });
+    Task<std::optional<QString>> task = createEntry(
+        item.name, QStringLiteral("advertisement"), item.status, withSubject(item.toJson()), item.subtitle,
+        std::move(sentPrice),
+        [item, subject](const QString &id) { return item.copyWith({.id = id, .subject = subject}); },
+        std::move(inserted));
     co_return co_await std::move(task);
 }
 

@@ -13,6 +13,9 @@ public:
 
     // The price is sent only when given and above 0.
     Task<std::optional<QString>> addItem(Reklama item, std::optional<double> price = std::nullopt);
+    // The same; `inserted` hears the id the backend gave the new row once it heads the list.
+    Task<std::optional<QString>> addItem(Reklama item, std::optional<double> price,
+                                         std::function<void(const QString &)> inserted);
     // An id that is not in the list sends nothing and gives none.
     Task<std::optional<QString>> updateItem(QString id, Reklama item);
     Task<std::optional<QString>> updateItemStatus(QString id, QString status,

@@ -123,6 +123,8 @@ const Call kCalls[] = {
     {"GET", "/contents/st_1/viewers"},
     {"GET", "/sample-stories/cover-1.jpg"},
     {"POST", "/upload/video", R"({})"},
+    {"POST", "/book/upload-image", R"({})"},
+    {"POST", "/book/upload-pdf", R"({})"},
     {"POST", "/teacher/assistant/chat", R"({"message":"Yangi Story yaratib, nashr qil"})"},
 };
 

@@ -147,7 +147,8 @@ private slots:
             QStringLiteral("formula"),    QStringLiteral("kit"),      QStringLiteral("auth"),
             QStringLiteral("shell"),      QStringLiteral("rich"),     QStringLiteral("markup"),
             QStringLiteral("arithmetic"), QStringLiteral("composer"), QStringLiteral("courses"),
-            QStringLiteral("lesson"),     QStringLiteral("newtest"),  QStringLiteral("paper")};
+            QStringLiteral("lesson"),     QStringLiteral("newtest"),  QStringLiteral("paper"),
+            QStringLiteral("ads")};
         for (const auto &[name, render] : ShotRegistry::entries())
             QTest::newRow(name) << QString::fromLatin1(name) << !quiet.count(QString::fromLatin1(name));
     }

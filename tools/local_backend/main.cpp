@@ -26,6 +26,7 @@ int main(int argc, char **argv)
     sample::installJournal(backend);
     sample::installHome(backend);
     sample::installLibrary(backend);
+    sample::installAds(backend);
     sample::installStories(backend);
     sample::installAttendance(backend);
     sample::installPupils(backend);

@@ -38,6 +38,8 @@ bool confirmedPhone(const std::string &code, const std::string &phone);
 void installJournal(FakeBackend &backend);
 // The contents library: every kind of content in several statuses, folders, shares and results.
 void installLibrary(FakeBackend &backend);
+// The uploads of the advertisement forms: a book cover and a sample PDF, each given a new key.
+void installAds(FakeBackend &backend);
 // Attendance: the parents' notification and two archived months of every group.
 void installAttendance(FakeBackend &backend);
 // Sets the given fields of a pupil in every journal class that holds it.

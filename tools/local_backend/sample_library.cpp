@@ -364,7 +364,12 @@ void installLibrary(FakeBackend &backend)
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/ad/pricing"), 200,
                    Json::array({Json{{"adType", "boost"}, {"durationDays", 7}, {"price", 50000}},
                                 Json{{"adType", "boost"}, {"durationDays", 3}, {"price", 25000}},
-                                Json{{"adType", "boost"}, {"durationDays", 30}, {"price", 150000}}}));
+                                Json{{"adType", "boost"}, {"durationDays", 30}, {"price", 150000}},
+                                Json{{"adType", "book"}, {"durationDays", 1}, {"price", 5000}},
+                                Json{{"adType", "book"}, {"durationDays", 3}, {"price", 12000}},
+                                Json{{"adType", "book"}, {"durationDays", 7}, {"price", 25000}},
+                                Json{{"adType", "center"}, {"durationDays", 7}, {"price", 40000}},
+                                Json{{"adType", "center"}, {"durationDays", 30}, {"price", 120000}}}));
     backend.onPrefix(QStringLiteral("GET"), QStringLiteral("/live-session/content/"),
                      [](const FakeBackend::Request &request) {
                          // Live sessions themselves are the live peer's.

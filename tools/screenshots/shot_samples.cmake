@@ -2,6 +2,7 @@
 # plain-text test both build every set, so both take this one list.
 set(tovrel_shot_samples
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_library.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_ads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_collections.cpp

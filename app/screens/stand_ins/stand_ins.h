@@ -17,6 +17,13 @@ public:
     Reklama ad;
 };
 
+class MarkazReklamaScreen : public StandInPage {
+    Q_OBJECT
+public:
+    explicit MarkazReklamaScreen(bool isSchool, QWidget *parent = nullptr);
+    const bool isSchool;
+};
+
 // The screens the dashboard opens whose flows are not built yet; each is one line here, and the
 // flow's own screen takes the line's place.
 #define TOVREL_STAND_IN(Name)                                                                                \
@@ -26,7 +33,6 @@ public:
     }
 
 TOVREL_STAND_IN(TestTekshirishScreen);
-TOVREL_STAND_IN(ReklamaJoylashScreen);
 TOVREL_STAND_IN(PdfImportScreen);
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
 TOVREL_STAND_IN(KitobTayyorlashScreen);
