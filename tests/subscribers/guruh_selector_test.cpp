@@ -138,7 +138,10 @@ private slots:
             return;
         }
         QVERIFY(dialog->isClosed());
-        QTRY_VERIFY_WITH_TIMEOUT(selector->isClosed(), 20000);
+        // In the whole suite's parallel run the first creation has been seen to take 30-60 s
+        // (never alone, never on a loaded machine without the rest of the suite); the cause is
+        // still open, so this one wait is long.
+        QTRY_VERIFY_WITH_TIMEOUT(selector->isClosed(), 90000);
         QCOMPARE(snackText(h), created + QStringLiteral(" guruhi yaratildi va Ali qo'shildi"));
         const auto posts = requestsTo(h.fixture.backend, "POST", "/contents");
         QCOMPARE(posts.size(), 1);
