@@ -3,6 +3,8 @@
 #include "async/awaiters.h"
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 QPointer<Navigator> g_app;
@@ -38,7 +40,10 @@ Navigator::Navigator(QWidget *parent) : QStackedWidget(parent)
 
 Navigator::~Navigator()
 {
-    for (auto &route : m_routes)
+    // The routes leave the stack first: a coroutine that waited for its screen's result resumes
+    // here and must find its screen gone, not on a stack that is being taken apart.
+    const std::vector<std::unique_ptr<Route>> routes = std::exchange(m_routes, {});
+    for (const auto &route : routes)
         route->slot->finish({});
 }
 

@@ -342,7 +342,9 @@ private slots:
         auto held = std::make_shared<ReplyGate>();
         lib.backend().onPrefix(QStringLiteral("POST"), QStringLiteral("/teacher/test-share/"),
                                [held](const FakeBackend::Request &) {
-                                   held->wait();
+                                   // Held until the second press is done, however long a loaded
+                                   // machine takes: a reply let go earlier hides the button.
+                                   held->wait(60000);
                                    return FakeBackend::json(200, Json{{"teacherName", "Bekzod"}});
                                });
         lib.screen->openShareTestDialog(QStringLiteral("t1"));

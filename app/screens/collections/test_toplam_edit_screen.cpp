@@ -347,8 +347,8 @@ Task<> TestToplamMavzularPage::openTopic(QString topicId)
     QPointer<TestToplamMavzularPage> self(this);
     auto *page = new TopicEditPage(m_id, topicId);
     co_await navigator->pushForResult(page);
-    if (self && !isBusy())
-        reload();
+    if (isStillShown(self) && !self->isBusy())
+        self->reload();
 }
 
 Task<> TestToplamMavzularPage::patchTopics(QList<ToplamMavzu> topics)
