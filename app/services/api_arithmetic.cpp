@@ -74,13 +74,19 @@ Task<QByteArray> ApiService::downloadArifmetikaSetPdf(QString setId, bool withAn
     return downloadPdf(path, QStringLiteral("PDF yuklab olinmadi"));
 }
 
-// Only a 200 carries the document; the server answers other 2xx statuses without one.
+// Only a 200 carries the document; the server answers other 2xx statuses without one. A body
+// that is not a PDF (an error page behind a proxy, say) or past the bound is never saved.
 Task<QByteArray> ApiService::downloadPdf(QString path, QString failure)
 {
     const Reply reply = co_await send("GET", std::move(path), std::nullopt);
-    if (reply.status != 200)
+    if (reply.status != 200 || !looksLikePdf(reply.body))
         throw ApiException(reply.status, failure);
     co_return reply.body;
+}
+
+bool ApiService::looksLikePdf(const QByteArray &body)
+{
+    return body.size() <= kMaxPdfBytes && body.startsWith("%PDF");
 }
 
 Task<QByteArray> ApiService::postForPdf(QString path, Json body, QString failure)

@@ -319,6 +319,10 @@ protected:
     // A file read from disk chunk by chunk; progress gets bytes read / length after every chunk.
     static QIODevice *progressFile(const QString &path, Progress progress, QObject *parent);
 
+    // The largest document a download keeps, and whether a body is a PDF within it.
+    static constexpr qsizetype kMaxPdfBytes = 200 * 1024 * 1024;
+    static bool looksLikePdf(const QByteArray &body);
+
 private:
     Task<std::optional<Json>> request(QByteArray verb, QString path, std::optional<Json> body,
                                       int transferTimeoutMs = 0);

@@ -47,13 +47,42 @@ ExportError fail(const QString &what)
     return ExportError(what.toStdString());
 }
 
+Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
+{
+    if (!anchor)
+        co_return;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<QFileDialog> dialog =
+        newSaveDialog(anchor, stock::pick(QStringLiteral("Faylni saqlash"), QStringLiteral("Save file")),
+                      QDir(documents).filePath(QFileInfo(path).fileName()), QFileInfo(path).suffix());
+    dialog->open();
+    const int result = co_await async::signal(dialog.data(), &QDialog::finished);
+    const QString target =
+        dialog && result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    if (target.isEmpty() || !anchor)
+        co_return;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        throw fail(QStringLiteral("cannot read ") + path);
+    const QFileInfo info(target);
+    write(info.absolutePath(), info.fileName(), source.readAll());
+    QApplication::clipboard()->setText(text);
+    const SavedTexts texts = savedTexts() ? savedTexts()(anchor) : SavedTexts();
+    const bool open =
+        co_await showConfirmDialog(anchor, texts.title, info.fileName() + QStringLiteral("\n") + text,
+                                   texts.close, texts.openFolder, false);
+    if (open)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+}
+
+} // namespace
+
 // Qt's own dialog rather than the system's, so that it speaks the program's language and wears
 // its palette and typeface.
-QFileDialog *saveDialog(QWidget *anchor, const QString &suggested, const QString &suffix)
+QFileDialog *newSaveDialog(QWidget *anchor, const QString &title, const QString &suggested,
+                           const QString &suffix)
 {
-    auto *dialog = new QFileDialog(anchor->window(),
-                                   stock::pick(QStringLiteral("Faylni saqlash"), QStringLiteral("Save file")),
-                                   suggested);
+    auto *dialog = new QFileDialog(anchor->window(), title, suggested);
     dialog->setObjectName(QStringLiteral("saveDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -77,34 +106,15 @@ QFileDialog *saveDialog(QWidget *anchor, const QString &suggested, const QString
     return dialog;
 }
 
-Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
+QString privateFolder()
 {
-    if (!anchor)
-        co_return;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QPointer<QFileDialog> dialog =
-        saveDialog(anchor, QDir(documents).filePath(QFileInfo(path).fileName()), QFileInfo(path).suffix());
-    dialog->open();
-    const int result = co_await async::signal(dialog.data(), &QDialog::finished);
-    const QString target =
-        dialog && result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
-    if (target.isEmpty() || !anchor)
-        co_return;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        throw fail(QStringLiteral("cannot read ") + path);
-    const QFileInfo info(target);
-    write(info.absolutePath(), info.fileName(), source.readAll());
-    QApplication::clipboard()->setText(text);
-    const SavedTexts texts = savedTexts() ? savedTexts()(anchor) : SavedTexts();
-    const bool open =
-        co_await showConfirmDialog(anchor, texts.title, info.fileName() + QStringLiteral("\n") + text,
-                                   texts.close, texts.openFolder, false);
-    if (open)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+    const QString path = QDir(folder()).filePath(QStringLiteral("tovrel-private"));
+    if (!QDir().mkpath(path))
+        throw fail(QStringLiteral("cannot create ") + path);
+    // Readable by the user only, whatever the umask made of it.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
 }
-
-} // namespace
 
 QString sanitizeName(const QString &name)
 {

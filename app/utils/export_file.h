@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QFileDialog;
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +31,11 @@ QString sanitizeName(const QString &name);
 QString folder();
 void setFolderForTests(std::optional<QString> folder);
 
+// A folder of our own inside that one, readable by the user only, for copies that nobody else
+// should read (documents before they are handed on, pictures before an upload). Throws
+// ExportError when it cannot be made.
+QString privateFolder();
+
 // Writes the bytes to `fileName` in `folder` through a partial file that then replaces any
 // earlier file of that name, readable by the user only. Throws ExportError when the folder is
 // empty, missing or not writable, when the name would leave it, or when the write fails.
@@ -38,6 +45,10 @@ QString write(const QString &folder, const QString &fileName, const QByteArray &
 // where to save a copy (the documents folder first), the text goes to the clipboard and the
 // folder may be opened. Throws ExportError when the copy fails; a cancelled choice is no failure.
 Task<> share(QPointer<QWidget> anchor, QString path, QString text);
+
+// The save-file dialog, Qt's own in the program's language: title, suggested path, one suffix.
+QFileDialog *newSaveDialog(QWidget *anchor, const QString &title, const QString &suggested,
+                           const QString &suffix);
 
 // The confirmation after a copy was saved: its title and its two buttons.
 struct SavedTexts {
