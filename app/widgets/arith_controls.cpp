@@ -146,8 +146,9 @@ HoverIconButton::HoverIconButton(AppIcon icon, std::function<void()> onPressed, 
     setFocusPolicy(Qt::TabFocus);
     m_tint = new AnimatedValue(0, kTintMs, easeOutCubic(), this, [this] { update(); });
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (m_onPressed)
-            m_onPressed();
+        // A copy runs: the action may hand the button its next one.
+        if (const std::function<void()> action = m_onPressed)
+            action();
     });
     setOnPressed(std::move(onPressed));
 }

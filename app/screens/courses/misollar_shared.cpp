@@ -312,13 +312,18 @@ void CountInputRow::setValue(int value)
     updateButtons();
 }
 
+void CountInputRow::setMaximum(int maximum)
+{
+    m_maximum = maximum;
+    updateButtons();
+}
+
 void CountInputRow::updateButtons()
 {
     m_minus->setOnPressed(m_minimum < m_value ? std::function<void()>([this] { apply(qint64(m_value) - 1); })
                                               : std::function<void()>());
-    m_plus->setOnPressed(m_value <= misollar::kMaxCount - 1
-                             ? std::function<void()>([this] { apply(qint64(m_value) + 1); })
-                             : std::function<void()>());
+    m_plus->setOnPressed(m_value < m_maximum ? std::function<void()>([this] { apply(qint64(m_value) + 1); })
+                                             : std::function<void()>());
 }
 
 std::optional<qint64> CountInputRow::parseWhole(const QString &text)
@@ -346,7 +351,7 @@ std::optional<qint64> CountInputRow::parseWhole(const QString &text)
 
 int CountInputRow::clamped(qint64 value) const
 {
-    return int(std::clamp<qint64>(value, m_minimum, misollar::kMaxCount));
+    return int(std::clamp<qint64>(value, m_minimum, m_maximum));
 }
 
 void CountInputRow::apply(qint64 value)

@@ -77,8 +77,9 @@ private:
 // A selectable chip in its hover-scaling tap area.
 HoverScale *choiceChip(const QString &label, bool selected, std::function<void()> onTap, bool enabled = true);
 
-// Minus, a number field with its suffix, plus; the value stays between the minimum and 200.
-// Typing reports the clamped number at once; Enter or leaving the field rewrites it.
+// Minus, a number field with its suffix, plus; the value stays between the minimum and the
+// maximum, 200 unless set. Typing reports the clamped number at once; Enter or leaving the field
+// rewrites it.
 class CountInputRow : public QWidget {
     Q_OBJECT
 public:
@@ -92,6 +93,7 @@ public:
     // The value the owner keeps, after it stored what the row reported.
     void setValue(int value);
     int value() const { return m_value; }
+    void setMaximum(int maximum);
     QLineEdit *field() const { return m_field; }
     HoverIconButton *minusButton() const { return m_minus; }
     HoverIconButton *plusButton() const { return m_plus; }
@@ -112,6 +114,7 @@ private:
 
     QPointer<TextController> m_controller;
     int m_minimum;
+    int m_maximum = misollar::kMaxCount;
     std::function<void(int)> m_onChanged;
     int m_value;
     QLineEdit *m_field = nullptr;

@@ -26,7 +26,6 @@ TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen, "Misollar generatsiya qilish")
 TOVREL_STAND_IN(KitobTayyorlashScreen, "Kitob tayyorlash")
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen, "Onlayn olimpiada o'tkazish")
 TOVREL_STAND_IN(UygaVazifaBerishScreen, "Uyga vazifa berish")
-TOVREL_STAND_IN(GamesListScreen, "O'yinlar")
 
 #undef TOVREL_STAND_IN
 

@@ -38,7 +38,6 @@ TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
 TOVREL_STAND_IN(KitobTayyorlashScreen);
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
 TOVREL_STAND_IN(UygaVazifaBerishScreen);
-TOVREL_STAND_IN(GamesListScreen);
 
 #undef TOVREL_STAND_IN
 
