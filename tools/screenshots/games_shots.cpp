@@ -67,6 +67,7 @@ int renderGames(const ShotVariant &look)
         stepUntil(*clock, [game] { return game->frameIndex() == 1; });
         // The frame's growth ends on the shot clock too.
         clock->advance(korinmas::kFrameAnimationMs);
+        settle(80);
         if (right)
             failures += !look.save(&shown.window, QStringLiteral("game_arrows"));
         stepUntil(*clock, [game] { return game->phase() == korinmas::Phase::Guess; });

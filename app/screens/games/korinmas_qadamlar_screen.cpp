@@ -158,6 +158,8 @@ public:
         setObjectName(QStringLiteral("frame"));
         setAccessibleName(emojiOf(frame));
         setFixedSize(kFrameSide + 2 * kShadowRoom, kFrameSide + 2 * kShadowRoom);
+        // With animations off the run has no length and may report nothing: the frame starts whole.
+        m_progress = animationsEnabled() ? 0 : 1;
         animate(this, 0.0, 1.0, kFrameAnimationMs, Curves::easeOutBack(), [this](const QVariant &value) {
             m_progress = value.toDouble();
             update();
