@@ -56,7 +56,9 @@ void serveResults(FakeBackend &b, const QString &encodedId, const Json &results)
 TestTekshirishGuruhScreen *openKey(Harness &h, const Json &key)
 {
     auto *screen = h.push(new TestTekshirishGuruhScreen(AnswerKeySummary::fromJson(key)));
-    QTest::qWaitFor([screen] { return screen->results().has_value() || screen->error().has_value(); }, 20000);
+    if (!QTest::qWaitFor([screen] { return screen->results().has_value() || screen->error().has_value(); },
+                         20000))
+        QTest::qFail("the first load did not end", __FILE__, __LINE__);
     return screen;
 }
 
@@ -391,8 +393,8 @@ private slots:
                    R"([{"titleNumber":718,"correct":11},{"titleNumber":102,"correct":9},{"correct":3},{"titleNumber":102,"correct":14},{"titleNumber":305}])")
             << false << QList<int>{718, 102, 305} << QStringList{"102=14", "718=11"} << "" << 0;
         QTest::newRow("sheets: nothing stored")
-            << QByteArray(R"({"id":"s","name":"Bo'sh","questionCount":7})") << QByteArray("[]") << false
-            << QList<int>{} << QStringList{} << "Bo'sh" << 7;
+            << QByteArray(R"({"id":"s","name":"Bosh","questionCount":7})") << QByteArray("[]") << false
+            << QList<int>{} << QStringList{} << "Bosh" << 7;
     }
     // 📤 opens the journal's results screen with the group or the sheet numbers, the key's name
     // and question count, and the correct counts.

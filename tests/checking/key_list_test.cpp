@@ -42,7 +42,9 @@ QString localForm(const char *iso)
 TestTekshirishScreen *openList(Harness &h)
 {
     auto *screen = h.push(new TestTekshirishScreen);
-    QTest::qWaitFor([screen] { return screen->keys().has_value() || screen->error().has_value(); }, 20000);
+    if (!QTest::qWaitFor([screen] { return screen->keys().has_value() || screen->error().has_value(); },
+                         20000))
+        QTest::qFail("the first load did not end", __FILE__, __LINE__);
     return screen;
 }
 
@@ -91,7 +93,7 @@ private slots:
 
         // A card opens its key's checking screen; coming back does not load the list again.
         const int loads = int(h.requests("GET", "/teacher/answer-keys").size());
-        click(cardOf(screen, "d"));
+        cardOf(screen, "d")->click();
         auto *checking = qobject_cast<TestTekshirishGuruhScreen *>(h.top());
         QVERIFY(checking);
         QCOMPARE(checking->answerKey().id, QStringLiteral("d"));

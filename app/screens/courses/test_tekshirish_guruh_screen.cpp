@@ -413,8 +413,12 @@ Task<> TestTekshirishGuruhScreen::load()
     QString failure;
     try {
         json::Json reply = co_await client->getScanResults(m_key.id);
-        results = co_await async::onWorker(
-            this, [reply = std::move(reply)] { return StoredScanResult::listFromJson(reply); });
+        if (!isStillShown(self))
+            co_return;
+        // Named first: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+        auto job = [reply = std::move(reply)] { return StoredScanResult::listFromJson(reply); };
+        Task<QList<StoredScanResult>> reading = async::onWorker(this, std::move(job));
+        results = co_await reading;
     } catch (...) {
         failure = errorText(std::current_exception());
     }

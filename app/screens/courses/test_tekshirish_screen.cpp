@@ -217,11 +217,16 @@ Task<> TestTekshirishScreen::load()
     QString failure;
     try {
         json::Json reply = co_await client->fetchAnswerKeys();
-        keys = co_await async::onWorker(this, [reply = std::move(reply)] {
+        if (!isStillShown(self))
+            co_return;
+        // Named first: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+        auto job = [reply = std::move(reply)] {
             QList<AnswerKeySummary> list = AnswerKeySummary::listFromJson(reply);
             sortNewestFirst(list);
             return list;
-        });
+        };
+        Task<QList<AnswerKeySummary>> reading = async::onWorker(this, std::move(job));
+        keys = co_await reading;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
