@@ -1,6 +1,9 @@
 #include "support/test_main.h"
 
+#include <QBuffer>
 #include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +21,7 @@ private slots:
     void journalChangesAreKept();
     void profileChangesAreKept();
     void liveRoutesAnswerThroughThePeer();
+    void answerKeysAreKeptAndSheetsGraded();
 };
 
 namespace {
@@ -126,6 +130,13 @@ const Call kCalls[] = {
     {"POST", "/book/upload-image", R"({})"},
     {"POST", "/book/upload-pdf", R"({})"},
     {"POST", "/teacher/assistant/chat", R"({"message":"Yangi Story yaratib, nashr qil"})"},
+    {"POST", "/teacher/answer-keys",
+     R"({"name":"Yangi","questionCount":5,"optionCount":4,"variants":[{"title":101,"answers":["A"]}]})"},
+    {"GET", "/teacher/answer-keys"},
+    {"GET", "/teacher/answer-keys/ak_7a_kasrlar/scan-results"},
+    {"DELETE", "/teacher/answer-keys/ak_algebra/scan-results/718"},
+    {"POST", "/teacher/answer-keys/ak_algebra/scan", "{}"},
+    {"DELETE", "/teacher/answer-keys/ak_algebra"},
 };
 
 // Whether `call` is served by the route "METHOD /path" or the prefix route "METHOD /prefix*".
@@ -154,6 +165,39 @@ public:
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         QNetworkReply *reply = m_network.sendCustomRequest(request, method.toLatin1(), body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        Reply out;
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.body = reply->readAll();
+        out.json = QJsonDocument::fromJson(out.body).object();
+        reply->deleteLater();
+        return out;
+    }
+
+    // A photo upload as the scanner sends it, with the pupil's fields when given.
+    Reply scan(const QString &path, const QByteArray &image, const QString &studentId = {})
+    {
+        auto *parts = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"image\"; filename=\"sheet.jpg\""));
+        file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+        file.setBody(image);
+        parts->append(file);
+        if (!studentId.isEmpty()) {
+            QHttpPart id;
+            id.setHeader(QNetworkRequest::ContentDispositionHeader,
+                         QStringLiteral("form-data; name=\"studentId\""));
+            id.setBody(studentId.toUtf8());
+            parts->append(id);
+        }
+        QNetworkRequest request(QUrl(m_base + path));
+        request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QNetworkReply *reply = m_network.post(request, parts);
+        parts->setParent(reply);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
@@ -326,6 +370,95 @@ void LocalBackendTest::liveRoutesAnswerThroughThePeer()
     QVERIFY(!session.json.value(QStringLiteral("id")).toString().isEmpty());
     QCOMPARE(results.status, 200);
     QVERIFY(results.json.contains(QStringLiteral("results")));
+}
+
+namespace {
+
+QByteArray picture(int width, int height, const char *format)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QJsonArray listAt(Client &client, const QString &path)
+{
+    return QJsonDocument::fromJson(client.send(QStringLiteral("GET"), path).body).array();
+}
+
+} // namespace
+
+// A printed key is listed before the samples; a wide photo is graded with a framed JPEG and
+// stored for the pupil it names, a small picture or a text is not found; both deletions hold.
+void LocalBackendTest::answerKeysAreKeptAndSheetsGraded()
+{
+    QProcess backend;
+    const QString base = start(backend, {QStringLiteral("0")});
+    QVERIFY(!base.isEmpty());
+    Client client(base);
+    client.token = client
+                       .send(QStringLiteral("POST"), QStringLiteral("/auth/login"),
+                             R"({"phone":"+998901234567","password":"ustoz123"})")
+                       .json.value(QStringLiteral("token"))
+                       .toString();
+    const Reply created = client.send(
+        QStringLiteral("POST"), QStringLiteral("/teacher/answer-keys"),
+        R"({"name":"Chop etilgan","questionCount":8,"optionCount":4,"variants":[{"title":345,"answers":["A"]}],"guruhId":"jc_9b","studentIds":["st_5"]})");
+    const QString id = created.json.value(QStringLiteral("id")).toString();
+    const QJsonArray keys = listAt(client, QStringLiteral("/teacher/answer-keys"));
+    const QString scanPath = QStringLiteral("/teacher/answer-keys/") + id + QStringLiteral("/scan");
+    const Reply graded = client.scan(scanPath, picture(800, 1100, "PNG"), QStringLiteral("st_5"));
+    const Reply small = client.scan(scanPath, picture(300, 400, "PNG"));
+    const Reply text = client.scan(scanPath, QByteArray("not a picture"));
+    const QJsonArray stored =
+        listAt(client, QStringLiteral("/teacher/answer-keys/") + id + QStringLiteral("/scan-results"));
+    const Reply removedResult =
+        client.send(QStringLiteral("DELETE"),
+                    QStringLiteral("/teacher/answer-keys/") + id + QStringLiteral("/scan-results/st_5"));
+    const QJsonArray afterResult =
+        listAt(client, QStringLiteral("/teacher/answer-keys/") + id + QStringLiteral("/scan-results"));
+    const Reply removedKey =
+        client.send(QStringLiteral("DELETE"), QStringLiteral("/teacher/answer-keys/") + id);
+    const QJsonArray afterKey = listAt(client, QStringLiteral("/teacher/answer-keys"));
+    stop(backend);
+
+    QCOMPARE(created.status, 201);
+    QVERIFY(!id.isEmpty());
+    QCOMPARE(keys.size(), 3);
+    QCOMPARE(keys[0].toObject().value(QStringLiteral("id")).toString(), id);
+    QCOMPARE(keys[0].toObject().value(QStringLiteral("studentCount")).toInt(), 1);
+    QVERIFY(!keys[0].toObject().value(QStringLiteral("createdAt")).toString().isEmpty());
+    QVERIFY(keys[1].toObject().contains(QStringLiteral("guruhId")));
+    QVERIFY(!keys[2].toObject().contains(QStringLiteral("guruhId")));
+
+    QCOMPARE(graded.status, 200);
+    QCOMPARE(graded.json.value(QStringLiteral("found")).toBool(), true);
+    QCOMPARE(graded.json.value(QStringLiteral("titleNumber")).toInt(), 345);
+    QCOMPARE(graded.json.value(QStringLiteral("gradable")).toInt(), 8);
+    QCOMPARE(graded.json.value(QStringLiteral("studentId")).toString(), QStringLiteral("st_5"));
+    const QImage marked =
+        QImage::fromData(QByteArray::fromBase64(
+                             graded.json.value(QStringLiteral("annotatedImageBase64")).toString().toLatin1()),
+                         "JPEG");
+    QCOMPARE(marked.size(), QSize(800, 1100));
+    const QColor frame = marked.pixelColor(5, 550);
+    QVERIFY2(frame.green() > 150 && frame.red() < 100, qPrintable(frame.name()));
+    QVERIFY(marked.pixelColor(400, 550).lightness() > 240);
+    for (const Reply &refused : {small, text}) {
+        QCOMPARE(refused.status, 200);
+        QCOMPARE(refused.json.value(QStringLiteral("found")).toBool(true), false);
+        QVERIFY(!refused.json.value(QStringLiteral("message")).toString().isEmpty());
+    }
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].toObject().value(QStringLiteral("studentId")).toString(), QStringLiteral("st_5"));
+    QCOMPARE(removedResult.status, 200);
+    QCOMPARE(afterResult.size(), 0);
+    QCOMPARE(removedKey.status, 200);
+    QCOMPARE(afterKey.size(), 2);
 }
 
 TOVREL_REGISTER_TEST(LocalBackendTest);

@@ -62,6 +62,11 @@ nlohmann::ordered_json sampleWatchers();
 // A picture of a video frame at the given second.
 QByteArray sampleFrame(int seconds);
 
+// The answer keys of the paper tests: the ones printed while the backend runs and two samples (one
+// printed for 7-A's pupils, one without a group), their stored scans, both deletions, and the scan
+// of a sheet's photo: a picture at least 600 pixels wide is graded, anything else is not found.
+void installAnswerKeys(FakeBackend &backend);
+
 // The statistics of the journal: a group's learning figures, each homework's pupils with stars
 // and warnings, and the test results sent for a group.
 void installJournalStatistics(FakeBackend &backend);

@@ -8,6 +8,7 @@ set(tovrel_shot_samples
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_collections.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_income.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_journal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_answer_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_pupils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_profile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_stories.cpp)

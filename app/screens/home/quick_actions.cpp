@@ -7,6 +7,7 @@
 #include "screens/courses/jonli_test_screen.h"
 #include "screens/courses/misollar_ishlash_screen.h"
 #include "screens/courses/paper/test_toplam_yozish_screen.h"
+#include "screens/courses/test_tekshirish_screen.h"
 #include "screens/games/games_list_screen.h"
 #include "screens/lessons/alohida_dars_screen.h"
 #include "screens/reklama/reklama_joylash_screen.h"

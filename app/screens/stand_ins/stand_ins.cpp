@@ -20,7 +20,6 @@ MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
     {                                                                                                        \
     }
 
-TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
 TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen, "Misollar generatsiya qilish")
 TOVREL_STAND_IN(KitobTayyorlashScreen, "Kitob tayyorlash")
@@ -33,4 +32,18 @@ ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignm
     : StandInPage(QStringLiteral("ArifmetikaOlympiadMonitorScreen"), QStringLiteral("Olimpiada"), parent),
       m_assignmentId(std::move(assignmentId))
 {
+}
+
+LiveScanScreen::LiveScanScreen(ApiService::Json answerKey, std::optional<QString> studentId,
+                               std::optional<QString> studentName, std::optional<QString> guruhId,
+                               QWidget *parent)
+    : StandInPage(QStringLiteral("LiveScanScreen"), studentName.value_or(json::textFormOf(answerKey, "name")),
+                  parent),
+      m_answerKey(std::move(answerKey)), m_studentId(std::move(studentId)), m_guruhId(std::move(guruhId))
+{
+}
+
+QString LiveScanScreen::answerKeyId() const
+{
+    return json::textFormOf(m_answerKey, "id");
 }

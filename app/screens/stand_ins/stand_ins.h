@@ -2,9 +2,11 @@
 
 #include "models/reklama.h"
 #include "screens/stand_ins/stand_in_page.h"
+#include "services/api_service.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <variant>
 
 // Screens other flows build; until they land, each is a plain page with its title, with the
@@ -32,7 +34,6 @@ public:
         explicit Name(QWidget *parent = nullptr);                                                            \
     }
 
-TOVREL_STAND_IN(TestTekshirishScreen);
 TOVREL_STAND_IN(PdfImportScreen);
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
 TOVREL_STAND_IN(KitobTayyorlashScreen);
@@ -48,4 +49,22 @@ public:
 
 private:
     QString m_assignmentId;
+};
+
+// The live sheet scanner, opened with an answer key and, in pupil mode, the pupil and the group.
+// It closes with true after a graded sheet in pupil mode, else without a value.
+class LiveScanScreen : public StandInPage {
+    Q_OBJECT
+public:
+    explicit LiveScanScreen(ApiService::Json answerKey, std::optional<QString> studentId = std::nullopt,
+                            std::optional<QString> studentName = std::nullopt,
+                            std::optional<QString> guruhId = std::nullopt, QWidget *parent = nullptr);
+    QString answerKeyId() const;
+    std::optional<QString> studentId() const { return m_studentId; }
+    std::optional<QString> guruhId() const { return m_guruhId; }
+
+private:
+    ApiService::Json m_answerKey;
+    std::optional<QString> m_studentId;
+    std::optional<QString> m_guruhId;
 };
