@@ -873,7 +873,8 @@ Task<> TestToplamYozishScreen::openSaveDialog()
     QPointer<TestToplamYozishScreen> self(this);
     auto *dialog = new StudentCountDialog(this, int(m_questions.size()),
                                           printoptions::printWarning(m_questions, m_blocks, m_settings));
-    const std::optional<PdfSettings> settings = co_await dialog->exec();
+    Task<std::optional<PdfSettings>> asking = dialog->exec();
+    const std::optional<PdfSettings> settings = co_await std::move(asking);
     if (!settings || !isStillShown(self) || self->m_generating)
         co_return;
     self->m_generating = true;
@@ -881,7 +882,8 @@ Task<> TestToplamYozishScreen::openSaveDialog()
     // Named: a temporary of a co_await expression is not safe with this compiler.
     variantprint::PrintSource source{self->m_questions, self->m_blocks, self->m_settings};
     QPointer<Page> page(self.data());
-    co_await generateVariantsPdf(page, std::move(source), *settings);
+    Task<> printing = generateVariantsPdf(page, std::move(source), *settings);
+    co_await std::move(printing);
     if (!isStillShown(self))
         co_return;
     self->m_generating = false;

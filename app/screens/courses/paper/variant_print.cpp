@@ -54,54 +54,51 @@ std::unique_ptr<RandomSource> freshRandom()
     return randomMaker() ? randomMaker()() : RandomSource::unpredictable();
 }
 
-// The variants document: every page one picture stretched over an A4 page. Made on the window's
-// thread, painted on one worker at a time and finished on the last.
-class VariantsDocument {
-public:
-    VariantsDocument() : m_buffer(&m_bytes)
+// The variants document from its pages' PNG bytes: every page one picture stretched over an A4
+// page. The writer is made, painted and finished on one worker thread.
+QByteArray encodeVariantsPdf(const QList<QByteArray> &pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
-        m_buffer.open(QIODevice::WriteOnly);
-        m_writer = std::make_unique<QPdfWriter>(&m_buffer);
-        m_writer->setCreator(QStringLiteral("Tovrel"));
-        m_writer->setResolution(72);
-        m_writer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                            QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-    }
-
-    void add(const QImage &image)
-    {
-        if (!m_painter) {
-            m_painter = std::make_unique<QPainter>();
-            if (!m_painter->begin(m_writer.get()))
-                throw ExportError("cannot start the variants document");
-        } else if (!m_writer->newPage()) {
-            throw ExportError("cannot add a page to the variants document");
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Tovrel"));
+        writer.setResolution(72);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter;
+        const QRectF page(QPointF(0, 0), QPageSize(QPageSize::A4).size(QPageSize::Point));
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QImage image;
+            if (!image.loadFromData(pages[i], "PNG"))
+                throw ExportError("a page picture could not be read back");
+            if (i == 0) {
+                if (!painter.begin(&writer))
+                    throw ExportError("cannot start the variants document");
+            } else if (!writer.newPage()) {
+                throw ExportError("cannot add a page to the variants document");
+            }
+            // The picture as it is, not re-encoded with losses.
+            painter.setRenderHint(QPainter::LosslessImageRendering);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(page, image);
         }
-        // The picture as it is, not re-encoded with losses.
-        m_painter->setRenderHint(QPainter::LosslessImageRendering);
-        m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        m_painter->drawImage(QRectF(QPointF(0, 0), QPageSize(QPageSize::A4).size(QPageSize::Point)), image);
-        ++m_pages;
-    }
-
-    QByteArray finish()
-    {
-        if (m_painter && !m_painter->end())
+        if (painter.isActive() && !painter.end())
             throw ExportError("cannot finish the variants document");
-        m_painter.reset();
-        m_buffer.close();
-        return m_bytes;
     }
+    return bytes;
+}
 
-    int pages() const { return m_pages; }
-
-private:
-    QByteArray m_bytes;
-    QBuffer m_buffer;
-    std::unique_ptr<QPdfWriter> m_writer;
-    std::unique_ptr<QPainter> m_painter;
-    int m_pages = 0;
-};
+QByteArray pngOf(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        throw ExportError("a page picture could not be encoded");
+    return bytes;
+}
 
 struct WrittenFiles {
     QString variantsPath;
@@ -143,8 +140,10 @@ void showError(const QPointer<Page> &screen, const QString &text)
 
 Task<> saveDocuments(QPointer<Page> screen, Documents documents)
 {
-    const std::optional<QString> chosen =
-        co_await pdfsave::askSavePath(QPointer<QWidget>(screen.data()), kSaveTitle, documents.variantsName);
+    // Tasks named: this compiler destroys temporaries of a co_await expression twice.
+    Task<std::optional<QString>> asking =
+        pdfsave::askSavePath(QPointer<QWidget>(screen.data()), kSaveTitle, documents.variantsName);
+    const std::optional<QString> chosen = co_await std::move(asking);
     if (!chosen || chosen->trimmed().isEmpty() || !isStillShown(screen))
         co_return;
     const QString path = pdfsave::withPdfSuffix(*chosen);
@@ -152,18 +151,23 @@ Task<> saveDocuments(QPointer<Page> screen, Documents documents)
         showError(screen, pdfsave::kReservedNameText);
         co_return;
     }
-    co_await pdfsave::writeFile(documents.variants, path);
+    Task<> writingVariants = pdfsave::writeFile(documents.variants, path);
+    co_await std::move(writingVariants);
     const QString keyPath = pdfsave::besidePath(path, documents.keyName);
     bool writeKey = true;
     // Never over the variants just written, nor over a file there without asking.
     if (QString::compare(keyPath, path, Qt::CaseInsensitive) == 0)
         writeKey = false;
-    else if (pdfsave::exists(keyPath) && isStillShown(screen))
-        writeKey = co_await pdfsave::confirmReplace(screen, documents.keyName);
+    else if (pdfsave::exists(keyPath) && isStillShown(screen)) {
+        Task<bool> confirming = pdfsave::confirmReplace(screen, documents.keyName);
+        writeKey = co_await std::move(confirming);
+    }
     if (!isStillShown(screen))
         co_return;
-    if (writeKey)
-        co_await pdfsave::writeFile(documents.keys, keyPath);
+    if (writeKey) {
+        Task<> writingKey = pdfsave::writeFile(documents.keys, keyPath);
+        co_await std::move(writingKey);
+    }
     if (isStillShown(screen))
         showSnackBar(screen,
                      QStringLiteral("Saqlandi: ") + path +
@@ -173,8 +177,9 @@ Task<> saveDocuments(QPointer<Page> screen, Documents documents)
 
 Task<> deliver(QPointer<Page> screen, Documents documents)
 {
-    const std::optional<QString> choice =
-        co_await showReadyDialog(QPointer<QWidget>(screen.data()), documents.variantCount);
+    Task<std::optional<QString>> asking =
+        showReadyDialog(QPointer<QWidget>(screen.data()), documents.variantCount);
+    const std::optional<QString> choice = co_await std::move(asking);
     if (!choice || !isStillShown(screen))
         co_return;
     if (*choice == QLatin1String("share")) {
@@ -183,9 +188,11 @@ Task<> deliver(QPointer<Page> screen, Documents documents)
         companions.append(documents.files.keyPath);
         QPointer<QWidget> anchor(screen.data());
         const QString text = shareText(documents.variantCount);
-        co_await exportfile::share(anchor, documents.files.variantsPath, text, companions);
+        Task<> sharing = exportfile::share(anchor, documents.files.variantsPath, text, companions);
+        co_await std::move(sharing);
     } else if (*choice == QLatin1String("save")) {
-        co_await saveDocuments(screen, std::move(documents));
+        Task<> saving = saveDocuments(screen, std::move(documents));
+        co_await std::move(saving);
     }
 }
 
@@ -373,41 +380,43 @@ Task<> generateVariantsPdf(QPointer<Page> screen, PrintSource source, PdfSetting
     std::optional<QString> uploadFailure;
     Documents documents;
     try {
-        co_await async::onWorker([questions] { decodePictures(questions); });
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        auto decoding = [questions] { decodePictures(questions); };
+        Task<> decoded = async::onWorker(std::move(decoding));
+        co_await std::move(decoded);
         if (stopped())
             co_return;
         const std::optional<VariantPlan> plan = planVariants(questions, settings.studentCount, *random);
         if (!plan)
             throw ExportError("more variants than sheet numbers");
         const int count = int(plan->variants.size());
-        auto document = std::make_shared<VariantsDocument>();
+        QList<QByteArray> pagePictures;
         for (int i = 0; i < count; ++i) {
             if (stopped())
                 co_return;
             progress->setText(variantProgress(i + 1, count));
-            const QList<QImage> images = co_await async::onWorker(
-                [variant = plan->variants[i], questions, blocks = source.blocks, layout = source.layout, i] {
-                    const PaperPages pages(questions, blocks, layout, paperlayout::kPrintWidth,
-                                           PaperPages::Options{PageFlavour::Print, &variant, std::nullopt});
-                    QList<QImage> painted;
-                    for (int page = 0; page < pages.pageCount(); ++page) {
-                        QImage image = paintVariantPage(pages, page);
-                        if (image.isNull())
-                            throw ExportError(QStringLiteral("page %1 of variant %2 could not be painted")
-                                                  .arg(page + 1)
-                                                  .arg(i + 1)
-                                                  .toStdString());
-                        painted.append(std::move(image));
-                    }
-                    return painted;
-                });
+            auto painting = [variant = plan->variants[i], questions, blocks = source.blocks,
+                             layout = source.layout, i] {
+                const PaperPages pages(questions, blocks, layout, paperlayout::kPrintWidth,
+                                       PaperPages::Options{PageFlavour::Print, &variant, std::nullopt});
+                QList<QByteArray> painted;
+                for (int page = 0; page < pages.pageCount(); ++page) {
+                    QImage image = paintVariantPage(pages, page);
+                    if (image.isNull())
+                        throw ExportError(QStringLiteral("page %1 of variant %2 could not be painted")
+                                              .arg(page + 1)
+                                              .arg(i + 1)
+                                              .toStdString());
+                    painted.append(pngOf(image));
+                }
+                return painted;
+            };
+            Task<QList<QByteArray>> paintingTask = async::onWorker(std::move(painting));
+            const QList<QByteArray> images = co_await std::move(paintingTask);
             // A page painted after the composer closed is dropped.
             if (stopped())
                 co_return;
-            co_await async::onWorker([document, images] {
-                for (const QImage &image : images)
-                    document->add(image);
-            });
+            pagePictures.append(images);
         }
         if (stopped())
             co_return;
@@ -418,30 +427,34 @@ Task<> generateVariantsPdf(QPointer<Page> screen, PrintSource source, PdfSetting
         sheetPage.sheetsPerPage = settings.sheetsPerPage;
         sheetPage.width = paperlayout::kPrintWidth;
         sheetPage.height = paperlayout::kPrintHeight;
-        const QImage sheet =
-            co_await async::onWorker([sheetPage] { return paintAnswerSheetPage(sheetPage); });
-        if (sheet.isNull())
-            throw ExportError("the answer-sheet page could not be painted");
+        auto sheetJob = [sheetPage] { return pngOf(paintAnswerSheetPage(sheetPage)); };
+        Task<QByteArray> sheetTask = async::onWorker(std::move(sheetJob));
+        const QByteArray sheet = co_await std::move(sheetTask);
         if (stopped())
             co_return;
-        co_await async::onWorker([document, sheet] { document->add(sheet); });
+        pagePictures.append(sheet);
 
         progress->setText(kKeyDocument);
         const QList<AnswerKeyVariant> keys = plan->keys();
-        documents.keys =
-            co_await async::onWorker([name = settings.name, keys] { return encodeAnswerKeyPdf(name, keys); });
+        auto keyJob = [name = settings.name, keys] { return encodeAnswerKeyPdf(name, keys); };
+        Task<QByteArray> keyTask = async::onWorker(std::move(keyJob));
+        documents.keys = co_await std::move(keyTask);
         progress->setText(kVariantsDocument);
-        documents.variants = co_await async::onWorker([document] { return document->finish(); });
+        auto variantsJob = [pagePictures] { return encodeVariantsPdf(pagePictures); };
+        Task<QByteArray> variantsTask = async::onWorker(std::move(variantsJob));
+        documents.variants = co_await std::move(variantsTask);
         documents.variantsName = variantsFileName(settings.studentCount);
         documents.keyName = answerKeyFileName(documents.variantsName);
         documents.variantCount = count;
-        documents.files = co_await async::onWorker([documents] {
+        auto writing = [documents] {
             const QString folder = exportfile::privateFolder();
             WrittenFiles files;
             files.variantsPath = exportfile::write(folder, documents.variantsName, documents.variants);
             files.keyPath = exportfile::write(folder, documents.keyName, documents.keys);
             return files;
-        });
+        };
+        Task<WrittenFiles> writingTask = async::onWorker(std::move(writing));
+        documents.files = co_await std::move(writingTask);
         if (stopped())
             co_return;
 
@@ -453,8 +466,10 @@ Task<> generateVariantsPdf(QPointer<Page> screen, PrintSource source, PdfSetting
             ApiService *api = screen->bound<ApiService>();
             if (!api)
                 throw PlainError(QStringLiteral("no backend"));
-            co_await api->uploadAnswerKey(settings.name, int(questions.size()), plan->optionCount,
-                                          std::move(variants), settings.guruhId, settings.studentIds);
+            Task<QString> uploading =
+                api->uploadAnswerKey(settings.name, int(questions.size()), plan->optionCount,
+                                     std::move(variants), settings.guruhId, settings.studentIds);
+            co_await std::move(uploading);
         } catch (...) {
             uploadFailure = errorText(std::current_exception());
         }
@@ -464,7 +479,8 @@ Task<> generateVariantsPdf(QPointer<Page> screen, PrintSource source, PdfSetting
         if (uploadFailure)
             showError(screen, kUploadFailed + *uploadFailure);
         progress->close();
-        co_await deliver(screen, std::move(documents));
+        Task<> delivering = deliver(screen, std::move(documents));
+        co_await std::move(delivering);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
