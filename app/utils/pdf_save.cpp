@@ -115,8 +115,11 @@ Task<bool> confirmReplace(QWidget *anchor, QString fileName)
 
 Task<std::optional<QString>> askSavePath(QPointer<QWidget> anchor, QString title, QString suggestedName)
 {
-    if (const SavePathHandler &handler = savePathHandler())
-        co_return co_await handler(anchor, std::move(title), std::move(suggestedName));
+    if (const SavePathHandler &handler = savePathHandler()) {
+        // Named: this compiler destroys temporaries of a co_await expression twice.
+        Task<std::optional<QString>> answering = handler(anchor, std::move(title), std::move(suggestedName));
+        co_return co_await std::move(answering);
+    }
     if (!anchor)
         co_return std::nullopt;
     QPointer<QFileDialog> dialog =
