@@ -97,7 +97,10 @@ Task<QString> writeSafely(QByteArray bytes, QString path)
 
 Task<> writeFile(QByteArray bytes, QString path)
 {
-    co_await async::onWorker([bytes = std::move(bytes), path = std::move(path)] { writeNow(bytes, path); });
+    // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+    auto job = [bytes = std::move(bytes), path = std::move(path)] { writeNow(bytes, path); };
+    Task<> writing = async::onWorker(std::move(job));
+    co_await std::move(writing);
 }
 
 bool exists(const QString &path)
