@@ -1,6 +1,7 @@
 #include "utils/export_file.h"
 
 #include "theme/app_theme.h"
+#include "utils/pdf_save.h"
 #include "widgets/dialogs.h"
 #include "widgets/stock_language.h"
 
@@ -47,7 +48,15 @@ ExportError fail(const QString &what)
     return ExportError(what.toStdString());
 }
 
-Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
+QByteArray readAll(const QString &path)
+{
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        throw fail(QStringLiteral("cannot read ") + path);
+    return source.readAll();
+}
+
+Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text, QStringList companions)
 {
     if (!anchor)
         co_return;
@@ -61,11 +70,22 @@ Task<> shareOnDesktop(QPointer<QWidget> anchor, QString path, QString text)
         dialog && result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     if (target.isEmpty() || !anchor)
         co_return;
-    QFile source(path);
-    if (!source.open(QIODevice::ReadOnly))
-        throw fail(QStringLiteral("cannot read ") + path);
     const QFileInfo info(target);
-    write(info.absolutePath(), info.fileName(), source.readAll());
+    write(info.absolutePath(), info.fileName(), readAll(path));
+    for (const QString &companion : std::as_const(companions)) {
+        const QString name = QFileInfo(companion).fileName();
+        const QString beside = QDir(info.absolutePath()).filePath(name);
+        if (QFileInfo(beside) == info)
+            continue;
+        if (QFileInfo::exists(beside)) {
+            const bool replace = co_await pdfsave::confirmReplace(anchor, name);
+            if (!anchor)
+                co_return;
+            if (!replace)
+                continue;
+        }
+        write(info.absolutePath(), name, readAll(companion));
+    }
     QApplication::clipboard()->setText(text);
     const SavedTexts texts = savedTexts() ? savedTexts()(anchor) : SavedTexts();
     const bool open =
@@ -175,12 +195,12 @@ QString write(const QString &folder, const QString &fileName, const QByteArray &
     return target;
 }
 
-Task<> share(QPointer<QWidget> anchor, QString path, QString text)
+Task<> share(QPointer<QWidget> anchor, QString path, QString text, QStringList companions)
 {
     if (const ShareHandler &handler = shareHandler())
         co_await handler(anchor, path, text);
     else
-        co_await shareOnDesktop(anchor, path, text);
+        co_await shareOnDesktop(anchor, path, text, std::move(companions));
 }
 
 void setSavedTexts(std::function<SavedTexts(const QWidget *)> texts)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QFileDialog;
@@ -43,8 +44,10 @@ QString write(const QString &folder, const QString &fileName, const QByteArray &
 
 // Hands a written file on with a short text. The desktop has no share sheet: the teacher picks
 // where to save a copy (the documents folder first), the text goes to the clipboard and the
-// folder may be opened. Throws ExportError when the copy fails; a cancelled choice is no failure.
-Task<> share(QPointer<QWidget> anchor, QString path, QString text);
+// folder may be opened. Each companion file is copied into the same folder under its own name,
+// replacing a file there only when the teacher agrees. Throws ExportError when a copy fails; a
+// cancelled choice is no failure.
+Task<> share(QPointer<QWidget> anchor, QString path, QString text, QStringList companions = {});
 
 // The save-file dialog, Qt's own in the program's language: title, suggested path, one suffix.
 QFileDialog *newSaveDialog(QWidget *anchor, const QString &title, const QString &suggested,
@@ -59,7 +62,8 @@ struct SavedTexts {
 // The shell gives the texts in the language in force at `anchor`; without it they are Uzbek.
 void setSavedTexts(std::function<SavedTexts(const QWidget *anchor)> texts);
 
-// Replaces the share step, e.g. with a recorder under tests; an empty handler restores it.
+// Replaces the share step, e.g. with a recorder under tests; an empty handler restores it. The
+// handler sees the main file only.
 using ShareHandler = std::function<Task<>(QPointer<QWidget> anchor, QString path, QString text)>;
 void setShareHandler(ShareHandler handler);
 

@@ -97,7 +97,10 @@ Task<QString> writeSafely(QByteArray bytes, QString path)
 
 Task<> writeFile(QByteArray bytes, QString path)
 {
-    co_await async::onWorker([bytes = std::move(bytes), path = std::move(path)] { writeNow(bytes, path); });
+    // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+    auto job = [bytes = std::move(bytes), path = std::move(path)] { writeNow(bytes, path); };
+    Task<> writing = async::onWorker(std::move(job));
+    co_await std::move(writing);
 }
 
 bool exists(const QString &path)
@@ -115,8 +118,11 @@ Task<bool> confirmReplace(QWidget *anchor, QString fileName)
 
 Task<std::optional<QString>> askSavePath(QPointer<QWidget> anchor, QString title, QString suggestedName)
 {
-    if (const SavePathHandler &handler = savePathHandler())
-        co_return co_await handler(anchor, std::move(title), std::move(suggestedName));
+    if (const SavePathHandler &handler = savePathHandler()) {
+        // Named: this compiler destroys temporaries of a co_await expression twice.
+        Task<std::optional<QString>> answering = handler(anchor, std::move(title), std::move(suggestedName));
+        co_return co_await std::move(answering);
+    }
     if (!anchor)
         co_return std::nullopt;
     QPointer<QFileDialog> dialog =

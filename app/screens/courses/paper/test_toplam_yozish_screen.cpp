@@ -1,8 +1,11 @@
 #include "screens/courses/paper/test_toplam_yozish_screen.h"
 
 #include "async/awaiters.h"
+#include "screens/courses/paper/print_options.h"
+#include "screens/courses/paper/variant_print.h"
 #include "screens/shared/screen_presence.h"
 #include "screens/tests/test_import_screen.h"
+#include "services/api_service.h"
 #include "state/profil_state.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -482,6 +485,7 @@ TestToplamYozishScreen::TestToplamYozishScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("TestToplamYozishScreen"));
     bindStore<ProfilState>();
+    bindStore<ApiService>();
 
     auto *saveFace = new QWidget;
     auto *faceRow = new QHBoxLayout(saveFace);
@@ -855,7 +859,35 @@ void TestToplamYozishScreen::save()
         showSnackBar(this, kNoQuestions, SnackKind::Error);
         return;
     }
-    // The print options and the variants' printing come with the print flow.
+    openSaveDialog();
+}
+
+Task<> TestToplamYozishScreen::openSaveDialog()
+{
+    if (m_generating)
+        co_return;
+    if (m_questions.isEmpty()) {
+        showSnackBar(this, kNoQuestions, SnackKind::Error);
+        co_return;
+    }
+    QPointer<TestToplamYozishScreen> self(this);
+    auto *dialog = new StudentCountDialog(this, int(m_questions.size()),
+                                          printoptions::printWarning(m_questions, m_blocks, m_settings));
+    Task<std::optional<PdfSettings>> asking = dialog->exec();
+    const std::optional<PdfSettings> settings = co_await std::move(asking);
+    if (!settings || !isStillShown(self) || self->m_generating)
+        co_return;
+    self->m_generating = true;
+    self->rebuild();
+    // Named: a temporary of a co_await expression is not safe with this compiler.
+    variantprint::PrintSource source{self->m_questions, self->m_blocks, self->m_settings};
+    QPointer<Page> page(self.data());
+    Task<> printing = generateVariantsPdf(page, std::move(source), *settings);
+    co_await std::move(printing);
+    if (!isStillShown(self))
+        co_return;
+    self->m_generating = false;
+    self->rebuild();
 }
 
 // ---- Preview

@@ -192,6 +192,8 @@ public:
     ModalLayer *openSpacingDialog();
     ModalLayer *openWatermarkDialog();
     void save();
+    // The print: the options dialog, then the variants, the documents and the key; one at a time.
+    Task<> openSaveDialog();
 
 protected:
     void retranslate() override;
