@@ -92,8 +92,12 @@ bool ApiService::looksLikePdf(const QByteArray &body)
 Task<QByteArray> ApiService::postForPdf(QString path, Json body, QString failure)
 {
     const Reply reply = co_await send("POST", std::move(path), bytesOf(body));
-    if (reply.status >= 200 && reply.status <= 299)
+    if (reply.status >= 200 && reply.status <= 299) {
+        // A 2xx that is no PDF within the bound is refused like a failure without a message.
+        if (!looksLikePdf(reply.body))
+            throw ApiException(reply.status, failure);
         co_return reply.body;
+    }
     QString message = failure;
     try {
         const Json error = decodeJson(reply);

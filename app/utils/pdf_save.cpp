@@ -77,22 +77,29 @@ bool isReservedDeviceName(const QString &path)
     return reserved.match(stem).hasMatch();
 }
 
+QString timeStampedPath(const QString &path)
+{
+    const QString stem = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path.chopped(4) : path;
+    return stem + QStringLiteral(" (") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+           QStringLiteral(").pdf");
+}
+
 Task<QString> writeSafely(QByteArray bytes, QString path)
 {
-    co_return co_await async::onWorker([bytes = std::move(bytes), path = std::move(path)] {
+    // Named: this compiler destroys temporaries of a co_await expression twice, and the job holds
+    // the bytes.
+    auto job = [bytes = std::move(bytes), path = std::move(path)] {
         try {
             writeNow(bytes, path);
             return path;
         } catch (const ExportError &) {
-            const QString stem =
-                path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path.chopped(4) : path;
-            const QString fallback = stem + QStringLiteral(" (") +
-                                     QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                                     QStringLiteral(").pdf");
+            const QString fallback = timeStampedPath(path);
             writeNow(bytes, fallback);
             return fallback;
         }
-    });
+    };
+    Task<QString> work = async::onWorker(std::move(job));
+    co_return co_await work;
 }
 
 Task<> writeFile(QByteArray bytes, QString path)

@@ -32,6 +32,9 @@ QString besidePath(const QString &path, const QString &fileName);
 // written there, and a copy of the folder would carry it to Windows.
 bool isReservedDeviceName(const QString &path);
 
+// The path without ".pdf" (in any case), " (", the epoch milliseconds and ").pdf".
+QString timeStampedPath(const QString &path);
+
 // Writes the bytes to the path, replacing a file there, flushed to disk, off the UI thread; the
 // result is the path written. When that write fails (typically a file a PDF reader holds open),
 // writes them instead to the path without ".pdf", " (", the epoch milliseconds and ").pdf", and

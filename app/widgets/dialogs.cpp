@@ -1,10 +1,12 @@
 #include "widgets/dialogs.h"
 
 #include "theme/app_theme.h"
+#include "widgets/field_look.h"
 #include "widgets/modal_layer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,29 +42,34 @@ ModalLayer *newDialogLayer(QWidget *anchor, int maxWidth)
     return layer;
 }
 
-Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
-                             QString confirmLabel, bool destructive)
+namespace {
+
+// The title and the text of a dialog card; both may quote what the teacher typed: never markup.
+void addHeading(ModalLayer *layer, const QString &title, const QString &text)
 {
-    auto *layer = newDialogLayer(anchor);
     QVBoxLayout *column = layer->cardLayout();
     auto *heading = new QLabel(layer->card());
-    // Titles and texts may carry what the teacher typed: never read as markup.
     heading->setTextFormat(Qt::PlainText);
     heading->setText(title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
-    // Titles and texts may quote names the user typed: never markup.
-    heading->setTextFormat(Qt::PlainText);
     AppTextStyles::apply(heading, TextStyleName::Heading2);
+    column->addWidget(heading);
+    if (text.isEmpty())
+        return;
     auto *body = new QLabel(layer->card());
     body->setTextFormat(Qt::PlainText);
     body->setText(text);
     body->setWordWrap(true);
-    body->setTextFormat(Qt::PlainText);
     body->setObjectName(QStringLiteral("dialogText"));
     AppTextStyles::apply(body, TextStyleName::Body1);
     setTextTone(body, TextTone::Secondary);
-    column->addWidget(heading);
     column->addWidget(body);
+}
+
+// The two actions at the card's foot, the confirming one last.
+std::pair<DialogAction *, DialogAction *> addActions(ModalLayer *layer, const QString &cancelLabel,
+                                                     const QString &confirmLabel, bool destructive)
+{
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     auto *cancel = new DialogAction(cancelLabel, false, layer->card());
@@ -71,13 +78,62 @@ Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QStri
     confirm->setObjectName(QStringLiteral("dialogConfirm"));
     actions->addWidget(cancel);
     actions->addWidget(confirm);
-    column->addLayout(actions);
-    bool confirmed = false;
-    QObject::connect(cancel, &QPushButton::clicked, layer, [layer] { layer->close(); });
-    QObject::connect(confirm, &QPushButton::clicked, layer, [layer, &confirmed] {
-        confirmed = true;
+    layer->cardLayout()->addLayout(actions);
+    return {cancel, confirm};
+}
+
+} // namespace
+
+Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
+                             QString confirmLabel, bool destructive)
+{
+    const std::optional<bool> answer =
+        co_await askChoiceDialog(anchor, std::move(title), std::move(text), std::move(cancelLabel),
+                                 std::move(confirmLabel), destructive);
+    co_return answer.value_or(false);
+}
+
+Task<std::optional<bool>> askChoiceDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
+                                          QString confirmLabel, bool destructive)
+{
+    auto *layer = newDialogLayer(anchor);
+    addHeading(layer, title, text);
+    const auto [cancel, confirm] = addActions(layer, cancelLabel, confirmLabel, destructive);
+    std::optional<bool> answer;
+    QObject::connect(cancel, &QPushButton::clicked, layer, [layer, &answer] {
+        answer = false;
+        layer->close();
+    });
+    QObject::connect(confirm, &QPushButton::clicked, layer, [layer, &answer] {
+        answer = true;
         layer->close();
     });
     co_await layer->exec();
-    co_return confirmed;
+    co_return answer;
+}
+
+Task<std::optional<QString>> askTextDialog(QWidget *anchor, QString title, QString hint, QString text,
+                                           QString cancelLabel, QString confirmLabel)
+{
+    auto *layer = newDialogLayer(anchor);
+    addHeading(layer, title, QString());
+    auto *field = new QLineEdit(layer->card());
+    field->setObjectName(QStringLiteral("dialogField"));
+    field->setPlaceholderText(hint);
+    field->setAccessibleName(hint);
+    field->setText(text);
+    applyFieldLook(field);
+    layer->cardLayout()->addWidget(field);
+    const auto [cancel, confirm] = addActions(layer, cancelLabel, confirmLabel, false);
+    std::optional<QString> answer;
+    QObject::connect(cancel, &QPushButton::clicked, layer, [layer] { layer->close(); });
+    const auto accept = [layer, field, &answer] {
+        answer = field->text().trimmed();
+        layer->close();
+    };
+    QObject::connect(confirm, &QPushButton::clicked, layer, accept);
+    QObject::connect(field, &QLineEdit::returnPressed, layer, accept);
+    field->setFocus(Qt::OtherFocusReason);
+    co_await layer->exec();
+    co_return answer;
 }

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 // A flat text action of a dialog, in the brand colour or red for a destructive one.
@@ -30,3 +32,13 @@ ModalLayer *newDialogLayer(QWidget *anchor, int maxWidth = DialogMetrics::kWidth
 // A dialog with a title, a text and two actions; completes with true when confirmed.
 Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
                              QString confirmLabel, bool destructive);
+
+// The same dialog telling the two answers apart from a dismissal: true for the confirming action,
+// false for the other, none when it was closed otherwise (a tap outside, Escape).
+Task<std::optional<bool>> askChoiceDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
+                                          QString confirmLabel, bool destructive);
+
+// A dialog with a title and one focused text field holding `text`: the field's trimmed text when
+// confirmed (the action or Enter), none when cancelled or closed.
+Task<std::optional<QString>> askTextDialog(QWidget *anchor, QString title, QString hint, QString text,
+                                           QString cancelLabel, QString confirmLabel);

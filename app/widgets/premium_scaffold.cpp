@@ -5,6 +5,7 @@
 #include "widgets/scroll_bar.h"
 #include "widgets/transform_effect.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -300,6 +301,59 @@ PremiumScaffold::PremiumScaffold(const QString &title, QWidget *parent)
 QVBoxLayout *PremiumScaffold::body() const
 {
     return m_card->column();
+}
+
+QWidget *PremiumScaffold::cardPart(const QString &objectName) const
+{
+    for (QWidget *widget : card()->findChildren<QWidget *>(objectName)) {
+        if (!widget->isHidden() && widget->parentWidget() && !widget->property("leaving").toBool())
+            return widget;
+    }
+    return nullptr;
+}
+
+void PremiumScaffold::clearBody()
+{
+    QVBoxLayout *column = body();
+    // The pressed control is still delivering its click: the old widgets go once it is done.
+    while (QLayoutItem *item = column->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->setProperty("leaving", true);
+            for (QWidget *child : widget->findChildren<QWidget *>())
+                child->setProperty("leaving", true);
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void PremiumScaffold::rebuildKeepingFocus(const std::function<void()> &apply,
+                                          const std::function<void()> &rebuild)
+{
+    // A keyboard user keeps the focus on the same control of the rebuilt page.
+    QString focusedPart;
+    qsizetype focusedChild = -1;
+    if (QWidget *focus = QApplication::focusWidget(); focus && card()->isAncestorOf(focus)) {
+        for (QWidget *at = focus; at && at != card(); at = at->parentWidget()) {
+            if (!at->objectName().isEmpty()) {
+                focusedPart = at->objectName();
+                focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);
+                break;
+            }
+        }
+    }
+    apply();
+    rebuild();
+    if (focusedPart.isEmpty())
+        return;
+    if (QWidget *again = cardPart(focusedPart)) {
+        const QList<QWidget *> children = again->findChildren<QWidget *>();
+        QWidget *target =
+            focusedChild >= 0 && focusedChild < children.size() ? children[focusedChild] : again;
+        if (target->isEnabled())
+            target->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void PremiumScaffold::setTitle(const QString &title)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class HoverIconButton;
 class QHBoxLayout;
 class QLabel;
@@ -34,6 +36,8 @@ public:
 
     // The card's column, where the screen puts its body.
     QVBoxLayout *body() const;
+    // A shown widget of the card by its object name that is not on its way out; null when none.
+    QWidget *cardPart(const QString &objectName) const;
     void setTitle(const QString &title);
     // A trailing app-bar action.
     void addAction(QWidget *action);
@@ -49,6 +53,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Takes the card's widgets out for a rebuild; they go once the click that asked for it is done.
+    void clearBody();
+    // Runs `apply` and `rebuild`, and gives the focus back to the same control of the rebuilt
+    // card, found by its own object name or its nearest named ancestor's.
+    void rebuildKeepingFocus(const std::function<void()> &apply, const std::function<void()> &rebuild);
 
 private:
     class Stage;

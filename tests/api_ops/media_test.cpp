@@ -279,6 +279,14 @@ const std::vector<OpCase> &pdfCases()
          "POST", "/mental-arifmetika/book/answers-pdf",
          R"({"title":"Kitob","topics":[{"name":"Mavzu 1","qator":5}],"bindingCm":0.5})", 200, "%PDF j",
          "bytes:%PDF j", "application/pdf"},
+        {"downloadArifmetikaBookAnswersPdf, a 200 that is no PDF",
+         [](ApiService &api) -> Task<QString> {
+             const Json t = Json::array();
+             co_return ops::render(
+                 co_await api.downloadArifmetikaBookAnswersPdf(std::nullopt, QStringLiteral("K"), t));
+         },
+         "POST", "/mental-arifmetika/book/answers-pdf", R"({"title":"K","topics":[]})", 200,
+         R"({"ok":true})", "ApiException(200): Javoblar PDF yaratilmadi"},
         {"downloadArifmetikaBookAnswersPdf null message",
          [](ApiService &api) -> Task<QString> {
              const Json t = Json::array();

@@ -37,6 +37,7 @@ int main(int argc, char **argv)
     sample::installCollections(backend);
     sample::installIncome(backend);
     sample::installAnswerKeys(backend);
+    sample::installWorkbook(backend);
     if (heavy)
         sample::installHeavy(backend);
     if (listRoutes) {

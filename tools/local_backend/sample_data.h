@@ -58,6 +58,9 @@ bool startLivePeer(QProcess &peer, int port, const QString &backendUrl);
 // Who watched the problem collections' videos, the YouTube check and the cover frames of
 // uploaded videos.
 void installVideo(FakeBackend &backend);
+// The workbook generator: the page estimate, the book and answers PDFs (the answers fail for a
+// title with "Javobsiz") and the template library with two samples; saves and deletes are kept.
+void installWorkbook(FakeBackend &backend);
 nlohmann::ordered_json sampleWatchers();
 // A picture of a video frame at the given second.
 QByteArray sampleFrame(int seconds);

@@ -36,7 +36,6 @@ public:
 
 TOVREL_STAND_IN(PdfImportScreen);
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
-TOVREL_STAND_IN(KitobTayyorlashScreen);
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
 TOVREL_STAND_IN(UygaVazifaBerishScreen);
 
