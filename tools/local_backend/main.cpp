@@ -19,6 +19,8 @@ int main(int argc, char **argv)
     // tests') serves without live sessions.
     const bool live = port != 0 && sample::livePeerAvailable();
     FakeBackend backend(live ? 0 : port);
+    // First among the prefix routes, so that any family installed later is asked before it.
+    sample::installWorksheet(backend);
     sample::installAccount(backend);
     sample::installProfile(backend);
     sample::installLists(backend);

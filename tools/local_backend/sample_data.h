@@ -115,4 +115,8 @@ nlohmann::ordered_json sampleStoryViewers();
 QByteArray sampleStoryCover(int variant);
 nlohmann::ordered_json sampleAssistantReply(const std::string &message, int turn);
 
+// The worksheet PDFs of any arithmetic set ("/pdf", "/pdf-answers" with or without "combined"),
+// and new sets when no other family stores them.
+void installWorksheet(FakeBackend &backend);
+
 } // namespace sample

@@ -6,6 +6,7 @@
 #include "screens/contents/maqola_qoshish_screen.h"
 #include "screens/courses/create_course_screen.h"
 #include "screens/courses/jonli_test_screen.h"
+#include "screens/courses/misollar_generatsiya_qilish_screen.h"
 #include "screens/courses/misollar_ishlash_screen.h"
 #include "screens/courses/paper/test_toplam_yozish_screen.h"
 #include "screens/courses/test_tekshirish_screen.h"

@@ -35,7 +35,6 @@ public:
     }
 
 TOVREL_STAND_IN(PdfImportScreen);
-TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
 TOVREL_STAND_IN(UygaVazifaBerishScreen);
 
