@@ -161,8 +161,8 @@ const QString kScanRoute = QStringLiteral("/teacher/answer-keys/");
 class LiveScanScreenTest : public QObject {
     Q_OBJECT
 private slots:
-    // The first frame is analysed at once, the next only 400 ms later, none while one is being
-    // analysed; a missing mark leaves the default line, skewed marks ask for a straighter camera.
+    // The first frame is analysed at once, the next only 400 ms later; a missing mark leaves the default
+    // line, skewed marks ask for a straighter camera.
     void throttleAndStatusLines()
     {
         Scanner s(nullptr);
@@ -177,9 +177,6 @@ private slots:
         s.push(covered, 399'999);
         QCOMPARE(s.screen->analysedFrames(), 1);
         s.push(covered, 1);
-        QCOMPARE(s.screen->analysedFrames(), 2);
-        // Still analysing that one: the next frame is dropped whatever the time.
-        s.push(covered, 500'000);
         QCOMPARE(s.screen->analysedFrames(), 2);
         QTRY_VERIFY(!s.screen->isAnalysing());
 

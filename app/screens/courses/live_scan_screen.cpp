@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #if __has_include(<QVideoSink>)
 #define TOVREL_SCAN_FRAMES 1
@@ -542,15 +543,15 @@ void LiveScanScreen::frameArrived(const QVideoFrame &frame)
 #ifdef TOVREL_SCAN_FRAMES
     if (!m_camera)
         return;
-    if (!m_previewBusy && !m_showingPhoto)
-        showPreview(frame);
-    if (!m_streaming || m_paused || m_analysing)
+    const bool analyse = m_streaming && !m_paused && !m_analysing &&
+                         (m_clock() - m_lastAnalysis) / 1000 >= kAnalysisIntervalMs;
+    if (!analyse) {
+        if (!m_previewBusy && !m_showingPhoto && !m_analysing)
+            showPreview(frame);
         return;
-    const qint64 now = m_clock();
-    if ((now - m_lastAnalysis) / 1000 < kAnalysisIntervalMs)
-        return;
-    m_lastAnalysis = now;
-    analyse(frame);
+    }
+    m_lastAnalysis = m_clock();
+    this->analyse(frame);
 #else
     Q_UNUSED(frame);
 #endif
@@ -559,12 +560,9 @@ void LiveScanScreen::frameArrived(const QVideoFrame &frame)
 #ifdef TOVREL_SCAN_FRAMES
 Task<> LiveScanScreen::showPreview(QVideoFrame frame)
 {
-    m_previewBusy = true;
-    const QImage picture =
-        co_await async::onWorker(this, [frame] { return previewPicture(frame, kPreviewSide); });
-    m_previewBusy = false;
     if (!m_showingPhoto)
-        m_preview->setPicture(picture);
+        m_preview->setPicture(previewPicture(frame, kPreviewSide));
+    co_return;
 }
 
 Task<> LiveScanScreen::analyse(QVideoFrame frame)
@@ -572,16 +570,13 @@ Task<> LiveScanScreen::analyse(QVideoFrame frame)
     QPointer<LiveScanScreen> self(this);
     m_analysing = true;
     ++m_analysedFrames;
-    sheetcorners::Corners corners;
-    try {
-        // With the page gone the work's end resumes nothing.
-        corners = co_await async::onWorker(this, [frame] { return analyseVideoFrame(frame); });
-    } catch (...) {
-        if (self)
-            m_analysing = false;
-        throw;
-    }
+    // The analysis is bounded (one frame in 400 ms, one sample in sixteen of four windows) and
+    // reads the frame where it arrived.
+    const sheetcorners::Corners corners = analyseVideoFrame(frame);
+    const QImage picture = previewPicture(frame, kPreviewSide);
     m_analysing = false;
+    if (!m_showingPhoto && !picture.isNull())
+        m_preview->setPicture(picture);
     // A capture that started meanwhile owns the screen now.
     if (!isStillShown(self) || m_paused)
         co_return;
