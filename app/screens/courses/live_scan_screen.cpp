@@ -654,7 +654,7 @@ Task<> LiveScanScreen::submit(QImage still)
     try {
         if (!api)
             throw PlainError(QStringLiteral("No backend"));
-        path = co_await async::onWorker([still, name] {
+        path = co_await async::onWorker([still, name = QString(name)] {
             QByteArray bytes;
             {
                 QBuffer buffer(&bytes);

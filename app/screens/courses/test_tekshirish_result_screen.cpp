@@ -312,8 +312,9 @@ void ScanResultScreen::setZoom(double zoom)
 Task<> ScanResultScreen::decodePicture()
 {
     QPointer<ScanResultScreen> self(this);
-    const QString text = *m_result.annotatedImageBase64;
-    QImage picture = co_await async::onWorker(this, [text] {
+    // Captured as a value of its own: this compiler destroys a co_await expression's temporary
+    // twice, and a const capture is copied, not moved, out of it.
+    QImage picture = co_await async::onWorker(this, [text = QString(*m_result.annotatedImageBase64)] {
         const std::optional<QByteArray> bytes = webimage::decodeBase64(text.trimmed());
         return bytes ? webimage::decodeLimited(*bytes, kMaxImageBytes) : QImage();
     });
