@@ -654,7 +654,8 @@ Task<> LiveScanScreen::submit(QImage still)
     try {
         if (!api)
             throw PlainError(QStringLiteral("No backend"));
-        path = co_await async::onWorker([still, name = QString(name)] {
+        // Named, job and task: this compiler destroys the temporaries of a co_await expression twice.
+        auto job = [still, name = QString(name)] {
             QByteArray bytes;
             {
                 QBuffer buffer(&bytes);
@@ -663,7 +664,9 @@ Task<> LiveScanScreen::submit(QImage still)
                     throw ExportError("the still picture could not be encoded");
             }
             return exportfile::write(exportfile::privateFolder(), name, bytes);
-        });
+        };
+        Task<QString> writing = async::onWorker(std::move(job));
+        path = co_await std::move(writing);
         const ApiService::Json reply =
             co_await api->scanAnswerSheet(m_key.id, path, m_guruhId, m_studentId, m_studentName);
         result = ScanResult::fromJson(reply);
@@ -746,7 +749,7 @@ Task<> LiveScanScreen::checkPhotoFile()
     m_showingPhoto = true;
     m_status = Status::found;
     refresh();
-    const CheckedPhoto photo = co_await async::onWorker(this, [file = *path] {
+    auto job = [file = *path] {
         CheckedPhoto checked;
         QFile source(file);
         if (!source.open(QIODevice::ReadOnly) || source.size() > kMaxPhotoBytes)
@@ -755,7 +758,10 @@ Task<> LiveScanScreen::checkPhotoFile()
         if (!checked.picture.isNull())
             checked.corners = cornersOfPicture(checked.picture);
         return checked;
-    });
+    };
+    // Named, job and task: this compiler destroys the temporaries of a co_await expression twice.
+    Task<CheckedPhoto> checking = async::onWorker(this, std::move(job));
+    const CheckedPhoto photo = co_await std::move(checking);
     if (!isStillShown(self))
         co_return;
     if (photo.picture.isNull()) {

@@ -312,12 +312,13 @@ void ScanResultScreen::setZoom(double zoom)
 Task<> ScanResultScreen::decodePicture()
 {
     QPointer<ScanResultScreen> self(this);
-    // Captured as a value of its own: this compiler destroys a co_await expression's temporary
-    // twice, and a const capture is copied, not moved, out of it.
-    QImage picture = co_await async::onWorker(this, [text = QString(*m_result.annotatedImageBase64)] {
+    // Named, job and task: this compiler destroys the temporaries of a co_await expression twice.
+    auto job = [text = QString(*m_result.annotatedImageBase64)] {
         const std::optional<QByteArray> bytes = webimage::decodeBase64(text.trimmed());
         return bytes ? webimage::decodeLimited(*bytes, kMaxImageBytes) : QImage();
-    });
+    };
+    Task<QImage> decoding = async::onWorker(this, std::move(job));
+    QImage picture = co_await std::move(decoding);
     if (!self)
         co_return;
     m_decoded = true;
