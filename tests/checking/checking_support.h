@@ -4,7 +4,7 @@
 #include "support/await.h"
 #include "support/settled.h"
 
-#include "screens/stand_ins/stand_ins.h"
+#include "screens/courses/live_scan_screen.h"
 #include "state/guruh_state.h"
 #include "state/test_toplam_state.h"
 #include "widgets/modal_layer.h"

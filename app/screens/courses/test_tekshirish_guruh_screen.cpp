@@ -2,7 +2,7 @@
 
 #include "async/awaiters.h"
 #include "screens/shared/screen_presence.h"
-#include "screens/stand_ins/stand_ins.h"
+#include "screens/courses/live_scan_screen.h"
 #include "services/api_service.h"
 #include "state/guruh_state.h"
 #include "state/test_toplam_state.h"

@@ -32,16 +32,3 @@ ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignm
 {
 }
 
-LiveScanScreen::LiveScanScreen(ApiService::Json answerKey, std::optional<QString> studentId,
-                               std::optional<QString> studentName, std::optional<QString> guruhId,
-                               QWidget *parent)
-    : StandInPage(QStringLiteral("LiveScanScreen"), studentName.value_or(json::textFormOf(answerKey, "name")),
-                  parent),
-      m_answerKey(std::move(answerKey)), m_studentId(std::move(studentId)), m_guruhId(std::move(guruhId))
-{
-}
-
-QString LiveScanScreen::answerKeyId() const
-{
-    return json::textFormOf(m_answerKey, "id");
-}

@@ -2,7 +2,6 @@
 
 #include "models/reklama.h"
 #include "screens/stand_ins/stand_in_page.h"
-#include "services/api_service.h"
 
 #include <QList>
 #include <QString>
@@ -49,20 +48,3 @@ private:
     QString m_assignmentId;
 };
 
-// The live sheet scanner, opened with an answer key and, in pupil mode, the pupil and the group.
-// It closes with true after a graded sheet in pupil mode, else without a value.
-class LiveScanScreen : public StandInPage {
-    Q_OBJECT
-public:
-    explicit LiveScanScreen(ApiService::Json answerKey, std::optional<QString> studentId = std::nullopt,
-                            std::optional<QString> studentName = std::nullopt,
-                            std::optional<QString> guruhId = std::nullopt, QWidget *parent = nullptr);
-    QString answerKeyId() const;
-    std::optional<QString> studentId() const { return m_studentId; }
-    std::optional<QString> guruhId() const { return m_guruhId; }
-
-private:
-    ApiService::Json m_answerKey;
-    std::optional<QString> m_studentId;
-    std::optional<QString> m_guruhId;
-};
