@@ -21,7 +21,6 @@ MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
     }
 
 TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
-TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen, "Misollar generatsiya qilish")
 TOVREL_STAND_IN(KitobTayyorlashScreen, "Kitob tayyorlash")
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen, "Onlayn olimpiada o'tkazish")

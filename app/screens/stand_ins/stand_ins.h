@@ -33,7 +33,6 @@ public:
     }
 
 TOVREL_STAND_IN(TestTekshirishScreen);
-TOVREL_STAND_IN(PdfImportScreen);
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
 TOVREL_STAND_IN(KitobTayyorlashScreen);
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
