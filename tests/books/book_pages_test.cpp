@@ -259,5 +259,5 @@ private slots:
     }
 };
 
-TOVREL_REGISTER_TEST(BookPagesTest)
+TOVREL_REGISTER_TEST(BookPagesTest);
 #include "book_pages_test.moc"

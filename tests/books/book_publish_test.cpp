@@ -174,6 +174,7 @@ private slots:
         QVERIFY(form.screen->coverBytes().startsWith("\xFF\xD8"));
         QVERIFY(!form.find<books::CoverThumb>(QStringLiteral("coverThumb"))->image().isNull());
 
+        const QByteArray chosen = form.screen->coverBytes();
         form.screen->titleField()->setText(QStringLiteral("Kitob"));
         form.addPages({1, 2, 3});
         form.setFree(false);
@@ -185,7 +186,7 @@ private slots:
         QVERIFY(cover);
         QCOMPARE(cover->fileName, QStringLiteral("cover.jpg"));
         QCOMPARE(cover->contentType, QStringLiteral("image/jpg"));
-        QCOMPARE(cover->body, form.screen ? form.screen->coverBytes() : cover->body);
+        QCOMPARE(cover->body, chosen);
         QVERIFY(cover->body.startsWith("\xFF\xD8"));
         QCOMPARE(form.creates().first().json()["data"]["coverKey"], Json("cover-key-1"));
     }
@@ -313,5 +314,5 @@ private slots:
     }
 };
 
-TOVREL_REGISTER_TEST(BookPublishTest)
+TOVREL_REGISTER_TEST(BookPublishTest);
 #include "book_publish_test.moc"

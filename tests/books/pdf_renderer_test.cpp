@@ -75,12 +75,12 @@ private slots:
     {
         QTemporaryDir dir;
         const pdfpages::Document document = within(pdfpages::open(privateCopy(dir, numberedPdf(8))));
-        QList<Task<pdfpages::RenderedPage>> running;
+        std::vector<Task<pdfpages::RenderedPage>> running;
         const QList<int> asked{7, 0, 3, 3, 5, 1};
         for (int index : asked)
-            running.append(pdfpages::render(document.id, index));
+            running.push_back(pdfpages::render(document.id, index));
         for (int i = 0; i < asked.size(); ++i)
-            QCOMPARE(pageNumberOf(decoded(within(std::move(running[i])))), asked.at(i) + 1);
+            QCOMPARE(pageNumberOf(decoded(within(std::move(running[std::size_t(i)])))), asked.at(i) + 1);
         within(pdfpages::close(document.id));
     }
 
@@ -149,6 +149,7 @@ private slots:
     // a copy written for it is removed again.
     void unsupportedRendererIsUnavailable()
     {
+        m_engine.reset();
         m_engine = std::make_unique<RendererEngine>(RendererEngine::Kind::Unsupported);
         QTemporaryDir dir;
         exportfile::setFolderForTests(dir.path());
@@ -174,5 +175,5 @@ private:
     std::unique_ptr<RendererEngine> m_engine;
 };
 
-TOVREL_REGISTER_TEST(PdfRendererTest)
+TOVREL_REGISTER_TEST(PdfRendererTest);
 #include "pdf_renderer_test.moc"

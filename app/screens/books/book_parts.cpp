@@ -779,12 +779,10 @@ PreviewPagesSheet::PreviewPagesSheet(QWidget *anchor, int pageCount, QList<int> 
 void PreviewPagesSheet::refresh()
 {
     m_ring->setVisible(m_rendering > 0);
-    const bool shown = m_render && m_pendingPage && !m_previewBytes.isEmpty();
+    const bool shown = m_render && m_pendingPage && !m_previewImage.isNull();
     m_image->setVisible(shown);
     if (shown) {
-        const QImage image = QImage::fromData(m_previewBytes, "JPEG");
-        QPixmap picture = QPixmap::fromImage(
-            image.scaledToHeight(int(kPreviewHeight * devicePixelRatioF()), Qt::SmoothTransformation));
+        QPixmap picture = QPixmap::fromImage(m_previewImage);
         picture.setDevicePixelRatio(devicePixelRatioF());
         m_image->setPixmap(picture);
     } else {
@@ -830,10 +828,20 @@ Task<> PreviewPagesSheet::renderPreview(int page)
     ++m_rendering;
     refresh();
     std::optional<QByteArray> bytes;
+    QImage image;
     QString failure;
     try {
         Task<std::optional<QByteArray>> rendering = m_render(page);
         bytes = co_await std::move(rendering);
+        if (bytes && !bytes->isEmpty()) {
+            // Decoded and scaled on a worker: a page at twice its size is a big picture.
+            const int height = static_cast<int>(kPreviewHeight * devicePixelRatioF());
+            Task<QImage> decoding = async::onWorker([data = *bytes, height] {
+                const QImage decoded = QImage::fromData(data, "JPEG");
+                return decoded.isNull() ? decoded : decoded.scaledToHeight(height, Qt::SmoothTransformation);
+            });
+            image = co_await std::move(decoding);
+        }
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -845,6 +853,7 @@ Task<> PreviewPagesSheet::renderPreview(int page)
         m_shownTicket = ticket;
         m_pendingPage = page;
         m_previewBytes = bytes.value_or(QByteArray());
+        m_previewImage = image;
     }
     refresh();
     if (!failure.isEmpty())
@@ -866,6 +875,7 @@ void PreviewPagesSheet::addPending()
     std::sort(m_pages.begin(), m_pages.end());
     m_pendingPage.reset();
     m_previewBytes.clear();
+    m_previewImage = QImage();
     m_field->setText(QString());
     refresh();
 }

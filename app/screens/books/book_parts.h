@@ -206,6 +206,7 @@ private:
     QList<int> m_pages;
     std::optional<int> m_pendingPage;
     QByteArray m_previewBytes;
+    QImage m_previewImage;
     int m_rendering = 0;
     int m_latest = 0;
     int m_shownTicket = 0;
