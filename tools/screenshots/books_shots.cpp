@@ -15,6 +15,8 @@
 #include "widgets/navigator.h"
 #include "widgets/premium_controls.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
