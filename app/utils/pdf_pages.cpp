@@ -64,16 +64,56 @@ Task<> close(QString documentId)
     co_await call(QStringLiteral("close"), arguments);
 }
 
-Task<RenderedPage> renderPageOf(QByteArray pdf, int pageIndex)
+namespace {
+
+Task<QString> writePrivateCopy(QByteArray pdf)
 {
-    // Named: this compiler destroys temporaries of a co_await expression twice.
-    auto job = [pdf = std::move(pdf)] {
+    Task<QString> writing = async::onWorker([pdf = std::move(pdf)] {
         return exportfile::write(exportfile::privateFolder(),
                                  QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf"),
                                  pdf);
-    };
-    Task<QString> writing = async::onWorker(std::move(job));
-    const QString path = co_await writing;
+    });
+    co_return co_await std::move(writing);
+}
+
+} // namespace
+
+OpenedDocument::OpenedDocument(Document document, QString path)
+    : m_document(std::move(document)), m_path(std::move(path))
+{
+}
+
+OpenedDocument::~OpenedDocument()
+{
+    // The plug-in answers a close at once; a failure there leaves nothing to undo.
+    if (platform::engine())
+        (void)close(m_document.id);
+    QFile::remove(m_path);
+}
+
+Task<RenderedPage> OpenedDocument::render(int pageIndex) const
+{
+    return pdfpages::render(m_document.id, pageIndex);
+}
+
+Task<std::shared_ptr<OpenedDocument>> openBytes(QByteArray pdf)
+{
+    Task<QString> writing = writePrivateCopy(std::move(pdf));
+    const QString path = co_await std::move(writing);
+    try {
+        Task<Document> opening = open(path);
+        Document document = co_await std::move(opening);
+        co_return std::make_shared<OpenedDocument>(std::move(document), path);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+Task<RenderedPage> renderPageOf(QByteArray pdf, int pageIndex)
+{
+    Task<QString> writing = writePrivateCopy(std::move(pdf));
+    const QString path = co_await std::move(writing);
     struct Forget {
         QString path;
         ~Forget() { QFile::remove(path); }

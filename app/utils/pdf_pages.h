@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
+
 // Pages of a PDF drawn as pictures by the "tovrel/pdf_renderer" plug-in.
 namespace pdfpages {
 
@@ -45,5 +47,27 @@ Task<> close(QString documentId);
 
 // Writes the bytes to a private copy, draws one page and forgets the copy again.
 Task<RenderedPage> renderPageOf(QByteArray pdf, int pageIndex);
+
+// A document opened once from bytes and shared by the screens that show it: the last holder to
+// let go closes it and removes its private copy.
+class OpenedDocument {
+public:
+    OpenedDocument(Document document, QString path);
+    ~OpenedDocument();
+    OpenedDocument(const OpenedDocument &) = delete;
+    OpenedDocument &operator=(const OpenedDocument &) = delete;
+
+    const Document &document() const { return m_document; }
+    int pageCount() const { return m_document.pageCount; }
+    // Page from 0, as render().
+    Task<RenderedPage> render(int pageIndex) const;
+
+private:
+    Document m_document;
+    QString m_path;
+};
+
+// Writes the bytes to a private copy (off the UI thread) and opens it.
+Task<std::shared_ptr<OpenedDocument>> openBytes(QByteArray pdf);
 
 } // namespace pdfpages

@@ -230,7 +230,7 @@ def check_startup(c, logs, results):
     answers = [l.split()[1] for l in log.all("result ")]
     c.equal(answers, [channel for _, channel in PLUGINS], "startup: every plug-in channel answers")
     pdf = [l for l in log.all("result tovrel/pdf_renderer ")]
-    c.check(len(pdf) == 1 and "ok=0 unavailable: PDF rendering is not available on Windows" in pdf[0],
+    c.check(len(pdf) == 1 and "ok=0 unsupported: PDF rendering is not available on Windows" in pdf[0],
             "startup: the PDF renderer answers that rendering is unavailable", str(pdf))
     c.check(log.index("sent 0x8123 result=0") >= 0, "startup: unclaimed message gets base result")
     c.equal(log.count("dwm "), 0, "startup: missing theme value leaves the title bar untouched")

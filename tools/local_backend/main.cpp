@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     sample::installHome(backend);
     sample::installLibrary(backend);
     sample::installAds(backend);
+    sample::installBooks(backend);
     sample::installStories(backend);
     sample::installAttendance(backend);
     sample::installPupils(backend);

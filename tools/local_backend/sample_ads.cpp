@@ -21,8 +21,9 @@ void installAds(FakeBackend &backend)
                [pdfs](const FakeBackend::Request &request) {
                    if (request.parts.isEmpty())
                        return FakeBackend::json(400, Json{{"message", "Fayl yo'q"}});
-                   return FakeBackend::json(
-                       200, Json{{"pdfKey", "ad-sample-" + std::to_string(++*pdfs)}, {"pageCount", 12}});
+                   return FakeBackend::json(200,
+                                            Json{{"pdfKey", "ad-sample-" + std::to_string(++*pdfs)},
+                                                 {"pageCount", pdfPageCount(request.parts.first().body)}});
                });
 }
 

@@ -40,6 +40,12 @@ void installJournal(FakeBackend &backend);
 void installLibrary(FakeBackend &backend);
 // The uploads of the advertisement forms: a book cover and a sample PDF, each given a new key.
 void installAds(FakeBackend &backend);
+// The pages of an uploaded PDF, counted from its page objects; a file without any counts as
+// kFallbackPdfPages.
+inline constexpr int kFallbackPdfPages = 12;
+int pdfPageCount(const QByteArray &pdf);
+// Two PDF books in the library, a free one with a cover and a paid one, and the stored covers.
+void installBooks(FakeBackend &backend);
 // Attendance: the parents' notification and two archived months of every group.
 void installAttendance(FakeBackend &backend);
 // Sets the given fields of a pupil in every journal class that holds it.

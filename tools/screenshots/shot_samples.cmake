@@ -3,6 +3,7 @@
 set(tovrel_shot_samples
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_ads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_books.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_video.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_tests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_collections.cpp

@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/books/kitob_tayyorlash_screen.h"
+#include "screens/books/pdf_import_screen.h"
 #include "screens/collections/masalalar_screen.h"
 #include "screens/contents/maqola_qoshish_screen.h"
 #include "screens/courses/create_course_screen.h"

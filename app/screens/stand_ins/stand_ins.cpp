@@ -20,7 +20,6 @@ MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
     {                                                                                                        \
     }
 
-TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen, "Onlayn olimpiada o'tkazish")
 TOVREL_STAND_IN(UygaVazifaBerishScreen, "Uyga vazifa berish")
 

@@ -33,7 +33,6 @@ public:
         explicit Name(QWidget *parent = nullptr);                                                            \
     }
 
-TOVREL_STAND_IN(PdfImportScreen);
 TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
 TOVREL_STAND_IN(UygaVazifaBerishScreen);
 

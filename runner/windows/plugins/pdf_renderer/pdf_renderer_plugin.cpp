@@ -4,11 +4,11 @@
 
 namespace {
 
-// No PDF rasteriser can be built for Windows here: every call answers that rendering is
-// unavailable, and the module shows its own notice instead of the pages.
+// No PDF rasteriser can be built for Windows here: every call answers "unsupported", which the
+// module takes for "rendering is unavailable" and shows its own notice instead of the pages.
 void HandleCall(const char *, const char *, TovrelMethodReplyRef reply, void *)
 {
-    TovrelMethodReplyError(reply, "unavailable: PDF rendering is not available on Windows");
+    TovrelMethodReplyError(reply, "unsupported: PDF rendering is not available on Windows");
 }
 
 } // namespace
