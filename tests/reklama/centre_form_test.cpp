@@ -7,6 +7,7 @@
 #include "screens/reklama/ad_gallery.h"
 #include "screens/reklama/markaz_reklama_screen.h"
 #include "screens/rich/quill_rich_field.h"
+#include "utils/price_formatter.h"
 #include "widgets/app_bar.h"
 #include "widgets/form_controls.h"
 

@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+#include <atomic>
+
 using namespace reklama_test;
 
 namespace {

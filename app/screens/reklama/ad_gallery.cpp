@@ -150,28 +150,29 @@ void AdGallery::setPictures(const QStringList &keys, bool uploading)
         });
         tile->show();
         m_tiles.append(tile);
-        if (!m_loaded.contains(key))
-            load(tile);
+        load(key);
     }
     place();
     updateGeometry();
 }
 
-void AdGallery::load(GalleryTile *tile)
+void AdGallery::load(const QString &key)
 {
-    QPointer<AdGallery> self(this);
-    QPointer<GalleryTile> guard(tile);
-    const QString key = tile->key();
-    auto run = [](QPointer<AdGallery> self, QPointer<GalleryTile> guard, QString key, QString url) -> Task<> {
+    if (m_loaded.contains(key) || m_fetching.contains(key))
+        return;
+    m_fetching.insert(key);
+    auto run = [](QPointer<AdGallery> self, QString key, QString url) -> Task<> {
         const QImage picture = co_await loadStoredImage(url, QSize(kTile * 2, kTile * 2));
         if (!self)
             co_return;
-        if (!picture.isNull())
-            self->m_loaded.insert(key, picture);
-        if (guard)
-            guard->setPicture(picture);
+        self->m_fetching.remove(key);
+        self->m_loaded.insert(key, picture);
+        // The tiles of now: the list may have been rebuilt while the picture came.
+        for (GalleryTile *tile : self->m_tiles)
+            if (tile->key() == key)
+                tile->setPicture(picture);
     };
-    (void)run(self, guard, key, storedImageUrl(m_baseUrl, key));
+    (void)run(QPointer<AdGallery>(this), key, storedImageUrl(m_baseUrl, key));
 }
 
 int AdGallery::heightForWidth(int width) const

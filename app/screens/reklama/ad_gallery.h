@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,15 +63,17 @@ protected:
 
 private:
     void place();
-    void load(GalleryTile *tile);
+    void load(const QString &key);
 
     QString m_baseUrl;
     QStringList m_keys;
     QList<GalleryTile *> m_tiles;
     QAbstractButton *m_add = nullptr;
     ProgressRing *m_ring = nullptr;
-    // Pictures already fetched, so a change of the list does not fetch them again.
+    // Pictures already fetched (null for one that could not be had) and keys being fetched, so a
+    // change of the list fetches no picture twice.
     QHash<QString, QImage> m_loaded;
+    QSet<QString> m_fetching;
 };
 
 } // namespace reklama
