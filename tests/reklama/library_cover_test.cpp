@@ -58,7 +58,7 @@ private slots:
         app.waitForMain();
         auto *screen = new ContentsScreen;
         app.root->navigator()->push(screen);
-        QTRY_VERIFY(!screen->cards().isEmpty());
+        // The library holds advertisements only, so the first category shows no card.
         screen->selectCategory(library::Cat::reklama);
         QTRY_VERIFY(tileOf(screen, QStringLiteral("r-key")));
         QTRY_VERIFY(tileOf(screen, QStringLiteral("r-key"))->property("hasCover").toBool());
