@@ -42,7 +42,7 @@ Task<std::optional<QString>> ReklamaState::addItem(Reklama item, std::optional<d
 Task<std::optional<QString>> ReklamaState::updateItem(QString id, Reklama item)
 {
     if (!find(id))
-        co_return std::nullopt;
+        co_return QStringLiteral("Reklama topilmadi");
     Json fields = Json::object();
     fields["title"] = json::utf8(item.name);
     fields["description"] = json::utf8(item.subtitle);

@@ -16,7 +16,7 @@ public:
     // The same; `inserted` hears the id the backend gave the new row once it heads the list.
     Task<std::optional<QString>> addItem(Reklama item, std::optional<double> price,
                                          std::function<void(const QString &)> inserted);
-    // An id that is not in the list sends nothing and gives none.
+    // An id that is not in the list sends nothing and gives "Reklama topilmadi".
     Task<std::optional<QString>> updateItem(QString id, Reklama item);
     Task<std::optional<QString>> updateItemStatus(QString id, QString status,
                                                   std::optional<DateTime> scheduledAt = std::nullopt);

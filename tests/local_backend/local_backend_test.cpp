@@ -132,6 +132,7 @@ const Call kCalls[] = {
     {"GET", "/sample-stories/cover-1.jpg"},
     {"POST", "/upload/video", R"({})"},
     {"POST", "/book/upload-image", R"({})"},
+    {"GET", "/book/image/sample-cover-algebra"},
     {"POST", "/book/upload-pdf", R"({})"},
     {"POST", "/teacher/assistant/chat", R"({"message":"Yangi Story yaratib, nashr qil"})"},
     {"POST", "/teacher/answer-keys",

@@ -5,8 +5,8 @@
 #include "reklama_support.h"
 #include "support/animation_clock.h"
 
+#include "screens/reklama/markaz_reklama_screen.h"
 #include "screens/reklama/reklama_joylash_screen.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "theme/animation.h"
 
 using namespace reklama_test;

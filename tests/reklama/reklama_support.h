@@ -45,7 +45,9 @@ inline void baseRoutes(FakeBackend &backend)
                    Json::array({Json{{"adType", "boost"}, {"durationDays", 3}, {"price", 1}},
                                 Json{{"adType", "book"}, {"durationDays", 1}, {"price", 5000}},
                                 Json{{"adType", "book"}, {"durationDays", 3}, {"price", 12000}},
-                                Json{{"adType", "book"}, {"durationDays", 7}, {"price", 25000}}}));
+                                Json{{"adType", "book"}, {"durationDays", 7}, {"price", 25000}},
+                                Json{{"adType", "center"}, {"durationDays", 7}, {"price", 40000}},
+                                Json{{"adType", "center"}, {"durationDays", 30}, {"price", 120000}}}));
     backend.on(QStringLiteral("POST"), QStringLiteral("/contents"), [](const FakeBackend::Request &request) {
         Json row = request.json();
         row["id"] = "ad-new";
@@ -85,12 +87,19 @@ struct Choosers {
         reklama::pictureChooser() = make(picture);
         reklama::pdfChooser() = make(pdf);
         reklama::videoChooser() = make(video);
+        savedGallery = reklama::galleryChooser();
+        reklama::galleryChooser() = [gallery = gallery,
+                                     asked = galleryAsked](QWidget *) -> Task<QStringList> {
+            ++*asked;
+            co_return *gallery;
+        };
     }
     ~Choosers()
     {
         reklama::pictureChooser() = savedPicture;
         reklama::pdfChooser() = savedPdf;
         reklama::videoChooser() = savedVideo;
+        reklama::galleryChooser() = savedGallery;
     }
     std::shared_ptr<std::optional<QString>> picture = std::make_shared<std::optional<QString>>();
     std::shared_ptr<std::optional<QString>> pdf = std::make_shared<std::optional<QString>>();
@@ -98,7 +107,63 @@ struct Choosers {
     reklama::Chooser savedPicture;
     reklama::Chooser savedPdf;
     reklama::Chooser savedVideo;
+    // The pictures the gallery chooser answers with, and how often it was opened.
+    std::shared_ptr<QStringList> gallery = std::make_shared<QStringList>();
+    std::shared_ptr<int> galleryAsked = std::make_shared<int>(0);
+    reklama::ManyChooser savedGallery;
 };
+
+inline QByteArray pngBytes(const QColor &colour)
+{
+    QImage image(QSize(40, 30), QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The keys of a JSON object in their order.
+inline QStringList keysOf(const Json &object)
+{
+    QStringList keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys << QString::fromStdString(it.key());
+    return keys;
+}
+
+// The 26 keys an advertisement's JSON form writes, in order.
+inline const QStringList &reklamaKeys()
+{
+    static const QStringList keys{"id",
+                                  "name",
+                                  "subtitle",
+                                  "status",
+                                  "emoji",
+                                  "createdAt",
+                                  "scheduledAt",
+                                  "contentId",
+                                  "contentType",
+                                  "audience",
+                                  "reklamaType",
+                                  "bookImagePath",
+                                  "address",
+                                  "phone",
+                                  "telegram",
+                                  "referalCode",
+                                  "discountPercent",
+                                  "muddatKun",
+                                  "subject",
+                                  "bookPdfKey",
+                                  "bookPdfPageCount",
+                                  "bookVideoUrl",
+                                  "bookVideoIsUploadedFile",
+                                  "centerImageKeys",
+                                  "centerVideoUrl",
+                                  "centerVideoIsUploadedFile"};
+    return keys;
+}
 
 inline QList<FakeBackend::Request> requestsTo(const FakeBackend &backend, const QString &method,
                                               const QString &route)

@@ -505,7 +505,8 @@ private slots:
         Course course;
         course.id = "missing";
         QCOMPARE(await(courses.updateCourse(course)), std::optional<QString>("Kurs topilmadi"));
-        QCOMPARE(await(reklama.updateItem("missing", Reklama())), std::nullopt);
+        QCOMPARE(await(reklama.updateItem("missing", Reklama())),
+                 std::optional<QString>("Reklama topilmadi"));
         QCOMPARE(await(reklama.updateItemStatus("missing", "published")), std::nullopt);
         QCOMPARE(await(courses.updateCourseStatus("missing", CourseStatus::published)), std::nullopt);
         QCOMPARE(f.backend.requestCount(), 0);

@@ -17,6 +17,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace content_rows;
 
+constexpr const char *kSampleCoverKey = "sample-cover-algebra";
+constexpr const char *kSampleGalleryKeys[] = {"sample-center-1", "sample-center-2"};
+
 // The library's contents, folders and shares, changed by what the teacher does.
 struct Library {
     Json contents = Json::array();
@@ -33,6 +36,50 @@ Common with(const char *status, bool isFree = true, double price = 0,
     c.price = price;
     c.createdAt = created;
     return c;
+}
+
+// A stored picture of the advertisements, as the book image upload would keep it: a cover with
+// a spine and lines for a title, or a building on a sky, as JPEG.
+QByteArray samplePicture(const std::string &key)
+{
+    const bool cover = key == kSampleCoverKey;
+    QImage image(cover ? QSize(300, 400) : QSize(480, 360), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (cover) {
+        QLinearGradient fill(0, 0, 300, 400);
+        fill.setColorAt(0, QColor(0x7C, 0x3A, 0xED));
+        fill.setColorAt(1, QColor(0xEC, 0x48, 0x99));
+        painter.fillRect(image.rect(), fill);
+        painter.fillRect(QRect(0, 0, 26, 400), QColor(0x4C, 0x1D, 0x95));
+        painter.setBrush(QColor(255, 255, 255, 220));
+        painter.drawRoundedRect(QRectF(60, 70, 200, 26), 8, 8);
+        painter.drawRoundedRect(QRectF(60, 110, 150, 18), 6, 6);
+        painter.setBrush(QColor(0xFB, 0xBF, 0x24));
+        painter.drawEllipse(QPointF(160, 270), 60, 60);
+    } else {
+        const bool first = key == kSampleGalleryKeys[0];
+        QLinearGradient sky(0, 0, 0, 360);
+        sky.setColorAt(0, first ? QColor(0x38, 0xBD, 0xF8) : QColor(0xF5, 0x9E, 0x0B));
+        sky.setColorAt(1, QColor(0xE0, 0xF2, 0xFE));
+        painter.fillRect(image.rect(), sky);
+        painter.setBrush(QColor(0xB4, 0x53, 0x09));
+        painter.drawRect(QRectF(120, 150, 240, 170));
+        painter.setBrush(QColor(0x7F, 0x1D, 0x1D));
+        painter.drawPolygon(QPolygonF({QPointF(100, 155), QPointF(240, 70), QPointF(380, 155)}));
+        painter.setBrush(QColor(0xFE, 0xF3, 0xC7));
+        for (int i = 0; i < 4; ++i)
+            painter.drawRect(QRectF(140 + i * 56, 185, 30, 34));
+        painter.setBrush(QColor(0x16, 0xA3, 0x4A));
+        painter.drawRect(QRectF(0, 320, 480, 40));
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
 }
 
 // A picture for an article: a sky over green hills with a sun, as JPEG in Base64.
@@ -90,6 +137,8 @@ Json sampleContents()
         advert("r2", "Mening kitobim", with("draft"), "kitob", "subscribers",
                "Eng yaxshi masalalar to'plami"),
         advert("r3", "Ilm markazi", with("archived"), "markaz", "all", "Matematika va fizika kurslari"),
+        advert("r4", "Zukko xususiy maktabi", with("published", true, 0, "2025-03-07T08:00:00.000"), "maktab",
+               "subscribers", "1–11-sinflar, ingliz tili va robototexnika to'garaklari"),
         book("b1", "Algebra masalalari to'plami", with("published", false, 25000), 180),
         book("b2", "Geometriya daftari", with("draft", true), 64),
     });
@@ -123,6 +172,25 @@ Json sampleContents()
         }
         if (row["id"] == "c4")
             row["data"]["sections"] = editableCourseSections();
+        // The advertisements as their forms store them: a content ad's promo code, a book ad's
+        // cover key, a centre's and a school's Telegram link and pictures.
+        if (row["id"] == "r1") {
+            row["data"]["referalCode"] = "ALGEBRA20";
+            row["data"]["discountPercent"] = 20;
+            row["data"]["muddatKun"] = 3;
+        }
+        if (row["id"] == "r2") {
+            row["data"]["emoji"] = "📖";
+            row["data"]["bookImagePath"] = kSampleCoverKey;
+            row["data"]["muddatKun"] = 7;
+        }
+        if (row["id"] == "r3" || row["id"] == "r4") {
+            row["data"]["emoji"] = "🏫";
+            row["data"]["muddatKun"] = 2;
+            row["data"]["telegram"] =
+                row["id"] == "r3" ? "https://t.me/ilm_markazi" : "https://t.me/zukko_maktab";
+            row["data"]["centerImageKeys"] = Json::array({kSampleGalleryKeys[0], kSampleGalleryKeys[1]});
+        }
         // An article with a picture between two paragraphs, and a post of text alone.
         if (row["id"] == "a3")
             row["data"]["blocks"] = Json::array(
@@ -361,6 +429,18 @@ void installLibrary(FakeBackend &backend)
                        return FakeBackend::json(400, Json{{"message", "Bunday ID li o'quvchi topilmadi"}});
                    return FakeBackend::json(200, Json{{"ok", true}});
                });
+    // The stored pictures of the sample advertisements; pictures uploaded in this run are the
+    // upload's own.
+    backend.onPrefix(
+        QStringLiteral("GET"), QStringLiteral("/book/image/"), [](const FakeBackend::Request &request) {
+            const std::string key = lastSegment(request).toStdString();
+            if (key != kSampleCoverKey && key != kSampleGalleryKeys[0] && key != kSampleGalleryKeys[1])
+                return FakeBackend::passOn();
+            FakeBackend::Response reply;
+            reply.body = samplePicture(key);
+            reply.contentType = "image/jpeg";
+            return reply;
+        });
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/ad/pricing"), 200,
                    Json::array({Json{{"adType", "boost"}, {"durationDays", 7}, {"price", 50000}},
                                 Json{{"adType", "boost"}, {"durationDays", 3}, {"price", 25000}},

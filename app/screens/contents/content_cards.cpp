@@ -9,18 +9,18 @@
 #include "models/test_item.h"
 #include "models/test_toplam.h"
 #include "screens/contents/library_model.h"
+#include "screens/shared/stored_image.h"
 #include "services/json.h"
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
 #include "widgets/form_controls.h"
 #include "widgets/scroll_bar.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -81,17 +81,16 @@ private:
 };
 
 // The square at the left: emoji on the brand gradient, a pale tint, an amber gradient, or a
-// book cover.
+// book cover fetched from the backend's stored images.
 class Tile : public QWidget {
 public:
     Tile(const CardData &data, QWidget *parent) : QWidget(parent), m_data(data)
     {
+        setObjectName(QStringLiteral("cardTile"));
         if (data.look == CardData::Look::BookAd) {
             setFixedSize(ContentCard::kCover);
-            if (!data.coverPath.isEmpty() && QFileInfo(data.coverPath).isFile()) {
-                QImageReader reader(data.coverPath);
-                m_cover = reader.read();
-            }
+            if (!data.coverUrl.isEmpty())
+                (void)loadCover(data.coverUrl);
         } else {
             setFixedSize(ContentCard::kTile, ContentCard::kTile);
         }
@@ -137,6 +136,17 @@ protected:
     }
 
 private:
+    Task<> loadCover(QString url)
+    {
+        QPointer<Tile> self(this);
+        const QImage cover = co_await loadStoredImage(url, ContentCard::kCover * 2);
+        if (!self)
+            co_return;
+        m_cover = cover;
+        setProperty("hasCover", !m_cover.isNull());
+        update();
+    }
+
     CardData m_data;
     QImage m_cover;
 };
@@ -385,7 +395,7 @@ CardData bookCard(const PdfBook &book)
     return data;
 }
 
-CardData adCard(const Reklama &ad)
+CardData adCard(const Reklama &ad, const QString &baseUrl)
 {
     CardData data;
     data.emoji = ad.emoji;
@@ -398,7 +408,7 @@ CardData adCard(const Reklama &ad)
     const QString type = ad.reklamaType.value_or(QString());
     if (type == QLatin1String("kitob")) {
         data.look = CardData::Look::BookAd;
-        data.coverPath = ad.bookImagePath.value_or(QString());
+        data.coverUrl = storedImageUrl(baseUrl, ad.bookImagePath);
     } else if (type == QLatin1String("markaz") || type == QLatin1String("maktab")) {
         data.look = CardData::Look::MarkazAd;
         data.address = ad.address.value_or(QString());

@@ -43,7 +43,8 @@ struct CardData {
     QString address;
     QString phone;
     QString audience; // "subscribers", "all" or anything else
-    QString coverPath;
+    // A book advertisement's stored cover; empty for none or an old row's local path.
+    QString coverUrl;
 };
 
 struct CardActions {
@@ -60,7 +61,8 @@ CardData testCard(const TestItem &test);
 CardData jonliCard(const JonliTest &test);
 CardData articleCard(const Article &article);
 CardData bookCard(const PdfBook &book);
-CardData adCard(const Reklama &ad);
+// `baseUrl` is the backend's, under which a book advertisement's cover is stored.
+CardData adCard(const Reklama &ad, const QString &baseUrl = {});
 CardData sharedTestCard(const QString &title, const QString &status, const QString &owner,
                         const DateTime &sharedAt);
 

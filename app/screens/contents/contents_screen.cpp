@@ -1023,7 +1023,7 @@ ContentCard *ContentsScreen::buildCard(Cat cat, const QString &id, QWidget *pare
         break;
     case Cat::reklama:
         if (const Reklama *r = findIn(bound<ReklamaState>()->items(), id)) {
-            data = adCard(*r);
+            data = adCard(*r, api() ? api()->baseUrl() : QString());
             actions = {preview(*r), sheet(r->emoji, r->name, r->status, true), preview(*r), {}};
         }
         break;

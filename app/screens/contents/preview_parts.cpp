@@ -2,6 +2,7 @@
 
 #include "async/awaiters.h"
 #include "screens/rich/rich_text_display.h"
+#include "screens/shared/stored_image.h"
 #include "services/media_hosts.h"
 #include "theme/app_theme.h"
 #include "utils/platform_channel.h"
@@ -328,12 +329,7 @@ QList<Question> testQuestions(const QString &id, const QList<Question> &own)
 
 QString bookCoverUrl(const QString &baseUrl, const std::optional<QString> &bookImagePath)
 {
-    const QString key = bookImagePath.value_or(QString()).trimmed();
-    // An old row holds a path on the device that made it; a key is one plain segment.
-    if (key.isEmpty() || key.contains(QLatin1Char('/')) || key.contains(QLatin1Char('\\')) ||
-        key.contains(QLatin1Char(':')) || key.startsWith(QLatin1Char('.')))
-        return {};
-    return baseUrl + QStringLiteral("/book/image/") + QString::fromUtf8(QUrl::toPercentEncoding(key));
+    return storedImageUrl(baseUrl, bookImagePath);
 }
 
 // The video card.

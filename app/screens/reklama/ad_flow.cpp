@@ -207,6 +207,15 @@ Chooser &videoChooser()
     return chooser;
 }
 
+ManyChooser &galleryChooser()
+{
+    static ManyChooser chooser = [](QWidget *anchor) -> Task<QStringList> {
+        co_return QFileDialog::getOpenFileNames(anchor, QStringLiteral("Rasmlarni tanlang"), QString(),
+                                                QStringLiteral("Rasmlar (*.png *.jpg *.jpeg *.webp *.bmp)"));
+    };
+    return chooser;
+}
+
 QString uploadFileName(const QString &path)
 {
     const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -30,6 +31,9 @@ using Chooser = std::function<Task<std::optional<QString>>(QWidget *anchor)>;
 Chooser &pictureChooser();
 Chooser &pdfChooser();
 Chooser &videoChooser();
+// Several pictures at once, for a gallery; an empty list when none was chosen.
+using ManyChooser = std::function<Task<QStringList>(QWidget *anchor)>;
+ManyChooser &galleryChooser();
 
 // The name an upload carries: the path after its last "\" or "/".
 QString uploadFileName(const QString &path);

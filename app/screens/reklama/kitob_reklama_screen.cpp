@@ -38,20 +38,10 @@ namespace {
 constexpr int kCoverHeight = 160;
 constexpr int kBoxRadius = 16;
 constexpr int kPdfHeight = 64;
-constexpr int kChipHeight = 58;
-constexpr int kMainHeight = 56;
-constexpr int kSnackMs = 2000;
 constexpr int kSpinner = 16;
 constexpr QSize kCoverBounds{1600, 1600};
 constexpr qint64 kCoverMaxBytes = 40LL * 1024 * 1024;
 const QColor kAccent{0x8B, 0x5C, 0xF6};
-
-QLabel *sectionLabel(const QString &text, QWidget *parent)
-{
-    QLabel *label = makeLabel(text, 15, QFont::Bold, TextTone::Primary, parent);
-    label->setWordWrap(true);
-    return label;
-}
 
 // The cover box: the chosen picture cropped to fill it, or the invitation to choose one.
 class CoverBox : public QAbstractButton {
@@ -169,66 +159,17 @@ private:
     Look m_look = Look::Choose;
 };
 
-// A day count: the number large over "kun", filled in the accent when chosen.
-class DayChip : public QAbstractButton {
-public:
-    DayChip(int days, QWidget *parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setText(QString::number(days));
-        setAccessibleName(QString::number(days) + QStringLiteral(" kun"));
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kChipHeight);
-        setMinimumWidth(36);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme &colors = appColors(this);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(isChecked() ? QPen(Qt::NoPen) : QPen(colors.divider, 1));
-        painter.setBrush(isChecked() ? kAccent : colors.card);
-        painter.drawRoundedRect(box, 12, 12);
-        painter.setPen(isChecked() ? AppAccent::white : colors.textPrimary);
-        painter.setFont(AppFonts::poppins(18, QFont::Bold));
-        painter.drawText(QRectF(box.left(), box.top() + 6, box.width(), 26), Qt::AlignCenter, text());
-        painter.setPen(isChecked() ? AppAccent::white : colors.textSecondary);
-        painter.setFont(AppFonts::poppins(11));
-        painter.drawText(QRectF(box.left(), box.top() + 32, box.width(), 18), Qt::AlignCenter,
-                         QStringLiteral("kun"));
-    }
-};
-
-// A rounded card around a group of controls.
-class GroupCard : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppColorScheme &colors = appColors(this);
-        painter.setPen(QPen(colors.divider, 1));
-        painter.setBrush(colors.card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius, kBoxRadius);
-    }
-};
-
 } // namespace
 
 KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
-    : Page({.body = Body::Scroll, .maxWidth = 760, .appBar = true, .backArrow = true}, parent)
+    : AdFormPage({.body = Body::Scroll, .maxWidth = 760, .appBar = true, .backArrow = true},
+                 QStringLiteral("book"), parent)
 {
     setObjectName(QStringLiteral("KitobReklamaScreen"));
     QVBoxLayout *col = column();
     col->setSpacing(12);
 
-    col->addWidget(sectionLabel(QStringLiteral("Kitob rasmi"), this));
+    col->addWidget(reklama::sectionLabel(QStringLiteral("Kitob rasmi"), this));
     auto *cover = new CoverBox(this);
     cover->setObjectName(QStringLiteral("coverBox"));
     m_cover = cover;
@@ -246,7 +187,7 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
     coverLineRow->addWidget(m_coverLine, 1);
     col->addLayout(coverLineRow);
 
-    col->addWidget(sectionLabel(QStringLiteral("Kitobdan namuna PDF qo'shing"), this));
+    col->addWidget(reklama::sectionLabel(QStringLiteral("Kitobdan namuna PDF qo'shing"), this));
     auto *pdf = new PdfBox(this);
     pdf->setObjectName(QStringLiteral("pdfBox"));
     m_pdf = pdf;
@@ -276,17 +217,17 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
             },
             videoHolder);
         videoLayout->addWidget(self->m_video);
-        (void)self->loadPrices();
+        self->requestPrices();
     });
 
-    col->addWidget(sectionLabel(QStringLiteral("Kitob nomi"), this));
+    col->addWidget(reklama::sectionLabel(QStringLiteral("Kitob nomi"), this));
     m_name = new AppTextField(AppIcon::Book, this);
     m_name->setObjectName(QStringLiteral("bookNameField"));
     m_name->setHint(QStringLiteral("Kitob nomini kiriting"));
     m_name->edit()->setAccessibleName(QStringLiteral("Kitob nomi"));
     col->addWidget(m_name);
 
-    col->addWidget(sectionLabel(QStringLiteral("Kitob tavsifi"), this));
+    col->addWidget(reklama::sectionLabel(QStringLiteral("Kitob tavsifi"), this));
     m_description = new TextController(QString(), this);
     m_descriptionField = new QuillRichField(m_description, QStringLiteral("Kitob haqida tavsif yozing..."),
                                             QuillRichField::kDefaultHeight, this);
@@ -294,8 +235,8 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
     m_descriptionField->editor()->setAccessibleName(QStringLiteral("Kitob tavsifi"));
     col->addWidget(m_descriptionField);
 
-    col->addWidget(sectionLabel(QStringLiteral("Kitob narxi"), this));
-    auto *priceCard = new GroupCard(this);
+    col->addWidget(reklama::sectionLabel(QStringLiteral("Kitob narxi"), this));
+    auto *priceCard = new reklama::GroupCard(this);
     auto *priceColumn = new QVBoxLayout(priceCard);
     priceColumn->setContentsMargins(16, 12, 16, 14);
     priceColumn->setSpacing(10);
@@ -320,13 +261,13 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
     priceColumn->addWidget(m_price);
     col->addWidget(priceCard);
 
-    col->addWidget(sectionLabel(QStringLiteral("Kimlarga ko'rinadi?"), this));
+    col->addWidget(reklama::sectionLabel(QStringLiteral("Kimlarga ko'rinadi?"), this));
     m_audience = new reklama::AudienceChoice(this);
     m_audience->onChanged = [this](const QString &) { refresh(); };
     col->addWidget(m_audience);
 
-    col->addWidget(sectionLabel(QStringLiteral("Reklama muddati"), this));
-    auto *daysCard = new GroupCard(this);
+    col->addWidget(reklama::sectionLabel(QStringLiteral("Reklama muddati"), this));
+    auto *daysCard = new reklama::GroupCard(this);
     auto *daysColumn = new QVBoxLayout(daysCard);
     daysColumn->setContentsMargins(16, 12, 16, 14);
     daysColumn->setSpacing(10);
@@ -338,7 +279,7 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (int days = 1; days <= kMaxDays; ++days) {
-        auto *chip = new DayChip(days, daysCard);
+        auto *chip = new reklama::DayChip(days, kAccent, daysCard);
         chip->setObjectName(QStringLiteral("dayChip_") + QString::number(days));
         connect(chip, &QAbstractButton::clicked, this, [this, days] { chooseDays(days); });
         chips->addWidget(chip, 1);
@@ -360,7 +301,7 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
 
     m_main = new GradientButton(this);
     m_main->setObjectName(QStringLiteral("adMainButton"));
-    m_main->setFixedHeight(kMainHeight);
+    m_main->setFixedHeight(reklama::kMainButtonHeight);
     connect(m_main, &QAbstractButton::clicked, this, &KitobReklamaScreen::submit);
     col->addSpacing(6);
     col->addWidget(m_main);
@@ -379,9 +320,9 @@ void KitobReklamaScreen::retranslate()
     refresh();
 }
 
-bool KitobReklamaScreen::isPaidFlow() const
+std::optional<QString> KitobReklamaScreen::audience() const
 {
-    return m_audience->audience() == reklama::kAll && m_days.has_value();
+    return m_audience->audience();
 }
 
 void KitobReklamaScreen::refresh()
@@ -415,21 +356,8 @@ void KitobReklamaScreen::refresh()
     if (m_days)
         m_daysLine->setText(QStringLiteral("Reklama ") + QString::number(*m_days) +
                             QStringLiteral(" kun davomida ko'rinadi"));
-    m_audience->setAllBadge(reklama::allAudienceBadge(m_prices, m_days));
-
-    if (isPaidFlow()) {
-        m_main->setIcon(AppIcon::Payments);
-        m_main->setText(QStringLiteral("To'lov qilish"));
-    } else {
-        m_main->setIcon(AppIcon::Save);
-        m_main->setText(tr2(this, QStringLiteral("Saqlash turi"), QStringLiteral("Save type")));
-    }
-    m_main->setAccessibleName(m_main->text());
-}
-
-void KitobReklamaScreen::snack(const QString &text)
-{
-    showSnackBar(this, text, SnackKind::Error, kSnackMs);
+    m_audience->setAllBadge(reklama::allAudienceBadge(prices(), m_days));
+    showMainMode(m_main);
 }
 
 void KitobReklamaScreen::chooseDays(int days)
@@ -484,61 +412,6 @@ Reklama KitobReklamaScreen::record(const QString &status) const
     ad.bookVideoUrl = m_videoUrl;
     ad.bookVideoIsUploadedFile = m_videoIsUploadedFile;
     return ad;
-}
-
-void KitobReklamaScreen::submit()
-{
-    if (isBusy() || m_asking)
-        return;
-    if (const std::optional<QString> problem = validate()) {
-        snack(*problem);
-        return;
-    }
-    if (isPaidFlow())
-        (void)save(QStringLiteral("draft"));
-    else
-        (void)askAndSave();
-}
-
-Task<> KitobReklamaScreen::askAndSave()
-{
-    QPointer<KitobReklamaScreen> self(this);
-    m_asking = true;
-    Task<std::optional<QString>> asking = reklama::askSaveType(this);
-    const std::optional<QString> status = co_await std::move(asking);
-    if (!self)
-        co_return;
-    m_asking = false;
-    if (!status || !isStillShown(self))
-        co_return;
-    co_await save(*status);
-}
-
-Task<> KitobReklamaScreen::save(QString status)
-{
-    BusyHold hold = holdBusy();
-    if (!hold)
-        co_return;
-    QPointer<Page> self(this);
-    Task<> saving = reklama::saveAdvertisement(self, record(status), price(), QStringLiteral("book"));
-    co_await std::move(saving);
-}
-
-Task<> KitobReklamaScreen::loadPrices()
-{
-    if (m_pricesRequested)
-        co_return;
-    m_pricesRequested = true;
-    auto *auth = bound<TeacherAuthState>();
-    if (!auth)
-        co_return;
-    QPointer<KitobReklamaScreen> self(this);
-    Task<AdPriceTable> loading = loadAdPrices(auth->api, QStringLiteral("book"));
-    AdPriceTable table = co_await std::move(loading);
-    if (!isStillShown(self))
-        co_return;
-    m_prices = std::move(table);
-    refresh();
 }
 
 void KitobReklamaScreen::pickImage()

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "models/reklama.h"
-#include "screens/shared/ad_payment.h"
-#include "widgets/page.h"
+#include "screens/reklama/ad_form.h"
 
 #include <QImage>
 
@@ -23,7 +21,7 @@ class AudienceChoice;
 
 // The advertisement of one of the teacher's books: cover, sample PDF, video, name, description and
 // price, then the audience and the days, saved for the subscribers or paid for everyone.
-class KitobReklamaScreen : public Page {
+class KitobReklamaScreen : public reklama::AdFormPage {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxPdfBytes = 150LL * 1024 * 1024;
@@ -33,26 +31,22 @@ public:
     explicit KitobReklamaScreen(QWidget *parent = nullptr);
     ~KitobReklamaScreen() override;
 
-    // The first rule the form breaks, in the order the teacher fills it in; none when it is whole.
-    std::optional<QString> validate() const;
-    // The advertisement as it would be stored with `status`.
-    Reklama record(const QString &status) const;
-    std::optional<double> price() const;
+    // The rules in the order the teacher fills the form in.
+    std::optional<QString> validate() const override;
+    Reklama record(const QString &status) const override;
+    std::optional<double> price() const override;
+    std::optional<QString> audience() const override;
+    std::optional<int> days() const override { return m_days; }
 
     std::optional<QString> imageKey() const { return m_imageKey; }
     bool isImageUploading() const { return m_imageUploading > 0; }
     const QImage &shownCover() const { return m_shownCover; }
     std::optional<QString> pdfKey() const { return m_pdfKey; }
-    std::optional<int> days() const { return m_days; }
-    const AdPriceTable &prices() const { return m_prices; }
-    bool isPaidFlow() const;
 
     void pickImage();
     void pickPdf();
     void removePdf();
     void chooseDays(int days);
-    // The main button.
-    void submit();
 
 protected:
     void retranslate() override;
@@ -60,11 +54,7 @@ protected:
 private:
     Task<> uploadCover();
     Task<> uploadPdf();
-    Task<> loadPrices();
-    Task<> askAndSave();
-    Task<> save(QString status);
-    void refresh();
-    void snack(const QString &text);
+    void refresh() override;
 
     AppTextField *m_name = nullptr;
     TextController *m_description = nullptr;
@@ -94,7 +84,4 @@ private:
     std::optional<QString> m_videoUrl;
     bool m_videoIsUploadedFile = false;
     std::optional<int> m_days;
-    AdPriceTable m_prices;
-    bool m_pricesRequested = false;
-    bool m_asking = false;
 };

@@ -2,7 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "screens/reklama/kitob_reklama_screen.h"
-#include "screens/stand_ins/stand_ins.h"
+#include "screens/reklama/markaz_reklama_screen.h"
 #include "theme/animation.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"

@@ -2,19 +2,6 @@
 
 #include "widgets/app_bar.h"
 
-ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
-    : StandInPage(QStringLiteral("ReklamaEditScreen"), ad.name, parent), ad(std::move(ad))
-{
-}
-
-MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
-    : StandInPage(QStringLiteral("MarkazReklamaScreen"),
-                  isSchool ? QStringLiteral("Maktab reklamasi") : QStringLiteral("O'quv markaz reklamasi"),
-                  parent),
-      isSchool(isSchool)
-{
-}
-
 #define TOVREL_STAND_IN(Name, Title)                                                                         \
     Name::Name(QWidget *parent) : StandInPage(QStringLiteral(#Name), QStringLiteral(Title), parent)          \
     {                                                                                                        \
