@@ -1,6 +1,7 @@
 #include "screens/home/home_widgets.h"
 
 #include "screens/courses/active_live_tests_screen.h"
+#include "screens/courses/arifmetika_olympiad_monitor_screen.h"
 #include "screens/home/home_clock.h"
 #include "screens/stand_ins/stand_ins.h"
 #include "services/api_service.h"

@@ -24,14 +24,6 @@ TOVREL_STAND_IN(TestTekshirishScreen, "Test tekshirish")
 TOVREL_STAND_IN(PdfImportScreen, "PDF qo'shish")
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen, "Misollar generatsiya qilish")
 TOVREL_STAND_IN(KitobTayyorlashScreen, "Kitob tayyorlash")
-TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen, "Onlayn olimpiada o'tkazish")
-TOVREL_STAND_IN(UygaVazifaBerishScreen, "Uyga vazifa berish")
 TOVREL_STAND_IN(GamesListScreen, "O'yinlar")
 
 #undef TOVREL_STAND_IN
-
-ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignmentId, QWidget *parent)
-    : StandInPage(QStringLiteral("ArifmetikaOlympiadMonitorScreen"), QStringLiteral("Olimpiada"), parent),
-      m_assignmentId(std::move(assignmentId))
-{
-}

@@ -36,17 +36,6 @@ TOVREL_STAND_IN(TestTekshirishScreen);
 TOVREL_STAND_IN(PdfImportScreen);
 TOVREL_STAND_IN(MisollarGeneratsiyaQilishScreen);
 TOVREL_STAND_IN(KitobTayyorlashScreen);
-TOVREL_STAND_IN(OnlaynOlimpiadaOtkazishScreen);
-TOVREL_STAND_IN(UygaVazifaBerishScreen);
 TOVREL_STAND_IN(GamesListScreen);
 
 #undef TOVREL_STAND_IN
-
-class ArifmetikaOlympiadMonitorScreen : public StandInPage {
-public:
-    explicit ArifmetikaOlympiadMonitorScreen(QString assignmentId, QWidget *parent = nullptr);
-    const QString &assignmentId() const { return m_assignmentId; }
-
-private:
-    QString m_assignmentId;
-};
