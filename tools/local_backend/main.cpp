@@ -36,6 +36,7 @@ int main(int argc, char **argv)
     sample::installTestImport(backend);
     sample::installCollections(backend);
     sample::installIncome(backend);
+    sample::installOlympiads(backend);
     if (heavy)
         sample::installHeavy(backend);
     if (listRoutes) {

@@ -62,6 +62,11 @@ nlohmann::ordered_json sampleWatchers();
 // A picture of a video frame at the given second.
 QByteArray sampleFrame(int seconds);
 
+// Arithmetic sets and assignments: created sets are kept; each olympiad's monitor moves from
+// waiting to started to finished on the start and finish calls, and its results are a small PDF.
+// The dashboard's active olympiads ("ma1" waiting, "ma2" running) are among them.
+void installOlympiads(FakeBackend &backend);
+
 // The statistics of the journal: a group's learning figures, each homework's pupils with stars
 // and warnings, and the test results sent for a group.
 void installJournalStatistics(FakeBackend &backend);
