@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -91,20 +90,29 @@ struct MonitorRoute {
     }
 };
 
-// A small PDF with one line of text.
+// A small PDF with one line of text in a built-in font, written by hand.
 QByteArray resultsPdf(const QString &line)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        QPainter painter(&writer);
-        painter.setFont(QFont(QStringLiteral("Sans"), 14));
-        painter.drawText(QPointF(200, 400), line);
+    const QByteArray text = "BT /F1 18 Tf 72 760 Td (" + line.toLatin1() + ") Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(text.size()) + " >>\nstream\n" + text + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
     }
-    buffer.close();
-    return bytes;
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
 }
 
 QString pdfText(const QString &path)
@@ -114,6 +122,12 @@ QString pdfText(const QString &path)
     if (!process.waitForFinished(30000))
         return QStringLiteral("<pdftotext did not finish>");
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A save dialog's answer, already there.
+Task<std::optional<QString>> answered(std::optional<QString> path)
+{
+    co_return path;
 }
 
 struct Opened {
@@ -261,13 +275,16 @@ void OlympiadMonitorTest::recordDecidesTheView_data()
     QTest::addColumn<QString>("maxLine");
     QTest::addColumn<int>("rows");
 
-    QTest::newRow("waiting") << QByteArray(lobby(2).dump()) << int(View::Lobby) << "Bahor olimpiadasi"
+    QTest::newRow("waiting") << QByteArray::fromStdString(lobby(2).dump()) << int(View::Lobby)
+                             << "Bahor olimpiadasi"
                              << "JONLI" << true << false << false << ""
                              << "" << 0;
-    QTest::newRow("running") << QByteArray(running().dump()) << int(View::Results) << "Bahor olimpiadasi"
+    QTest::newRow("running") << QByteArray::fromStdString(running().dump()) << int(View::Results)
+                             << "Bahor olimpiadasi"
                              << "JONLI" << true << true << true << "3 1 10"
                              << "Maksimal 300 ta o'quvchi qatnashadi" << 3;
-    QTest::newRow("finished") << QByteArray(running(true).dump()) << int(View::Results) << "Bahor olimpiadasi"
+    QTest::newRow("finished") << QByteArray::fromStdString(running(true).dump()) << int(View::Results)
+                              << "Bahor olimpiadasi"
                               << "YAKUNLANGAN" << false << true << false << "3 1 10"
                               << "Maksimal 300 ta o'quvchi qatnashadi" << 3;
     QTest::newRow("finished without started")
@@ -330,8 +347,8 @@ void OlympiadMonitorTest::waitingRoomByReadyCount_data()
     QTest::addColumn<QString>("counter");
     QTest::addColumn<bool>("startEnabled");
     QTest::addColumn<bool>("lobbyShareEnabled");
-    QTest::newRow("nobody ready") << QByteArray(lobby(0).dump()) << "0 / 12" << false << true;
-    QTest::newRow("some ready") << QByteArray(lobby(5).dump()) << "5 / 12" << true << true;
+    QTest::newRow("nobody ready") << QByteArray::fromStdString(lobby(0).dump()) << "0 / 12" << false << true;
+    QTest::newRow("some ready") << QByteArray::fromStdString(lobby(5).dump()) << "5 / 12" << true << true;
     QTest::newRow("no set, no total") << QByteArray(R"({"readyCount":1})") << "1 / 0" << true << false;
 }
 
@@ -585,14 +602,14 @@ void OlympiadMonitorTest::invitationGoesToTheClipboard_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("text");
     QTest::newRow("waiting room's button, with set")
-        << QByteArray(lobby(1).dump()) << "monitorLobbyShare"
+        << QByteArray::fromStdString(lobby(1).dump()) << "monitorLobbyShare"
         << "🏆 \"Bahor olimpiadasi\" Mental arifmetika Olimpiadasiga "
            "qo'shiling!\n%1/go/olympiad/a1?setId=set9";
     QTest::newRow("title bar, without set or title")
         << QByteArray(R"({"readyCount":1})") << "monitorShare"
         << "🏆 \"Mental arifmetika Olimpiadasi\" Mental arifmetika Olimpiadasiga "
            "qo'shiling!\n%1/go/olympiad/a1";
-    QTest::newRow("title bar while running") << QByteArray(running().dump()) << "monitorShare"
+    QTest::newRow("title bar while running") << QByteArray::fromStdString(running().dump()) << "monitorShare"
                                              << "🏆 \"Bahor olimpiadasi\" Mental arifmetika Olimpiadasiga "
                                                 "qo'shiling!\n%1/go/olympiad/a1?setId=set9";
 }
@@ -638,10 +655,10 @@ void OlympiadMonitorTest::resultsPdfSaved()
     int pdfRequestsWhenAsked = -1;
     Harness *harness = open.harness.get();
     pdfsave::setSavePathHandler(
-        [&](QPointer<QWidget>, QString title, QString suggested) -> Task<std::optional<QString>> {
+        [&](const QPointer<QWidget> &, const QString &title, const QString &suggested) {
             asked = title + QLatin1Char('|') + suggested;
             pdfRequestsWhenAsked = harness->count(QStringLiteral("GET"), kPdf);
-            co_return folder.filePath(chosen);
+            return answered(folder.filePath(chosen));
         });
     click(named(open.screen, QStringLiteral("monitorPdf")));
     QVERIFY(open.screen->isDownloading());
@@ -692,11 +709,9 @@ void OlympiadMonitorTest::resultsPdfRefused()
     QTRY_VERIFY(open.settled());
     QTemporaryDir folder;
     bool asked = false;
-    pdfsave::setSavePathHandler([&](QPointer<QWidget>, QString, QString) -> Task<std::optional<QString>> {
+    pdfsave::setSavePathHandler([&](const QPointer<QWidget> &, const QString &, const QString &) {
         asked = true;
-        if (chosen.isEmpty())
-            co_return std::nullopt;
-        co_return folder.filePath(chosen);
+        return answered(chosen.isEmpty() ? std::nullopt : std::optional<QString>(folder.filePath(chosen)));
     });
     click(named(open.screen, QStringLiteral("monitorPdf")));
     QTRY_VERIFY(!open.screen->isDownloading());
@@ -722,9 +737,9 @@ void OlympiadMonitorTest::closedScreenChangesNothing()
     });
     QTRY_VERIFY(open.settled());
     bool asked = false;
-    pdfsave::setSavePathHandler([&](QPointer<QWidget>, QString, QString) -> Task<std::optional<QString>> {
+    pdfsave::setSavePathHandler([&](const QPointer<QWidget> &, const QString &, const QString &) {
         asked = true;
-        co_return std::nullopt;
+        return answered(std::nullopt);
     });
     {
         std::lock_guard guard(open.route.lock);

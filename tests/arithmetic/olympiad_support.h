@@ -6,6 +6,7 @@
 #include "support/fake_backend.h"
 
 #include "utils/pdf_save.h"
+#include "widgets/app_bar.h"
 #include "widgets/modal_layer.h"
 #include "widgets/navigator.h"
 #include "widgets/providers.h"

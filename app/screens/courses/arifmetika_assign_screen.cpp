@@ -349,6 +349,7 @@ void ArifmetikaAssignScreen::refresh()
         ring->setObjectName(QStringLiteral("assignLoading"));
         body->addSpacing(80);
         body->addWidget(ring, 0, Qt::AlignHCenter);
+        m_content->show();
         return;
     }
 
@@ -458,6 +459,8 @@ void ArifmetikaAssignScreen::refresh()
     connect(main, &QAbstractButton::clicked, this, [this] { (void)assign(); });
     body->addWidget(main);
 
+    // Shown now, not on the layout's next turn, so the page never flashes empty.
+    m_content->show();
     if (!focused.isEmpty()) {
         if (auto *again = m_content->findChild<QWidget *>(focused); again && again->isEnabled())
             again->setFocus(Qt::TabFocusReason);

@@ -585,34 +585,43 @@ Task<> ArifmetikaOlympiadMonitorScreen::downloadPdf()
         co_return;
     m_downloading = true;
     refresh();
+    // The document comes first: a teacher is asked where to keep it only once it is there.
+    QByteArray bytes;
+    std::optional<QString> failure;
     try {
-        // The document comes first: a teacher is asked where to keep it only once it is there.
-        const QByteArray bytes = co_await api->downloadArifmetikaResultsPdf(m_assignmentId);
-        if (!isStillShown(self))
-            co_return;
-        const QString name = olympiad::resultsFileName(m_record ? m_record->title : std::nullopt);
-        const std::optional<QString> chosen =
-            co_await pdfsave::askSavePath(QPointer<QWidget>(this), QStringLiteral("PDF ni saqlash"), name);
-        if (!isStillShown(self))
-            co_return;
-        if (chosen) {
-            const QString path = pdfsave::withPdfSuffix(*chosen);
-            if (pdfsave::isReservedDeviceName(path)) {
-                showSnackBar(this, pdfsave::kReservedNameText, SnackKind::Error, kSnackMs);
-            } else {
-                const QString written = co_await pdfsave::writeSafely(bytes, path);
-                if (!isStillShown(self))
-                    co_return;
-                snack(QStringLiteral("Saqlandi: ") + written);
-            }
-        }
+        bytes = co_await api->downloadArifmetikaResultsPdf(m_assignmentId);
     } catch (...) {
-        if (!isStillShown(self))
-            co_return;
-        snack(QStringLiteral("PDF xatolik: ") + errorText(std::current_exception()));
+        failure = errorText(std::current_exception());
     }
     if (!isStillShown(self))
         co_return;
+    std::optional<QString> chosen;
+    if (!failure) {
+        const QPointer<QWidget> anchor(this);
+        const QString title = QStringLiteral("PDF ni saqlash");
+        const QString name = olympiad::resultsFileName(m_record ? m_record->title : std::nullopt);
+        chosen = co_await pdfsave::askSavePath(anchor, title, name);
+        if (!isStillShown(self))
+            co_return;
+    }
+    const QString path = chosen ? pdfsave::withPdfSuffix(*chosen) : QString();
+    const bool reserved = chosen && pdfsave::isReservedDeviceName(path);
+    QString written;
+    if (chosen && !reserved) {
+        try {
+            written = co_await pdfsave::writeSafely(bytes, path);
+        } catch (...) {
+            failure = errorText(std::current_exception());
+        }
+        if (!isStillShown(self))
+            co_return;
+    }
+    if (failure)
+        snack(QStringLiteral("PDF xatolik: ") + *failure);
+    else if (reserved)
+        showSnackBar(this, pdfsave::kReservedNameText, SnackKind::Error, kSnackMs);
+    else if (chosen)
+        snack(QStringLiteral("Saqlandi: ") + written);
     m_downloading = false;
     refresh();
 }

@@ -214,6 +214,7 @@ void ArifmetikaSetFormScreen::rebuild()
     main->setTapEnabled(!m_submitting);
     main->onTap = [this] { (void)submit(); };
     column->addWidget(main);
+    m_rules->show();
 }
 
 Task<> ArifmetikaSetFormScreen::submit()
