@@ -66,11 +66,14 @@ Task<> close(QString documentId)
 
 Task<RenderedPage> renderPageOf(QByteArray pdf, int pageIndex)
 {
-    const QString path = co_await async::onWorker([pdf = std::move(pdf)] {
+    // Named: this compiler destroys temporaries of a co_await expression twice.
+    auto job = [pdf = std::move(pdf)] {
         return exportfile::write(exportfile::privateFolder(),
                                  QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf"),
                                  pdf);
-    });
+    };
+    Task<QString> writing = async::onWorker(std::move(job));
+    const QString path = co_await writing;
     struct Forget {
         QString path;
         ~Forget() { QFile::remove(path); }

@@ -79,7 +79,8 @@ bool isReservedDeviceName(const QString &path)
 
 Task<QString> writeSafely(QByteArray bytes, QString path)
 {
-    co_return co_await async::onWorker([bytes = std::move(bytes), path = std::move(path)] {
+    // Named: this compiler destroys temporaries of a co_await expression twice.
+    auto job = [bytes = std::move(bytes), path = std::move(path)] {
         try {
             writeNow(bytes, path);
             return path;
@@ -92,12 +93,16 @@ Task<QString> writeSafely(QByteArray bytes, QString path)
             writeNow(bytes, fallback);
             return fallback;
         }
-    });
+    };
+    Task<QString> work = async::onWorker(std::move(job));
+    co_return co_await work;
 }
 
 Task<> writeFile(QByteArray bytes, QString path)
 {
-    co_await async::onWorker([bytes = std::move(bytes), path = std::move(path)] { writeNow(bytes, path); });
+    auto job = [bytes = std::move(bytes), path = std::move(path)] { writeNow(bytes, path); };
+    Task<> work = async::onWorker(std::move(job));
+    co_await work;
 }
 
 bool exists(const QString &path)

@@ -3,8 +3,8 @@
 #include "home_support.h"
 
 #include "root/store_set.h"
-#include "screens/courses/arifmetika_olympiad_monitor_screen.h"
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
+#include "screens/courses/arifmetika_olympiad_monitor_screen.h"
 #include "screens/home/all_announcements_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_widgets.h"
