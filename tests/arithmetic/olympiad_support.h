@@ -113,9 +113,15 @@ struct Harness {
     Navigator *navigator = nullptr;
 };
 
+// A rebuilt page gets its sizes on the event loop's next layout pass, before anyone can see a
+// control to press it; a press sooner lands on a control without a size and does nothing.
 inline void click(QWidget *widget)
 {
     QVERIFY2(widget, "nothing to click");
+    QPointer<QWidget> target(widget);
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTRY_VERIFY2(target && !target->rect().isEmpty(), "the control was never laid out");
     QVERIFY2(widget->isEnabled(), qPrintable(widget->objectName() + QStringLiteral(" is disabled")));
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
