@@ -56,6 +56,8 @@ ArifmetikaSetFormScreen::ArifmetikaSetFormScreen(Form form, QWidget *parent)
     : PremiumScaffold(form.title, parent), m_form(std::move(form))
 {
     setObjectName(m_form.objectName);
+    // The save reaches the backend through the nest's client.
+    bindStore<ApiService>();
     body()->setSpacing(misollar::kRowGap);
     body()->addWidget(sectionLabel(m_form.nameCaption));
     m_name = new QLineEdit;
