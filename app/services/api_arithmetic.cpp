@@ -1,4 +1,5 @@
 #include "services/api_service.h"
+#include "services/pdf_bound.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ json::Json bookBody(const std::optional<double> &bindingCm, const std::optional<
     if (combinedAnswers)
         body["combinedAnswers"] = *combinedAnswers;
     return body;
+}
+
+std::optional<qsizetype> &boundForTests()
+{
+    static std::optional<qsizetype> bound;
+    return bound;
 }
 
 QByteArray bytesOf(const json::Json &body)
@@ -86,8 +93,22 @@ Task<QByteArray> ApiService::downloadPdf(QString path, QString failure)
 
 bool ApiService::looksLikePdf(const QByteArray &body)
 {
-    return body.size() <= kMaxPdfBytes && body.startsWith("%PDF");
+    return body.size() <= pdfbound::forTests().value_or(kMaxPdfBytes) && body.startsWith("%PDF");
 }
+
+namespace pdfbound {
+
+void setForTests(std::optional<qsizetype> bytes)
+{
+    boundForTests() = bytes;
+}
+
+std::optional<qsizetype> forTests()
+{
+    return boundForTests();
+}
+
+} // namespace pdfbound
 
 Task<QByteArray> ApiService::postForPdf(QString path, Json body, QString failure)
 {

@@ -5,7 +5,6 @@
 #include "support/test_main.h"
 
 #include "screens/courses/jonli_test_sozlamalari_screen.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "screens/tests/composer_controls.h"
 #include "screens/tests/composer_pictures.h"
 #include "screens/tests/question_card.h"

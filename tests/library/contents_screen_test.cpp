@@ -5,7 +5,6 @@
 #include "screens/contents/content_preview_screen.h"
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "state/test_state.h"
 #include "widgets/app_bar.h"
 

@@ -6,7 +6,6 @@
 #include "screens/courses/course_edit_pages.h"
 #include "screens/courses/course_edit_screen.h"
 #include "screens/daromad/sales_screen.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "state/test_state.h"
 #include "widgets/form_controls.h"
 

@@ -4,6 +4,7 @@
 
 #include "root/store_set.h"
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
+#include "screens/courses/arifmetika_olympiad_monitor_screen.h"
 #include "screens/home/all_announcements_screen.h"
 #include "screens/home/home_screen.h"
 #include "screens/home/home_widgets.h"

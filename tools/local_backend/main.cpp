@@ -41,6 +41,7 @@ int main(int argc, char **argv)
     sample::installIncome(backend);
     sample::installAnswerKeys(backend);
     sample::installWorkbook(backend);
+    sample::installOlympiads(backend);
     if (heavy)
         sample::installHeavy(backend);
     if (listRoutes) {

@@ -75,6 +75,10 @@ QByteArray sampleFrame(int seconds);
 // printed for 7-A's pupils, one without a group), their stored scans, both deletions, and the scan
 // of a sheet's photo: a picture at least 600 pixels wide is graded, anything else is not found.
 void installAnswerKeys(FakeBackend &backend);
+// Arithmetic sets and assignments: created sets are kept; each olympiad's monitor moves from
+// waiting to started to finished on the start and finish calls, and its results are a small PDF.
+// The dashboard's active olympiads ("ma1" waiting, "ma2" running) are among them.
+void installOlympiads(FakeBackend &backend);
 
 // The statistics of the journal: a group's learning figures, each homework's pupils with stars
 // and warnings, and the test results sent for a group.

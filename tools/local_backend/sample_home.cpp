@@ -86,19 +86,7 @@ void installHome(FakeBackend &backend)
             Json{{"id", "sub" + std::to_string(i)}, {"firstName", names[i][0]}, {"lastName", names[i][1]}});
     backend.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/subscribers"), 200, subscribers);
 
-    backend.onJson(QStringLiteral("GET"), QStringLiteral("/mental-arifmetika/assignments"), 200,
-                   Json::array({Json{{"id", "ma1"},
-                                     {"title", "Bahor olimpiadasi"},
-                                     {"isOlympiad", true},
-                                     {"status", "active"},
-                                     {"finishedAt", nullptr}},
-                                Json{{"id", "ma2"},
-                                     {"title", "Tezkor hisob"},
-                                     {"isOlympiad", true},
-                                     {"status", "active"},
-                                     {"finishedAt", nullptr}}}));
-    backend.onPrefix(QStringLiteral("DELETE"), QStringLiteral("/mental-arifmetika/assignments/"),
-                     [](const FakeBackend::Request &) { return FakeBackend::json(200, Json::object()); });
+    // The active olympiads are the arithmetic sample's (installOlympiads).
 
     auto state = std::make_shared<Notifications>();
     backend.on(QStringLiteral("GET"), QStringLiteral("/notifications"),

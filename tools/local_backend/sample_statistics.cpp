@@ -44,6 +44,8 @@ Json groupStatistics(const std::string &groupId)
     int i = 0;
     for (const Json &pupil : journalPupils(groupId)) {
         Json row = figures[i % figures.size()];
+        // The arithmetic assign screen gives homework to pupils by this id.
+        row["studentId"] = pupil.value("id", "");
         row["fullName"] = fullName(pupil);
         row["joinedAt"] = pupil.value("joinedAt", "");
         if (pupil.contains("phone"))

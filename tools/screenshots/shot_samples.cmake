@@ -13,4 +13,6 @@ set(tovrel_shot_samples
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_pupils.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_profile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_stories.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_workbook.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_workbook.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_statistics.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_olympiad.cpp)

@@ -203,35 +203,30 @@ Task<> KitobPreviewScreen::regenerate()
             auto decode = [jpeg = page.jpeg] { return webimage::decodeLimited(jpeg, kMaxPageBytes); };
             Task<QImage> decoding = async::onWorker(std::move(decode));
             sample = co_await decoding;
-        });
-    } catch (const pdfpages::Unavailable &) {
-        // This system cannot draw pages: the book can still be saved without its sample.
-        unavailable = true;
+        } catch (const pdfpages::Unavailable &) {
+            // This system cannot draw pages: the book can still be saved without its sample.
+            unavailable = true;
+        }
+        if (!isStillShown(self))
+            co_return;
+        m_book = book;
+        m_sample = sample;
+        m_noSampleHere = unavailable;
+        m_loading = false;
+        refresh();
+    } catch (const AppError &error) {
+        if (!isStillShown(self))
+            co_return;
+        m_loading = false;
+        m_error = QStringLiteral("Namuna tayyorlanmadi: ") + error.text();
+        refresh();
+    } catch (const ExportError &error) {
+        if (!isStillShown(self))
+            co_return;
+        m_loading = false;
+        m_error = QStringLiteral("Namuna tayyorlanmadi: ") + QString::fromUtf8(error.what());
+        refresh();
     }
-    if (!isStillShown(self))
-        co_return;
-    m_book = book;
-    m_sample = sample;
-    m_noSampleHere = unavailable;
-    m_loading = false;
-    refresh();
-}
-catch (const AppError &error)
-{
-    if (!isStillShown(self))
-        co_return;
-    m_loading = false;
-    m_error = QStringLiteral("Namuna tayyorlanmadi: ") + error.text();
-    refresh();
-}
-catch (const ExportError &error)
-{
-    if (!isStillShown(self))
-        co_return;
-    m_loading = false;
-    m_error = QStringLiteral("Namuna tayyorlanmadi: ") + QString::fromUtf8(error.what());
-    refresh();
-}
 }
 
 void KitobPreviewScreen::changeBinding(double step)

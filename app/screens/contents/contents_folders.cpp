@@ -5,7 +5,6 @@
 #include "screens/contents/content_cards.h"
 #include "screens/contents/contents_screen.h"
 #include "screens/shared/screen_presence.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "screens/tests/test_edit_hub_screen.h"
 #include "services/api_service.h"
 #include "services/errors.h"

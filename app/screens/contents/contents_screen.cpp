@@ -8,7 +8,6 @@
 #include "screens/contents/results_sheet.h"
 #include "screens/courses/live_monitoring_screen.h"
 #include "screens/shared/screen_presence.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "screens/video/video_watchers_screen.h"
 #include "services/api_service.h"
 #include "state/article_state.h"

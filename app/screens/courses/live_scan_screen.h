@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/scan_result.h"
+#include "screens/courses/scan_camera.h"
 #include "screens/courses/sheet_corners.h"
 #include "services/api_service.h"
 #include "widgets/page.h"
@@ -16,7 +17,6 @@ class QLabel;
 class QVideoFrame;
 class QVideoSink;
 class ProgressRing;
-class ScanCamera;
 
 namespace livescan {
 class MarkerBox;

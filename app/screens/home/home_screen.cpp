@@ -10,7 +10,6 @@
 #include "screens/home/story_flow.h"
 #include "screens/home/story_viewer.h"
 #include "screens/home/story_widgets.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "screens/subscribers/subscribers_screen.h"
 #include "services/api_service.h"
 #include "state/article_state.h"

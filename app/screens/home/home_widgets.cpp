@@ -1,8 +1,8 @@
 #include "screens/home/home_widgets.h"
 
 #include "screens/courses/active_live_tests_screen.h"
+#include "screens/courses/arifmetika_olympiad_monitor_screen.h"
 #include "screens/home/home_clock.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "services/api_service.h"
 #include "theme/animation.h"
 #include "theme/app_theme.h"

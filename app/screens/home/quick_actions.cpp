@@ -9,12 +9,13 @@
 #include "screens/courses/jonli_test_screen.h"
 #include "screens/courses/misollar_generatsiya_qilish_screen.h"
 #include "screens/courses/misollar_ishlash_screen.h"
+#include "screens/courses/onlayn_olimpiada_otkazish_screen.h"
 #include "screens/courses/paper/test_toplam_yozish_screen.h"
 #include "screens/courses/test_tekshirish_screen.h"
+#include "screens/courses/uyga_vazifa_berish_screen.h"
 #include "screens/games/games_list_screen.h"
 #include "screens/lessons/alohida_dars_screen.h"
 #include "screens/reklama/reklama_joylash_screen.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "screens/tests/test_boshlash_screen.h"
 
 #include <functional>

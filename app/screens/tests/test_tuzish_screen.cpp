@@ -3,7 +3,6 @@
 #include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
 #include "screens/courses/jonli_test_sozlamalari_screen.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "screens/tests/composer_controls.h"
 #include "screens/tests/question_card.h"
 #include "screens/tests/test_import_screen.h"

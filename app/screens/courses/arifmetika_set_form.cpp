@@ -1,0 +1,264 @@
+#include "screens/courses/arifmetika_set_form.h"
+
+#include "models/misollar_formula_state.h"
+#include "screens/courses/arifmetika_assign_screen.h"
+#include "screens/courses/misollar_shared.h"
+#include "screens/shared/screen_presence.h"
+#include "services/api_service.h"
+#include "services/errors.h"
+#include "theme/app_colors.h"
+#include "theme/app_theme.h"
+#include "utils/text_controller.h"
+#include "widgets/arith_controls.h"
+#include "widgets/field_look.h"
+#include "widgets/form_controls.h"
+#include "widgets/navigator.h"
+#include "widgets/snack_bar.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAtEndTitle = QStringLiteral("Oxirida ko'rsatish");
+const QString kEachTitle = QStringLiteral("Har bir misoldan keyin ko'rsatish");
+const QString kAtEndText =
+    QStringLiteral("O'quvchi barcha misollarni yechib bo'lgach, natijalarni hisobot ko'rinishida ko'radi");
+const QString kEachText =
+    QStringLiteral("Har bir misoldan so'ng darhol \"To'g'ri\"/\"Noto'g'ri\" ko'rsatiladi va "
+                   "keyingisiga o'tiladi");
+constexpr double kSwitchTitleSize = 13.5;
+constexpr double kSwitchTextSize = 11.5;
+constexpr int kNameHeight = 48;
+
+// A step of 0.1 written with one decimal and read back, so the value stays an exact tenth.
+double tenths(double value)
+{
+    return QString::number(value, 'f', 1).toDouble();
+}
+
+QWidget *labelled(const QString &caption, QWidget *control)
+{
+    auto *part = new QWidget;
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(subLabel(caption));
+    column->addWidget(control);
+    return part;
+}
+
+} // namespace
+
+ArifmetikaSetFormScreen::ArifmetikaSetFormScreen(Form form, QWidget *parent)
+    : PremiumScaffold(form.title, parent), m_form(std::move(form))
+{
+    setObjectName(m_form.objectName);
+    // The save reaches the backend through the nest's client.
+    bindStore<ApiService>();
+    body()->setSpacing(misollar::kRowGap);
+    body()->addWidget(sectionLabel(m_form.nameCaption));
+    m_name = new QLineEdit;
+    m_name->setObjectName(QStringLiteral("nameField"));
+    m_name->setPlaceholderText(m_form.nameHint);
+    m_name->setAccessibleName(m_form.nameCaption);
+    m_name->setMinimumHeight(kNameHeight);
+    applyFieldLook(m_name);
+    body()->addWidget(m_name);
+    body()->addSpacing(misollar::kSectionGap);
+    rebuild();
+}
+
+QWidget *ArifmetikaSetFormScreen::part(const QString &objectName) const
+{
+    for (QWidget *widget : card()->findChildren<QWidget *>(objectName)) {
+        if (!widget->isHidden() && widget->parentWidget() && !widget->property("leaving").toBool())
+            return widget;
+    }
+    return nullptr;
+}
+
+void ArifmetikaSetFormScreen::change(const std::function<void()> &apply)
+{
+    // A keyboard user keeps the focus on the same control of the rebuilt form.
+    QString focusedPart;
+    qsizetype focusedChild = -1;
+    if (QWidget *focus = QApplication::focusWidget(); focus && m_rules && m_rules->isAncestorOf(focus)) {
+        for (QWidget *at = focus; at && at != m_rules; at = at->parentWidget()) {
+            if (!at->objectName().isEmpty()) {
+                focusedPart = at->objectName();
+                focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);
+                break;
+            }
+        }
+    }
+    apply();
+    rebuild();
+    if (focusedPart.isEmpty())
+        return;
+    if (QWidget *again = part(focusedPart)) {
+        const QList<QWidget *> children = again->findChildren<QWidget *>();
+        QWidget *target =
+            focusedChild >= 0 && focusedChild < children.size() ? children[focusedChild] : again;
+        if (target->isEnabled())
+            target->setFocus(Qt::TabFocusReason);
+    }
+}
+
+void ArifmetikaSetFormScreen::rebuild()
+{
+    if (m_rules) {
+        // The pressed control is still delivering its click: the old widgets go once it is done.
+        m_rules->setProperty("leaving", true);
+        for (QWidget *child : m_rules->findChildren<QWidget *>())
+            child->setProperty("leaving", true);
+        m_rules->hide();
+        m_rules->deleteLater();
+    }
+    m_rules = new QWidget;
+    auto *column = new QVBoxLayout(m_rules);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(misollar::kRowGap);
+    body()->addWidget(m_rules);
+    MisollarFormulaState &formula = *m_form.formula;
+    QPointer<ArifmetikaSetFormScreen> self(this);
+
+    for (QWidget *widget : buildFormulaBlock(formula, [self](std::function<void()> apply) {
+             if (self)
+                 self->change(apply);
+         }))
+        column->addWidget(widget);
+    column->addSpacing(misollar::kSectionGap);
+
+    auto *steppers = new QWidget;
+    auto *line = new QHBoxLayout(steppers);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(misollar::kChipGap);
+    if (!formula.isMultiplyDivide()) {
+        const int rows = formula.qator;
+        StepperRow *qator =
+            stepperRow(rows > kMinRows
+                           ? std::function<void()>([this] { change([this] { m_form.formula->qator -= 1; }); })
+                           : std::function<void()>(),
+                       rows < kMaxRows
+                           ? std::function<void()>([this] { change([this] { m_form.formula->qator += 1; }); })
+                           : std::function<void()>(),
+                       QString::number(rows) + QStringLiteral(" qatorli"));
+        qator->setObjectName(QStringLiteral("qatorStepper"));
+        line->addWidget(labelled(QStringLiteral("Qator"), qator), 1);
+    }
+    const double speed = *m_form.tezlik;
+    StepperRow *tezlik = stepperRow(
+        speed > kMinTezlik + 1e-9 ? std::function<void()>([this] {
+            change([this] { *m_form.tezlik = std::max(kMinTezlik, tenths(*m_form.tezlik - kTezlikStep)); });
+        })
+                                  : std::function<void()>(),
+        speed < kMaxTezlik - 1e-9 ? std::function<void()>([this] {
+            change([this] { *m_form.tezlik = std::min(kMaxTezlik, tenths(*m_form.tezlik + kTezlikStep)); });
+        })
+                                  : std::function<void()>(),
+        QString::number(speed, 'f', 1) + QStringLiteral(" soniya"));
+    tezlik->setObjectName(QStringLiteral("tezlikStepper"));
+    line->addWidget(labelled(QStringLiteral("Tezlik"), tezlik), 1);
+    column->addWidget(steppers);
+    column->addSpacing(misollar::kSectionGap);
+
+    column->addWidget(sectionLabel(QStringLiteral("Misollar soni")));
+    if (!m_chainCountCtrl)
+        m_chainCountCtrl = new TextController(QString::number(*m_form.chainCount), this);
+    CountInputRow *count = countInputRow(
+        m_chainCountCtrl, 1,
+        [self](int value) {
+            if (self)
+                *self->m_form.chainCount = value;
+        },
+        QStringLiteral("ta misol"), *m_form.chainCount);
+    count->setObjectName(QStringLiteral("chainCountRow"));
+    column->addWidget(count);
+    column->addSpacing(misollar::kSectionGap);
+
+    if (m_form.showAnswerAtEnd) {
+        column->addWidget(sectionLabel(QStringLiteral("Javoblarni ko'rsatish")));
+        const bool atEnd = *m_form.showAnswerAtEnd;
+        auto *holder = new QWidget;
+        auto *row = new QHBoxLayout(holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        QLabel *title = makeLabel(atEnd ? kAtEndTitle : kEachTitle, kSwitchTitleSize, 600, TextTone::Primary);
+        title->setObjectName(QStringLiteral("answersTitle"));
+        QLabel *text = makeLabel(atEnd ? kAtEndText : kEachText, kSwitchTextSize, 400, TextTone::Secondary);
+        text->setObjectName(QStringLiteral("answersText"));
+        text->setWordWrap(true);
+        texts->addWidget(title);
+        texts->addWidget(text);
+        row->addLayout(texts, 1);
+        auto *toggle = new SwipeToggle;
+        toggle->setObjectName(QStringLiteral("answersToggle"));
+        toggle->setAccessibleName(QStringLiteral("Javoblarni ko'rsatish"));
+        toggle->setValue(atEnd);
+        toggle->onChanged = [this](bool on) { change([this, on] { *m_form.showAnswerAtEnd = on; }); };
+        row->addWidget(toggle, 0, Qt::AlignVCenter);
+        column->addWidget(holder);
+        column->addSpacing(misollar::kSectionGap);
+    }
+
+    auto *button = new GradientButton;
+    button->setText(m_form.buttonLabel);
+    button->setFill(AppAccent::violet);
+    button->setBusy(m_submitting);
+    auto *main = new HoverScale(button);
+    main->setObjectName(QStringLiteral("submitButton"));
+    main->setAccessibleName(m_form.buttonLabel);
+    main->setTapEnabled(!m_submitting);
+    main->onTap = [this] { (void)submit(); };
+    column->addWidget(main);
+    m_rules->show();
+}
+
+Task<> ArifmetikaSetFormScreen::submit()
+{
+    QPointer<ArifmetikaSetFormScreen> self(this);
+    ApiService *api = bound<ApiService>();
+    if (!api || m_submitting)
+        co_return;
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty()) {
+        showSnackBar(this, m_form.emptyName, SnackKind::Info, kSnackMs);
+        co_return;
+    }
+    BusyHold hold = holdBusy();
+    if (!hold)
+        co_return;
+    m_submitting = true;
+    rebuild();
+    const ArifServerForm form = m_form.formula->serverForm();
+    const bool showAnswerAtEnd = m_form.showAnswerAtEnd ? *m_form.showAnswerAtEnd : true;
+    json::Json xona = json::Json::array();
+    for (int digits : form.xona)
+        xona.push_back(digits);
+    std::optional<std::pair<QString, QString>> set;
+    std::optional<QString> failure;
+    try {
+        const json::Json reply = co_await api->createArifmetikaSet(
+            name, form.formulaUnits.toJson(), form.operationType, std::move(xona), form.qator,
+            *m_form.chainCount, *m_form.tezlik, showAnswerAtEnd, form.numberPattern, form.difficulty);
+        set = std::make_pair(json::textFormOf(reply, "id"), json::textFormOf(reply, "title"));
+    } catch (...) {
+        failure = errorText(std::current_exception());
+    }
+    if (!isStillShown(self))
+        co_return;
+    if (failure)
+        showSnackBar(this, QStringLiteral("Xatolik: ") + *failure, SnackKind::Info, kSnackMs);
+    hold.release();
+    m_submitting = false;
+    rebuild();
+    if (set) {
+        if (Navigator *navigator = Navigator::of(this))
+            navigator->push(new ArifmetikaAssignScreen(set->first, set->second, m_form.isOlympiad));
+    }
+}
