@@ -35,6 +35,16 @@ struct Call {
 
 // A request of every route the sample data serves, with ids it holds.
 const Call kCalls[] = {
+    {"POST", "/mental-arifmetika/book/estimate-pages",
+     R"({"title":"K","topics":[{"name":"a"}],"combinedAnswers":true})"},
+    {"POST", "/mental-arifmetika/book/pdf",
+     R"({"title":"K","topics":[{"name":"a"}],"combinedAnswers":true})"},
+    {"POST", "/mental-arifmetika/book/answers-pdf", R"({"title":"K","topics":[{"name":"a"}]})"},
+    {"GET", "/mental-arifmetika/book-templates"},
+    {"GET", "/mental-arifmetika/book-templates/tpl1"},
+    {"POST", "/mental-arifmetika/book-templates",
+     R"({"name":"Yangi","payload":{"title":"Yangi","topics":[]}})"},
+    {"DELETE", "/mental-arifmetika/book-templates/tpl2"},
     {"POST", "/auth/login", R"({"phone":"+998901234567","password":"ustoz123"})"},
     {"POST", "/auth/register", R"({"phone":"+998907777777","password":"yangi123","firstName":"Yangi"})"},
     {"GET", "/auth/me"},

@@ -148,7 +148,7 @@ private slots:
             QStringLiteral("shell"),      QStringLiteral("rich"),     QStringLiteral("markup"),
             QStringLiteral("arithmetic"), QStringLiteral("composer"), QStringLiteral("courses"),
             QStringLiteral("lesson"),     QStringLiteral("newtest"),  QStringLiteral("paper"),
-            QStringLiteral("ads")};
+            QStringLiteral("ads"),        QStringLiteral("games"),    QStringLiteral("books")};
         for (const auto &[name, render] : ShotRegistry::entries())
             QTest::newRow(name) << QString::fromLatin1(name) << !quiet.count(QString::fromLatin1(name));
     }

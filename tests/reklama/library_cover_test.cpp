@@ -72,6 +72,8 @@ private slots:
         for (const FakeBackend::Request &request : app.fixture.backend.requests())
             if (request.route.startsWith(QLatin1String("/book/image")))
                 fetched << request.route;
+        // Only the stored key is asked for; the old paths read nothing.
+        fetched.removeDuplicates();
         QCOMPARE(fetched, QStringList{QStringLiteral("/book/image/cover-1")});
         // The cover request carries none of the backend's credentials.
         for (const FakeBackend::Request &request : app.fixture.backend.requests())

@@ -9,7 +9,6 @@
 #include "screens/home/home_screen.h"
 #include "screens/home/home_widgets.h"
 #include "screens/home/quick_actions.h"
-#include "screens/stand_ins/stand_ins.h"
 #include "state/jonli_test_state.h"
 #include "state/notification_state.h"
 #include "state/teacher_state.h"

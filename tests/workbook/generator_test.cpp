@@ -43,14 +43,6 @@ struct Generator {
     KitobTayyorlashScreen *screen = nullptr;
 };
 
-QStringList rowNames(KitobTayyorlashScreen *screen)
-{
-    QStringList names;
-    for (int i = 0; i < screen->topicCount(); ++i)
-        names << screen->topicRowName(i);
-    return names;
-}
-
 } // namespace
 
 class WorkbookGeneratorTest : public QObject {
@@ -63,7 +55,7 @@ private slots:
         QTest::newRow("1 gives 2") << 1 << 2;
         QTest::newRow("250 gives 200") << 250 << 200;
         QTest::newRow("10 to 4 drops the rest") << 4 << 4;
-        QTest::newRow("raised to 13") << 13 << 13;
+        QTest::newRow("raised to 30") << 30 << 30;
     }
 
     void topicCountIsClampedAndDropsOrAppends()
@@ -203,8 +195,8 @@ private slots:
         QVERIFY(networkIdle(*g.h.fixture.api));
         const QList<Json> books = bodiesTo(g.h.fixture.backend, kBookPdf);
         QCOMPARE(books.size(), 1);
-        QCOMPARE(books[0]["title"], "Mashqlar");
-        QCOMPARE(books[0]["topics"][2]["name"], "Uchinchi");
+        QVERIFY(books[0]["title"] == "Mashqlar");
+        QVERIFY(books[0]["topics"][2]["name"] == "Uchinchi");
         QVERIFY(!books[0].contains("bindingCm"));
     }
 
@@ -308,11 +300,11 @@ private slots:
         QTRY_VERIFY(!alive || !Navigator::holds(alive));
         const QList<Json> saved = bodiesTo(g.h.fixture.backend, kTemplates);
         QCOMPARE(saved.size(), 1);
-        QCOMPARE(saved[0]["name"], "Kitob B");
-        QCOMPARE(saved[0]["payload"]["title"], "Kitob B");
-        QCOMPARE(saved[0]["payload"]["topics"].size(), 10u);
-        QCOMPARE(saved[0]["payload"]["bindingCm"], 2.0);
-        QCOMPARE(saved[0]["payload"]["combinedAnswers"], true);
+        QVERIFY(saved[0]["name"] == "Kitob B");
+        QVERIFY(saved[0]["payload"]["title"] == "Kitob B");
+        QVERIFY(saved[0]["payload"]["topics"].size() == 10u);
+        QVERIFY(saved[0]["payload"]["bindingCm"] == 2.0);
+        QVERIFY(saved[0]["payload"]["combinedAnswers"] == true);
     }
 
     void leaveWithoutSaving()

@@ -24,7 +24,7 @@ private slots:
         auto *screen = h.push(new KitobKutubxonaScreen);
         QVERIFY(networkIdle(*h.fixture.api));
         QCOMPARE(screen->templateIds(), (QStringList{"t1", "t2", "t3"}));
-        const QString expected = QDateTime(QDate(2026, 11, 28), QTime(9, 30), QTimeZone::UTC)
+        const QString expected = QDateTime(QDate(2026, 11, 28), QTime(9, 30), Qt::UTC)
                                      .toLocalTime()
                                      .toString(QStringLiteral("dd.MM.yyyy, HH:mm"));
         QCOMPARE(journal::labelText(screen->cardPart(QStringLiteral("template_t1")), "templateDate"),
@@ -95,7 +95,7 @@ private slots:
         QVERIFY(networkIdle(*h.fixture.api));
         qobject_cast<KitobKutubxonaScreen *>(h.top())->open(QStringLiteral("t2"));
         QTRY_VERIFY(done);
-        QCOMPARE(Json::parse(result.toString().toStdString())["title"], "Ikkinchi");
+        QVERIFY(Json::parse(result.toString().toStdString())["title"] == "Ikkinchi");
     }
 };
 

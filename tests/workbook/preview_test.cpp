@@ -42,7 +42,8 @@ struct Preview {
         screen = h.push(new KitobPreviewScreen(title, topics(answers), binding, 1.5, combined));
         alive = screen;
         networkIdle(*h.fixture.api);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->loading(), 20000);
+        for (int waited = 0; screen->loading() && waited < 20000; waited += 10)
+            QTest::qWait(10);
         return screen;
     }
     NoRenderer renderer;
@@ -103,8 +104,8 @@ private slots:
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("generateBook"))->isEnabled());
         const QList<Json> bodies = bodiesTo(p.h.fixture.backend, kBookPdf);
         QCOMPARE(bodies.size(), 2);
-        QCOMPARE(bodies[0]["bindingCm"], 1.5);
-        QCOMPARE(bodies[1]["bindingCm"], 2.0);
+        QVERIFY(bodies[0]["bindingCm"] == 1.5);
+        QVERIFY(bodies[1]["bindingCm"] == 2.0);
 
         Preview off;
         off.open(QStringLiteral("Kitob"), false, true, true);

@@ -88,7 +88,7 @@ private slots:
         TopicPage page(start);
         auto *preview = qobject_cast<PdfTablePreview *>(page.screen->part(QStringLiteral("tablePreview")));
         QVERIFY(preview);
-        QCOMPARE(kitobMavzuToJson(*page.topic)["difficulty"], "hard");
+        QVERIFY(kitobMavzuToJson(*page.topic)["difficulty"] == "hard");
         QVERIFY(preview->columnCount() > 0);
     }
 

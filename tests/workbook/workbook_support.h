@@ -11,7 +11,6 @@
 #include "widgets/modal_layer.h"
 
 #include "tovrel_engine.h"
-#include "tovrel_plugins.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
