@@ -285,8 +285,8 @@ const std::vector<OpCase> &pdfCases()
              co_return ops::render(
                  co_await api.downloadArifmetikaBookAnswersPdf(std::nullopt, QStringLiteral("K"), t));
          },
-         "POST", "/mental-arifmetika/book/answers-pdf", R"({"title":"K","topics":[]})", 200,
-         R"({"ok":true})", "ApiException(200): Javoblar PDF yaratilmadi"},
+         "POST", "/mental-arifmetika/book/answers-pdf", R"({"title":"K","topics":[]})", 200, R"({"ok":true})",
+         "ApiException(200): Javoblar PDF yaratilmadi"},
         {"downloadArifmetikaBookAnswersPdf null message",
          [](ApiService &api) -> Task<QString> {
              const Json t = Json::array();

@@ -1,8 +1,8 @@
 #include "screens/courses/test_tekshirish_guruh_screen.h"
 
 #include "async/awaiters.h"
-#include "screens/shared/screen_presence.h"
 #include "screens/courses/live_scan_screen.h"
+#include "screens/shared/screen_presence.h"
 #include "services/api_service.h"
 #include "state/guruh_state.h"
 #include "state/test_toplam_state.h"
