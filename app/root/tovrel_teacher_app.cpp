@@ -83,7 +83,7 @@ private:
 
 namespace {
 
-// The spec's loading text, for screen readers.
+// The loading text, for screen readers.
 QString loadingText()
 {
     return LocaleController::instance().isUzbek() ? QStringLiteral("Yuklanmoqda...")
