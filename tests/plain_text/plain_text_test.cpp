@@ -144,11 +144,12 @@ private slots:
         // The others show the kit, local settings, or what the screenshot program types into a
         // wizard or composer.
         const std::set<QString> quiet{
-            QStringLiteral("formula"),    QStringLiteral("kit"),      QStringLiteral("auth"),
-            QStringLiteral("shell"),      QStringLiteral("rich"),     QStringLiteral("markup"),
-            QStringLiteral("arithmetic"), QStringLiteral("composer"), QStringLiteral("courses"),
-            QStringLiteral("lesson"),     QStringLiteral("newtest"),  QStringLiteral("paper"),
-            QStringLiteral("ads"),        QStringLiteral("games"),    QStringLiteral("books")};
+            QStringLiteral("formula"),     QStringLiteral("kit"),        QStringLiteral("auth"),
+            QStringLiteral("shell"),       QStringLiteral("rich"),       QStringLiteral("markup"),
+            QStringLiteral("arithmetic"),  QStringLiteral("composer"),   QStringLiteral("courses"),
+            QStringLiteral("lesson"),      QStringLiteral("newtest"),    QStringLiteral("paper"),
+            QStringLiteral("ads"),         QStringLiteral("games"),      QStringLiteral("books"),
+            QStringLiteral("paper_print"), QStringLiteral("paper_scan"), QStringLiteral("worksheet")};
         for (const auto &[name, render] : ShotRegistry::entries())
             QTest::newRow(name) << QString::fromLatin1(name) << !quiet.count(QString::fromLatin1(name));
     }
