@@ -4,7 +4,10 @@
 
 # The cache is keyed by paths relative to the clone, so CI's fresh clone each run reuses the
 # objects of the last one. The settings live in a file of the build folder rather than in the
-# user's own ccache configuration.
+# user's own ccache configuration. ccache's own guard against a header that changes while a file
+# compiles stays on: without it, a checkout or an edit during a build stored objects made from
+# the old header under the new one's hash, and later clones linked classes of two sizes. The
+# namespace keeps the objects stored without the guard out of use.
 option(TOVREL_CCACHE "Compile through ccache when it is installed" ON)
 find_program(TOVREL_CCACHE_PROGRAM ccache)
 if(TOVREL_CCACHE AND TOVREL_CCACHE_PROGRAM)
@@ -22,9 +25,10 @@ if(TOVREL_CCACHE AND TOVREL_CCACHE_PROGRAM)
 base_dir = ${tovrel_source_root}
 hash_dir = false
 max_size = 5G
+namespace = tovrel-guarded
 compiler_check = content
 depend_mode = true
-sloppiness = pch_defines,time_macros,include_file_mtime,include_file_ctime
+sloppiness = pch_defines,time_macros
 ")
   set(tovrel_launcher ${CMAKE_BINARY_DIR}/ccache-launcher)
   file(CONFIGURE OUTPUT ${tovrel_launcher} CONTENT
