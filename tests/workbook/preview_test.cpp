@@ -42,8 +42,8 @@ struct Preview {
         screen = h.push(new KitobPreviewScreen(title, topics(answers), binding, 1.5, combined));
         alive = screen;
         networkIdle(*h.fixture.api);
-        for (int waited = 0; screen->loading() && waited < 20000; waited += 10)
-            QTest::qWait(10);
+        if (!QTest::qWaitFor([this] { return !screen->loading(); }, 20000))
+            QTest::qFail("the preview is still loading", __FILE__, __LINE__);
         return screen;
     }
     NoRenderer renderer;

@@ -746,9 +746,8 @@ PreviewPagesSheet::PreviewPagesSheet(QWidget *anchor, int pageCount, QList<int> 
     m_ring = new ProgressRing(28, kPurple, content);
     m_ring->setObjectName(QStringLiteral("pagePreviewLoading"));
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
-    m_image = new QLabel(content);
+    m_image = makeLabel(QString(), 13, QFont::Normal, TextTone::Secondary, content);
     m_image->setObjectName(QStringLiteral("pagePreviewImage"));
-    m_image->setTextFormat(Qt::PlainText);
     m_image->setAlignment(Qt::AlignCenter);
     m_image->setFixedHeight(kPreviewHeight);
     column->addWidget(m_image);
