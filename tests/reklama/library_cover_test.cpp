@@ -75,6 +75,17 @@ private slots:
         // Only the stored key is asked for; the old paths read nothing.
         fetched.removeDuplicates();
         QCOMPARE(fetched, QStringList{QStringLiteral("/book/image/cover-1")});
+        // A card rebuilt on coming back shows the cover it had without asking for it again.
+        screen->selectCategory(library::Cat::kurslar);
+        QTRY_VERIFY(!tileOf(screen, QStringLiteral("r-key")));
+        screen->selectCategory(library::Cat::reklama);
+        QTRY_VERIFY(tileOf(screen, QStringLiteral("r-key")));
+        QTRY_VERIFY(tileOf(screen, QStringLiteral("r-key"))->property("hasCover").toBool());
+        QVERIFY(networkIdle(*app.fixture.api));
+        int asked = 0;
+        for (const FakeBackend::Request &request : app.fixture.backend.requests())
+            asked += request.route == QLatin1String("/book/image/cover-1");
+        QCOMPARE(asked, 1);
         // The cover request carries none of the backend's credentials.
         for (const FakeBackend::Request &request : app.fixture.backend.requests())
             if (request.route.startsWith(QLatin1String("/book/image")))
