@@ -30,8 +30,6 @@ const QString kAnswersSuffix = QStringLiteral(" - javoblar bilan.pdf");
 const QString kAnswersNote = QStringLiteral(" (+ Javoblar PDF)");
 const QString kCombinedChip = QStringLiteral("1 ta PDF'ga misollarni oxiriga qo'shish");
 const QString kSeparateChip = QStringLiteral("Alohida PDF qilish");
-constexpr double kSwitchTitleSize = 13.5;
-constexpr double kSwitchTextSize = 11.5;
 constexpr int kNameFieldHeight = 48;
 
 // Two parts side by side, each as wide as its text asks, or one above the other when the
@@ -87,34 +85,6 @@ QWidget *captioned(QLabel *caption, QWidget *control)
     column->addWidget(caption);
     column->addWidget(control);
     return part;
-}
-
-// A title, a line of explanation under it and the switch at the right.
-QWidget *switchRow(const QString &name, bool on, const QString &title, const QString &text,
-                   std::function<void(bool)> onChanged)
-{
-    auto *holder = new QWidget;
-    auto *line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *titleLabel = makeLabel(title, kSwitchTitleSize, 600, TextTone::Primary);
-    titleLabel->setObjectName(name + QStringLiteral("Title"));
-    titleLabel->setWordWrap(true);
-    QLabel *textLabel = makeLabel(text, kSwitchTextSize, 400, TextTone::Secondary);
-    textLabel->setObjectName(name + QStringLiteral("Text"));
-    textLabel->setWordWrap(true);
-    texts->addWidget(titleLabel);
-    texts->addWidget(textLabel);
-    line->addLayout(texts, 1);
-    auto *toggle = new SwipeToggle;
-    toggle->setObjectName(name + QStringLiteral("Toggle"));
-    toggle->setAccessibleName(title);
-    toggle->setValue(on);
-    toggle->onChanged = std::move(onChanged);
-    line->addWidget(toggle, 0, Qt::AlignVCenter);
-    return holder;
 }
 
 std::function<void()> unless(bool atLimit, std::function<void()> action)
@@ -344,12 +314,15 @@ QWidget *MisollarGeneratsiyaQilishScreen::answersSection()
     column->setSpacing(misollar::kRowGap);
     column->addWidget(sectionLabel(QStringLiteral("Javoblarni qo'shish")));
     const bool answers = m_settings.addAnswers;
-    column->addWidget(switchRow(
-        QStringLiteral("answers"), answers,
-        answers ? QStringLiteral("Javoblar PDF ham tayyorlanadi") : QStringLiteral("Faqat javobsiz PDF"),
-        answers ? QStringLiteral("Misollar PDF'idan tashqari javoblar ko'rsatilgan PDF ham yuklab olinadi")
+    column->addWidget(
+        misollar::switchRow(
+            QStringLiteral("answers"), QStringLiteral("answersToggle"),
+            answers ? QStringLiteral("Javoblar PDF ham tayyorlanadi") : QStringLiteral("Faqat javobsiz PDF"),
+            answers
+                ? QStringLiteral("Misollar PDF'idan tashqari javoblar ko'rsatilgan PDF ham yuklab olinadi")
                 : QStringLiteral("Faqat o'quvchiga tarqatiladigan javobsiz misollar PDF'i yuklab olinadi"),
-        [this](bool on) { change([this, on] { m_settings.addAnswers = on; }); }));
+            answers, [this](bool on) { change([this, on] { m_settings.addAnswers = on; }); })
+            .row);
     if (!answers)
         return section;
 
@@ -363,11 +336,14 @@ QWidget *MisollarGeneratsiyaQilishScreen::answersSection()
     column->addWidget(new FitRow(together, apart));
 
     const bool numbers = m_settings.showNumbersInAnswerSheet;
-    column->addWidget(switchRow(
-        QStringLiteral("numbers"), numbers, QStringLiteral("Javob varog'ida misollari ham ko'rinsin"),
-        numbers ? QStringLiteral("Javob varag'ida sonlar ham, javob ham ko'rinadi")
-                : QStringLiteral("Javob varag'ida faqat yakuniy javob ko'rinadi (sonlar yashiriladi)"),
-        [this](bool on) { change([this, on] { m_settings.showNumbersInAnswerSheet = on; }); }));
+    column->addWidget(
+        misollar::switchRow(
+            QStringLiteral("numbers"), QStringLiteral("numbersToggle"),
+            QStringLiteral("Javob varog'ida misollari ham ko'rinsin"),
+            numbers ? QStringLiteral("Javob varag'ida sonlar ham, javob ham ko'rinadi")
+                    : QStringLiteral("Javob varag'ida faqat yakuniy javob ko'rinadi (sonlar yashiriladi)"),
+            numbers, [this](bool on) { change([this, on] { m_settings.showNumbersInAnswerSheet = on; }); })
+            .row);
     return section;
 }
 

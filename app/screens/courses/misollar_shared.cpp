@@ -27,6 +27,8 @@ constexpr double kHintSize = 11.5;
 constexpr double kSectionSize = 13;
 constexpr double kSubSize = 11.5;
 constexpr int kCaptionGap = 8;
+constexpr double kSwitchTitleSize = 13.5;
+constexpr double kSwitchTextSize = 11.5;
 
 const QString kFaqatQoshish = QStringLiteral("Faqat qo'shish");
 const QString kAralash = QStringLiteral("Aralash (+/-)");
@@ -184,6 +186,37 @@ QLabel *hintLabel(const QString &text)
     label->setWordWrap(true);
     return label;
 }
+
+namespace misollar {
+
+SwitchRow switchRow(const QString &name, const QString &toggleName, const QString &title, const QString &text,
+                    bool on, std::function<void(bool)> onChanged)
+{
+    auto *holder = new QWidget;
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *titleLabel = makeLabel(title, kSwitchTitleSize, 600, TextTone::Primary);
+    titleLabel->setObjectName(name + QStringLiteral("Title"));
+    titleLabel->setWordWrap(true);
+    QLabel *textLabel = makeLabel(text, kSwitchTextSize, 400, TextTone::Secondary);
+    textLabel->setObjectName(name + QStringLiteral("Text"));
+    textLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
+    texts->addWidget(textLabel);
+    line->addLayout(texts, 1);
+    auto *toggle = new SwipeToggle;
+    toggle->setObjectName(toggleName);
+    toggle->setAccessibleName(title);
+    toggle->setValue(on);
+    toggle->onChanged = std::move(onChanged);
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    return {holder, titleLabel, textLabel, toggle};
+}
+
+} // namespace misollar
 
 // ---- ChoiceChipFace
 
