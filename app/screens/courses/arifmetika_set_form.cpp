@@ -23,15 +23,6 @@
 
 namespace {
 
-const QString kAtEndTitle = QStringLiteral("Oxirida ko'rsatish");
-const QString kEachTitle = QStringLiteral("Har bir misoldan keyin ko'rsatish");
-const QString kAtEndText =
-    QStringLiteral("O'quvchi barcha misollarni yechib bo'lgach, natijalarni hisobot ko'rinishida ko'radi");
-const QString kEachText =
-    QStringLiteral("Har bir misoldan so'ng darhol \"To'g'ri\"/\"Noto'g'ri\" ko'rsatiladi va "
-                   "keyingisiga o'tiladi");
-constexpr double kSwitchTitleSize = 13.5;
-constexpr double kSwitchTextSize = 11.5;
 constexpr int kNameHeight = 48;
 
 // A step of 0.1 written with one decimal and read back, so the value stays an exact tenth.
@@ -182,27 +173,8 @@ void ArifmetikaSetFormScreen::rebuild()
     if (m_form.showAnswerAtEnd) {
         column->addWidget(sectionLabel(QStringLiteral("Javoblarni ko'rsatish")));
         const bool atEnd = *m_form.showAnswerAtEnd;
-        auto *holder = new QWidget;
-        auto *row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel *title = makeLabel(atEnd ? kAtEndTitle : kEachTitle, kSwitchTitleSize, 600, TextTone::Primary);
-        title->setObjectName(QStringLiteral("answersTitle"));
-        QLabel *text = makeLabel(atEnd ? kAtEndText : kEachText, kSwitchTextSize, 400, TextTone::Secondary);
-        text->setObjectName(QStringLiteral("answersText"));
-        text->setWordWrap(true);
-        texts->addWidget(title);
-        texts->addWidget(text);
-        row->addLayout(texts, 1);
-        auto *toggle = new SwipeToggle;
-        toggle->setObjectName(QStringLiteral("answersToggle"));
-        toggle->setAccessibleName(QStringLiteral("Javoblarni ko'rsatish"));
-        toggle->setValue(atEnd);
-        toggle->onChanged = [this](bool on) { change([this, on] { *m_form.showAnswerAtEnd = on; }); };
-        row->addWidget(toggle, 0, Qt::AlignVCenter);
-        column->addWidget(holder);
+        column->addWidget(misollar::answersSwitch(
+            atEnd, [this](bool on) { change([this, on] { *m_form.showAnswerAtEnd = on; }); }));
         column->addSpacing(misollar::kSectionGap);
     }
 

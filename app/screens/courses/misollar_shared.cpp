@@ -30,6 +30,13 @@ constexpr int kCaptionGap = 8;
 constexpr double kSwitchTitleSize = 13.5;
 constexpr double kSwitchTextSize = 11.5;
 
+const QString kAtEndTitle = QStringLiteral("Oxirida ko'rsatish");
+const QString kEachTitle = QStringLiteral("Har bir misoldan keyin ko'rsatish");
+const QString kAtEndText =
+    QStringLiteral("O'quvchi barcha misollarni yechib bo'lgach, natijalarni hisobot ko'rinishida ko'radi");
+const QString kEachText =
+    QStringLiteral("Har bir misoldan so'ng darhol \"To'g'ri\"/\"Noto'g'ri\" ko'rsatiladi va "
+                   "keyingisiga o'tiladi");
 const QString kFaqatQoshish = QStringLiteral("Faqat qo'shish");
 const QString kAralash = QStringLiteral("Aralash (+/-)");
 
@@ -214,6 +221,16 @@ SwitchRow switchRow(const QString &name, const QString &toggleName, const QStrin
     toggle->onChanged = std::move(onChanged);
     line->addWidget(toggle, 0, Qt::AlignVCenter);
     return {holder, titleLabel, textLabel, toggle};
+}
+
+QWidget *answersSwitch(bool atEnd, std::function<void(bool)> onChanged)
+{
+    const SwitchRow parts = switchRow(QStringLiteral("answers"), QStringLiteral("answersToggle"),
+                                      atEnd ? kAtEndTitle : kEachTitle, atEnd ? kAtEndText : kEachText, atEnd,
+                                      std::move(onChanged));
+    parts.title->setWordWrap(false);
+    parts.toggle->setAccessibleName(QStringLiteral("Javoblarni ko'rsatish"));
+    return parts.row;
 }
 
 } // namespace misollar

@@ -40,6 +40,8 @@ struct SwitchRow {
 // title. The labels are named `<name>Title` and `<name>Text`.
 SwitchRow switchRow(const QString &name, const QString &toggleName, const QString &title, const QString &text,
                     bool on, std::function<void(bool)> onChanged);
+// Whether the answers show at the end or after each exercise, its texts following the choice.
+QWidget *answersSwitch(bool atEnd, std::function<void(bool)> onChanged);
 } // namespace misollar
 
 // Applies a change to the owner's record and rebuilds the owner.
