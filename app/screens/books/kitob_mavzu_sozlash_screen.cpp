@@ -14,16 +14,6 @@
 
 namespace {
 
-QWidget *labelled(const QString &caption, QWidget *control)
-{
-    auto *part = new QWidget;
-    auto *column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(subLabel(caption));
-    column->addWidget(control);
-    return part;
-}
-
 // The sample table of a topic as the book prints it; always medium exercises, whatever the topic
 // asks of the book.
 PdfTableSettings tableSettings(const KitobMavzuSettings &topic)
@@ -174,8 +164,8 @@ void KitobMavzuSozlashScreen::rebuild()
         auto *line = new QHBoxLayout(pair);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(misollar::kChipGap);
-        line->addWidget(labelled(QStringLiteral("Ustunlar soni"), columnsRow), 1);
-        line->addWidget(labelled(QStringLiteral("Shrift o'lchami"), fontRow), 1);
+        line->addWidget(misollar::labelled(QStringLiteral("Ustunlar soni"), columnsRow), 1);
+        line->addWidget(misollar::labelled(QStringLiteral("Shrift o'lchami"), fontRow), 1);
         column->addWidget(pair);
     }
     column->addSpacing(misollar::kSectionGap);

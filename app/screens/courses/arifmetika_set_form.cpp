@@ -31,16 +31,6 @@ double tenths(double value)
     return QString::number(value, 'f', 1).toDouble();
 }
 
-QWidget *labelled(const QString &caption, QWidget *control)
-{
-    auto *part = new QWidget;
-    auto *column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(subLabel(caption));
-    column->addWidget(control);
-    return part;
-}
-
 } // namespace
 
 ArifmetikaSetFormScreen::ArifmetikaSetFormScreen(Form form, QWidget *parent)
@@ -138,7 +128,7 @@ void ArifmetikaSetFormScreen::rebuild()
                            : std::function<void()>(),
                        QString::number(rows) + QStringLiteral(" qatorli"));
         qator->setObjectName(QStringLiteral("qatorStepper"));
-        line->addWidget(labelled(QStringLiteral("Qator"), qator), 1);
+        line->addWidget(misollar::labelled(QStringLiteral("Qator"), qator), 1);
     }
     const double speed = *m_form.tezlik;
     StepperRow *tezlik = stepperRow(
@@ -152,7 +142,7 @@ void ArifmetikaSetFormScreen::rebuild()
                                   : std::function<void()>(),
         QString::number(speed, 'f', 1) + QStringLiteral(" soniya"));
     tezlik->setObjectName(QStringLiteral("tezlikStepper"));
-    line->addWidget(labelled(QStringLiteral("Tezlik"), tezlik), 1);
+    line->addWidget(misollar::labelled(QStringLiteral("Tezlik"), tezlik), 1);
     column->addWidget(steppers);
     column->addSpacing(misollar::kSectionGap);
 

@@ -233,6 +233,16 @@ QWidget *answersSwitch(bool atEnd, std::function<void(bool)> onChanged)
     return parts.row;
 }
 
+QWidget *labelled(const QString &caption, QWidget *control)
+{
+    auto *part = new QWidget;
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(subLabel(caption));
+    column->addWidget(control);
+    return part;
+}
+
 } // namespace misollar
 
 // ---- ChoiceChipFace

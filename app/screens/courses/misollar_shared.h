@@ -42,6 +42,8 @@ SwitchRow switchRow(const QString &name, const QString &toggleName, const QStrin
                     bool on, std::function<void(bool)> onChanged);
 // Whether the answers show at the end or after each exercise, its texts following the choice.
 QWidget *answersSwitch(bool atEnd, std::function<void(bool)> onChanged);
+// A sub-caption over a control.
+QWidget *labelled(const QString &caption, QWidget *control);
 } // namespace misollar
 
 // Applies a change to the owner's record and rebuilds the owner.
