@@ -329,13 +329,15 @@ void PremiumScaffold::clearBody()
 }
 
 void PremiumScaffold::rebuildKeepingFocus(const std::function<void()> &apply,
-                                          const std::function<void()> &rebuild)
+                                          const std::function<void()> &rebuild, const QWidget *within)
 {
     // A keyboard user keeps the focus on the same control of the rebuilt page.
+    if (!within)
+        within = card();
     QString focusedPart;
     qsizetype focusedChild = -1;
-    if (QWidget *focus = QApplication::focusWidget(); focus && card()->isAncestorOf(focus)) {
-        for (QWidget *at = focus; at && at != card(); at = at->parentWidget()) {
+    if (QWidget *focus = QApplication::focusWidget(); focus && within->isAncestorOf(focus)) {
+        for (QWidget *at = focus; at && at != within; at = at->parentWidget()) {
             if (!at->objectName().isEmpty()) {
                 focusedPart = at->objectName();
                 focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);

@@ -56,8 +56,10 @@ protected:
     // Takes the card's widgets out for a rebuild; they go once the click that asked for it is done.
     void clearBody();
     // Runs `apply` and `rebuild`, and gives the focus back to the same control of the rebuilt
-    // card, found by its own object name or its nearest named ancestor's.
-    void rebuildKeepingFocus(const std::function<void()> &apply, const std::function<void()> &rebuild);
+    // card, found by its own object name or its nearest named ancestor's below `within` (the card
+    // when none is given); a focus outside `within` is left alone.
+    void rebuildKeepingFocus(const std::function<void()> &apply, const std::function<void()> &rebuild,
+                             const QWidget *within = nullptr);
 
 private:
     class Stage;

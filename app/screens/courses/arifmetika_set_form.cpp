@@ -15,7 +15,6 @@
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,38 +53,13 @@ ArifmetikaSetFormScreen::ArifmetikaSetFormScreen(Form form, QWidget *parent)
 
 QWidget *ArifmetikaSetFormScreen::part(const QString &objectName) const
 {
-    for (QWidget *widget : card()->findChildren<QWidget *>(objectName)) {
-        if (!widget->isHidden() && widget->parentWidget() && !widget->property("leaving").toBool())
-            return widget;
-    }
-    return nullptr;
+    return cardPart(objectName);
 }
 
 void ArifmetikaSetFormScreen::change(const std::function<void()> &apply)
 {
-    // A keyboard user keeps the focus on the same control of the rebuilt form.
-    QString focusedPart;
-    qsizetype focusedChild = -1;
-    if (QWidget *focus = QApplication::focusWidget(); focus && m_rules && m_rules->isAncestorOf(focus)) {
-        for (QWidget *at = focus; at && at != m_rules; at = at->parentWidget()) {
-            if (!at->objectName().isEmpty()) {
-                focusedPart = at->objectName();
-                focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);
-                break;
-            }
-        }
-    }
-    apply();
-    rebuild();
-    if (focusedPart.isEmpty())
-        return;
-    if (QWidget *again = part(focusedPart)) {
-        const QList<QWidget *> children = again->findChildren<QWidget *>();
-        QWidget *target =
-            focusedChild >= 0 && focusedChild < children.size() ? children[focusedChild] : again;
-        if (target->isEnabled())
-            target->setFocus(Qt::TabFocusReason);
-    }
+    rebuildKeepingFocus(
+        apply, [this] { rebuild(); }, m_rules);
 }
 
 void ArifmetikaSetFormScreen::rebuild()

@@ -16,7 +16,6 @@
 #include "widgets/form_controls.h"
 #include "widgets/snack_bar.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -165,11 +164,7 @@ QString MisollarGeneratsiyaQilishScreen::fileStem(const QString &title)
 
 QWidget *MisollarGeneratsiyaQilishScreen::part(const QString &objectName) const
 {
-    for (QWidget *widget : card()->findChildren<QWidget *>(objectName)) {
-        if (!widget->isHidden() && widget->parentWidget() && !widget->property("leaving").toBool())
-            return widget;
-    }
-    return nullptr;
+    return cardPart(objectName);
 }
 
 PdfTablePreview *MisollarGeneratsiyaQilishScreen::preview() const
@@ -196,29 +191,8 @@ PdfTableSettings MisollarGeneratsiyaQilishScreen::previewSettings() const
 
 void MisollarGeneratsiyaQilishScreen::change(const std::function<void()> &apply)
 {
-    // A keyboard user keeps the focus on the same control of the rebuilt page.
-    QString focusedPart;
-    qsizetype focusedChild = -1;
-    if (QWidget *focus = QApplication::focusWidget(); focus && m_rebuilt->isAncestorOf(focus)) {
-        for (QWidget *at = focus; at && at != m_rebuilt; at = at->parentWidget()) {
-            if (!at->objectName().isEmpty()) {
-                focusedPart = at->objectName();
-                focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);
-                break;
-            }
-        }
-    }
-    apply();
-    rebuild();
-    if (focusedPart.isEmpty())
-        return;
-    if (QWidget *again = part(focusedPart)) {
-        const QList<QWidget *> children = again->findChildren<QWidget *>();
-        QWidget *target =
-            focusedChild >= 0 && focusedChild < children.size() ? children[focusedChild] : again;
-        if (target->isEnabled())
-            target->setFocus(Qt::TabFocusReason);
-    }
+    rebuildKeepingFocus(
+        apply, [this] { rebuild(); }, m_rebuilt);
 }
 
 void MisollarGeneratsiyaQilishScreen::countChanged(int value)
