@@ -5,6 +5,7 @@
 #include "utils/text_controller.h"
 #include "widgets/arith_controls.h"
 #include "widgets/transform_effect.h"
+#include "widgets/wrap_layout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -44,67 +45,6 @@ QLabel *plainLabel(const QString &text, double size, int weight, TextTone tone)
 {
     return makeLabel(text, size, weight, tone);
 }
-
-// Children in rows that wrap when the width runs out, left to right.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~WrapLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem *item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    int arrange(const QRect &rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int line = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += line + m_gap;
-                line = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + m_gap;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-
-    QList<QLayoutItem *> m_items;
-    int m_gap;
-};
 
 QWidget *wrapRow(const QList<QWidget *> &children, int gap)
 {
