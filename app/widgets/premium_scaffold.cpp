@@ -314,18 +314,26 @@ QWidget *PremiumScaffold::cardPart(const QString &objectName) const
 
 void PremiumScaffold::clearBody()
 {
-    QVBoxLayout *column = body();
-    // The pressed control is still delivering its click: the old widgets go once it is done.
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->setProperty("leaving", true);
-            for (QWidget *child : widget->findChildren<QWidget *>())
-                child->setProperty("leaving", true);
-            widget->hide();
-            widget->deleteLater();
-        }
+    clearLayout(body());
+}
+
+void PremiumScaffold::clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            retire(widget);
         delete item;
     }
+}
+
+void PremiumScaffold::retire(QWidget *widget)
+{
+    // The pressed control is still delivering its click: the old widgets go once it is done.
+    widget->setProperty("leaving", true);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->setProperty("leaving", true);
+    widget->hide();
+    widget->deleteLater();
 }
 
 void PremiumScaffold::rebuildKeepingFocus(const std::function<void()> &apply,

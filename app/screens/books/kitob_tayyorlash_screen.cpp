@@ -394,14 +394,8 @@ void KitobTayyorlashScreen::build()
 
 void KitobTayyorlashScreen::rebuildRows()
 {
-    // The pressed control is still delivering its click: the old rows go once it is done.
-    if (m_rows) {
-        m_rows->setProperty("leaving", true);
-        for (QWidget *child : m_rows->findChildren<QWidget *>())
-            child->setProperty("leaving", true);
-        m_rows->hide();
-        m_rows->deleteLater();
-    }
+    if (m_rows)
+        retire(m_rows);
     auto *list = new library::ReorderList;
     list->setObjectName(QStringLiteral("topicRows"));
     QPointer<KitobTayyorlashScreen> self(this);

@@ -64,14 +64,8 @@ void ArifmetikaSetFormScreen::change(const std::function<void()> &apply)
 
 void ArifmetikaSetFormScreen::rebuild()
 {
-    if (m_rules) {
-        // The pressed control is still delivering its click: the old widgets go once it is done.
-        m_rules->setProperty("leaving", true);
-        for (QWidget *child : m_rules->findChildren<QWidget *>())
-            child->setProperty("leaving", true);
-        m_rules->hide();
-        m_rules->deleteLater();
-    }
+    if (m_rules)
+        retire(m_rules);
     m_rules = new QWidget;
     auto *column = new QVBoxLayout(m_rules);
     column->setContentsMargins(0, 0, 0, 0);

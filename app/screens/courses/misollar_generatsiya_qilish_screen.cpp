@@ -217,17 +217,7 @@ void MisollarGeneratsiyaQilishScreen::raiseColumns()
 void MisollarGeneratsiyaQilishScreen::rebuild()
 {
     auto *column = static_cast<QVBoxLayout *>(m_rebuilt->layout());
-    // The pressed control is still delivering its click: the old widgets go once it is done.
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->setProperty("leaving", true);
-            for (QWidget *child : widget->findChildren<QWidget *>())
-                child->setProperty("leaving", true);
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(column);
     MisollarFormulaState &formula = m_settings.formula;
     QPointer<MisollarGeneratsiyaQilishScreen> self(this);
 
