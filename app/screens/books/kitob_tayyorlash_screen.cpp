@@ -337,9 +337,7 @@ void KitobTayyorlashScreen::build()
             if (!self)
                 return;
             (*self).*flag = on;
-            self->markDirty();
-            self->refreshState();
-            self->refreshPageEstimate();
+            self->settingsChanged();
         };
     };
 
@@ -496,9 +494,7 @@ void KitobTayyorlashScreen::refreshState()
             if (!self)
                 return;
             self->m_bindingCm = std::clamp(self->m_bindingCm + by, kMinBindingCm, kMaxBindingCm);
-            self->markDirty();
-            self->refreshState();
-            self->refreshPageEstimate();
+            self->settingsChanged();
         };
         auto *holder = new QWidget;
         auto *line = new QHBoxLayout(holder);
@@ -533,6 +529,28 @@ void KitobTayyorlashScreen::refreshState()
     m_parts->createFace->setEnabled(ready);
 }
 
+void KitobTayyorlashScreen::settingsChanged()
+{
+    markDirty();
+    refreshState();
+    refreshPageEstimate();
+}
+
+void KitobTayyorlashScreen::topicsChanged()
+{
+    markDirty();
+    rebuildRows();
+    refreshState();
+    refreshPageEstimate();
+}
+
+void KitobTayyorlashScreen::countChanged()
+{
+    m_topicCountCtrl->setText(QString::number(topicCount()));
+    m_parts->count->setValue(topicCount());
+    topicsChanged();
+}
+
 void KitobTayyorlashScreen::setTopicCount(int count)
 {
     const int n = std::clamp(count, kMinTopics, kMaxTopics);
@@ -541,12 +559,7 @@ void KitobTayyorlashScreen::setTopicCount(int count)
     while (m_topics.size() > n)
         m_topics.removeLast();
     syncNameControllers();
-    m_topicCountCtrl->setText(QString::number(n));
-    m_parts->count->setValue(n);
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    countChanged();
 }
 
 Task<> KitobTayyorlashScreen::openTopicSettings(int index)
@@ -563,10 +576,7 @@ Task<> KitobTayyorlashScreen::openTopicSettings(int index)
     co_await navigator->pushForResult(new KitobMavzuSozlashScreen(topic, index + 1));
     if (!isStillShown(self))
         co_return;
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    topicsChanged();
 }
 
 void KitobTayyorlashScreen::duplicateTopic(int index)
@@ -584,12 +594,7 @@ void KitobTayyorlashScreen::duplicateTopic(int index)
     auto *controller = new TextController(copy->name, this);
     connect(controller, &TextController::changed, this, [this] { markDirty(); });
     m_nameControllers.insert(index + 1, controller);
-    m_topicCountCtrl->setText(QString::number(topicCount()));
-    m_parts->count->setValue(topicCount());
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    countChanged();
 }
 
 Task<> KitobTayyorlashScreen::deleteTopic(int index)
@@ -614,12 +619,7 @@ Task<> KitobTayyorlashScreen::deleteTopic(int index)
         co_return;
     m_topics.removeAt(at);
     m_nameControllers.takeAt(at)->deleteLater();
-    m_topicCountCtrl->setText(QString::number(topicCount()));
-    m_parts->count->setValue(topicCount());
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    countChanged();
 }
 
 void KitobTayyorlashScreen::reorderTopics(int oldIndex, int newIndex)
@@ -631,10 +631,7 @@ void KitobTayyorlashScreen::reorderTopics(int oldIndex, int newIndex)
         return;
     m_topics.move(oldIndex, newIndex);
     m_nameControllers.move(oldIndex, newIndex);
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    topicsChanged();
 }
 
 Task<> KitobTayyorlashScreen::refreshPageEstimate()
