@@ -314,28 +314,38 @@ QWidget *PremiumScaffold::cardPart(const QString &objectName) const
 
 void PremiumScaffold::clearBody()
 {
-    QVBoxLayout *column = body();
-    // The pressed control is still delivering its click: the old widgets go once it is done.
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->setProperty("leaving", true);
-            for (QWidget *child : widget->findChildren<QWidget *>())
-                child->setProperty("leaving", true);
-            widget->hide();
-            widget->deleteLater();
-        }
+    clearLayout(body());
+}
+
+void PremiumScaffold::clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            retire(widget);
         delete item;
     }
 }
 
+void PremiumScaffold::retire(QWidget *widget)
+{
+    // The pressed control is still delivering its click: the old widgets go once it is done.
+    widget->setProperty("leaving", true);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->setProperty("leaving", true);
+    widget->hide();
+    widget->deleteLater();
+}
+
 void PremiumScaffold::rebuildKeepingFocus(const std::function<void()> &apply,
-                                          const std::function<void()> &rebuild)
+                                          const std::function<void()> &rebuild, const QWidget *within)
 {
     // A keyboard user keeps the focus on the same control of the rebuilt page.
+    if (!within)
+        within = card();
     QString focusedPart;
     qsizetype focusedChild = -1;
-    if (QWidget *focus = QApplication::focusWidget(); focus && card()->isAncestorOf(focus)) {
-        for (QWidget *at = focus; at && at != card(); at = at->parentWidget()) {
+    if (QWidget *focus = QApplication::focusWidget(); focus && within->isAncestorOf(focus)) {
+        for (QWidget *at = focus; at && at != within; at = at->parentWidget()) {
             if (!at->objectName().isEmpty()) {
                 focusedPart = at->objectName();
                 focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);

@@ -9,6 +9,7 @@
 class HoverIconButton;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QScrollArea;
 
 // The page frame of the arithmetic and workbook screens: a translucent, blurred app bar over the
@@ -55,9 +56,15 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // Takes the card's widgets out for a rebuild; they go once the click that asked for it is done.
     void clearBody();
+    // The same for the widgets of one layout of the card.
+    static void clearLayout(QLayout *layout);
+    // The same for one widget: it and all it holds are marked as leaving and hidden.
+    static void retire(QWidget *widget);
     // Runs `apply` and `rebuild`, and gives the focus back to the same control of the rebuilt
-    // card, found by its own object name or its nearest named ancestor's.
-    void rebuildKeepingFocus(const std::function<void()> &apply, const std::function<void()> &rebuild);
+    // card, found by its own object name or its nearest named ancestor's below `within` (the card
+    // when none is given); a focus outside `within` is left alone.
+    void rebuildKeepingFocus(const std::function<void()> &apply, const std::function<void()> &rebuild,
+                             const QWidget *within = nullptr);
 
 private:
     class Stage;

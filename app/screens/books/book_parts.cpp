@@ -8,6 +8,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
 #include "widgets/snack_bar.h"
+#include "widgets/wrap_layout.h"
 
 #include <QEvent>
 #include <QFile>
@@ -37,6 +38,7 @@ const QColor kPurple{0x6C, 0x63, 0xFF};
 constexpr int kFieldRadius = 14;
 constexpr int kPageGap = 12;
 constexpr int kChipHeight = 32;
+constexpr int kChipGap = 8;
 
 Task<std::optional<QString>> fileDialog(QWidget *anchor, QString title, QString filter)
 {
@@ -45,64 +47,6 @@ Task<std::optional<QString>> fileDialog(QWidget *anchor, QString title, QString 
         co_return std::nullopt;
     co_return path;
 }
-
-// Lays its children out left to right and wraps them onto new lines.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget *parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-    ~WrapLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return static_cast<int>(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (QLayoutItem *item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-
-private:
-    int arrange(const QRect &rect, bool place) const
-    {
-        constexpr int gap = 8;
-        int x = rect.x();
-        int y = rect.y();
-        int line = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x + hint.width() > rect.right() + 1 && line > 0) {
-                x = rect.x();
-                y += line + gap;
-                line = 0;
-            }
-            if (place)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + gap;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-
-    QList<QLayoutItem *> m_items;
-};
 
 // A chosen page: "7-bet" and a delete mark.
 class PageChip : public QWidget {
@@ -762,7 +706,7 @@ PreviewPagesSheet::PreviewPagesSheet(QWidget *anchor, int pageCount, QList<int> 
     column->addWidget(m_heading);
     m_chips = new QWidget(content);
     m_chips->setObjectName(QStringLiteral("chosenPages"));
-    new WrapLayout(m_chips);
+    new WrapLayout(m_chips, kChipGap);
     column->addWidget(m_chips);
     column->addStretch(1);
     scroll->setWidget(content);

@@ -14,47 +14,6 @@
 
 namespace {
 
-constexpr double kSwitchTitleSize = 13.5;
-constexpr double kSwitchTextSize = 11.5;
-
-// A switch with its title and subtitle beside it.
-QWidget *switchRow(const QString &objectName, const QString &title, const QString &text, bool value,
-                   std::function<void(bool)> onChanged)
-{
-    auto *holder = new QWidget;
-    auto *line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *heading = makeLabel(title, kSwitchTitleSize, 600, TextTone::Primary);
-    heading->setObjectName(objectName + QStringLiteral("Title"));
-    heading->setWordWrap(true);
-    QLabel *body = makeLabel(text, kSwitchTextSize, 400, TextTone::Secondary);
-    body->setObjectName(objectName + QStringLiteral("Text"));
-    body->setWordWrap(true);
-    texts->addWidget(heading);
-    texts->addWidget(body);
-    line->addLayout(texts, 1);
-    auto *toggle = new SwipeToggle;
-    toggle->setObjectName(objectName);
-    toggle->setAccessibleName(title);
-    toggle->setValue(value);
-    toggle->onChanged = std::move(onChanged);
-    line->addWidget(toggle, 0, Qt::AlignVCenter);
-    return holder;
-}
-
-QWidget *labelled(const QString &caption, QWidget *control)
-{
-    auto *part = new QWidget;
-    auto *column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(subLabel(caption));
-    column->addWidget(control);
-    return part;
-}
-
 // The sample table of a topic as the book prints it; always medium exercises, whatever the topic
 // asks of the book.
 PdfTableSettings tableSettings(const KitobMavzuSettings &topic)
@@ -153,22 +112,27 @@ void KitobMavzuSozlashScreen::rebuild()
     column->addSpacing(misollar::kSectionGap);
 
     column->addWidget(sectionLabel(QStringLiteral("Javoblarni qo'shish")));
-    column->addWidget(switchRow(
-        QStringLiteral("addAnswersToggle"),
-        topic.addAnswers ? QStringLiteral("Bu mavzu uchun ham javoblar qo'shiladi")
-                         : QStringLiteral("Faqat javobsiz misollar"),
-        topic.addAnswers
-            ? QStringLiteral("Kitob oxiridagi \"Javoblar\" bo'limida shu mavzuning javoblari ham chiqadi")
-            : QStringLiteral("Kitob oxiridagi \"Javoblar\" bo'limida bu mavzu ko'rsatilmaydi"),
-        topic.addAnswers, [this](bool on) { change([this, on] { m_topic->addAnswers = on; }); }));
+    column->addWidget(
+        misollar::switchRow(
+            QStringLiteral("addAnswersToggle"), QStringLiteral("addAnswersToggle"),
+            topic.addAnswers ? QStringLiteral("Bu mavzu uchun ham javoblar qo'shiladi")
+                             : QStringLiteral("Faqat javobsiz misollar"),
+            topic.addAnswers
+                ? QStringLiteral("Kitob oxiridagi \"Javoblar\" bo'limida shu mavzuning javoblari ham chiqadi")
+                : QStringLiteral("Kitob oxiridagi \"Javoblar\" bo'limida bu mavzu ko'rsatilmaydi"),
+            topic.addAnswers, [this](bool on) { change([this, on] { m_topic->addAnswers = on; }); })
+            .row);
     if (topic.addAnswers) {
-        column->addWidget(switchRow(
-            QStringLiteral("showNumbersToggle"), QStringLiteral("Javob bo'limida misollari ham ko'rinsin"),
-            topic.showNumbersInAnswerSheet
-                ? QStringLiteral("Javob bo'limida sonlar ham, javob ham ko'rinadi")
-                : QStringLiteral("Javob bo'limida faqat yakuniy javob ko'rinadi (sonlar yashiriladi)"),
-            topic.showNumbersInAnswerSheet,
-            [this](bool on) { change([this, on] { m_topic->showNumbersInAnswerSheet = on; }); }));
+        column->addWidget(
+            misollar::switchRow(
+                QStringLiteral("showNumbersToggle"), QStringLiteral("showNumbersToggle"),
+                QStringLiteral("Javob bo'limida misollari ham ko'rinsin"),
+                topic.showNumbersInAnswerSheet
+                    ? QStringLiteral("Javob bo'limida sonlar ham, javob ham ko'rinadi")
+                    : QStringLiteral("Javob bo'limida faqat yakuniy javob ko'rinadi (sonlar yashiriladi)"),
+                topic.showNumbersInAnswerSheet,
+                [this](bool on) { change([this, on] { m_topic->showNumbersInAnswerSheet = on; }); })
+                .row);
     }
     column->addSpacing(misollar::kSectionGap);
 
@@ -200,8 +164,8 @@ void KitobMavzuSozlashScreen::rebuild()
         auto *line = new QHBoxLayout(pair);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(misollar::kChipGap);
-        line->addWidget(labelled(QStringLiteral("Ustunlar soni"), columnsRow), 1);
-        line->addWidget(labelled(QStringLiteral("Shrift o'lchami"), fontRow), 1);
+        line->addWidget(misollar::labelled(QStringLiteral("Ustunlar soni"), columnsRow), 1);
+        line->addWidget(misollar::labelled(QStringLiteral("Shrift o'lchami"), fontRow), 1);
         column->addWidget(pair);
     }
     column->addSpacing(misollar::kSectionGap);

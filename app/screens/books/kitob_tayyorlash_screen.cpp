@@ -123,6 +123,33 @@ QWidget *switchLine(QLabel *status, SwipeToggle *toggle)
     return holder;
 }
 
+struct SwitchCard {
+    QVBoxLayout *inside;
+    QLabel *status;
+    SwipeToggle *toggle;
+};
+
+// A titled card that opens with a status line and its switch, named `<name>Status` and
+// `<name>Toggle`; the caller adds the rest of the card to `inside`.
+SwitchCard switchCard(QVBoxLayout *column, const QString &title, const QString &name,
+                      std::function<void(bool)> onChanged)
+{
+    column->addWidget(sectionLabel(title));
+    auto *box = new TintedCard;
+    auto *inside = new QVBoxLayout(box);
+    inside->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    inside->setSpacing(8);
+    QLabel *status = makeLabel(QString(), kStatusSize, 600, TextTone::Primary);
+    status->setObjectName(name + QStringLiteral("Status"));
+    auto *toggle = new SwipeToggle;
+    toggle->setObjectName(name + QStringLiteral("Toggle"));
+    toggle->setAccessibleName(title);
+    toggle->onChanged = std::move(onChanged);
+    inside->addWidget(switchLine(status, toggle));
+    column->addWidget(box);
+    return {inside, status, toggle};
+}
+
 QString widthText(double cm)
 {
     return QString::number(cm, 'f', 1) + QStringLiteral(" sm");
@@ -304,66 +331,41 @@ void KitobTayyorlashScreen::build()
     column->addWidget(rowsHolder);
     column->addSpacing(misollar::kSectionGap);
 
-    column->addWidget(sectionLabel(QStringLiteral("Pereplyot uchun joy")));
-    {
-        auto *box = new TintedCard;
-        auto *inside = new QVBoxLayout(box);
-        inside->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-        inside->setSpacing(8);
-        m_parts->bindingStatus = makeLabel(QString(), kStatusSize, 600, TextTone::Primary);
-        m_parts->bindingStatus->setObjectName(QStringLiteral("bindingStatus"));
-        m_parts->bindingToggle = new SwipeToggle;
-        m_parts->bindingToggle->setObjectName(QStringLiteral("bindingToggle"));
-        m_parts->bindingToggle->setAccessibleName(QStringLiteral("Pereplyot uchun joy"));
-        m_parts->bindingToggle->onChanged = [self](bool on) {
+    // Each switch sets its flag and redraws what depends on it.
+    const auto setsFlag = [self](bool KitobTayyorlashScreen::*flag) {
+        return [self, flag](bool on) {
             if (!self)
                 return;
-            self->m_bindingOn = on;
-            self->markDirty();
-            self->refreshState();
-            self->refreshPageEstimate();
+            (*self).*flag = on;
+            self->settingsChanged();
         };
-        inside->addWidget(switchLine(m_parts->bindingStatus, m_parts->bindingToggle));
-        QLabel *note = makeLabel(
-            QStringLiteral(
-                "Yoqilsa, sahifaning chap tomonidan pereplyot (bog'lash) uchun bo'sh joy ajratiladi"),
-            kNoteSize, 400, TextTone::Secondary);
-        note->setWordWrap(true);
-        inside->addWidget(note);
-        auto *widthHolder = new QWidget;
-        m_parts->widthHolder = new QVBoxLayout(widthHolder);
-        m_parts->widthHolder->setContentsMargins(0, 0, 0, 0);
-        inside->addWidget(widthHolder);
-        column->addWidget(box);
-    }
+    };
+
+    const SwitchCard binding =
+        switchCard(column, QStringLiteral("Pereplyot uchun joy"), QStringLiteral("binding"),
+                   setsFlag(&KitobTayyorlashScreen::m_bindingOn));
+    m_parts->bindingStatus = binding.status;
+    m_parts->bindingToggle = binding.toggle;
+    QLabel *note = makeLabel(
+        QStringLiteral("Yoqilsa, sahifaning chap tomonidan pereplyot (bog'lash) uchun bo'sh joy ajratiladi"),
+        kNoteSize, 400, TextTone::Secondary);
+    note->setWordWrap(true);
+    binding.inside->addWidget(note);
+    auto *widthHolder = new QWidget;
+    m_parts->widthHolder = new QVBoxLayout(widthHolder);
+    m_parts->widthHolder->setContentsMargins(0, 0, 0, 0);
+    binding.inside->addWidget(widthHolder);
     column->addSpacing(misollar::kSectionGap);
 
-    column->addWidget(sectionLabel(QStringLiteral("Javoblarni joylashtirish")));
-    {
-        auto *box = new TintedCard;
-        auto *inside = new QVBoxLayout(box);
-        inside->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-        inside->setSpacing(8);
-        m_parts->answersStatus = makeLabel(QString(), kStatusSize, 600, TextTone::Primary);
-        m_parts->answersStatus->setObjectName(QStringLiteral("answersStatus"));
-        m_parts->answersToggle = new SwipeToggle;
-        m_parts->answersToggle->setObjectName(QStringLiteral("answersToggle"));
-        m_parts->answersToggle->setAccessibleName(QStringLiteral("Javoblarni joylashtirish"));
-        m_parts->answersToggle->onChanged = [self](bool on) {
-            if (!self)
-                return;
-            self->m_combined = on;
-            self->markDirty();
-            self->refreshState();
-            self->refreshPageEstimate();
-        };
-        inside->addWidget(switchLine(m_parts->answersStatus, m_parts->answersToggle));
-        m_parts->answersNote = makeLabel(QString(), kNoteSize, 400, TextTone::Secondary);
-        m_parts->answersNote->setObjectName(QStringLiteral("answersNote"));
-        m_parts->answersNote->setWordWrap(true);
-        inside->addWidget(m_parts->answersNote);
-        column->addWidget(box);
-    }
+    const SwitchCard answers =
+        switchCard(column, QStringLiteral("Javoblarni joylashtirish"), QStringLiteral("answers"),
+                   setsFlag(&KitobTayyorlashScreen::m_combined));
+    m_parts->answersStatus = answers.status;
+    m_parts->answersToggle = answers.toggle;
+    m_parts->answersNote = makeLabel(QString(), kNoteSize, 400, TextTone::Secondary);
+    m_parts->answersNote->setObjectName(QStringLiteral("answersNote"));
+    m_parts->answersNote->setWordWrap(true);
+    answers.inside->addWidget(m_parts->answersNote);
     column->addSpacing(misollar::kSectionGap);
 
     m_parts->warning = makeLabel(kNotAllConfigured, kStatusSize, 600, TextTone::Primary);
@@ -390,14 +392,8 @@ void KitobTayyorlashScreen::build()
 
 void KitobTayyorlashScreen::rebuildRows()
 {
-    // The pressed control is still delivering its click: the old rows go once it is done.
-    if (m_rows) {
-        m_rows->setProperty("leaving", true);
-        for (QWidget *child : m_rows->findChildren<QWidget *>())
-            child->setProperty("leaving", true);
-        m_rows->hide();
-        m_rows->deleteLater();
-    }
+    if (m_rows)
+        retire(m_rows);
     auto *list = new library::ReorderList;
     list->setObjectName(QStringLiteral("topicRows"));
     QPointer<KitobTayyorlashScreen> self(this);
@@ -498,9 +494,7 @@ void KitobTayyorlashScreen::refreshState()
             if (!self)
                 return;
             self->m_bindingCm = std::clamp(self->m_bindingCm + by, kMinBindingCm, kMaxBindingCm);
-            self->markDirty();
-            self->refreshState();
-            self->refreshPageEstimate();
+            self->settingsChanged();
         };
         auto *holder = new QWidget;
         auto *line = new QHBoxLayout(holder);
@@ -535,6 +529,28 @@ void KitobTayyorlashScreen::refreshState()
     m_parts->createFace->setEnabled(ready);
 }
 
+void KitobTayyorlashScreen::settingsChanged()
+{
+    markDirty();
+    refreshState();
+    refreshPageEstimate();
+}
+
+void KitobTayyorlashScreen::topicsChanged()
+{
+    markDirty();
+    rebuildRows();
+    refreshState();
+    refreshPageEstimate();
+}
+
+void KitobTayyorlashScreen::countChanged()
+{
+    m_topicCountCtrl->setText(QString::number(topicCount()));
+    m_parts->count->setValue(topicCount());
+    topicsChanged();
+}
+
 void KitobTayyorlashScreen::setTopicCount(int count)
 {
     const int n = std::clamp(count, kMinTopics, kMaxTopics);
@@ -543,12 +559,7 @@ void KitobTayyorlashScreen::setTopicCount(int count)
     while (m_topics.size() > n)
         m_topics.removeLast();
     syncNameControllers();
-    m_topicCountCtrl->setText(QString::number(n));
-    m_parts->count->setValue(n);
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    countChanged();
 }
 
 Task<> KitobTayyorlashScreen::openTopicSettings(int index)
@@ -565,10 +576,7 @@ Task<> KitobTayyorlashScreen::openTopicSettings(int index)
     co_await navigator->pushForResult(new KitobMavzuSozlashScreen(topic, index + 1));
     if (!isStillShown(self))
         co_return;
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    topicsChanged();
 }
 
 void KitobTayyorlashScreen::duplicateTopic(int index)
@@ -586,12 +594,7 @@ void KitobTayyorlashScreen::duplicateTopic(int index)
     auto *controller = new TextController(copy->name, this);
     connect(controller, &TextController::changed, this, [this] { markDirty(); });
     m_nameControllers.insert(index + 1, controller);
-    m_topicCountCtrl->setText(QString::number(topicCount()));
-    m_parts->count->setValue(topicCount());
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    countChanged();
 }
 
 Task<> KitobTayyorlashScreen::deleteTopic(int index)
@@ -616,12 +619,7 @@ Task<> KitobTayyorlashScreen::deleteTopic(int index)
         co_return;
     m_topics.removeAt(at);
     m_nameControllers.takeAt(at)->deleteLater();
-    m_topicCountCtrl->setText(QString::number(topicCount()));
-    m_parts->count->setValue(topicCount());
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    countChanged();
 }
 
 void KitobTayyorlashScreen::reorderTopics(int oldIndex, int newIndex)
@@ -633,10 +631,7 @@ void KitobTayyorlashScreen::reorderTopics(int oldIndex, int newIndex)
         return;
     m_topics.move(oldIndex, newIndex);
     m_nameControllers.move(oldIndex, newIndex);
-    markDirty();
-    rebuildRows();
-    refreshState();
-    refreshPageEstimate();
+    topicsChanged();
 }
 
 Task<> KitobTayyorlashScreen::refreshPageEstimate()

@@ -73,6 +73,12 @@ private:
     void rebuildRows();
     void refreshState();
     void markDirty();
+    // After a change of the book's settings: marked unsaved, redrawn and estimated again;
+    void settingsChanged();
+    // after a change of the topics, their rows rebuilt as well;
+    void topicsChanged();
+    // and after a change of their number, the count row following.
+    void countChanged();
     void syncNameControllers();
     void copyNamesIntoTopics();
     json::Json topicsJson() const;

@@ -501,20 +501,18 @@ Task<> ArifmetikaOlympiadMonitorScreen::load(bool silent)
     refresh();
 }
 
-Task<> ArifmetikaOlympiadMonitorScreen::start()
+Task<> ArifmetikaOlympiadMonitorScreen::send(ApiService *api,
+                                             Task<json::Json> (ApiService::*request)(QString), bool &running)
 {
     QPointer<ArifmetikaOlympiadMonitorScreen> self(this);
-    ApiService *api = bound<ApiService>();
-    if (!api || m_starting)
-        co_return;
     BusyHold hold = holdBusy(WhileBusy::MayLeave);
     if (!hold)
         co_return;
-    m_starting = true;
+    running = true;
     refresh();
     std::optional<QString> failure;
     try {
-        co_await api->startArifmetikaOlympiad(m_assignmentId);
+        co_await (api->*request)(m_assignmentId);
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -526,8 +524,16 @@ Task<> ArifmetikaOlympiadMonitorScreen::start()
         co_await load();
     if (!isStillShown(self))
         co_return;
-    m_starting = false;
+    running = false;
     refresh();
+}
+
+Task<> ArifmetikaOlympiadMonitorScreen::start()
+{
+    ApiService *api = bound<ApiService>();
+    if (!api || m_starting)
+        co_return;
+    co_await send(api, &ApiService::startArifmetikaOlympiad, m_starting);
 }
 
 Task<> ArifmetikaOlympiadMonitorScreen::finish()
@@ -544,27 +550,7 @@ Task<> ArifmetikaOlympiadMonitorScreen::finish()
         QStringLiteral("Bekor qilish"), QStringLiteral("Yakunlash"), true);
     if (!confirmed || !isStillShown(self) || m_finishing)
         co_return;
-    BusyHold hold = holdBusy(WhileBusy::MayLeave);
-    if (!hold)
-        co_return;
-    m_finishing = true;
-    refresh();
-    std::optional<QString> failure;
-    try {
-        co_await api->finishArifmetikaOlympiad(m_assignmentId);
-    } catch (...) {
-        failure = errorText(std::current_exception());
-    }
-    if (!isStillShown(self))
-        co_return;
-    if (failure)
-        snack(QStringLiteral("Xatolik: ") + *failure);
-    else
-        co_await load();
-    if (!isStillShown(self))
-        co_return;
-    m_finishing = false;
-    refresh();
+    co_await send(api, &ApiService::finishArifmetikaOlympiad, m_finishing);
 }
 
 void ArifmetikaOlympiadMonitorScreen::share()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/arifmetika_olympiad.h"
+#include "services/json.h"
 #include "widgets/page.h"
 
 #include "async/task.h"
@@ -11,6 +12,7 @@
 
 #include <optional>
 
+class ApiService;
 class GradientButton;
 class IconButton;
 class OutlineButton;
@@ -106,6 +108,9 @@ private:
     void fillLobby(const ArifmetikaMonitor &record);
     void fillResults(const ArifmetikaMonitor &record);
     void snack(const QString &text);
+    // A start or a finish: `running` while it is sent under the busy hold, then a fresh load, or
+    // the reason it failed.
+    Task<> send(ApiService *api, Task<json::Json> (ApiService::*request)(QString), bool &running);
 
     QString m_assignmentId;
     std::optional<ArifmetikaMonitor> m_record;

@@ -15,7 +15,6 @@
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,31 +22,12 @@
 
 namespace {
 
-const QString kAtEndTitle = QStringLiteral("Oxirida ko'rsatish");
-const QString kEachTitle = QStringLiteral("Har bir misoldan keyin ko'rsatish");
-const QString kAtEndText =
-    QStringLiteral("O'quvchi barcha misollarni yechib bo'lgach, natijalarni hisobot ko'rinishida ko'radi");
-const QString kEachText =
-    QStringLiteral("Har bir misoldan so'ng darhol \"To'g'ri\"/\"Noto'g'ri\" ko'rsatiladi va "
-                   "keyingisiga o'tiladi");
-constexpr double kSwitchTitleSize = 13.5;
-constexpr double kSwitchTextSize = 11.5;
 constexpr int kNameHeight = 48;
 
 // A step of 0.1 written with one decimal and read back, so the value stays an exact tenth.
 double tenths(double value)
 {
     return QString::number(value, 'f', 1).toDouble();
-}
-
-QWidget *labelled(const QString &caption, QWidget *control)
-{
-    auto *part = new QWidget;
-    auto *column = new QVBoxLayout(part);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(subLabel(caption));
-    column->addWidget(control);
-    return part;
 }
 
 } // namespace
@@ -73,50 +53,19 @@ ArifmetikaSetFormScreen::ArifmetikaSetFormScreen(Form form, QWidget *parent)
 
 QWidget *ArifmetikaSetFormScreen::part(const QString &objectName) const
 {
-    for (QWidget *widget : card()->findChildren<QWidget *>(objectName)) {
-        if (!widget->isHidden() && widget->parentWidget() && !widget->property("leaving").toBool())
-            return widget;
-    }
-    return nullptr;
+    return cardPart(objectName);
 }
 
 void ArifmetikaSetFormScreen::change(const std::function<void()> &apply)
 {
-    // A keyboard user keeps the focus on the same control of the rebuilt form.
-    QString focusedPart;
-    qsizetype focusedChild = -1;
-    if (QWidget *focus = QApplication::focusWidget(); focus && m_rules && m_rules->isAncestorOf(focus)) {
-        for (QWidget *at = focus; at && at != m_rules; at = at->parentWidget()) {
-            if (!at->objectName().isEmpty()) {
-                focusedPart = at->objectName();
-                focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);
-                break;
-            }
-        }
-    }
-    apply();
-    rebuild();
-    if (focusedPart.isEmpty())
-        return;
-    if (QWidget *again = part(focusedPart)) {
-        const QList<QWidget *> children = again->findChildren<QWidget *>();
-        QWidget *target =
-            focusedChild >= 0 && focusedChild < children.size() ? children[focusedChild] : again;
-        if (target->isEnabled())
-            target->setFocus(Qt::TabFocusReason);
-    }
+    rebuildKeepingFocus(
+        apply, [this] { rebuild(); }, m_rules);
 }
 
 void ArifmetikaSetFormScreen::rebuild()
 {
-    if (m_rules) {
-        // The pressed control is still delivering its click: the old widgets go once it is done.
-        m_rules->setProperty("leaving", true);
-        for (QWidget *child : m_rules->findChildren<QWidget *>())
-            child->setProperty("leaving", true);
-        m_rules->hide();
-        m_rules->deleteLater();
-    }
+    if (m_rules)
+        retire(m_rules);
     m_rules = new QWidget;
     auto *column = new QVBoxLayout(m_rules);
     column->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +96,7 @@ void ArifmetikaSetFormScreen::rebuild()
                            : std::function<void()>(),
                        QString::number(rows) + QStringLiteral(" qatorli"));
         qator->setObjectName(QStringLiteral("qatorStepper"));
-        line->addWidget(labelled(QStringLiteral("Qator"), qator), 1);
+        line->addWidget(misollar::labelled(QStringLiteral("Qator"), qator), 1);
     }
     const double speed = *m_form.tezlik;
     StepperRow *tezlik = stepperRow(
@@ -161,7 +110,7 @@ void ArifmetikaSetFormScreen::rebuild()
                                   : std::function<void()>(),
         QString::number(speed, 'f', 1) + QStringLiteral(" soniya"));
     tezlik->setObjectName(QStringLiteral("tezlikStepper"));
-    line->addWidget(labelled(QStringLiteral("Tezlik"), tezlik), 1);
+    line->addWidget(misollar::labelled(QStringLiteral("Tezlik"), tezlik), 1);
     column->addWidget(steppers);
     column->addSpacing(misollar::kSectionGap);
 
@@ -182,27 +131,8 @@ void ArifmetikaSetFormScreen::rebuild()
     if (m_form.showAnswerAtEnd) {
         column->addWidget(sectionLabel(QStringLiteral("Javoblarni ko'rsatish")));
         const bool atEnd = *m_form.showAnswerAtEnd;
-        auto *holder = new QWidget;
-        auto *row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel *title = makeLabel(atEnd ? kAtEndTitle : kEachTitle, kSwitchTitleSize, 600, TextTone::Primary);
-        title->setObjectName(QStringLiteral("answersTitle"));
-        QLabel *text = makeLabel(atEnd ? kAtEndText : kEachText, kSwitchTextSize, 400, TextTone::Secondary);
-        text->setObjectName(QStringLiteral("answersText"));
-        text->setWordWrap(true);
-        texts->addWidget(title);
-        texts->addWidget(text);
-        row->addLayout(texts, 1);
-        auto *toggle = new SwipeToggle;
-        toggle->setObjectName(QStringLiteral("answersToggle"));
-        toggle->setAccessibleName(QStringLiteral("Javoblarni ko'rsatish"));
-        toggle->setValue(atEnd);
-        toggle->onChanged = [this](bool on) { change([this, on] { *m_form.showAnswerAtEnd = on; }); };
-        row->addWidget(toggle, 0, Qt::AlignVCenter);
-        column->addWidget(holder);
+        column->addWidget(misollar::answersSwitch(
+            atEnd, [this](bool on) { change([this, on] { *m_form.showAnswerAtEnd = on; }); }));
         column->addSpacing(misollar::kSectionGap);
     }
 

@@ -16,7 +16,6 @@
 #include "widgets/form_controls.h"
 #include "widgets/snack_bar.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +29,6 @@ const QString kAnswersSuffix = QStringLiteral(" - javoblar bilan.pdf");
 const QString kAnswersNote = QStringLiteral(" (+ Javoblar PDF)");
 const QString kCombinedChip = QStringLiteral("1 ta PDF'ga misollarni oxiriga qo'shish");
 const QString kSeparateChip = QStringLiteral("Alohida PDF qilish");
-constexpr double kSwitchTitleSize = 13.5;
-constexpr double kSwitchTextSize = 11.5;
 constexpr int kNameFieldHeight = 48;
 
 // Two parts side by side, each as wide as its text asks, or one above the other when the
@@ -87,34 +84,6 @@ QWidget *captioned(QLabel *caption, QWidget *control)
     column->addWidget(caption);
     column->addWidget(control);
     return part;
-}
-
-// A title, a line of explanation under it and the switch at the right.
-QWidget *switchRow(const QString &name, bool on, const QString &title, const QString &text,
-                   std::function<void(bool)> onChanged)
-{
-    auto *holder = new QWidget;
-    auto *line = new QHBoxLayout(holder);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *titleLabel = makeLabel(title, kSwitchTitleSize, 600, TextTone::Primary);
-    titleLabel->setObjectName(name + QStringLiteral("Title"));
-    titleLabel->setWordWrap(true);
-    QLabel *textLabel = makeLabel(text, kSwitchTextSize, 400, TextTone::Secondary);
-    textLabel->setObjectName(name + QStringLiteral("Text"));
-    textLabel->setWordWrap(true);
-    texts->addWidget(titleLabel);
-    texts->addWidget(textLabel);
-    line->addLayout(texts, 1);
-    auto *toggle = new SwipeToggle;
-    toggle->setObjectName(name + QStringLiteral("Toggle"));
-    toggle->setAccessibleName(title);
-    toggle->setValue(on);
-    toggle->onChanged = std::move(onChanged);
-    line->addWidget(toggle, 0, Qt::AlignVCenter);
-    return holder;
 }
 
 std::function<void()> unless(bool atLimit, std::function<void()> action)
@@ -195,11 +164,7 @@ QString MisollarGeneratsiyaQilishScreen::fileStem(const QString &title)
 
 QWidget *MisollarGeneratsiyaQilishScreen::part(const QString &objectName) const
 {
-    for (QWidget *widget : card()->findChildren<QWidget *>(objectName)) {
-        if (!widget->isHidden() && widget->parentWidget() && !widget->property("leaving").toBool())
-            return widget;
-    }
-    return nullptr;
+    return cardPart(objectName);
 }
 
 PdfTablePreview *MisollarGeneratsiyaQilishScreen::preview() const
@@ -226,29 +191,8 @@ PdfTableSettings MisollarGeneratsiyaQilishScreen::previewSettings() const
 
 void MisollarGeneratsiyaQilishScreen::change(const std::function<void()> &apply)
 {
-    // A keyboard user keeps the focus on the same control of the rebuilt page.
-    QString focusedPart;
-    qsizetype focusedChild = -1;
-    if (QWidget *focus = QApplication::focusWidget(); focus && m_rebuilt->isAncestorOf(focus)) {
-        for (QWidget *at = focus; at && at != m_rebuilt; at = at->parentWidget()) {
-            if (!at->objectName().isEmpty()) {
-                focusedPart = at->objectName();
-                focusedChild = at == focus ? -1 : at->findChildren<QWidget *>().indexOf(focus);
-                break;
-            }
-        }
-    }
-    apply();
-    rebuild();
-    if (focusedPart.isEmpty())
-        return;
-    if (QWidget *again = part(focusedPart)) {
-        const QList<QWidget *> children = again->findChildren<QWidget *>();
-        QWidget *target =
-            focusedChild >= 0 && focusedChild < children.size() ? children[focusedChild] : again;
-        if (target->isEnabled())
-            target->setFocus(Qt::TabFocusReason);
-    }
+    rebuildKeepingFocus(
+        apply, [this] { rebuild(); }, m_rebuilt);
 }
 
 void MisollarGeneratsiyaQilishScreen::countChanged(int value)
@@ -273,17 +217,7 @@ void MisollarGeneratsiyaQilishScreen::raiseColumns()
 void MisollarGeneratsiyaQilishScreen::rebuild()
 {
     auto *column = static_cast<QVBoxLayout *>(m_rebuilt->layout());
-    // The pressed control is still delivering its click: the old widgets go once it is done.
-    while (QLayoutItem *item = column->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->setProperty("leaving", true);
-            for (QWidget *child : widget->findChildren<QWidget *>())
-                child->setProperty("leaving", true);
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(column);
     MisollarFormulaState &formula = m_settings.formula;
     QPointer<MisollarGeneratsiyaQilishScreen> self(this);
 
@@ -344,12 +278,15 @@ QWidget *MisollarGeneratsiyaQilishScreen::answersSection()
     column->setSpacing(misollar::kRowGap);
     column->addWidget(sectionLabel(QStringLiteral("Javoblarni qo'shish")));
     const bool answers = m_settings.addAnswers;
-    column->addWidget(switchRow(
-        QStringLiteral("answers"), answers,
-        answers ? QStringLiteral("Javoblar PDF ham tayyorlanadi") : QStringLiteral("Faqat javobsiz PDF"),
-        answers ? QStringLiteral("Misollar PDF'idan tashqari javoblar ko'rsatilgan PDF ham yuklab olinadi")
+    column->addWidget(
+        misollar::switchRow(
+            QStringLiteral("answers"), QStringLiteral("answersToggle"),
+            answers ? QStringLiteral("Javoblar PDF ham tayyorlanadi") : QStringLiteral("Faqat javobsiz PDF"),
+            answers
+                ? QStringLiteral("Misollar PDF'idan tashqari javoblar ko'rsatilgan PDF ham yuklab olinadi")
                 : QStringLiteral("Faqat o'quvchiga tarqatiladigan javobsiz misollar PDF'i yuklab olinadi"),
-        [this](bool on) { change([this, on] { m_settings.addAnswers = on; }); }));
+            answers, [this](bool on) { change([this, on] { m_settings.addAnswers = on; }); })
+            .row);
     if (!answers)
         return section;
 
@@ -363,11 +300,14 @@ QWidget *MisollarGeneratsiyaQilishScreen::answersSection()
     column->addWidget(new FitRow(together, apart));
 
     const bool numbers = m_settings.showNumbersInAnswerSheet;
-    column->addWidget(switchRow(
-        QStringLiteral("numbers"), numbers, QStringLiteral("Javob varog'ida misollari ham ko'rinsin"),
-        numbers ? QStringLiteral("Javob varag'ida sonlar ham, javob ham ko'rinadi")
-                : QStringLiteral("Javob varag'ida faqat yakuniy javob ko'rinadi (sonlar yashiriladi)"),
-        [this](bool on) { change([this, on] { m_settings.showNumbersInAnswerSheet = on; }); }));
+    column->addWidget(
+        misollar::switchRow(
+            QStringLiteral("numbers"), QStringLiteral("numbersToggle"),
+            QStringLiteral("Javob varog'ida misollari ham ko'rinsin"),
+            numbers ? QStringLiteral("Javob varag'ida sonlar ham, javob ham ko'rinadi")
+                    : QStringLiteral("Javob varag'ida faqat yakuniy javob ko'rinadi (sonlar yashiriladi)"),
+            numbers, [this](bool on) { change([this, on] { m_settings.showNumbersInAnswerSheet = on; }); })
+            .row);
     return section;
 }
 

@@ -25,15 +25,6 @@ namespace {
 
 const QString kSizeCaption =
     QStringLiteral("+ yoki − bosilganda son butun ekranda haqiqiy o'lchamda bir lahzaga chiqadi");
-const QString kAtEndTitle = QStringLiteral("Oxirida ko'rsatish");
-const QString kEachTitle = QStringLiteral("Har bir misoldan keyin ko'rsatish");
-const QString kAtEndText =
-    QStringLiteral("O'quvchi barcha misollarni yechib bo'lgach, natijalarni hisobot ko'rinishida ko'radi");
-const QString kEachText =
-    QStringLiteral("Har bir misoldan so'ng darhol \"To'g'ri\"/\"Noto'g'ri\" ko'rsatiladi va "
-                   "keyingisiga o'tiladi");
-constexpr double kSwitchTitleSize = 13.5;
-constexpr double kSwitchTextSize = 11.5;
 
 const std::vector<std::pair<QString, QString>> &outputTypes()
 {
@@ -246,27 +237,8 @@ void MisollarIshlashScreen::rebuild()
     column->addWidget(sectionLabel(QStringLiteral("Javoblarni ko'rsatish")));
     {
         const bool atEnd = settings.showAnswerAtEnd;
-        auto *holder = new QWidget;
-        auto *line = new QHBoxLayout(holder);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(12);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        QLabel *title = makeLabel(atEnd ? kAtEndTitle : kEachTitle, kSwitchTitleSize, 600, TextTone::Primary);
-        title->setObjectName(QStringLiteral("answersTitle"));
-        QLabel *text = makeLabel(atEnd ? kAtEndText : kEachText, kSwitchTextSize, 400, TextTone::Secondary);
-        text->setObjectName(QStringLiteral("answersText"));
-        text->setWordWrap(true);
-        texts->addWidget(title);
-        texts->addWidget(text);
-        line->addLayout(texts, 1);
-        auto *toggle = new SwipeToggle;
-        toggle->setObjectName(QStringLiteral("answersToggle"));
-        toggle->setAccessibleName(QStringLiteral("Javoblarni ko'rsatish"));
-        toggle->setValue(atEnd);
-        toggle->onChanged = [this](bool on) { change([on] { ishlashSettings().showAnswerAtEnd = on; }); };
-        line->addWidget(toggle, 0, Qt::AlignVCenter);
-        column->addWidget(holder);
+        column->addWidget(misollar::answersSwitch(
+            atEnd, [this](bool on) { change([on] { ishlashSettings().showAnswerAtEnd = on; }); }));
     }
     column->addSpacing(misollar::kSectionGap);
 

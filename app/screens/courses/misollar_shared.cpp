@@ -5,6 +5,7 @@
 #include "utils/text_controller.h"
 #include "widgets/arith_controls.h"
 #include "widgets/transform_effect.h"
+#include "widgets/wrap_layout.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -27,7 +28,16 @@ constexpr double kHintSize = 11.5;
 constexpr double kSectionSize = 13;
 constexpr double kSubSize = 11.5;
 constexpr int kCaptionGap = 8;
+constexpr double kSwitchTitleSize = 13.5;
+constexpr double kSwitchTextSize = 11.5;
 
+const QString kAtEndTitle = QStringLiteral("Oxirida ko'rsatish");
+const QString kEachTitle = QStringLiteral("Har bir misoldan keyin ko'rsatish");
+const QString kAtEndText =
+    QStringLiteral("O'quvchi barcha misollarni yechib bo'lgach, natijalarni hisobot ko'rinishida ko'radi");
+const QString kEachText =
+    QStringLiteral("Har bir misoldan so'ng darhol \"To'g'ri\"/\"Noto'g'ri\" ko'rsatiladi va "
+                   "keyingisiga o'tiladi");
 const QString kFaqatQoshish = QStringLiteral("Faqat qo'shish");
 const QString kAralash = QStringLiteral("Aralash (+/-)");
 
@@ -35,67 +45,6 @@ QLabel *plainLabel(const QString &text, double size, int weight, TextTone tone)
 {
     return makeLabel(text, size, weight, tone);
 }
-
-// Children in rows that wrap when the width runs out, left to right.
-class WrapLayout : public QLayout {
-public:
-    explicit WrapLayout(QWidget *parent, int spacing) : QLayout(parent), m_gap(spacing)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~WrapLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem *takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem *item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-
-private:
-    int arrange(const QRect &rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int line = 0;
-        for (QLayoutItem *item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += line + m_gap;
-                line = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + m_gap;
-            line = std::max(line, hint.height());
-        }
-        return y + line - rect.y();
-    }
-
-    QList<QLayoutItem *> m_items;
-    int m_gap;
-};
 
 QWidget *wrapRow(const QList<QWidget *> &children, int gap)
 {
@@ -184,6 +133,57 @@ QLabel *hintLabel(const QString &text)
     label->setWordWrap(true);
     return label;
 }
+
+namespace misollar {
+
+SwitchRow switchRow(const QString &name, const QString &toggleName, const QString &title, const QString &text,
+                    bool on, std::function<void(bool)> onChanged)
+{
+    auto *holder = new QWidget;
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel *titleLabel = makeLabel(title, kSwitchTitleSize, 600, TextTone::Primary);
+    titleLabel->setObjectName(name + QStringLiteral("Title"));
+    titleLabel->setWordWrap(true);
+    QLabel *textLabel = makeLabel(text, kSwitchTextSize, 400, TextTone::Secondary);
+    textLabel->setObjectName(name + QStringLiteral("Text"));
+    textLabel->setWordWrap(true);
+    texts->addWidget(titleLabel);
+    texts->addWidget(textLabel);
+    line->addLayout(texts, 1);
+    auto *toggle = new SwipeToggle;
+    toggle->setObjectName(toggleName);
+    toggle->setAccessibleName(title);
+    toggle->setValue(on);
+    toggle->onChanged = std::move(onChanged);
+    line->addWidget(toggle, 0, Qt::AlignVCenter);
+    return {holder, titleLabel, textLabel, toggle};
+}
+
+QWidget *answersSwitch(bool atEnd, std::function<void(bool)> onChanged)
+{
+    const SwitchRow parts = switchRow(QStringLiteral("answers"), QStringLiteral("answersToggle"),
+                                      atEnd ? kAtEndTitle : kEachTitle, atEnd ? kAtEndText : kEachText, atEnd,
+                                      std::move(onChanged));
+    parts.title->setWordWrap(false);
+    parts.toggle->setAccessibleName(QStringLiteral("Javoblarni ko'rsatish"));
+    return parts.row;
+}
+
+QWidget *labelled(const QString &caption, QWidget *control)
+{
+    auto *part = new QWidget;
+    auto *column = new QVBoxLayout(part);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(subLabel(caption));
+    column->addWidget(control);
+    return part;
+}
+
+} // namespace misollar
 
 // ---- ChoiceChipFace
 

@@ -15,6 +15,7 @@ class HoverScale;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class SwipeToggle;
 class TextController;
 
 // The settings block and form rows that the arithmetic settings screens and the workbook screens
@@ -27,6 +28,22 @@ inline constexpr int kRowGap = 10;
 inline constexpr int kChipGap = 10;
 inline constexpr int kUnitChipGap = 8;
 inline constexpr double kDimmedOpacity = 0.45;
+
+struct SwitchRow {
+    QWidget *row;
+    QLabel *title;
+    QLabel *text;
+    SwipeToggle *toggle;
+};
+
+// A title over a line of explanation, both wrapping, and the switch at the right, read out by the
+// title. The labels are named `<name>Title` and `<name>Text`.
+SwitchRow switchRow(const QString &name, const QString &toggleName, const QString &title, const QString &text,
+                    bool on, std::function<void(bool)> onChanged);
+// Whether the answers show at the end or after each exercise, its texts following the choice.
+QWidget *answersSwitch(bool atEnd, std::function<void(bool)> onChanged);
+// A sub-caption over a control.
+QWidget *labelled(const QString &caption, QWidget *control);
 } // namespace misollar
 
 // Applies a change to the owner's record and rebuilds the owner.

@@ -10,8 +10,10 @@
 #include "widgets/form_controls.h"
 #include "widgets/snack_bar.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace reklama {
 
@@ -102,6 +104,65 @@ void AdFormPage::showMainMode(GradientButton *button) const
 void AdFormPage::snack(const QString &text)
 {
     showSnackBar(this, text, SnackKind::Error, kFormSnackMs);
+}
+
+std::optional<QString> AdFormPage::audienceAndDaysRule() const
+{
+    if (!audience())
+        return QStringLiteral("Kimlarga ko'rinishini tanlang");
+    if (!days())
+        return QStringLiteral("Reklama muddatini tanlang");
+    return std::nullopt;
+}
+
+AudienceChoice *AdFormPage::addAudience(QVBoxLayout *column)
+{
+    column->addWidget(sectionLabel(QStringLiteral("Kimlarga ko'rinadi?"), this));
+    auto *choice = new AudienceChoice(this);
+    choice->onChanged = [this](const QString &) { refresh(); };
+    column->addWidget(choice);
+    return choice;
+}
+
+QVBoxLayout *AdFormPage::addDaysCard(QVBoxLayout *column, const QString &note)
+{
+    column->addWidget(sectionLabel(QStringLiteral("Reklama muddati"), this));
+    auto *card = new GroupCard(this);
+    auto *inside = new QVBoxLayout(card);
+    inside->setContentsMargins(16, 12, 16, 14);
+    inside->setSpacing(10);
+    QLabel *noteLabel = makeLabel(note, 12.5, QFont::Normal, TextTone::Secondary, card);
+    noteLabel->setWordWrap(true);
+    inside->addWidget(noteLabel);
+    column->addWidget(card);
+    return inside;
+}
+
+AdFormPage::DaysLine AdFormPage::addDaysLine(QVBoxLayout *daysColumn, const QString &lineName)
+{
+    auto *row = new QWidget(daysColumn->parentWidget());
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    auto *icon = new IconView(AppIcon::Schedule, 16, TextTone::Primary, row);
+    line->addWidget(icon);
+    QLabel *text = makeLabel(QString(), 13, QFont::Medium, TextTone::Primary, row);
+    text->setObjectName(lineName);
+    line->addWidget(text, 1);
+    daysColumn->addWidget(row);
+    return {row, icon, text};
+}
+
+GradientButton *AdFormPage::addMainButton(QVBoxLayout *column)
+{
+    auto *button = new GradientButton(this);
+    button->setObjectName(QStringLiteral("adMainButton"));
+    button->setFixedHeight(kMainButtonHeight);
+    connect(button, &QAbstractButton::clicked, this, &AdFormPage::submit);
+    column->addSpacing(6);
+    column->addWidget(button);
+    column->addStretch(1);
+    return button;
 }
 
 void AdFormPage::submit()

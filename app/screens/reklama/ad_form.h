@@ -11,10 +11,14 @@
 #include <optional>
 
 class GradientButton;
+class IconView;
 class QLabel;
+class QVBoxLayout;
 
 // The rows and the end of the advertisement forms that more than one screen shows.
 namespace reklama {
+
+class AudienceChoice;
 
 inline constexpr int kFormSnackMs = 2000;
 inline constexpr int kDayChipHeight = 58;
@@ -78,6 +82,24 @@ protected:
     // The main button in the mode the form is in.
     void showMainMode(GradientButton *button) const;
     void snack(const QString &text);
+    // The rules on the audience and the days that close the form's checks.
+    std::optional<QString> audienceAndDaysRule() const;
+
+    // The rows of the form both creation screens show the same: the audience under its title,
+    // its changes refreshing the form;
+    AudienceChoice *addAudience(QVBoxLayout *column);
+    // the days card under its title with `note` on top, the column returned for the days control;
+    QVBoxLayout *addDaysCard(QVBoxLayout *column, const QString &note);
+    // under the days control, a clock and a line named `lineName`, shown by the caller;
+    struct DaysLine {
+        QWidget *row;
+        IconView *icon;
+        QLabel *line;
+    };
+    DaysLine addDaysLine(QVBoxLayout *daysColumn, const QString &lineName);
+    // and the main button at the foot, which submits.
+    GradientButton *addMainButton(QVBoxLayout *column);
+
     // Runs whenever what the form shows may have changed, the prices included.
     virtual void refresh() = 0;
 

@@ -261,21 +261,10 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
     priceColumn->addWidget(m_price);
     col->addWidget(priceCard);
 
-    col->addWidget(reklama::sectionLabel(QStringLiteral("Kimlarga ko'rinadi?"), this));
-    m_audience = new reklama::AudienceChoice(this);
-    m_audience->onChanged = [this](const QString &) { refresh(); };
-    col->addWidget(m_audience);
-
-    col->addWidget(reklama::sectionLabel(QStringLiteral("Reklama muddati"), this));
-    auto *daysCard = new reklama::GroupCard(this);
-    auto *daysColumn = new QVBoxLayout(daysCard);
-    daysColumn->setContentsMargins(16, 12, 16, 14);
-    daysColumn->setSpacing(10);
-    QLabel *daysNote =
-        makeLabel(QStringLiteral("O'quvchilarga shuncha kun ko'rinadi, keyin avtomatik o'chadi"), 12.5,
-                  QFont::Normal, TextTone::Secondary, daysCard);
-    daysNote->setWordWrap(true);
-    daysColumn->addWidget(daysNote);
+    m_audience = addAudience(col);
+    QVBoxLayout *daysColumn =
+        addDaysCard(col, QStringLiteral("O'quvchilarga shuncha kun ko'rinadi, keyin avtomatik o'chadi"));
+    QWidget *daysCard = daysColumn->parentWidget();
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (int days = 1; days <= kMaxDays; ++days) {
@@ -286,26 +275,12 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
         m_dayChips.append(chip);
     }
     daysColumn->addLayout(chips);
-    m_daysRow = new QWidget(daysCard);
-    auto *daysLineRow = new QHBoxLayout(m_daysRow);
-    daysLineRow->setContentsMargins(0, 0, 0, 0);
-    daysLineRow->setSpacing(6);
-    auto *clock = new IconView(AppIcon::Schedule, 16, TextTone::Primary, m_daysRow);
-    clock->setColor(kAccent);
-    daysLineRow->addWidget(clock);
-    m_daysLine = makeLabel(QString(), 13, QFont::Medium, TextTone::Primary, m_daysRow);
-    m_daysLine->setObjectName(QStringLiteral("daysLine"));
-    daysLineRow->addWidget(m_daysLine, 1);
-    daysColumn->addWidget(m_daysRow);
-    col->addWidget(daysCard);
+    const DaysLine daysLine = addDaysLine(daysColumn, QStringLiteral("daysLine"));
+    daysLine.icon->setColor(kAccent);
+    m_daysRow = daysLine.row;
+    m_daysLine = daysLine.line;
 
-    m_main = new GradientButton(this);
-    m_main->setObjectName(QStringLiteral("adMainButton"));
-    m_main->setFixedHeight(reklama::kMainButtonHeight);
-    connect(m_main, &QAbstractButton::clicked, this, &KitobReklamaScreen::submit);
-    col->addSpacing(6);
-    col->addWidget(m_main);
-    col->addStretch(1);
+    m_main = addMainButton(col);
 
     bindStore<ReklamaState>();
     bindStore<SubjectState>();
@@ -376,11 +351,7 @@ std::optional<QString> KitobReklamaScreen::validate() const
         return QStringLiteral("Kitob tavsifini yozing");
     if (!m_free->value() && parsePrice(m_price->edit()->text()) <= 0)
         return QStringLiteral("Kitob narxini kiriting");
-    if (!m_audience->audience())
-        return QStringLiteral("Kimlarga ko'rinishini tanlang");
-    if (!m_days)
-        return QStringLiteral("Reklama muddatini tanlang");
-    return std::nullopt;
+    return audienceAndDaysRule();
 }
 
 std::optional<double> KitobReklamaScreen::price() const

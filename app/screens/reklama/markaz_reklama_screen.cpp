@@ -151,20 +151,10 @@ MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
     priceColumn->addWidget(m_price);
     col->addWidget(priceCard);
 
-    col->addWidget(reklama::sectionLabel(QStringLiteral("Kimlarga ko'rinadi?"), this));
-    m_audience = new reklama::AudienceChoice(this);
-    m_audience->onChanged = [this](const QString &) { refresh(); };
-    col->addWidget(m_audience);
-
-    col->addWidget(reklama::sectionLabel(QStringLiteral("Reklama muddati"), this));
-    auto *daysCard = new reklama::GroupCard(this);
-    auto *daysColumn = new QVBoxLayout(daysCard);
-    daysColumn->setContentsMargins(16, 12, 16, 14);
-    daysColumn->setSpacing(10);
-    QLabel *daysNote = makeLabel(QStringLiteral("Reklamangiz necha kun ko'rinishini kiriting (1–30 kun)"),
-                                 12.5, QFont::Normal, TextTone::Secondary, daysCard);
-    daysNote->setWordWrap(true);
-    daysColumn->addWidget(daysNote);
+    m_audience = addAudience(col);
+    QVBoxLayout *daysColumn =
+        addDaysCard(col, QStringLiteral("Reklamangiz necha kun ko'rinishini kiriting (1–30 kun)"));
+    QWidget *daysCard = daysColumn->parentWidget();
     auto *daysRow = new QHBoxLayout;
     daysRow->setSpacing(8);
     daysRow->addStretch(1);
@@ -186,26 +176,13 @@ MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
     daysRow->addWidget(makeLabel(QStringLiteral("kun"), 15, QFont::DemiBold, TextTone::Secondary, daysCard));
     daysRow->addStretch(1);
     daysColumn->addLayout(daysRow);
-    m_daysFeedback = new QWidget(daysCard);
-    auto *feedbackRow = new QHBoxLayout(m_daysFeedback);
-    feedbackRow->setContentsMargins(0, 0, 0, 0);
-    feedbackRow->setSpacing(6);
-    m_daysIcon = new IconView(AppIcon::Schedule, 16, TextTone::Primary, m_daysFeedback);
-    feedbackRow->addWidget(m_daysIcon);
-    m_daysLine = makeLabel(QString(), 13, QFont::Medium, TextTone::Primary, m_daysFeedback);
-    m_daysLine->setObjectName(QStringLiteral("markazDaysLine"));
-    feedbackRow->addWidget(m_daysLine, 1);
-    daysColumn->addWidget(m_daysFeedback);
-    col->addWidget(daysCard);
+    const DaysLine feedback = addDaysLine(daysColumn, QStringLiteral("markazDaysLine"));
+    m_daysFeedback = feedback.row;
+    m_daysIcon = feedback.icon;
+    m_daysLine = feedback.line;
 
-    m_main = new GradientButton(this);
-    m_main->setObjectName(QStringLiteral("adMainButton"));
-    m_main->setFixedHeight(reklama::kMainButtonHeight);
+    m_main = addMainButton(col);
     m_main->setFill(kAmber);
-    connect(m_main, &QAbstractButton::clicked, this, &MarkazReklamaScreen::submit);
-    col->addSpacing(6);
-    col->addWidget(m_main);
-    col->addStretch(1);
 
     QPointer<MarkazReklamaScreen> self(this);
     whenBound<TeacherAuthState>([self, videoLayout, videoHolder, galleryLayout](TeacherAuthState &auth) {
@@ -322,11 +299,7 @@ std::optional<QString> MarkazReklamaScreen::validate() const
         return QStringLiteral("Manzilni kiriting");
     if (m_phone->edit()->text().trimmed().isEmpty())
         return QStringLiteral("Telefon raqamni kiriting");
-    if (!m_audience->audience())
-        return QStringLiteral("Kimlarga ko'rinishini tanlang");
-    if (!days())
-        return QStringLiteral("Reklama muddatini tanlang");
-    return std::nullopt;
+    return audienceAndDaysRule();
 }
 
 std::optional<double> MarkazReklamaScreen::price() const
