@@ -109,15 +109,16 @@ Json journal()
         for (int p = 0; p < kPupils; ++p)
             students.push_back(pupil(g * kPupils + p));
         Json dates = Json::array();
+        for (int d = 0; d < kDays; ++d)
+            dates.push_back("20" + n(23 + d / 336) + "-" + (d / 28 % 12 < 9 ? "0" : "") + n(1 + d / 28 % 12) +
+                            "-" + (d % 28 < 9 ? "0" : "") + n(1 + d % 28));
+        // Each pupil's marks by day, as the grid reads them.
         Json attendance = Json::object();
-        for (int d = 0; d < kDays; ++d) {
-            const std::string date = "20" + n(23 + d / 336) + "-" + (d / 28 % 12 < 9 ? "0" : "") +
-                                     n(1 + d / 28 % 12) + "-" + (d % 28 < 9 ? "0" : "") + n(1 + d % 28);
-            dates.push_back(date);
+        for (int p = 0; p < kPupils; ++p) {
             Json marks = Json::object();
-            for (int p = 0; p < kPupils; ++p)
-                marks["u" + n(g * kPupils + p)] = (p + d) % 5 == 0 ? "Y" : "B";
-            attendance[date] = std::move(marks);
+            for (int d = 0; d < kDays; ++d)
+                marks[dates[d].get<std::string>()] = (p + d) % 5 == 0 ? "Y" : "B";
+            attendance["u" + n(g * kPupils + p)] = std::move(marks);
         }
         rows.push_back(Json{{"id", "hg" + n(g)},
                             {"type", "journal_class"},
