@@ -74,10 +74,11 @@ Json contents()
         const std::string title = "Mavzu " + n(i);
         rows.push_back(ofKind(i % kKinds, id, title, c));
     }
-    // The test whose composer the benchmark opens: ten questions, each with a phone photo.
-    Common published;
-    published.status = "published";
-    Json photos = test("photo_test", "Rasmli test", published, kPhotoQuestions);
+    // The test whose composer the benchmark opens: ten questions, each with a phone photo; a draft,
+    // which the library offers to edit.
+    Common draft;
+    draft.status = "draft";
+    Json photos = test("photo_test", "Rasmli test", draft, kPhotoQuestions);
     const std::string photo = photoBase64();
     Json questions = Json::array();
     for (int q = 0; q < kPhotoQuestions; ++q)
