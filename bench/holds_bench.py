@@ -102,9 +102,10 @@ def start_backend(binary, heavy, log):
 
 def one_run(bin_dir, env, config, scratch, backend_url, groups):
     """Runs the steps of `groups` once; gives the notes [(ms, text)] and the holds [(start ms,
-    length ms, page)]."""
-    ui_log = os.path.join(scratch, "ui.log")
-    hold_log = os.path.join(scratch, "holds.log")
+    length ms, page)]. Each run's logs stay in the scratch folder, numbered."""
+    one_run.count = getattr(one_run, "count", 0) + 1
+    ui_log = os.path.join(scratch, f"ui-{one_run.count}.log")
+    hold_log = os.path.join(scratch, f"holds-{one_run.count}.log")
     for path in (ui_log, hold_log):
         if os.path.exists(path):
             os.remove(path)
