@@ -14,7 +14,8 @@
 namespace {
 
 // For the start-up benchmark: writes the monotonic clock, in nanoseconds, to the file named by
-// TOVREL_FIRST_FRAME_FILE once the shown window has painted a frame with the sign-in screen in it.
+// TOVREL_FIRST_FRAME_FILE once the shown window has painted a frame with the sign-in screen in it,
+// or the main screen when a stored session starts there (the hold benchmark's start with a cache).
 // Hidden renders (the engine's frame before it shows the window) do not count.
 class FirstFrameProbe : public QObject {
 public:
@@ -24,7 +25,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_done && m_view->isVisible() && watched->isWidgetType() &&
-            static_cast<QWidget *>(watched)->window() == m_view && signInShown()) {
+            static_cast<QWidget *>(watched)->window() == m_view && firstScreenShown()) {
             m_done = true;
             // After the paint the frame is flushed to the window; stamp it then.
             QTimer::singleShot(0, this, [this] { stamp(); });
@@ -33,11 +34,12 @@ protected:
     }
 
 private:
-    bool signInShown() const
+    bool firstScreenShown() const
     {
         const auto children = m_view->findChildren<QWidget *>();
         for (const QWidget *child : children) {
-            if (child->isVisible() && qstrcmp(child->metaObject()->className(), "LoginScreen") == 0)
+            const char *name = child->metaObject()->className();
+            if (child->isVisible() && (qstrcmp(name, "LoginScreen") == 0 || qstrcmp(name, "MainScreen") == 0))
                 return true;
         }
         return false;

@@ -1,12 +1,15 @@
 #include "utils/ui_driver.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -20,6 +23,8 @@ constexpr int kPollMs = 100;
 constexpr qint64 kStepTimeoutMs = 90000;
 // How much taller than the typeface's line a line with emoji may be.
 constexpr double kLineSlack = 1.5;
+// Longer than any long press the kit waits for.
+constexpr int kHoldMs = 900;
 
 void note(const QString &line)
 {
@@ -37,13 +42,52 @@ void note(const QString &line)
     log.write(stamp + line.toUtf8() + '\n');
 }
 
-QWidget *visibleWidget(const QString &name)
+// The first visible widget of that name; with `accessible` set, the one a screen reader calls so
+// (cards and rows of a list share one object name).
+QWidget *visibleWidget(const QString &name, const QString &accessible = {})
 {
     for (QWidget *widget : QApplication::allWidgets()) {
-        if (widget->objectName() == name && widget->isVisible())
+        if (widget->objectName() == name && widget->isVisible() &&
+            (accessible.isEmpty() || widget->accessibleName() == accessible))
             return widget;
     }
     return nullptr;
+}
+
+// The resident memory of this process in kB, as /proc/self/status gives it; -1 where there is none.
+qint64 residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Presses a control as a screen reader does, which the kit delivers as a click in its middle.
+bool press(QWidget *widget)
+{
+    if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+        button->click();
+        return true;
+    }
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleActionInterface *actions = face ? face->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
 }
 
 class Driver : public QObject {
@@ -63,7 +107,22 @@ private:
             m_timer.stop();
             return;
         }
+        if (m_pauseUntil > 0) {
+            if (m_clock.elapsed() < m_pauseUntil)
+                return;
+            m_pauseUntil = 0;
+            m_steps.removeFirst();
+            m_clock.restart();
+            return;
+        }
         const QString step = m_steps.constFirst();
+        if (step.section(QLatin1Char(' '), 0, 0) == QLatin1String("pause")) {
+            // A pause is not a step that can time out: the window runs on meanwhile.
+            m_pauseUntil = qMax<qint64>(1, step.section(QLatin1Char(' '), 1, 1).toLongLong());
+            m_clock.restart();
+            note(QStringLiteral("paused ") + QString::number(m_pauseUntil));
+            return;
+        }
         if (tryStep(step)) {
             m_steps.removeFirst();
             m_clock.restart();
@@ -82,7 +141,12 @@ private:
             note(QStringLiteral("done"));
             return true;
         }
-        QWidget *widget = visibleWidget(name);
+        if (verb == QLatin1String("memory")) {
+            note(QStringLiteral("memory ") + QString::number(residentKb()));
+            return true;
+        }
+        const bool pressing = verb == QLatin1String("press") || verb == QLatin1String("hold");
+        QWidget *widget = visibleWidget(name, pressing ? step.section(QLatin1Char(' '), 2) : QString());
         if (!widget || !widget->isEnabled())
             return false;
         if (verb == QLatin1String("wait")) {
@@ -122,11 +186,28 @@ private:
             note(QStringLiteral("clicked ") + name);
             return true;
         }
+        if (verb == QLatin1String("press")) {
+            if (!press(widget))
+                return false;
+            note(QStringLiteral("pressed ") + name);
+            return true;
+        }
+        if (verb == QLatin1String("hold")) {
+            // A long press: the button stays down past the kit's long-press time.
+            sendMouse(widget, QEvent::MouseButtonPress);
+            QTimer::singleShot(kHoldMs, widget, [target = QPointer<QWidget>(widget)] {
+                if (target)
+                    sendMouse(target, QEvent::MouseButtonRelease);
+            });
+            note(QStringLiteral("held ") + name);
+            return true;
+        }
         note(QStringLiteral("unknown ") + verb);
         return true;
     }
 
     QStringList m_steps;
+    qint64 m_pauseUntil = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
 };

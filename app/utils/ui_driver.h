@@ -3,6 +3,10 @@
 // It is how the Windows build is tested under wine, where no test framework reaches the window.
 //
 // Steps, separated by ';':  wait NAME | type NAME TEXT | click NAME | done
+//   press NAME [ACCESSIBLE NAME]  a screen reader's press (cards, tiles), on the named one of many
+//   hold NAME [ACCESSIBLE NAME]   a long press
+//   pause MS                      lets the window run on that long
+//   memory                        notes the resident memory in kB
 // With TOVREL_UI_TIMES set, each note starts with the monotonic clock in milliseconds.
 #pragma once
 

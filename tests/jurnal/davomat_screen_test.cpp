@@ -13,7 +13,9 @@
 
 #include <QCalendarWidget>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace journal;
 
@@ -166,6 +168,47 @@ private slots:
         QCOMPARE(DavomatScreen::weekdayName(QStringLiteral("2026-03-02")), QStringLiteral("Dush"));
         QCOMPARE(DavomatScreen::weekdayName(QStringLiteral("2026-03-08")), QStringLiteral("Yak"));
         QCOMPARE(DavomatScreen::weekdayName(QStringLiteral("dars")), QString());
+    }
+
+    // A year of lessons builds only the day columns in sight, not thousands of cells at once: the
+    // rest come as the days are scrolled to, each in its column.
+    void aLongGridBuildsTheDaysInSight()
+    {
+        constexpr int kDays = 400;
+        Json data{{"createdAt", "2026-01-10T09:00:00.000"}};
+        Json students = Json::array();
+        for (int p = 0; p < 25; ++p) {
+            const std::string id = "p" + std::to_string(p);
+            students.push_back(pupil(id.c_str(), "Ali", "Valiyev", "2024-01-01T00:00:00.000Z"));
+        }
+        data["students"] = students;
+        Json days = Json::array();
+        const QDate first(2025, 1, 1);
+        for (int d = 0; d < kDays; ++d)
+            days.push_back(first.addDays(d).toString(Qt::ISODate).toStdString());
+        data["attendanceDates"] = days;
+        data["attendance"] =
+            Json{{"p0", {{first.addDays(kDays - 1).toString(Qt::ISODate).toStdString(), "Y"}}}};
+        Harness h([data](FakeBackend &b) {
+            b.onJson("GET", "/contents/my/journal", 200, Json::array({groupRow("long", "Yil", data)}));
+        });
+        DavomatScreen *screen = openGrid(h, "long");
+        const auto cells = [screen] {
+            return screen->findChildren<QAbstractButton *>(QRegularExpression("^cell_"));
+        };
+        QVERIFY(!cells().isEmpty());
+        QVERIFY2(cells().size() < 25 * kDays / 4, qPrintable(QString::number(cells().size())));
+        QVERIFY(cellOf(screen, "p0", "2025-01-01"));
+        const QString last = first.addDays(kDays - 1).toString(Qt::ISODate);
+        QVERIFY(!cellOf(screen, "p0", last.toLatin1().constData()));
+        auto *dates = screen->findChild<QScrollArea *>(QStringLiteral("davomatDates"));
+        QTRY_VERIFY(dates->horizontalScrollBar()->maximum() > 0);
+        dates->horizontalScrollBar()->setValue(dates->horizontalScrollBar()->maximum());
+        QAbstractButton *cell = cellOf(screen, "p0", last.toLatin1().constData());
+        QVERIFY(cell);
+        QCOMPARE(cell->text(), QStringLiteral("Y"));
+        QCOMPARE(cell->x(), (kDays - 1) * DavomatScreen::kDateWidth);
+        QVERIFY(cell->isVisible());
     }
 
     void marksThroughThePicker_data()

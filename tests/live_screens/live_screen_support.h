@@ -72,6 +72,7 @@ struct MonitorApp {
                                           channel.value_or(nowhere()));
         Navigator::app()->push(screen);
         shell::waitUntil([this] { return !screen || !screen->isLoading(); });
+        settle();
         return screen;
     }
 
@@ -87,11 +88,15 @@ struct MonitorApp {
             const Json payload = space < 0 ? Json() : Json::parse(line.mid(space + 1).toStdString());
             model().handleEvent(name, payload);
         }
+        settle();
     }
     void event(const char *name, const Json &payload)
     {
         model().handleEvent(QString::fromLatin1(name), payload);
+        settle();
     }
+    // The screen rebuilds its lists once the loop turns after a batch of events.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
     int count(const QString &method, const QString &route) const
     {

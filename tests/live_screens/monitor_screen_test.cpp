@@ -253,6 +253,27 @@ private slots:
                  QStringLiteral("4. | Pupil d | ⏳ Davomda | 0.0 ball | 1 to'g'ri  •  0% | 0:05 vaqt"));
     }
 
+    // A whole class answering in one read is shown by one rebuild of the lists once the loop
+    // turns, not by a rebuild per event, which held the window for seconds with 300 pupils.
+    void aBurstOfEventsIsShownByOneRebuild()
+    {
+        MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });
+        m.open(liveTest(QStringLiteral("open"), 0));
+        Json board = Json::array();
+        for (int i = 0; i < 300; ++i) {
+            const std::string id = "p" + std::to_string(i);
+            const Json record = pupil(id.c_str(), "active", i % 7, 10 + i, i % 7);
+            m.model().handleEvent(QStringLiteral("answer_submitted"), record);
+            board.push_back(record);
+            m.model().handleEvent(QStringLiteral("leaderboard_updated"), board);
+        }
+        QVERIFY(m.cardIds().isEmpty());
+        QVERIFY(m.screen->leaderboardRows().isEmpty());
+        MonitorApp::settle();
+        QCOMPARE(m.cardIds().size(), 300);
+        QCOMPARE(m.screen->leaderboardRows().size(), 300);
+    }
+
     void leaderboardWithoutPointsHasNoBallLine()
     {
         MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });

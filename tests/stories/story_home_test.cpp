@@ -17,6 +17,8 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -193,6 +195,28 @@ void publish(ModalLayer *sheet, const QString &title)
 class StoryHomeTest : public QObject {
     Q_OBJECT
 private slots:
+    // Thousands of stories are not built at once: the strip holds a batch, in the store's order,
+    // and gets the next ones as it is scrolled to its end.
+    void aLongStripIsBuiltAsItScrolls()
+    {
+        Json rows = Json::array();
+        for (int i = 0; i < 1000; ++i)
+            rows.push_back(storyRow(QStringLiteral("s%1").arg(i), QStringLiteral("Story %1").arg(i),
+                                    {{"mediaType", "image"}, {"emoji", "📢"}, {"views", i}}));
+        StoryApp fixture({}, rows);
+        QTRY_VERIFY(!fixture.home->storyItems().isEmpty());
+        const int first = int(fixture.home->storyItems().size());
+        QVERIFY2(first < 100, qPrintable(QString::number(first)));
+        QCOMPARE(fixture.stripIds().first(), QStringLiteral("s0"));
+        QCOMPARE(fixture.stripIds().last(), QStringLiteral("s%1").arg(first - 1));
+        auto *strip = fixture.home->storyItems().first()->parentWidget()->parentWidget()->parentWidget();
+        auto *area = qobject_cast<QScrollArea *>(strip);
+        QVERIFY(area);
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        QTRY_VERIFY(fixture.home->storyItems().size() > first);
+        QCOMPARE(fixture.stripIds().at(first), QStringLiteral("s%1").arg(first));
+    }
+
     // The strip follows the store's order; rings go by number, badges from 101 views on.
     void stripItems()
     {

@@ -53,7 +53,7 @@ function leaderboard(session) {
 }
 
 function monitorData(session) {
-  return { participants: [...session.participants.values()], counts: counts(session), session: { status: session.status } };
+  return { participants: [...session.participants.values()].map(record), counts: counts(session), session: { status: session.status } };
 }
 
 function send(res, status, body) {
@@ -149,7 +149,7 @@ function listen(done) {
       if (payload && typeof payload.sessionId === 'string') {
         socket.join(payload.sessionId);
         const session = sessions.get(payload.sessionId);
-        if (session && simulate) socket.emit('snapshot', { ...monitorData(session), leaderboard: leaderboard(session), status: session.status });
+        if (session && simulate) socket.emit('snapshot', { ...monitorData(session), leaderboard: leaderboard(session).map(record), status: session.status });
       }
     });
     socket.conn.on('packet', (packet) => { if (packet.type === 'pong') say({ type: 'pong', id: socket.id }); });
@@ -222,21 +222,28 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
 
 // Pupils for trying the monitor by hand: a dozen join one by one and declare ready; once the test
 // runs they answer, now and then lose the connection or leave the app and come back, and hand in
-// after eight questions. With --fast everything happens ten times sooner (tests, pictures).
+// after eight questions. With --fast everything happens ten times sooner (tests, pictures);
+// --pupils N and --questions N give a bigger class and a longer test (the hold benchmark's).
 const fast = args.includes('--fast');
 let pupilsPaused = false;
 const pace = (ms) => (fast ? Math.max(10, Math.round(ms / 10)) : ms);
 const names = ['Aziza Karimova', 'Bekzod Aliyev', 'Dilnoza Rahimova', 'Jasur Tursunov', 'Malika Yusupova',
   'Otabek Nazarov', 'Sevara Qodirova', 'Sardor Ergashev', 'Nilufar Ismoilova', 'Ulugbek Sobirov',
   'Kamola Hasanova', 'Javohir Mirzayev'];
-const questions = 8;
+const pupilCount = Math.max(1, Number(option('--pupils', String(names.length))) || names.length);
+const questions = Math.max(1, Number(option('--questions', '8')) || 8);
+// A class of any size joins within about a minute; a dozen keep their pace.
+const joinGap = Math.min(700, Math.round(60000 / pupilCount));
+const pupilName = (i) => (i < names.length ? names[i] : `${names[i % names.length]} ${Math.floor(i / names.length) + 1}`);
+// The records the events carry are a pupil's figures; the answers come with the detail only.
+const record = (p) => { const { answers, ...rest } = p; return rest; };
 // TOVREL_PEER_MARKUP goes before every name and answer, so a test sees outside text that looks
 // like markup.
 const markup = process.env.TOVREL_PEER_MARKUP || '';
 function startPupils(session) {
   const room = () => (io ? io.to(session.id) : null);
   const overview = () => { const r = room(); if (r) r.emit('overview_updated', counts(session)); };
-  names.forEach((name, i) => {
+  Array.from({ length: pupilCount }, (_, i) => pupilName(i)).forEach((name, i) => {
     setTimeout(() => {
       if (session.status === 'ended') return;
       const p = { studentId: `pupil_${i + 1}`, studentName: markup + name, status: 'ready', currentQuestion: 0,
@@ -245,9 +252,9 @@ function startPupils(session) {
       if (session.status === 'active') p.status = 'active';
       session.participants.set(p.studentId, p);
       const r = room();
-      if (r) r.emit(p.status === 'ready' ? 'student_ready' : 'student_status_changed', p);
+      if (r) r.emit(p.status === 'ready' ? 'student_ready' : 'student_status_changed', record(p));
       overview();
-    }, pace(700) * (i + 1));
+    }, pace(joinGap) * (i + 1));
   });
   const timer = setInterval(() => {
     if (session.status === 'ended') return clearInterval(timer);
@@ -257,14 +264,14 @@ function startPupils(session) {
     for (const p of session.participants.values()) {
       const r = room();
       if (p.status === 'submitted') continue;
-      if (p.status === 'ready') { p.status = 'active'; if (r) r.emit('student_status_changed', p); continue; }
+      if (p.status === 'ready') { p.status = 'active'; if (r) r.emit('student_status_changed', record(p)); continue; }
       if (p.status === 'disconnected' || p.status === 'left') {
-        if (Math.random() < 0.5) { p.status = 'rejoined'; if (r) r.emit('student_status_changed', p); }
+        if (Math.random() < 0.5) { p.status = 'rejoined'; if (r) r.emit('student_status_changed', record(p)); }
         continue;
       }
       const roll = Math.random();
-      if (roll < 0.05) { p.status = 'disconnected'; if (r) r.emit('student_status_changed', p); continue; }
-      if (roll < 0.08) { p.status = 'left'; if (r) r.emit('student_status_changed', p); continue; }
+      if (roll < 0.05) { p.status = 'disconnected'; if (r) r.emit('student_status_changed', record(p)); continue; }
+      if (roll < 0.08) { p.status = 'left'; if (r) r.emit('student_status_changed', record(p)); continue; }
       if (roll < 0.4) continue;
       const right = Math.random() < 0.7;
       const spent = 3 + Math.round(Math.random() * 200) / 10;
@@ -280,13 +287,13 @@ function startPupils(session) {
       if (p.totalAnswered >= questions) p.status = 'submitted';
       else if (p.status === 'rejoined' && Math.random() < 0.5) p.status = 'active';
       board = true;
-      if (r) r.emit(p.status === 'submitted' ? 'student_finished' : 'answer_submitted', p);
+      if (r) r.emit(p.status === 'submitted' ? 'student_finished' : 'answer_submitted', record(p));
     }
     if (board) {
       const ranked = leaderboard(session);
       ranked.forEach((p, i) => { p.rank = i + 1; });
       const r = room();
-      if (r) r.emit('leaderboard_updated', ranked);
+      if (r) r.emit('leaderboard_updated', ranked.map(record));
     }
     overview();
   }, pace(2000));

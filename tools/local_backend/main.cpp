@@ -1,5 +1,7 @@
-// Serves the sample data on 127.0.0.1 until stopped: tovrel_local_backend [port] [--heavy]
-// (--heavy: replies of real sizes, for the hold benchmark). With --routes it prints every route
+// Serves the sample data on 127.0.0.1 until stopped:
+//   tovrel_local_backend [port] [--heavy] [--pupils N] [--questions N]
+// (--heavy: replies of real sizes, for the hold benchmark; --pupils and --questions: the class and
+// the length of test of the live sessions' simulated pupils). With --routes it prints every route
 // it serves, one a line, and stops.
 #include "sample_data.h"
 
@@ -14,6 +16,14 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     const bool heavy = args.removeAll(QStringLiteral("--heavy")) > 0;
     const bool listRoutes = args.removeAll(QStringLiteral("--routes")) > 0;
+    QStringList peerOptions;
+    for (const QString &name : {QStringLiteral("--pupils"), QStringLiteral("--questions")}) {
+        const qsizetype at = args.indexOf(name);
+        if (at < 0 || at + 1 >= args.size())
+            continue;
+        peerOptions << name << QString::number(args.at(at + 1).toInt());
+        args.remove(at, 2);
+    }
     const int port = listRoutes ? 0 : !args.isEmpty() ? args.first().toInt() : 8787;
     // Port 0 asks for any free port, which the live peer cannot take over: such a run (the
     // tests') serves without live sessions.
@@ -50,7 +60,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QProcess livePeer;
-    if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl()))
+    if (live && !sample::startLivePeer(livePeer, port, backend.baseUrl(), peerOptions))
         return 1;
     const QString url = live ? QStringLiteral("http://127.0.0.1:%1").arg(port) : backend.baseUrl();
     std::printf("Local backend at %s (sign in with %s / %s)\n", qPrintable(url), sample::kPhone,

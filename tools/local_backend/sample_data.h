@@ -60,7 +60,7 @@ void installPayments(FakeBackend &backend);
 // The live-session routes and socket.io: a node peer on the public port that hands every other
 // route to the sample backend.
 bool livePeerAvailable();
-bool startLivePeer(QProcess &peer, int port, const QString &backendUrl);
+bool startLivePeer(QProcess &peer, int port, const QString &backendUrl, const QStringList &options = {});
 // Who watched the problem collections' videos, the YouTube check and the cover frames of
 // uploaded videos.
 void installVideo(FakeBackend &backend);

@@ -74,10 +74,11 @@ Json contents()
         const std::string title = "Mavzu " + n(i);
         rows.push_back(ofKind(i % kKinds, id, title, c));
     }
-    // The test whose composer the benchmark opens: ten questions, each with a phone photo.
-    Common published;
-    published.status = "published";
-    Json photos = test("photo_test", "Rasmli test", published, kPhotoQuestions);
+    // The test whose composer the benchmark opens: ten questions, each with a phone photo; a draft,
+    // which the library offers to edit.
+    Common draft;
+    draft.status = "draft";
+    Json photos = test("photo_test", "Rasmli test", draft, kPhotoQuestions);
     const std::string photo = photoBase64();
     Json questions = Json::array();
     for (int q = 0; q < kPhotoQuestions; ++q)
@@ -109,15 +110,16 @@ Json journal()
         for (int p = 0; p < kPupils; ++p)
             students.push_back(pupil(g * kPupils + p));
         Json dates = Json::array();
+        for (int d = 0; d < kDays; ++d)
+            dates.push_back("20" + n(23 + d / 336) + "-" + (d / 28 % 12 < 9 ? "0" : "") + n(1 + d / 28 % 12) +
+                            "-" + (d % 28 < 9 ? "0" : "") + n(1 + d % 28));
+        // Each pupil's marks by day, as the grid reads them.
         Json attendance = Json::object();
-        for (int d = 0; d < kDays; ++d) {
-            const std::string date = "20" + n(23 + d / 336) + "-" + (d / 28 % 12 < 9 ? "0" : "") +
-                                     n(1 + d / 28 % 12) + "-" + (d % 28 < 9 ? "0" : "") + n(1 + d % 28);
-            dates.push_back(date);
+        for (int p = 0; p < kPupils; ++p) {
             Json marks = Json::object();
-            for (int p = 0; p < kPupils; ++p)
-                marks["u" + n(g * kPupils + p)] = (p + d) % 5 == 0 ? "Y" : "B";
-            attendance[date] = std::move(marks);
+            for (int d = 0; d < kDays; ++d)
+                marks[dates[d].get<std::string>()] = (p + d) % 5 == 0 ? "Y" : "B";
+            attendance["u" + n(g * kPupils + p)] = std::move(marks);
         }
         rows.push_back(Json{{"id", "hg" + n(g)},
                             {"type", "journal_class"},

@@ -14,15 +14,18 @@ bool livePeerAvailable()
            QFileInfo::exists(QStringLiteral(TOVREL_LIVE_PEER));
 }
 
-bool startLivePeer(QProcess &peer, int port, const QString &backendUrl)
+bool startLivePeer(QProcess &peer, int port, const QString &backendUrl, const QStringList &options)
 {
     // Simulated pupils join every live session, answer and hand in; the rest of the REST routes
     // go on to the sample backend.
     peer.setProgram(QStandardPaths::findExecutable(QStringLiteral("node")));
-    peer.setArguments({QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"), QString::number(port),
-                       QStringLiteral("--proxy"), backendUrl, QStringLiteral("--simulate"),
-                       // The weekly sample live test is open from the start, waiting for the teacher.
-                       QStringLiteral("--session"), QStringLiteral("j1")});
+    const QStringList arguments{QStringLiteral(TOVREL_LIVE_PEER), QStringLiteral("--port"),
+                                QString::number(port), QStringLiteral("--proxy"), backendUrl,
+                                QStringLiteral("--simulate"),
+                                // The weekly sample live test is open from the start, waiting for the
+                                // teacher.
+                                QStringLiteral("--session"), QStringLiteral("j1")};
+    peer.setArguments(arguments + options);
     peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&peer, &QProcess::finished, qApp, [] {
         std::fprintf(stderr, "live peer stopped\n");

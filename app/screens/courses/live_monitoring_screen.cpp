@@ -257,8 +257,28 @@ LiveMonitoringScreen::LiveMonitoringScreen(JonliTest test, ApiService &api, QWid
     connect(&model.counts, &ObservableBase::changed, this, [this] { refreshCounts(); });
     connect(&model.sessionStatus, &ObservableBase::changed, this, [this] { refreshStatus(); });
     connect(&model.connected, &ObservableBase::changed, this, [this] { refreshConnected(); });
-    connect(&model.revision, &ObservableBase::changed, this, [this] { refreshPupils(); });
-    connect(&model.leaderboard, &ObservableBase::changed, this, [this] { refreshLeaderboard(); });
+    connect(&model.revision, &ObservableBase::changed, this, [this] {
+        if (std::exchange(m_pupilsDue, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_pupilsDue = false;
+                refreshPupils();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(&model.leaderboard, &ObservableBase::changed, this, [this] {
+        if (std::exchange(m_boardDue, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_boardDue = false;
+                refreshLeaderboard();
+            },
+            Qt::QueuedConnection);
+    });
 
     HomeClock::current().every(this, kTickMs, [this] { m_tick.set(m_tick.value() + 1); });
     retranslate();

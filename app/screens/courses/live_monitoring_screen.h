@@ -128,4 +128,8 @@ private:
     QPointer<QWidget> m_sheetLayer;
     live_monitor::StudentDetailSheet *m_sheet = nullptr;
     int m_swipeStartX = -1;
+    // A class answering at once sends hundreds of events in one read: the lists are rebuilt once
+    // the loop turns, for all of them.
+    bool m_pupilsDue = false;
+    bool m_boardDue = false;
 };

@@ -40,6 +40,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -290,7 +291,14 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_addStory->onTap = [this] { (void)story_flow::showAddStoryDialog(this); };
     m_storyLayout->addWidget(m_addStory, 0, Qt::AlignTop);
     m_storyRow->adjustSize();
-    column()->addWidget(sidewaysRow(m_storyRow, kStoryRow, this));
+    m_storyScroll = sidewaysRow(m_storyRow, kStoryRow, this);
+    // Thousands of stories would be thousands of items built at once: the strip gets them a batch
+    // at a time, the next one as it is scrolled near its end.
+    connect(m_storyScroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_storyScroll->horizontalScrollBar()->maximum() - kStoryRow * 2)
+            buildMoreStories();
+    });
+    column()->addWidget(m_storyScroll);
 
     // Counters.
     auto *counters = new QHBoxLayout;
@@ -459,7 +467,7 @@ void HomeScreen::refreshStories()
     const QList<Story> list = store ? store->stories() : QList<Story>();
     // Items are rebuilt only when the list changed, so a notification that changed nothing keeps
     // the previews that are loaded.
-    if (list == m_shownStories && m_storyLayout->count() == list.size() + 1)
+    if (list == m_shownStories && m_storyLayout->count() > 1)
         return;
     m_shownStories = list;
     while (m_storyLayout->count() > 1) {
@@ -467,18 +475,28 @@ void HomeScreen::refreshStories()
         delete item->widget();
         delete item;
     }
-    for (int i = 0; i < list.size(); ++i) {
-        auto *item = new StoryItemWidget(list[i], i, m_storyRow);
-        const QString id = list[i].id;
+    buildMoreStories();
+}
+
+void HomeScreen::buildMoreStories()
+{
+    constexpr int kBatch = 40;
+    const int from = m_storyLayout->count() - 1;
+    const int to = std::min(int(m_shownStories.size()), from + kBatch);
+    for (int i = from; i < to; ++i) {
+        const Story &story = m_shownStories[i];
+        auto *item = new StoryItemWidget(story, i, m_storyRow);
+        const QString id = story.id;
         item->onTap = [this, id] { showStoryDetail(id); };
-        item->onLongPress = [this, id, title = list[i].title] {
+        item->onLongPress = [this, id, title = story.title] {
             (void)story_flow::confirmDeleteStory(this, id, title);
         };
         m_storyLayout->addWidget(item, 0, Qt::AlignTop);
         // Shown now, so the row's size below counts it.
         item->show();
     }
-    m_storyRow->adjustSize();
+    if (to > from)
+        m_storyRow->adjustSize();
 }
 
 QList<StoryItemWidget *> HomeScreen::storyItems() const

@@ -22,6 +22,8 @@ class ThemeToggleButton;
 
 // The first tab: greeting, header buttons and badges, stories, the two counters, the quick
 // actions and the platform's announcements. It loads nothing; it follows the stores.
+class QScrollArea;
+
 class HomeScreen : public Page {
     Q_OBJECT
 public:
@@ -69,6 +71,8 @@ private:
     void refreshCounts();
     void refreshAvatar();
     void refreshStories();
+    // Adds the next batch of the shown stories to the strip.
+    void buildMoreStories();
     void refreshBell();
     void rebuildQuickActions();
     Task<> openFaolOlimpiadalar();
@@ -89,6 +93,7 @@ private:
     QHBoxLayout *m_storyLayout = nullptr;
     AddStoryCard *m_addStory = nullptr;
     QList<Story> m_shownStories;
+    QScrollArea *m_storyScroll = nullptr;
     SectionHeader *m_quickHeader = nullptr;
     SectionHeader *m_announcementsHeader = nullptr;
     StatCard *m_subscribers = nullptr;

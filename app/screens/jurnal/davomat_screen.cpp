@@ -18,7 +18,6 @@
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -401,6 +400,7 @@ void DavomatScreen::rebuild()
     const int scrolled = m_dates ? m_dates->horizontalScrollBar()->value() : 0;
     delete m_body;
     m_dates = nullptr;
+    m_grid = nullptr;
     m_body = new QWidget(columnWidget());
     auto *outer = new QVBoxLayout(m_body);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -462,16 +462,42 @@ void DavomatScreen::rebuild()
     m_dates->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_dates->setWidgetResizable(false);
     m_dates->viewport()->setAutoFillBackground(false);
-    auto *grid = new QWidget;
-    grid->setAutoFillBackground(false);
-    auto *cells = new QGridLayout(grid);
-    cells->setContentsMargins(0, 0, 0, 0);
-    cells->setSpacing(0);
-    for (int c = 0; c < m_current.attendanceDates.size(); ++c) {
+    // Hundreds of days make thousands of cells: only the columns in sight are built, and more as
+    // the days are scrolled, each at its own place on a grid of the full width.
+    m_grid = new QWidget;
+    m_grid->setAutoFillBackground(false);
+    m_grid->setFixedSize(kDateWidth * int(m_current.attendanceDates.size()), gridHeight);
+    m_builtColumns = QList<bool>(m_current.attendanceDates.size(), false);
+    m_dates->setWidget(m_grid);
+    m_dates->setFixedHeight(gridHeight + m_dates->horizontalScrollBar()->sizeHint().height());
+    connect(m_dates->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &DavomatScreen::buildShownColumns);
+    connect(m_dates->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            &DavomatScreen::buildShownColumns);
+    buildShownColumns();
+    m_dates->horizontalScrollBar()->setValue(scrolled);
+    cardRow->addWidget(m_dates, 1);
+    updateSaveBar();
+}
+
+void DavomatScreen::buildShownColumns()
+{
+    if (!m_dates || !m_grid)
+        return;
+    constexpr int kBeside = 4;
+    // Before its first layout the viewport has no width yet: the window's is the most it shows.
+    const int seen = m_dates->viewport()->width() > 1 ? m_dates->viewport()->width() : window()->width();
+    const int from = std::max(0, m_dates->horizontalScrollBar()->value() / kDateWidth - kBeside);
+    const int to = std::min(int(m_builtColumns.size()) - 1,
+                            (m_dates->horizontalScrollBar()->value() + seen) / kDateWidth + kBeside);
+    for (int c = from; c <= to; ++c) {
+        if (m_builtColumns[c])
+            continue;
+        m_builtColumns[c] = true;
         const QString date = m_current.attendanceDates[c];
-        auto *header = new HeaderCell(fmtDavomatDateHeader(date), weekdayName(date), false, grid);
-        header->setFixedSize(kDateWidth, kHeaderHeight);
-        cells->addWidget(header, 0, c);
+        auto *header = new HeaderCell(fmtDavomatDateHeader(date), weekdayName(date), false, m_grid);
+        header->setGeometry(c * kDateWidth, 0, kDateWidth, kHeaderHeight);
+        header->show();
         for (int r = 0; r < m_current.students.size(); ++r) {
             const Subscriber &student = m_current.students[r];
             const QString mark = markOf(m_current, student.id, date);
@@ -479,20 +505,15 @@ void DavomatScreen::rebuild()
                                       student.firstName + QLatin1Char(' ') + student.lastName +
                                           QStringLiteral(", ") + fmtDavomatDateHeader(date) +
                                           (mark.isEmpty() ? QString() : QStringLiteral(": ") + mark),
-                                      grid);
+                                      m_grid);
             cell->setObjectName(QStringLiteral("cell_%1_%2").arg(student.id, date));
             cell->setFixedSize(kDateWidth, kRowHeight);
-            cells->addWidget(cell, r + 1, c);
+            cell->move(c * kDateWidth, kHeaderHeight + r * kRowHeight);
+            cell->show();
             connect(cell, &QAbstractButton::clicked, this,
                     [this, id = student.id, date, mark] { onCellTap(id, date, mark); });
         }
     }
-    grid->adjustSize();
-    m_dates->setWidget(grid);
-    m_dates->setFixedHeight(gridHeight + m_dates->horizontalScrollBar()->sizeHint().height());
-    m_dates->horizontalScrollBar()->setValue(scrolled);
-    cardRow->addWidget(m_dates, 1);
-    updateSaveBar();
 }
 
 void DavomatScreen::updateSaveBar()

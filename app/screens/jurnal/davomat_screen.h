@@ -52,6 +52,8 @@ private:
     Task<> exportRange();
     Task<> askToLeave();
     void updateSaveBar();
+    // Builds the day columns in sight (and a few beside them) that are not built yet.
+    void buildShownColumns();
 
     Guruh m_opened;
     Guruh m_current;
@@ -66,6 +68,8 @@ private:
     QWidget *m_saveBar = nullptr;
     GradientButton *m_saveButton = nullptr;
     QScrollArea *m_dates = nullptr;
+    QWidget *m_grid = nullptr;
+    QList<bool> m_builtColumns;
 };
 
 // The sheet "Belgini tanlang": presence and task, each chosen or cleared; (presence, task) on
