@@ -237,32 +237,7 @@ private slots:
         QStringList keys;
         for (auto it = data.begin(); it != data.end(); ++it)
             keys << QString::fromStdString(it.key());
-        QCOMPARE(keys, (QStringList{"id",
-                                    "name",
-                                    "subtitle",
-                                    "status",
-                                    "emoji",
-                                    "createdAt",
-                                    "scheduledAt",
-                                    "contentId",
-                                    "contentType",
-                                    "audience",
-                                    "reklamaType",
-                                    "bookImagePath",
-                                    "address",
-                                    "phone",
-                                    "telegram",
-                                    "referalCode",
-                                    "discountPercent",
-                                    "muddatKun",
-                                    "subject",
-                                    "bookPdfKey",
-                                    "bookPdfPageCount",
-                                    "bookVideoUrl",
-                                    "bookVideoIsUploadedFile",
-                                    "centerImageKeys",
-                                    "centerVideoUrl",
-                                    "centerVideoIsUploadedFile"}));
+        QCOMPARE(keys, reklamaKeys());
         QVERIFY(data["scheduledAt"].is_null());
         QVERIFY(data["bookImagePath"].is_null());
         QCOMPARE(data["reklamaType"], "kitob");
