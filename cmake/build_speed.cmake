@@ -30,11 +30,40 @@ compiler_check = content
 depend_mode = true
 sloppiness = pch_defines,time_macros
 ")
+  # A precompiled header is some 200 MB, and ccache read it whole to check every object built
+  # with it: a hit cost seconds. The launcher writes the header's checksum beside it once, when it
+  # is made; an object hashes that small file instead and leaves the header out of its includes.
   set(tovrel_launcher ${CMAKE_BINARY_DIR}/ccache-launcher)
-  file(CONFIGURE OUTPUT ${tovrel_launcher} CONTENT
-"#!/bin/sh
-CCACHE_CONFIGPATH='${tovrel_ccache_conf}' exec '${TOVREL_CCACHE_PROGRAM}' \"$@\"
-")
+  file(CONFIGURE OUTPUT ${tovrel_launcher} @ONLY CONTENT
+[=[#!/bin/sh
+CCACHE_CONFIGPATH='@tovrel_ccache_conf@'
+export CCACHE_CONFIGPATH
+ccache='@TOVREL_CCACHE_PROGRAM@'
+out=
+pch=
+previous=
+for arg in "$@"; do
+  case $previous in
+    -o) out=$arg ;;
+    -include) case $arg in *cmake_pch.hxx) pch=$arg.gch ;; esac ;;
+  esac
+  previous=$arg
+done
+case $out in
+  *.gch)
+    rm -f "$out.sum"
+    "$ccache" "$@" || exit
+    "$ccache" --hash-file "$out" >"$out.sum.tmp" && mv "$out.sum.tmp" "$out.sum"
+    exit 0
+    ;;
+esac
+if [ -n "$pch" ] && [ -f "$pch.sum" ]; then
+  CCACHE_IGNOREHEADERS="$pch:$(realpath -m --relative-to=. "$pch")"
+  CCACHE_EXTRAFILES="$pch.sum"
+  export CCACHE_IGNOREHEADERS CCACHE_EXTRAFILES
+fi
+exec "$ccache" "$@"
+]=])
   file(CHMOD ${tovrel_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   set(CMAKE_C_COMPILER_LAUNCHER ${tovrel_launcher})
@@ -54,3 +83,8 @@ endif()
 # full symbols.
 set(CMAKE_C_FLAGS_DEBUG "-g1")
 set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+
+# Release, which the shipped Windows folder is, optimises at -O2 as Qt's own release builds do;
+# CMake's default -O3 compiles slower for nothing this program needs.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")

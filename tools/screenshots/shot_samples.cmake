@@ -1,5 +1,4 @@
-# The local backend's sample data that the screenshot sets show; the screenshot program and the
-# plain-text test both build every set, so both take this one list.
+# The local backend's sample data that the screenshot sets show too (tovrel_sample_data).
 set(tovrel_shot_samples
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_library.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_ads.cpp
