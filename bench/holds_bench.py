@@ -114,7 +114,10 @@ def one_run(bin_dir, env, config, scratch, backend_url, groups):
                TOVREL_UI_TIMES="1", TOVREL_HOLD_LOG=hold_log, TOVREL_UI_STEPS=";".join(steps))
     pauses = sum(int(s.split()[1]) for s in steps if s.startswith("pause ")) / 1000
     with open(os.path.join(scratch, "program.log"), "a") as log:
-        program = subprocess.Popen([os.path.join(bin_dir, "tovrel_teacher_app")], cwd=scratch, env=env,
+        # TOVREL_BENCH_WRAP runs the program under a profiler, e.g.
+        # "perf record -k CLOCK_MONOTONIC -g -o /tmp/run-{run}.data --" ({run}: the run's number).
+        wrap = os.environ.get("TOVREL_BENCH_WRAP", "").replace("{run}", str(one_run.count)).split()
+        program = subprocess.Popen(wrap + [os.path.join(bin_dir, "tovrel_teacher_app")], cwd=scratch, env=env,
                                    stdout=subprocess.DEVNULL, stderr=log)
         try:
             deadline = time.monotonic() + RUN_TIMEOUT_S + pauses

@@ -55,12 +55,11 @@ MainScreen::MainScreen(QWidget *parent) : Page({.body = Body::Fill, .padding = Q
 
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("mainTabs"));
-    m_stack->addWidget(new HomeScreen);
-    m_stack->addWidget(new JurnalScreen);
-    m_stack->addWidget(new DaromadScreen);
-    m_stack->addWidget(new BildirishnomalarScreen);
-    m_stack->addWidget(new AssistantScreen);
-    m_stack->addWidget(new ProfilScreen);
+    // A tab is made when it is first shown: each one reads lists of thousands of rows, and a
+    // hidden one would rebuild at every change of them. Until then an empty widget holds its place.
+    for (int i = 0; i < kTabCount; ++i)
+        m_stack->addWidget(new QWidget);
+    made(Home);
 
     m_sidebar = new Sidebar(this);
     m_divider = new VerticalDivider(this);
@@ -100,7 +99,43 @@ MainScreen::MainScreen(QWidget *parent) : Page({.body = Body::Fill, .padding = Q
 
 QWidget *MainScreen::tab(int index) const
 {
-    return m_stack->widget(index);
+    return index >= 0 && index < kTabCount ? made(index) : nullptr;
+}
+
+QWidget *MainScreen::made(int index) const
+{
+    if (QWidget *existing = m_tabs[static_cast<std::size_t>(index)])
+        return existing;
+    QWidget *tab = nullptr;
+    switch (index) {
+    case Home:
+        tab = new HomeScreen;
+        break;
+    case Journal:
+        tab = new JurnalScreen;
+        break;
+    case Income:
+        tab = new DaromadScreen;
+        break;
+    case Notifications:
+        tab = new BildirishnomalarScreen;
+        break;
+    case Assistant:
+        tab = new AssistantScreen;
+        break;
+    default:
+        tab = new ProfilScreen;
+        break;
+    }
+    QWidget *holder = m_stack->widget(index);
+    const bool current = m_stack->currentIndex() == index;
+    m_stack->insertWidget(index, tab);
+    m_stack->removeWidget(holder);
+    delete holder;
+    if (current)
+        m_stack->setCurrentIndex(index);
+    m_tabs[static_cast<std::size_t>(index)] = tab;
+    return tab;
 }
 
 void MainScreen::selectTab(int index)
@@ -123,6 +158,7 @@ void MainScreen::openPushMessage(const QVariantMap &data)
 
 void MainScreen::refresh()
 {
+    made(m_current);
     m_stack->setCurrentIndex(m_current);
     for (NavButton *button : m_buttons)
         button->setSelected(button->property("tabIndex").toInt() == m_current);

@@ -2,8 +2,11 @@
 
 #include "widgets/page.h"
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <array>
 
 class BottomBar;
 class NavButton;
@@ -11,9 +14,9 @@ class QStackedWidget;
 class Sidebar;
 class VerticalDivider;
 
-// The signed-in teacher's frame: six tabs made once and kept alive, a sidebar on wide windows
-// and a floating bar at the bottom of narrow ones. A page without a column of its own: it places
-// the bars and the tab stack itself.
+// The signed-in teacher's frame: six tabs, each made when first shown and kept alive, a sidebar on wide
+// windows and a floating bar at the bottom of narrow ones. A page without a column of its own: it places the
+// bars and the tab stack itself.
 class MainScreen : public Page {
     Q_OBJECT
 public:
@@ -47,7 +50,11 @@ private:
     void placeChildren();
     void refresh();
 
+    // The tab at `index`, made now if it was not yet.
+    QWidget *made(int index) const;
+
     QStackedWidget *m_stack = nullptr;
+    mutable std::array<QPointer<QWidget>, 6> m_tabs;
     Sidebar *m_sidebar = nullptr;
     VerticalDivider *m_divider = nullptr;
     BottomBar *m_bottomBar = nullptr;

@@ -22,24 +22,28 @@ QColor mixColors(const QColor &a, const QColor &b, double t)
 
 namespace {
 
-// One pass of a running-sum box blur over the rows (or columns) of an 8-bit mask.
+// One pass of a running-sum box blur over the rows (or columns) of an 8-bit mask. It walks the
+// bits directly: QImage::scanLine checks for a detach on every call.
 void boxBlur(QImage &mask, int radius, bool rows)
 {
     if (radius <= 0)
         return;
+    uchar *bits = mask.bits();
+    const qsizetype stride = mask.bytesPerLine();
     const int outer = rows ? mask.height() : mask.width();
     const int inner = rows ? mask.width() : mask.height();
+    const qsizetype step = rows ? 1 : stride;
     std::vector<int> line(static_cast<std::size_t>(inner));
     const int span = 2 * radius + 1;
     for (int o = 0; o < outer; ++o) {
-        const auto at = [&](int i) -> uchar & { return rows ? mask.scanLine(o)[i] : mask.scanLine(i)[o]; };
+        uchar *first = rows ? bits + o * stride : bits + o;
         for (int i = 0; i < inner; ++i)
-            line[static_cast<std::size_t>(i)] = at(i);
+            line[static_cast<std::size_t>(i)] = first[i * step];
         int sum = 0;
         for (int i = -radius; i <= radius; ++i)
             sum += (i >= 0 && i < inner) ? line[static_cast<std::size_t>(i)] : 0;
         for (int i = 0; i < inner; ++i) {
-            at(i) = static_cast<uchar>(sum / span);
+            first[i * step] = static_cast<uchar>(sum / span);
             const int out = i - radius;
             const int in = i + radius + 1;
             sum -= (out >= 0) ? line[static_cast<std::size_t>(out)] : 0;

@@ -247,6 +247,9 @@ private slots:
         shell::ShellApp app(QStringLiteral("token-1"));
         MainScreen *main = app.waitForMain();
         QVERIFY(main);
+        // Every tab made before the change, so each follows it.
+        for (int i = MainScreen::Home; i <= MainScreen::Profile; ++i)
+            QVERIFY(main->tab(i));
         main->selectTab(MainScreen::Profile);
         auto *profile = app.find<ProfilScreen>();
         QCOMPARE(profile->languageRow()->accessibleName(), QStringLiteral("Til"));

@@ -171,10 +171,13 @@ private slots:
         navigator->pop();
         QCOMPARE(app.root->findChildren<MainScreen *>().size(), 1);
 
-        // One main screen loads once: the journal groups from the new store set and from the
-        // journal tab's first frame, the recent sales once.
+        // One main screen loads once: the journal groups from the new store set; the journal
+        // tab asks again, and the income tab for the recent sales, only when first shown.
         QVERIFY(networkIdle(*app.fixture.api));
-        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/contents/my/journal")), 2);
+        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/contents/my/journal")), 1);
+        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/sales")), 0);
+        app.waitForMain()->selectTab(MainScreen::Income);
+        QVERIFY(networkIdle(*app.fixture.api));
         QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/sales")), 1);
     }
 

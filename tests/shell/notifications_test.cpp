@@ -3,6 +3,7 @@
 #include "home_support.h"
 
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
+#include "screens/home/home_screen.h"
 #include "state/notification_state.h"
 #include "widgets/empty_state.h"
 #include "widgets/modal_layer.h"
@@ -91,6 +92,29 @@ struct Fixture {
 class NotificationsTest : public QObject {
     Q_OBJECT
 private slots:
+    // The list comes in while the tab is hidden: the tab is not made for it, so its thousands of
+    // cards are not rebuilt behind the home screen; it is made, once, when it is shown.
+    void aHiddenTabIsMadeWhenFirstShown()
+    {
+        const Json rows = mixedRows();
+        shell::ShellApp app(
+            QStringLiteral("token-1"), QSize(1280, 800), std::nullopt, std::nullopt,
+            [&rows](FakeBackend &backend) { backend.onJson("GET", "/notifications", 200, rows); });
+        MainScreen *main = app.waitForMain();
+        QVERIFY(shell::waitUntil(
+            [&] { return app.root->notificationState().items().size() == qsizetype(rows.size()); }));
+        QVERIFY(!app.find<BildirishnomalarScreen>());
+        QVERIFY(app.find<HomeScreen>());
+
+        BildirishnomalarScreen *screen = notificationsOf(main);
+        QVERIFY(screen);
+        QTRY_VERIFY(screen->isVisible());
+        QCOMPARE(idsOf(screen->cards()).size(), rows.size());
+        main->selectTab(MainScreen::Home);
+        QCOMPARE(notificationsOf(main), screen);
+        QCOMPARE(app.root->findChildren<BildirishnomalarScreen *>().size(), 1);
+    }
+
     void ageText_data()
     {
         QTest::addColumn<qint64>("secondsAgo");

@@ -258,7 +258,7 @@ private slots:
         QVERIFY(screen->allConfigured());
 
         openTemplate(QStringLiteral("c"));
-        QVERIFY(snackText(g.h).startsWith(QStringLiteral("Ochilmadi: ")));
+        QTRY_VERIFY(snackText(g.h).startsWith(QStringLiteral("Ochilmadi: ")));
         QCOMPARE(screen->bookName(), QStringLiteral("Katta"));
         QCOMPARE(screen->topicCount(), 200);
     }

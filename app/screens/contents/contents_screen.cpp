@@ -538,6 +538,39 @@ void ContentsScreen::toast(const QString &text)
 
 QList<Row> ContentsScreen::rowsFor(Cat cat) const
 {
+    std::optional<QList<Row>> &cached = m_rows[static_cast<std::size_t>(cat)];
+    if (!cached)
+        cached = readRows(cat);
+    return *cached;
+}
+
+qsizetype ContentsScreen::rowCount(Cat cat) const
+{
+    if (const std::optional<QList<Row>> &cached = m_rows[static_cast<std::size_t>(cat)])
+        return cached->size();
+    switch (cat) {
+    case Cat::kurslar:
+        return countOf<CourseState>([](const CourseState &s) { return s.courses().size(); });
+    case Cat::darslar:
+        return countOf<LessonState>([](const LessonState &s) { return s.lessons().size(); });
+    case Cat::masalalar:
+        return countOf<TestToplamState>([](const TestToplamState &s) { return s.items().size(); });
+    case Cat::testlar:
+        return countOf<TestState>([](const TestState &s) { return s.tests().size(); });
+    case Cat::jonli:
+        return countOf<JonliTestState>([](const JonliTestState &s) { return s.items().size(); });
+    case Cat::maqolalar:
+        return countOf<ArticleState>([](const ArticleState &s) { return s.items().size(); });
+    case Cat::reklama:
+        return countOf<ReklamaState>([](const ReklamaState &s) { return s.items().size(); });
+    case Cat::kitoblar:
+        return countOf<PdfBookState>([](const PdfBookState &s) { return s.items().size(); });
+    }
+    return 0;
+}
+
+QList<Row> ContentsScreen::readRows(Cat cat) const
+{
     QList<Row> rows;
     auto add = [&rows](const auto &list, auto title, auto free) {
         for (const auto &record : list)
@@ -645,6 +678,8 @@ QString ContentsScreen::tabBadge(int index) const
 
 void ContentsScreen::refresh()
 {
+    // Every store's change comes here, so the rows are read again from here on.
+    m_rows.fill(std::nullopt);
     rebuildHeader();
     rebuildBody();
 }
@@ -677,7 +712,7 @@ void ContentsScreen::rebuildHeader()
 
     for (const CatInfo &cat : categories()) {
         auto *pill = static_cast<Pill *>(chip(cat.cat));
-        const int count = static_cast<int>(rowsFor(cat.cat).size());
+        const int count = static_cast<int>(rowCount(cat.cat));
         pill->setBadge(count > 0 ? QString::number(count) : QString());
         pill->setChecked(cat.cat == m_model.cat());
     }
@@ -867,7 +902,7 @@ QWidget *ContentsScreen::buildEmpty(const std::optional<QString> &status, QWidge
 {
     const Cat cat = m_model.cat();
     const ContentState *store = storeOf(this, cat);
-    const qsizetype total = rowsFor(cat).size();
+    const qsizetype total = rowCount(cat);
     if (total > 0 || (store && store->loadedOnce()) || !store) {
         auto *empty = new EmptyState(AppIcon::Inbox, parent);
         empty->setObjectName(QStringLiteral("contentsEmpty"));

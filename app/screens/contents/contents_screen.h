@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <array>
 #include <optional>
 
 class AppSwitch;
@@ -74,7 +75,7 @@ public:
     Task<> loadFolderMap();
     Task<> reloadFolders();
 
-    // The rows of the current category as the stores hold them.
+    // The rows of a category as the stores hold them, made once per change of the stores.
     QList<library::Row> rowsFor(library::Cat cat) const;
     QList<library::ContentCard *> cards() const;
     QLineEdit *searchField() const { return m_search; }
@@ -95,6 +96,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The number of rows without making them: a chip's badge needs no more.
+    qsizetype rowCount(library::Cat cat) const;
+    QList<library::Row> readRows(library::Cat cat) const;
+    template <typename Store, typename Count> qsizetype countOf(Count count) const
+    {
+        const Store *store = bound<Store>();
+        return store ? count(*store) : 0;
+    }
     void refresh();
     void rebuildHeader();
     void rebuildBody();
@@ -160,4 +169,7 @@ private:
     QLabel *m_folderTitle = nullptr;
     QPointer<QWidget> m_bodyContent;
     QPointer<QWidget> m_folderContent;
+    // Tens of thousands of rows per category: made when first asked after a change, not at
+    // every badge and list that reads them.
+    mutable std::array<std::optional<QList<library::Row>>, 8> m_rows;
 };
