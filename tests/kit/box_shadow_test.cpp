@@ -50,9 +50,11 @@ private slots:
         int previous = 256;
         for (int d = 0; d < centre; ++d) {
             const int right = alphaAt(picture, centre + d, centre);
-            QVERIFY2(qAbs(right - alphaAt(picture, centre - 1 - d, centre)) <= 1, qPrintable(QString::number(d)));
+            QVERIFY2(qAbs(right - alphaAt(picture, centre - 1 - d, centre)) <= 1,
+                     qPrintable(QString::number(d)));
             QVERIFY2(qAbs(right - alphaAt(picture, centre, centre + d)) <= 1, qPrintable(QString::number(d)));
-            QVERIFY2(qAbs(right - alphaAt(picture, centre, centre - 1 - d)) <= 1, qPrintable(QString::number(d)));
+            QVERIFY2(qAbs(right - alphaAt(picture, centre, centre - 1 - d)) <= 1,
+                     qPrintable(QString::number(d)));
             QVERIFY2(right <= previous, qPrintable(QString::number(d)));
             previous = right;
         }
@@ -67,7 +69,8 @@ private slots:
         const QImage picture = shadowOf(QSizeF(160, 100), 8, 0);
         const int centre = kSide / 2;
         for (int d = -8; d < 16; ++d)
-            QVERIFY2(qAbs(alphaAt(picture, centre + 80 + d, centre) - alphaAt(picture, centre, centre + 50 + d)) <= 1,
+            QVERIFY2(qAbs(alphaAt(picture, centre + 80 + d, centre) -
+                          alphaAt(picture, centre, centre + 50 + d)) <= 1,
                      qPrintable(QString::number(d)));
     }
 };
