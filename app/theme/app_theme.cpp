@@ -1,7 +1,6 @@
 #include "theme/app_theme.h"
 
 #include "theme/animation.h"
-#include "theme/print_fonts.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -177,7 +176,6 @@ bool AppFonts::load()
         if (addEmoji && QFile::exists(emojiFile()))
             QFontDatabase::addApplicationFont(emojiFile());
         QFont::insertSubstitution(kPoppins, kEmojiFamily);
-        printfonts::load();
         return poppins;
     }();
     return loaded;

@@ -1,5 +1,7 @@
 #include "screens/rich/math_text.h"
 
+#include "theme/print_fonts.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -15,7 +17,8 @@ constexpr int kMeasurePx = 1000;
 
 QFont measureFont()
 {
-    QFont font(QStringLiteral("Times New Roman"));
+    // The printed pages' face, registered on first use rather than at start-up.
+    QFont font(printfonts::family());
     font.setItalic(true);
     font.setPixelSize(kMeasurePx);
     font.setHintingPreference(QFont::PreferNoHinting);
