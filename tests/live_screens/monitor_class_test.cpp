@@ -153,13 +153,15 @@ private slots:
         QVERIFY2(shown[0].startsWith(QStringLiteral("🥇 | Pupil p5 | ⏳ Davomda | 442.5 ball")),
                  qPrintable(shown[0]));
         QVERIFY2(shown[5].startsWith(QStringLiteral("6. | Pupil p0 | ")), qPrintable(shown[5]));
-        QCOMPARE(shown[100],
-                 QStringLiteral("101. | Pupil p100 | ⏳ Davomda | 301.5 ball | 201 to'g'ri  •  67% | 10:10 vaqt"));
+        QCOMPARE(
+            shown[100],
+            QStringLiteral("101. | Pupil p100 | ⏳ Davomda | 301.5 ball | 201 to'g'ri  •  67% | 10:10 vaqt"));
         QVERIFY2(shown.last().startsWith(QStringLiteral("300. | Pupil p300 | ")), qPrintable(shown.last()));
         for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
             if (it.key() == QLatin1String("p299"))
                 continue;
-            QCOMPARE(m.screen->findChild<QWidget *>(QStringLiteral("boardRow_") + it.key()), it.value().data());
+            QCOMPARE(m.screen->findChild<QWidget *>(QStringLiteral("boardRow_") + it.key()),
+                     it.value().data());
         }
         QVERIFY(shell::waitUntil([&] { return rows.value(QStringLiteral("p299")).isNull(); }));
 
@@ -237,7 +239,8 @@ private slots:
         meter.stop();
         QVERIFY(shown);
         QCOMPARE(m.card(QStringLiteral("p2"))->cellValues().at(0), QStringLiteral("202"));
-        QVERIFY2(meter.worst() < 50, qPrintable(QStringLiteral("the window was held for %1 ms").arg(meter.worst())));
+        QVERIFY2(meter.worst() < 50,
+                 qPrintable(QStringLiteral("the window was held for %1 ms").arg(meter.worst())));
     }
 };
 
