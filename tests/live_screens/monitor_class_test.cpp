@@ -184,8 +184,8 @@ private slots:
     }
 
     // Each round of a class of 300 on a 400-question test brings the window about 180 answers
-    // and a leaderboard of 300. Rebuilding every card and row for it held the window's thread
-    // for hundreds of milliseconds in this build.
+    // and a leaderboard of 300. Rebuilding the rows and reading the channel's JSON on the
+    // window's thread held it for up to 180 ms in this build.
     void aRoundOfAnswersHoldsTheWindowBriefly_data()
     {
         QTest::addColumn<int>("tab");
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(shell::waitUntil([&] { return m.screen->leaderboardRows().size() == kClass; }));
         drainEvents();
 
-        // Three pupils in five answer; the slowest climbs to the top of both lists.
+        // Three pupils in five answer; the first climbs to the top of both lists.
         Json events = Json::array();
         for (int i = 0; i < kClass; ++i) {
             if (i % 5 > 2)
@@ -241,6 +241,15 @@ private slots:
         QCOMPARE(m.card(QStringLiteral("p2"))->cellValues().at(0), QStringLiteral("202"));
         QVERIFY2(meter.worst() < 50,
                  qPrintable(QStringLiteral("the window was held for %1 ms").arg(meter.worst())));
+
+        // The second that follows moves the time on every working pupil's card.
+        m.clock.time = m.clock.time.plus(std::chrono::seconds(1));
+        const qint64 before = threadCpuMs();
+        m.clock.fire(LiveMonitoringScreen::kTickMs);
+        drainEvents();
+        const qint64 tick = threadCpuMs() - before;
+        QCOMPARE(m.card(QStringLiteral("p2"))->timeText(), QStringLiteral("20:10"));
+        QVERIFY2(tick < 50, qPrintable(QStringLiteral("a tick held the window for %1 ms").arg(tick)));
     }
 };
 
