@@ -183,6 +183,36 @@ private slots:
         QCOMPARE(kept->leaderboardRows(), m.screen->leaderboardRows());
     }
 
+    // The channel's JSON is read off the window's thread; what follows a big text still lands
+    // after it, whatever its size.
+    void framesAreHandledInTheOrderTheyCame()
+    {
+        NodePeer peer;
+        QVERIFY(peer.started());
+        peer.command({{"cmd", "session"}, {"contentId", "jt1"}, {"mode", "open"}, {"status", "active"}});
+        PeerClient client(peer.baseUrl());
+        MonitorApp m({});
+        m.open(liveTest(QStringLiteral("open")), quickReconnect(), &client.api);
+        QVERIFY(shell::waitUntil([&] { return m.screen->isConnectedDotGreen(); }));
+        QVERIFY(peer.waitFor("join", {}));
+        Json everyone = Json::array();
+        for (int i = 0; i < kClass; ++i)
+            everyone.push_back(classmate(i, 10, 5, 60));
+        const Json events = Json::array(
+            {{{"event", "snapshot"},
+              {"payload", {{"participants", everyone}, {"leaderboard", ranked(everyone)}}}},
+             {{"event", "answer_submitted"}, {"payload", classmate(7, 11, 6, 70)}},
+             {{"event", "leaderboard_updated"}, {"payload", Json::array({classmate(7, 11, 6, 70)})}},
+             {{"event", "session_ended"}, {"payload", nullptr}}});
+        peer.command({{"cmd", "emits"}, {"room", "ls_1"}, {"events", events}});
+        QVERIFY(shell::waitUntil([&] { return m.screen->showsEndedBanner(); }));
+        drainEvents();
+        QCOMPARE(m.cardIds().size(), kClass);
+        QCOMPARE(m.card(QStringLiteral("p7"))->cellValues().at(1), QStringLiteral("6"));
+        QCOMPARE(m.screen->leaderboardRows().size(), 1);
+        QVERIFY(m.screen->leaderboardRows().first().contains(QLatin1String("Pupil p7")));
+    }
+
     // Each round of a class of 300 on a 400-question test brings the window about 180 answers
     // and a leaderboard of 300. Rebuilding the rows and reading the channel's JSON on the
     // window's thread held it for up to 180 ms in this build.
