@@ -1,41 +1,9 @@
-#include "live_screen_support.h"
+#include "peer_support.h"
 
-#include "live/node_peer.h"
-#include "support/app_fixture.h"
 #include "support/test_main.h"
 #include "widgets/form_controls.h"
 
 using namespace live_screens;
-
-namespace {
-
-// The REST client of the monitor, pointed at the peer.
-struct PeerClient {
-    explicit PeerClient(const QString &baseUrl)
-        : preferences(folder.filePath(QStringLiteral("preferences.ini"))),
-          api(preferences, std::make_unique<MemoryTokenVault>(QStringLiteral("token-1")), baseUrl)
-    {
-        await(api.loadToken());
-    }
-    QTemporaryDir folder;
-    Preferences preferences;
-    ApiService api;
-};
-
-LiveChannelOptions quickReconnect()
-{
-    LiveChannelOptions options;
-    options.socket.reconnectionDelayMs = 100;
-    options.socket.reconnectionDelayMaxMs = 200;
-    return options;
-}
-
-NodePeer::Json roomEvent(const char *event, const NodePeer::Json &payload)
-{
-    return {{"cmd", "emit"}, {"room", "ls_1"}, {"event", event}, {"payload", payload}};
-}
-
-} // namespace
 
 class LiveMonitorChannelTest : public QObject {
     Q_OBJECT

@@ -189,6 +189,12 @@ const commands = {
     }
     done();
   },
+  // Several events in one turn, as a class answering at once reaches the monitor.
+  emits: (c, done) => {
+    const target = c.room ? io.to(c.room) : io;
+    for (const e of c.events || []) target.emit(e.event, e.payload);
+    done();
+  },
   drop: (c, done) => { for (const s of sockets()) s.conn.close(); done(); },
   kick: (c, done) => { for (const s of sockets()) s.disconnect(true); done(); },
   restart: (c, done) => stop(() => setTimeout(() => listen(done), c.pauseMs || 0)),

@@ -102,6 +102,15 @@ TintBox::TintBox(const QColor &color, double tint, double borderOpacity, int rad
 {
 }
 
+void TintBox::setTint(double tint, double borderOpacity)
+{
+    if (tint == m_tint && borderOpacity == m_borderOpacity)
+        return;
+    m_tint = tint;
+    m_borderOpacity = borderOpacity;
+    update();
+}
+
 void TintBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -286,14 +295,20 @@ ParticipantCard::ParticipantCard(const Observable<int> &tick, std::function<QDat
 
 void ParticipantCard::setRecord(const LiveParticipant &record, const std::optional<QDateTime> &lastSeen)
 {
+    const bool first = !m_filled;
+    if (!first && record == m_record && lastSeen == m_lastSeen)
+        return;
+    m_filled = true;
     m_record = record;
     m_lastSeen = lastSeen;
     const StatusLook look = statusLook(record.status);
-    m_color = look.color;
     m_avatar->setPhoto(record.studentPhoto.value_or(QString()));
     m_name->setText(nameOf(record));
     m_status->setText(look.emoji + QLatin1Char(' ') + look.label);
-    setLabelColor(m_status, look.color);
+    // Setting a palette is not free: only a new colour gets one.
+    if (first || look.color != m_color)
+        setLabelColor(m_status, look.color);
+    m_color = look.color;
     m_rank->setVisible(record.rank.has_value());
     m_rank->setText(record.rank ? QStringLiteral("#%1").arg(*record.rank) : QString());
     m_cells[0]->setValue(QString::number(qint64(record.currentQuestion) + 1));

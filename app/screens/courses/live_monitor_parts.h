@@ -61,6 +61,7 @@ class TintBox : public QWidget {
     Q_OBJECT
 public:
     TintBox(const QColor &color, double tint, double borderOpacity, int radius, QWidget *parent = nullptr);
+    void setTint(double tint, double borderOpacity);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -85,7 +86,7 @@ private:
 };
 
 // One working pupil in the Monitoring tab. The time cell follows the monitor's tick; the rest
-// changes only with a new record.
+// changes only with a new record. A card is kept for its pupil while the list changes around it.
 class ParticipantCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -116,6 +117,7 @@ private:
     std::function<QDateTime()> m_now;
     LiveParticipant m_record;
     std::optional<QDateTime> m_lastSeen;
+    bool m_filled = false;
     QColor m_color;
     WebAvatar *m_avatar = nullptr;
     QLabel *m_name = nullptr;

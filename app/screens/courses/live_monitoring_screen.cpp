@@ -129,6 +129,10 @@ public:
     }
     void setRecord(const LiveParticipant &record)
     {
+        if (m_filled && record == m_record)
+            return;
+        m_filled = true;
+        m_record = record;
         m_avatar->setPhoto(record.studentPhoto.value_or(QString()));
         m_name->setText(nameOf(record));
         const std::optional<QString> time = readyTime(record.readyAt);
@@ -141,66 +145,120 @@ public:
     }
 
 private:
+    LiveParticipant m_record;
+    bool m_filled = false;
     WebAvatar *m_avatar = nullptr;
     QLabel *m_name = nullptr;
     InfoChip *m_time = nullptr;
 };
 
-QString minutesSeconds(int seconds)
+// One leaderboard entry. A row stays with its pupil while places change: it takes the place it
+// is given and only the texts that differ change.
+class LeaderboardRow : public TintBox {
+public:
+    LeaderboardRow(bool showsBall, QWidget *parent) : TintBox(AppAccent::violet, 0, 0, kRowRadius, parent)
+    {
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(12, 10, 14, 10);
+        line->setSpacing(10);
+        m_rank = textLabel(QString(), 15, 700, this);
+        m_rank->setFixedWidth(kPlaceWidth);
+        m_rank->setAlignment(Qt::AlignCenter);
+        line->addWidget(m_rank);
+        auto *who = new QVBoxLayout;
+        who->setSpacing(0);
+        m_name = textLabel(QString(), 14, 600, this);
+        who->addWidget(m_name);
+        m_state = textLabel(QString(), 11.5, 500, this);
+        setTextTone(m_state, TextTone::Secondary);
+        who->addWidget(m_state);
+        line->addLayout(who, 1);
+        auto *figures = new QVBoxLayout;
+        figures->setSpacing(0);
+        if (showsBall) {
+            m_ball = textLabel(QString(), 13, 700, this);
+            setLabelColor(m_ball, AppAccent::violet);
+            m_ball->setAlignment(Qt::AlignRight);
+            figures->addWidget(m_ball);
+        }
+        m_right = textLabel(QString(), 11.5, 500, this);
+        m_right->setAlignment(Qt::AlignRight);
+        figures->addWidget(m_right);
+        m_time = textLabel(QString(), 11.5, 500, this);
+        setTextTone(m_time, TextTone::Secondary);
+        m_time->setAlignment(Qt::AlignRight);
+        figures->addWidget(m_time);
+        line->addLayout(figures);
+    }
+
+    // The entry at `place` (from 0).
+    void setEntry(const LiveParticipant &entry, int place)
+    {
+        if (place != m_place) {
+            static const char *const medals[] = {"🥇", "🥈", "🥉"};
+            const bool podium = place < 3;
+            if (m_place < 0 || podium != (m_place < 3)) {
+                setTint(podium ? kRowTint : 0, podium ? kRowBorder : 0);
+                m_rank->setFont(AppFonts::poppins(podium ? kMedalSize : 15, podium ? 400 : 700));
+            }
+            m_rank->setText(podium ? QString::fromUtf8(medals[place]) : QStringLiteral("%1.").arg(place + 1));
+            m_place = place;
+        }
+        if (m_filled && entry == m_entry)
+            return;
+        m_filled = true;
+        m_entry = entry;
+        m_name->setText(nameOf(entry));
+        m_state->setText(entry.status == QLatin1String("submitted") ? QStringLiteral("✅ Topshirdi")
+                                                                    : QStringLiteral("⏳ Davomda"));
+        if (m_ball)
+            m_ball->setText(QString::number(entry.totalScore, 'f', 1) + QStringLiteral(" ball"));
+        m_right->setText(QStringLiteral("%1 to'g'ri  •  %2%")
+                             .arg(entry.correctAnswers)
+                             .arg(QString::number(entry.scorePercent, 'f', 0)));
+        m_time->setText(clockText(entry.totalTimeSeconds) + QStringLiteral(" vaqt"));
+    }
+
+    QString rowText() const
+    {
+        QStringList parts{m_rank->text(), m_name->text(), m_state->text()};
+        if (m_ball)
+            parts << m_ball->text();
+        parts << m_right->text() << m_time->text();
+        return parts.join(QStringLiteral(" | "));
+    }
+
+private:
+    LiveParticipant m_entry;
+    bool m_filled = false;
+    int m_place = -1;
+    QLabel *m_rank = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_state = nullptr;
+    QLabel *m_ball = nullptr;
+    QLabel *m_right = nullptr;
+    QLabel *m_time = nullptr;
+};
+
+// Brings a column's rows into `rows`' order ahead of its closing stretch, moving only the rows
+// out of place: a list where a few pupils changed places costs a few moves.
+void arrange(QVBoxLayout *column, const QList<QWidget *> &rows)
 {
-    return clockText(seconds);
+    for (int i = 0; i < rows.size(); ++i) {
+        QLayoutItem *item = column->itemAt(i);
+        if (item && item->widget() == rows[i])
+            continue;
+        column->removeWidget(rows[i]);
+        column->insertWidget(i, rows[i]);
+    }
 }
 
-// One leaderboard entry at place `place` (from 0).
-QWidget *leaderboardRow(const LiveParticipant &entry, int place, qint64 ballMode, QWidget *parent)
+// The key of a pupil's row in a list that may name a pupil twice or not at all: each further
+// entry of the same id gets a key of its own.
+QString rowKey(const QString &studentId, QHash<QString, int> &seen)
 {
-    static const char *const medals[] = {"🥇", "🥈", "🥉"};
-    const bool podium = place < 3;
-    auto *row =
-        new TintBox(AppAccent::violet, podium ? kRowTint : 0, podium ? kRowBorder : 0, kRowRadius, parent);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 14, 10);
-    line->setSpacing(10);
-    QLabel *rank = podium ? textLabel(QString::fromUtf8(medals[place]), kMedalSize, 400, row)
-                          : textLabel(QStringLiteral("%1.").arg(place + 1), 15, 700, row);
-    rank->setFixedWidth(kPlaceWidth);
-    rank->setAlignment(Qt::AlignCenter);
-    line->addWidget(rank);
-    auto *who = new QVBoxLayout;
-    who->setSpacing(0);
-    who->addWidget(textLabel(nameOf(entry), 14, 600, row));
-    QLabel *state = textLabel(entry.status == QLatin1String("submitted") ? QStringLiteral("✅ Topshirdi")
-                                                                         : QStringLiteral("⏳ Davomda"),
-                              11.5, 500, row);
-    setTextTone(state, TextTone::Secondary);
-    who->addWidget(state);
-    line->addLayout(who, 1);
-    auto *figures = new QVBoxLayout;
-    figures->setSpacing(0);
-    QStringList parts{rank->text(), nameOf(entry), state->text()};
-    if (ballMode > 0) {
-        QLabel *ball =
-            textLabel(QString::number(entry.totalScore, 'f', 1) + QStringLiteral(" ball"), 13, 700, row);
-        setLabelColor(ball, AppAccent::violet);
-        ball->setAlignment(Qt::AlignRight);
-        figures->addWidget(ball);
-        parts << ball->text();
-    }
-    QLabel *right = textLabel(QStringLiteral("%1 to'g'ri  •  %2%")
-                                  .arg(entry.correctAnswers)
-                                  .arg(QString::number(entry.scorePercent, 'f', 0)),
-                              11.5, 500, row);
-    right->setAlignment(Qt::AlignRight);
-    figures->addWidget(right);
-    QLabel *time =
-        textLabel(minutesSeconds(entry.totalTimeSeconds) + QStringLiteral(" vaqt"), 11.5, 500, row);
-    setTextTone(time, TextTone::Secondary);
-    time->setAlignment(Qt::AlignRight);
-    figures->addWidget(time);
-    parts << right->text() << time->text();
-    line->addLayout(figures);
-    row->setProperty("rowText", parts.join(QStringLiteral(" | ")));
-    return row;
+    const int earlier = seen[studentId]++;
+    return earlier == 0 ? studentId : studentId + QLatin1Char('\n') + QString::number(earlier);
 }
 
 // After a wait: the screen still exists and has not been popped meanwhile.
@@ -511,28 +569,30 @@ void LiveMonitoringScreen::refreshPupils()
     const LiveMonitorModel &model = m_monitor->model;
     const QList<LiveParticipant> all = model.participants();
 
+    // Cards are kept per pupil: a record that did not change leaves its card alone, and a new
+    // order only moves cards.
     const QList<LiveParticipant> working = activeList(all);
     QStringList order;
+    order.reserve(working.size());
+    QHash<QString, ParticipantCard *> gone = std::exchange(m_cards, {});
     for (const LiveParticipant &record : working) {
         order << record.studentId;
-        ParticipantCard *card = m_cards.value(record.studentId);
+        ParticipantCard *card = gone.take(record.studentId);
         if (!card) {
             card = new ParticipantCard(m_tick, model.clock, m_cardsHost);
             card->setObjectName(QStringLiteral("card_") + record.studentId);
-            card->setProperty("fresh", true);
             connect(card, &QAbstractButton::clicked, this,
                     [this, card] { (void)openStudentDetail(card->record()); });
-            m_cards.insert(record.studentId, card);
         }
+        m_cards.insert(record.studentId, card);
         card->setRecord(record, model.lastSeen(record.studentId));
     }
-    for (auto it = m_cards.begin(); it != m_cards.end();) {
-        if (!order.contains(it.key())) {
-            it.value()->deleteLater();
-            it.value()->hide();
-            it = m_cards.erase(it);
-        } else
-            ++it;
+    for (auto it = gone.cbegin(); it != gone.cend(); ++it) {
+        m_cardSlots.remove(it.key());
+        if (QVariantAnimation *running = m_slides.take(it.key()))
+            running->stop();
+        it.value()->hide();
+        it.value()->deleteLater();
     }
     m_cardOrder = order;
     m_cardsHost->setMinimumHeight(int(order.size()) * ParticipantCard::kSlot + 2 * kListMargin);
@@ -541,43 +601,59 @@ void LiveMonitoringScreen::refreshPupils()
 
     const QList<LiveParticipant> ready = readyList(all);
     auto *readyColumn = static_cast<QVBoxLayout *>(m_readyList->layout());
-    QHash<QString, QWidget *> gone = std::exchange(m_readyRows, {});
-    int at = 0;
+    QSet<QString> readyIds;
+    for (const LiveParticipant &record : ready)
+        readyIds.insert(record.studentId);
+    for (auto it = m_readyRows.begin(); it != m_readyRows.end();) {
+        if (readyIds.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        readyColumn->removeWidget(it.value());
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_readyRows.erase(it);
+    }
+    QList<QWidget *> rows;
+    rows.reserve(ready.size());
     for (const LiveParticipant &record : ready) {
-        auto *row = static_cast<ReadyRow *>(gone.take(record.studentId));
-        if (!row)
+        QWidget *&row = m_readyRows[record.studentId];
+        if (!row) {
             row = new ReadyRow(m_readyList);
-        row->setRecord(record);
-        m_readyRows.insert(record.studentId, row);
-        readyColumn->removeWidget(row);
-        readyColumn->insertWidget(at++, row);
+            row->setObjectName(QStringLiteral("readyRow_") + record.studentId);
+        }
+        static_cast<ReadyRow *>(row)->setRecord(record);
+        rows << row;
     }
-    for (QWidget *row : std::as_const(gone)) {
-        readyColumn->removeWidget(row);
-        row->hide();
-        row->deleteLater();
-    }
+    arrange(readyColumn, rows);
     showList(m_readyPage, !ready.isEmpty());
 }
 
 void LiveMonitoringScreen::placeCards(bool animated)
 {
     const int width = std::max(0, m_cardsHost->width() - 2 * kListMargin);
+    // Only a card seen before or after its move slides; one far off the view goes at once, so a
+    // pupil climbing over hundreds of others does not start hundreds of animations.
+    const QRect seen = animated ? m_cardsHost->visibleRegion().boundingRect() : QRect();
+    const auto inView = [&](int top) {
+        return seen.intersects(QRect(kListMargin, top, std::max(1, width), ParticipantCard::kSlot));
+    };
     for (int i = 0; i < m_cardOrder.size(); ++i) {
         const QString &id = m_cardOrder[i];
         ParticipantCard *card = m_cards.value(id);
         const int top = kListMargin + i * ParticipantCard::kSlot;
         card->setFixedWidth(width);
-        card->show();
-        const bool fresh = card->property("fresh").toBool();
-        card->setProperty("fresh", false);
-        if (!fresh && animated && card->property("slot").toInt() == top)
+        const auto placed = m_cardSlots.constFind(id);
+        const bool fresh = placed == m_cardSlots.cend();
+        if (fresh)
+            card->show();
+        else if (animated && placed.value() == top)
             continue;
-        card->setProperty("slot", top);
+        m_cardSlots.insert(id, top);
         if (QVariantAnimation *running = m_slides.take(id))
             running->stop();
         // A card new to the list takes its slot at once; a known one slides there.
-        if (fresh || !animated || card->y() == top) {
+        if (fresh || !animated || card->y() == top || (!inView(card->y()) && !inView(top))) {
             card->move(kListMargin, top);
             continue;
         }
@@ -594,19 +670,28 @@ void LiveMonitoringScreen::refreshLeaderboard()
 {
     const LiveLeaderboardRef board = m_monitor->model.leaderboard.value();
     auto *column = static_cast<QVBoxLayout *>(m_boardList->layout());
-    while (column->count() > 1) {
-        QLayoutItem *item = column->takeAt(0);
-        if (QWidget *row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
+    QHash<QString, QWidget *> gone = std::exchange(m_boardRows, {});
+    QHash<QString, int> seen;
+    QList<QWidget *> rows;
+    rows.reserve(board->size());
     int place = 0;
     for (const LiveParticipant &entry : *board) {
-        column->insertWidget(place, leaderboardRow(entry, place, test.ballMode, m_boardList));
-        ++place;
+        const QString key = rowKey(entry.studentId, seen);
+        auto *row = static_cast<LeaderboardRow *>(gone.take(key));
+        if (!row) {
+            row = new LeaderboardRow(test.ballMode > 0, m_boardList);
+            row->setObjectName(QStringLiteral("boardRow_") + entry.studentId);
+        }
+        row->setEntry(entry, place++);
+        m_boardRows.insert(key, row);
+        rows << row;
     }
+    for (QWidget *row : std::as_const(gone)) {
+        column->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    arrange(column, rows);
     showList(m_boardPage, !board->isEmpty());
 }
 
@@ -761,8 +846,8 @@ QStringList LiveMonitoringScreen::leaderboardRows() const
     QStringList rows;
     auto *column = m_boardList->layout();
     for (int i = 0; i < column->count(); ++i) {
-        if (QWidget *row = column->itemAt(i)->widget())
-            rows << row->property("rowText").toString();
+        if (auto *row = dynamic_cast<LeaderboardRow *>(column->itemAt(i)->widget()))
+            rows << row->rowText();
     }
     return rows;
 }

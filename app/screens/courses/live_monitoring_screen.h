@@ -117,11 +117,15 @@ private:
     QLabel *m_monitoringEmpty = nullptr;
     QHash<QString, live_monitor::ParticipantCard *> m_cards;
     QStringList m_cardOrder;
+    // Where each card was last sent; a card not in it is new to the list.
+    QHash<QString, int> m_cardSlots;
     QHash<QString, QPointer<QVariantAnimation>> m_slides;
     QHash<QString, QWidget *> m_readyRows;
     QWidget *m_readyList = nullptr;
     QLabel *m_readyEmpty = nullptr;
     QWidget *m_readyPage = nullptr;
+    // Leaderboard rows by pupil id (a repeated id gets a key of its own).
+    QHash<QString, QWidget *> m_boardRows;
     QWidget *m_boardList = nullptr;
     QLabel *m_boardEmpty = nullptr;
     QWidget *m_boardPage = nullptr;

@@ -1,5 +1,7 @@
 #include "services/socket/socket_io_client.h"
 
+#include "async/awaiters.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -90,9 +92,15 @@ void SocketIoClient::openTransport()
     m_pendingAttachments = 0;
     auto *transport = new WebSocketClient(m_options.limits, this);
     m_transport = transport;
-    QObject::connect(transport, &WebSocketClient::textReceived, this, &SocketIoClient::onText);
-    QObject::connect(transport, &WebSocketClient::binaryReceived, this, &SocketIoClient::onBinary);
-    QObject::connect(transport, &WebSocketClient::closed, this, &SocketIoClient::onTransportClosed);
+    QObject::connect(transport, &WebSocketClient::textReceived, this, [this](const QString &text) {
+        receive({Incoming::Text, text, 0});
+    });
+    QObject::connect(transport, &WebSocketClient::binaryReceived, this, [this](const QByteArray &) {
+        receive({Incoming::Binary, QString(), 0});
+    });
+    QObject::connect(transport, &WebSocketClient::closed, this, [this](int code, const QString &reason) {
+        receive({Incoming::Closed, reason, code});
+    });
     m_connectTimer.start(std::max(1, m_options.timeoutMs));
     emit attemptStarted(m_attempt++);
     if (m_transport)
@@ -111,13 +119,83 @@ void SocketIoClient::resetWatchdog()
         m_watchdog.start(m_open->pingIntervalMs + m_open->pingTimeoutMs);
 }
 
-void SocketIoClient::onText(const QString &text)
+SocketIoClient::Decoded SocketIoClient::decode(const QString &text)
+{
+    Decoded decoded;
+    decoded.packet = eio::decode(text);
+    if (decoded.packet && decoded.packet->type == eio::PacketType::Message)
+        decoded.message = sio::decode(decoded.packet->data);
+    return decoded;
+}
+
+void SocketIoClient::receive(Incoming incoming)
+{
+    if (m_closed)
+        return;
+    // A frame without JSON is handled at once, unless earlier ones still wait for their turn.
+    if (!m_reading && incoming.kind != Incoming::Text) {
+        handle(incoming, Decoded());
+        return;
+    }
+    m_incoming.append(std::move(incoming));
+    if (!m_reading)
+        (void)readIncoming();
+}
+
+// A class of pupils answering at once sends hundreds of events in one read, and a leaderboard of
+// hundreds of records in one text: their JSON is read on a worker, a batch at a time, and the
+// frames are handled here in the order they came.
+Task<> SocketIoClient::readIncoming()
+{
+    const QPointer<SocketIoClient> self(this);
+    const int generation = m_transportGeneration;
+    const auto current = [&] { return self && !m_closed && m_transportGeneration == generation; };
+    m_reading = true;
+    while (!m_incoming.isEmpty()) {
+        const QList<Incoming> batch = std::exchange(m_incoming, {});
+        // Named, job and task: this compiler destroys temporaries of a co_await expression twice.
+        auto job = [batch] {
+            QList<Decoded> texts;
+            texts.reserve(batch.size());
+            for (const Incoming &incoming : batch)
+                texts.append(incoming.kind == Incoming::Text ? decode(incoming.text) : Decoded());
+            return texts;
+        };
+        Task<QList<Decoded>> decoding = async::onWorker(this, std::move(job));
+        const QList<Decoded> decoded = co_await std::move(decoding);
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (!current())
+                co_return;
+            handle(batch[i], decoded[i]);
+        }
+        if (!current())
+            co_return;
+    }
+    m_reading = false;
+}
+
+void SocketIoClient::handle(const Incoming &incoming, const Decoded &decoded)
+{
+    switch (incoming.kind) {
+    case Incoming::Text:
+        onText(decoded);
+        break;
+    case Incoming::Binary:
+        onBinary();
+        break;
+    case Incoming::Closed:
+        onTransportClosed(incoming.code, incoming.text);
+        break;
+    }
+}
+
+void SocketIoClient::onText(const Decoded &decoded)
 {
     if (m_closed)
         return;
     // A text packet where attachments were due: the binary packet was cut short.
     m_pendingAttachments = 0;
-    const std::optional<eio::Packet> packet = eio::decode(text);
+    const std::optional<eio::Packet> &packet = decoded.packet;
     if (!packet)
         return;
     if (!m_open) {
@@ -142,8 +220,8 @@ void SocketIoClient::onText(const QString &text)
         lose(QStringLiteral("transport close"), true);
         break;
     case eio::PacketType::Message:
-        if (const std::optional<sio::Packet> message = sio::decode(packet->data))
-            onPacket(*message);
+        if (decoded.message)
+            onPacket(*decoded.message);
         break;
     default:
         break;
@@ -206,6 +284,10 @@ void SocketIoClient::dropTransport()
 {
     m_connectTimer.stop();
     m_watchdog.stop();
+    // What the old transport still had for us goes with it.
+    ++m_transportGeneration;
+    m_incoming.clear();
+    m_reading = false;
     if (WebSocketClient *transport = m_transport.data()) {
         m_transport.clear();
         transport->disconnect(this);

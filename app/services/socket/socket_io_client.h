@@ -1,10 +1,12 @@
 #pragma once
 
+#include "async/task.h"
 #include "services/json.h"
 #include "services/socket/socket_io_codec.h"
 #include "services/socket/web_socket.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,6 +14,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 // The reconnection back-off of the standard client: the delay doubles from `min` up to `max`,
 // and a random value spreads it by up to ± factor of itself.
@@ -77,8 +80,24 @@ signals:
     void connectError(const QString &text);
 
 private:
+    // What the transport delivered, in its order: a text frame, a binary frame, or its close.
+    struct Incoming {
+        enum Kind { Text, Binary, Closed } kind = Text;
+        QString text;
+        int code = 0;
+    };
+    // A text frame taken apart; the JSON in it is read off the event loop's thread.
+    struct Decoded {
+        std::optional<eio::Packet> packet;
+        std::optional<sio::Packet> message;
+    };
+    static Decoded decode(const QString &text);
+
     void openTransport();
-    void onText(const QString &text);
+    void receive(Incoming incoming);
+    Task<> readIncoming();
+    void handle(const Incoming &incoming, const Decoded &decoded);
+    void onText(const Decoded &decoded);
     void onBinary();
     void onPacket(const sio::Packet &packet);
     void onTransportClosed(int code, const QString &reason);
@@ -98,6 +117,10 @@ private:
     QTimer m_retryTimer;
     std::optional<eio::OpenInfo> m_open;
     int m_pendingAttachments = 0;
+    // Frames waiting for their turn while earlier ones are read; a new transport starts afresh.
+    QList<Incoming> m_incoming;
+    bool m_reading = false;
+    int m_transportGeneration = 0;
     int m_attempt = 0;
     bool m_connected = false;
     bool m_closed = false;
