@@ -6,6 +6,7 @@
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
 #include "state/test_state.h"
+#include "support/hold_meter.h"
 #include "widgets/app_bar.h"
 
 #include <QCalendarWidget>
@@ -15,6 +16,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeEdit>
+
+#include <algorithm>
+#include <limits>
 
 using namespace library_test;
 using library::Cat;
@@ -40,6 +44,42 @@ Json mixedLibrary()
 class ContentsScreenTest : public QObject {
     Q_OBJECT
 private slots:
+    // A store's change reads the rows of the category shown once; the other chips count their
+    // lists without making rows. Before, every change made the rows of all eight categories and
+    // those of the shown one ten times over, and held the window for each store's reply.
+    void aChangeOfABigLibraryReadsItsRowsOnce()
+    {
+        const auto library = [](int perKind) {
+            Json rows = Json::array();
+            for (int kind = 0; kind < 8; ++kind)
+                for (int i = 0; i < perKind; ++i) {
+                    const std::string id = "k" + std::to_string(kind) + "-" + std::to_string(i);
+                    rows.push_back(ofKind(kind, id, "Mavzu " + std::to_string(i), st("published")));
+                }
+            return rows;
+        };
+        const auto changeCost = [](LibraryApp &lib) {
+            auto *courses = lib.screen->bound<CourseState>();
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int i = 0; i < 3; ++i) {
+                const qint64 before = threadCpuMs();
+                emit courses->changed();
+                best = std::min(best, threadCpuMs() - before);
+            }
+            return best;
+        };
+        LibraryApp small(library(20));
+        const qint64 smallCost = changeCost(small);
+        LibraryApp big(library(3000));
+        QTRY_COMPARE_WITH_TIMEOUT(big.screen->chipBadge(Cat::maqolalar), QStringLiteral("3000"),
+                                  LibraryApp::kWaitMs);
+        const qint64 bigCost = changeCost(big);
+        qInfo("a change of the library: %lld ms with 3000 rows a kind, %lld ms with 20", bigCost, smallCost);
+        QVERIFY2(bigCost < smallCost + 30,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(bigCost).arg(smallCost)));
+        QCOMPARE(big.screen->chipBadge(Cat::kitoblar), QStringLiteral("3000"));
+    }
+
     void countsAndBadgesFromOneLoad()
     {
         LibraryApp lib(mixedLibrary());
