@@ -1,17 +1,19 @@
 # The local backend's sample data that the screenshot sets show too (tovrel_sample_data).
+# Absolute and without "..", as the local backend's own file list names them.
+get_filename_component(tovrel_samples_dir ${CMAKE_CURRENT_LIST_DIR}/../local_backend ABSOLUTE)
 set(tovrel_shot_samples
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_library.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_ads.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_books.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_video.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_tests.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_collections.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_income.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_journal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_answer_keys.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_pupils.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_profile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_stories.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_workbook.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_statistics.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../local_backend/sample_olympiad.cpp)
+  ${tovrel_samples_dir}/sample_library.cpp
+  ${tovrel_samples_dir}/sample_ads.cpp
+  ${tovrel_samples_dir}/sample_books.cpp
+  ${tovrel_samples_dir}/sample_video.cpp
+  ${tovrel_samples_dir}/sample_tests.cpp
+  ${tovrel_samples_dir}/sample_collections.cpp
+  ${tovrel_samples_dir}/sample_income.cpp
+  ${tovrel_samples_dir}/sample_journal.cpp
+  ${tovrel_samples_dir}/sample_answer_keys.cpp
+  ${tovrel_samples_dir}/sample_pupils.cpp
+  ${tovrel_samples_dir}/sample_profile.cpp
+  ${tovrel_samples_dir}/sample_stories.cpp
+  ${tovrel_samples_dir}/sample_workbook.cpp
+  ${tovrel_samples_dir}/sample_statistics.cpp
+  ${tovrel_samples_dir}/sample_olympiad.cpp)
