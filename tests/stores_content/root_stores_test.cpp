@@ -116,10 +116,10 @@ private slots:
 
         // Two sets: one made at start, one when the restore succeeded; each tells the subject
         // and loads everything once. The nine content stores share one request per set; the
-        // journal tab asks for the groups once more after its first frame.
+        // journal tab, made when first shown, asks for the groups again only then.
         const QMap<QString, int> counts = routeCounts(f.backend);
         const QMap<QString, int> perSet{
-            {"PATCH /auth/subject", 2}, {"GET /contents/my", 2},         {"GET /contents/my/journal", 3},
+            {"PATCH /auth/subject", 2}, {"GET /contents/my", 2},         {"GET /contents/my/journal", 2},
             {"GET /homework", 2},       {"GET /finance/balance", 2},     {"GET /promo/codes", 2},
             {"GET /notifications", 2},  {"GET /teacher/subscribers", 2}, {"GET /teacher/announcements", 2}};
         for (auto it = perSet.begin(); it != perSet.end(); ++it)
