@@ -544,87 +544,81 @@ QList<Row> ContentsScreen::rowsFor(Cat cat) const
     return *cached;
 }
 
+namespace {
+
+// Hands the list a category shows to `visit`, with how a record gives its title and whether it is
+// free; nothing while its store is not bound.
+template <typename Visit> void visitList(const ContentsScreen *screen, Cat cat, Visit visit)
+{
+    auto always = [](const auto &) { return true; };
+    switch (cat) {
+    case Cat::kurslar:
+        if (auto *s = screen->bound<CourseState>())
+            visit(
+                s->courses(), [](const Course &r) { return r.name; },
+                [](const Course &r) { return r.isFree; });
+        break;
+    case Cat::darslar:
+        if (auto *s = screen->bound<LessonState>())
+            visit(
+                s->lessons(), [](const Lesson &r) { return r.name; },
+                [](const Lesson &r) { return r.isFree; });
+        break;
+    case Cat::masalalar:
+        if (auto *s = screen->bound<TestToplamState>())
+            visit(
+                s->items(), [](const TestToplam &r) { return r.name; },
+                [](const TestToplam &r) { return r.isFree; });
+        break;
+    case Cat::testlar:
+        if (auto *s = screen->bound<TestState>())
+            visit(
+                s->tests(), [](const TestItem &r) { return r.title; },
+                [](const TestItem &r) { return r.isFree; });
+        break;
+    case Cat::jonli:
+        if (auto *s = screen->bound<JonliTestState>())
+            visit(
+                s->items(), [](const JonliTest &r) { return r.title; },
+                [](const JonliTest &r) { return r.isFree; });
+        break;
+    case Cat::maqolalar:
+        if (auto *s = screen->bound<ArticleState>())
+            visit(
+                s->items(), [](const Article &r) { return r.title; }, always);
+        break;
+    case Cat::reklama:
+        if (auto *s = screen->bound<ReklamaState>())
+            visit(
+                s->items(), [](const Reklama &r) { return r.name; }, always);
+        break;
+    case Cat::kitoblar:
+        if (auto *s = screen->bound<PdfBookState>())
+            visit(
+                s->items(), [](const PdfBook &r) { return r.title; },
+                [](const PdfBook &r) { return r.isFree(); });
+        break;
+    }
+}
+
+} // namespace
+
 qsizetype ContentsScreen::rowCount(Cat cat) const
 {
     if (const std::optional<QList<Row>> &cached = m_rows[static_cast<std::size_t>(cat)])
         return cached->size();
-    switch (cat) {
-    case Cat::kurslar:
-        return countOf<CourseState>([](const CourseState &s) { return s.courses().size(); });
-    case Cat::darslar:
-        return countOf<LessonState>([](const LessonState &s) { return s.lessons().size(); });
-    case Cat::masalalar:
-        return countOf<TestToplamState>([](const TestToplamState &s) { return s.items().size(); });
-    case Cat::testlar:
-        return countOf<TestState>([](const TestState &s) { return s.tests().size(); });
-    case Cat::jonli:
-        return countOf<JonliTestState>([](const JonliTestState &s) { return s.items().size(); });
-    case Cat::maqolalar:
-        return countOf<ArticleState>([](const ArticleState &s) { return s.items().size(); });
-    case Cat::reklama:
-        return countOf<ReklamaState>([](const ReklamaState &s) { return s.items().size(); });
-    case Cat::kitoblar:
-        return countOf<PdfBookState>([](const PdfBookState &s) { return s.items().size(); });
-    }
-    return 0;
+    qsizetype count = 0;
+    visitList(this, cat, [&count](const auto &list, auto, auto) { count = list.size(); });
+    return count;
 }
 
 QList<Row> ContentsScreen::readRows(Cat cat) const
 {
     QList<Row> rows;
-    auto add = [&rows](const auto &list, auto title, auto free) {
+    visitList(this, cat, [&rows](const auto &list, auto title, auto free) {
         for (const auto &record : list)
             rows.append({record.id, title(record), statusOf(record), free(record)});
-    };
-    auto always = [](const auto &) { return true; };
-    switch (cat) {
-    case Cat::kurslar:
-        if (auto *s = bound<CourseState>())
-            add(
-                s->courses(), [](const Course &r) { return r.name; },
-                [](const Course &r) { return r.isFree; });
-        break;
-    case Cat::darslar:
-        if (auto *s = bound<LessonState>())
-            add(
-                s->lessons(), [](const Lesson &r) { return r.name; },
-                [](const Lesson &r) { return r.isFree; });
-        break;
-    case Cat::masalalar:
-        if (auto *s = bound<TestToplamState>())
-            add(
-                s->items(), [](const TestToplam &r) { return r.name; },
-                [](const TestToplam &r) { return r.isFree; });
-        break;
-    case Cat::testlar:
-        if (auto *s = bound<TestState>())
-            add(
-                s->tests(), [](const TestItem &r) { return r.title; },
-                [](const TestItem &r) { return r.isFree; });
-        break;
-    case Cat::jonli:
-        if (auto *s = bound<JonliTestState>())
-            add(
-                s->items(), [](const JonliTest &r) { return r.title; },
-                [](const JonliTest &r) { return r.isFree; });
-        break;
-    case Cat::maqolalar:
-        if (auto *s = bound<ArticleState>())
-            add(
-                s->items(), [](const Article &r) { return r.title; }, always);
-        break;
-    case Cat::reklama:
-        if (auto *s = bound<ReklamaState>())
-            add(
-                s->items(), [](const Reklama &r) { return r.name; }, always);
-        break;
-    case Cat::kitoblar:
-        if (auto *s = bound<PdfBookState>())
-            add(
-                s->items(), [](const PdfBook &r) { return r.title; },
-                [](const PdfBook &r) { return r.isFree(); });
-        break;
-    }
+    });
     return rows;
 }
 

@@ -99,11 +99,6 @@ private:
     // The number of rows without making them: a chip's badge needs no more.
     qsizetype rowCount(library::Cat cat) const;
     QList<library::Row> readRows(library::Cat cat) const;
-    template <typename Store, typename Count> qsizetype countOf(Count count) const
-    {
-        const Store *store = bound<Store>();
-        return store ? count(*store) : 0;
-    }
     void refresh();
     void rebuildHeader();
     void rebuildBody();
