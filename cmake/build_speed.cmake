@@ -97,6 +97,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 option(TOVREL_UNITY "Compile each target's sources in batches" ON)
 if(TOVREL_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+  # A cache entry, so that a build folder can set another size (0: a whole target in one batch).
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Sources a unity batch holds at most (0: all)")
   add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
 endif()
