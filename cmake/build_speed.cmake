@@ -88,3 +88,16 @@ set(CMAKE_CXX_FLAGS_DEBUG "-g1")
 # CMake's default -O3 compiles slower for nothing this program needs.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+# Unity build: a target's sources compile in batches of one translation unit each, so the Qt,
+# JSON and coroutine templates they share are instantiated once per batch rather than once per
+# file (eight store files took 2.6 times less CPU together than apart). Names private to a
+# source therefore stay unique within its target. GCC takes a class defined in a source of a
+# batch for one defined in a header, and would warn about its members of private types.
+option(TOVREL_UNITY "Compile each target's sources in batches" ON)
+if(TOVREL_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  # A cache entry, so that a build folder can set another size (0: a whole target in one batch).
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Sources a unity batch holds at most (0: all)")
+  add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
+endif()

@@ -8,12 +8,6 @@ namespace {
 // (braces around an index); the tree's own depth is checked once the whole text is read.
 constexpr int kMaxNesting = 2 * kMaxFormulaDepth;
 
-bool isLetter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
-
 std::unique_ptr<TemplateNode>
 makeWithSlots(const QString &kind, std::vector<std::unique_ptr<MathRow>> slotRows, MathAttrs attrs = {})
 {
@@ -208,8 +202,8 @@ QString MathParser::readCmdName()
 {
     const qsizetype start = m_pos;
     ++m_pos;
-    if (!atEnd() && isLetter(peek())) {
-        while (!atEnd() && isLetter(peek()))
+    if (!atEnd() && isLatexLetter(peek())) {
+        while (!atEnd() && isLatexLetter(peek()))
             ++m_pos;
     } else if (!atEnd()) {
         ++m_pos;
@@ -222,7 +216,7 @@ bool MathParser::peekCmd(const QString &command) const
     if (!QStringView(m_text).mid(m_pos).startsWith(command))
         return false;
     const qsizetype end = m_pos + command.size();
-    return end >= m_text.size() || !isLetter(m_text[end]) || !isLetter(command.back());
+    return end >= m_text.size() || !isLatexLetter(m_text[end]) || !isLatexLetter(command.back());
 }
 
 void MathParser::expectCmd(const QString &command)

@@ -8,12 +8,6 @@ const QString kSquare = QStringLiteral("\\square");
 const QString kCaretSquare = QStringLiteral("\\textcolor{6C63FF}{\\square}");
 const QString kCaretMark = QStringLiteral("\\textcolor{CC2233}{\\rule{0.06em}{0.9em}}");
 
-bool isLetter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-}
-
 bool isScript(const MathNode *node)
 {
     const TemplateNode *t = node->asTemplate();
@@ -31,7 +25,7 @@ bool isControlWord(const QString &token)
 {
     if (token.size() < 2 || token[0] != u'\\')
         return false;
-    return std::all_of(token.begin() + 1, token.end(), isLetter);
+    return std::all_of(token.begin() + 1, token.end(), isLatexLetter);
 }
 
 // Whether text[from..] ends in a control word: letters after an odd run of backslashes, so that
@@ -39,7 +33,7 @@ bool isControlWord(const QString &token)
 bool endsWithControlWord(const QString &text, qsizetype from)
 {
     qsizetype i = text.size();
-    while (i > from && isLetter(text[i - 1]))
+    while (i > from && isLatexLetter(text[i - 1]))
         --i;
     if (i == text.size())
         return false;
@@ -95,7 +89,7 @@ public:
             if (m_out.size() == start)
                 continue;
             // "\sin" then "x" must not read back as the command "\sinx".
-            if (afterWord && isLetter(m_out[start]))
+            if (afterWord && isLatexLetter(m_out[start]))
                 m_out.insert(start, u' ');
             afterWord = endsWithControlWord(m_out, start);
         }

@@ -99,6 +99,13 @@ std::unique_ptr<TemplateNode> makeTemplate(const QString &kind, int slotCount, M
 // The LaTeX that formula embeds store: no caret, empty slots as "\square".
 QString rowToLatexClean(const MathRow &row);
 
+// A letter of a LaTeX command name: ASCII only, as TeX reads them.
+inline bool isLatexLetter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
 // Height of a node counted in rows: 0 for an atom, for a template its tallest slot. Counting stops
 // once it passes limit, so a hostile tree costs no more than limit levels of recursion.
 int nodeHeight(const MathNode &node, int limit = kMaxFormulaDepth + 1);

@@ -6,7 +6,7 @@ using json::Json;
 
 namespace {
 
-std::optional<QString> textOf(const Json &object, const char *key)
+std::optional<QString> stringOf(const Json &object, const char *key)
 {
     const Json *value = json::find(object, key);
     if (!value || !value->is_string())
@@ -23,7 +23,7 @@ std::optional<QString> idOf(const Json &object, const char *key)
     return json::textForm(*value);
 }
 
-std::optional<qint64> wholeOf(const Json &object, const char *key)
+std::optional<qint64> boundedWholeOf(const Json &object, const char *key)
 {
     return json::clampedWhole(object, key, -1'000'000'000'000LL, 1'000'000'000'000LL);
 }
@@ -41,12 +41,12 @@ ArifmetikaMonitorStudent ArifmetikaMonitorStudent::fromJson(const Json &object)
     ArifmetikaMonitorStudent student;
     if (!object.is_object())
         return student;
-    student.studentName = textOf(object, "studentName").value_or(student.studentName);
-    student.status = textOf(object, "status").value_or(student.status);
-    student.chainsDone = wholeOf(object, "chainsDone").value_or(0);
-    student.totalChains = wholeOf(object, "totalChains").value_or(0);
-    student.correct = wholeOf(object, "correct");
-    student.errors = wholeOf(object, "errors").value_or(0);
+    student.studentName = stringOf(object, "studentName").value_or(student.studentName);
+    student.status = stringOf(object, "status").value_or(student.status);
+    student.chainsDone = boundedWholeOf(object, "chainsDone").value_or(0);
+    student.totalChains = boundedWholeOf(object, "totalChains").value_or(0);
+    student.correct = boundedWholeOf(object, "correct");
+    student.errors = boundedWholeOf(object, "errors").value_or(0);
     return student;
 }
 
@@ -55,17 +55,17 @@ ArifmetikaMonitor ArifmetikaMonitor::fromJson(const Json &object)
     ArifmetikaMonitor monitor;
     if (!object.is_object())
         return monitor;
-    monitor.title = textOf(object, "title");
+    monitor.title = stringOf(object, "title");
     monitor.started = flagOf(object, "started");
     monitor.finished = flagOf(object, "finished");
     monitor.setId = idOf(object, "setId");
     if (monitor.setId && monitor.setId->isEmpty())
         monitor.setId.reset();
-    monitor.readyCount = wholeOf(object, "readyCount").value_or(0);
-    monitor.totalStudents = wholeOf(object, "totalStudents");
-    monitor.finishedCount = wholeOf(object, "finishedCount");
-    monitor.totalChains = wholeOf(object, "totalChains");
-    monitor.maxParticipants = wholeOf(object, "maxParticipants").value_or(kDefaultMaxParticipants);
+    monitor.readyCount = boundedWholeOf(object, "readyCount").value_or(0);
+    monitor.totalStudents = boundedWholeOf(object, "totalStudents");
+    monitor.finishedCount = boundedWholeOf(object, "finishedCount");
+    monitor.totalChains = boundedWholeOf(object, "totalChains");
+    monitor.maxParticipants = boundedWholeOf(object, "maxParticipants").value_or(kDefaultMaxParticipants);
     if (const Json *students = json::find(object, "students"); students && students->is_array()) {
         for (const Json &student : *students)
             monitor.students.append(ArifmetikaMonitorStudent::fromJson(student));
@@ -120,7 +120,7 @@ QList<ArifmetikaGroupRow> ArifmetikaGroupRow::listFromJson(const Json &list)
         const std::optional<QString> id = idOf(row, "id");
         if (!id)
             continue;
-        rows.append({*id, textOf(row, "title").value_or(QString())});
+        rows.append({*id, stringOf(row, "title").value_or(QString())});
     }
     return rows;
 }
@@ -134,7 +134,7 @@ QList<ArifmetikaPupilRow> ArifmetikaPupilRow::listFromStatistics(const Json &sta
     for (const Json &student : *students) {
         if (!student.is_object())
             continue;
-        const QString name = textOf(student, "fullName").value_or(QString()).trimmed();
+        const QString name = stringOf(student, "fullName").value_or(QString()).trimmed();
         rows.append({idOf(student, "studentId").value_or(QString()),
                      name.isEmpty() ? QStringLiteral("O'quvchi") : name});
     }

@@ -2,23 +2,13 @@
 
 #include "models/record_json.h"
 
-namespace {
-std::optional<QString> textOf(const json::Json &object, const char *key)
-{
-    const json::Json *value = json::find(object, key);
-    if (!value || value->is_null())
-        return std::nullopt;
-    return json::textForm(*value);
-}
-} // namespace
-
 ContentBuyer ContentBuyer::fromJson(const json::Json &object)
 {
     record::requireRecord(object, "buyer");
     ContentBuyer buyer;
-    buyer.studentName = textOf(object, "studentName");
-    buyer.studentDisplayId = textOf(object, "studentDisplayId");
-    buyer.soldAt = textOf(object, "soldAt");
+    buyer.studentName = json::nullableTextForm(object, "studentName");
+    buyer.studentDisplayId = json::nullableTextForm(object, "studentDisplayId");
+    buyer.soldAt = json::nullableTextForm(object, "soldAt");
     return buyer;
 }
 

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr std::array<const char *, 4> kStatusNames = {"draft", "published", "archived", "scheduled"};
+constexpr std::array<const char *, 4> kCourseStatusNames = {"draft", "published", "archived", "scheduled"};
 
 } // namespace
 
 QString courseStatusName(CourseStatus status)
 {
-    return QLatin1String(kStatusNames[size_t(status)]);
+    return QLatin1String(kCourseStatusNames[size_t(status)]);
 }
 
 QString courseStatusText(CourseStatus status)
@@ -25,8 +25,8 @@ CourseStatus courseStatusFromJson(const json::Json &value)
 {
     if (value.is_string()) {
         const std::string &name = value.get_ref<const std::string &>();
-        for (size_t i = 0; i < kStatusNames.size(); ++i)
-            if (name == kStatusNames[i])
+        for (size_t i = 0; i < kCourseStatusNames.size(); ++i)
+            if (name == kCourseStatusNames[i])
                 return CourseStatus(i);
     }
     return CourseStatus::draft;

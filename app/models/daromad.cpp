@@ -22,12 +22,12 @@ FinanceStats FinanceStats::fromJson(const Json &reply)
 }
 
 namespace {
-const char *const kStatusNames[] = {"pending", "completed", "cancelled", "error"};
+const char *const kWithdrawalStatusNames[] = {"pending", "completed", "cancelled", "error"};
 }
 
 QString toString(WithdrawalStatus status)
 {
-    return QStringLiteral("WithdrawalStatus.") + QLatin1String(kStatusNames[int(status)]);
+    return QStringLiteral("WithdrawalStatus.") + QLatin1String(kWithdrawalStatusNames[int(status)]);
 }
 
 Withdrawal Withdrawal::fromJson(const Json &object)
@@ -42,7 +42,7 @@ Withdrawal Withdrawal::fromJson(const Json &object)
     w.createdAt = record::requiredDate(object, "createdAt");
     const std::optional<QString> status = json::nullableText(object, "status");
     for (int i = 0; status && i < 4; ++i)
-        if (*status == QLatin1String(kStatusNames[i]))
+        if (*status == QLatin1String(kWithdrawalStatusNames[i]))
             w.status = WithdrawalStatus(i);
     return w;
 }

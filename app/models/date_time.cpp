@@ -1,5 +1,7 @@
 #include "models/date_time.h"
 
+#include "services/ascii.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -68,11 +70,6 @@ qint64 localWallToUtc(qint64 wallMicros)
     return wallMicros - second * kMicrosPerSecond;
 }
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // Reads `count` ASCII digits at `pos`.
 bool digits(QStringView text, qsizetype &pos, int count, qint64 &value)
 {
@@ -81,7 +78,7 @@ bool digits(QStringView text, qsizetype &pos, int count, qint64 &value)
     qint64 result = 0;
     for (int i = 0; i < count; ++i) {
         const QChar c = text[pos + i];
-        if (!isDigit(c))
+        if (!ascii::isDigit(c))
             return false;
         result = result * 10 + (c.unicode() - '0');
     }
@@ -90,13 +87,13 @@ bool digits(QStringView text, qsizetype &pos, int count, qint64 &value)
     return true;
 }
 
-struct Reading {
+struct DateFields {
     qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micros = 0;
     bool utc = false;
 };
 
 // Everything after the year; the grammar is fixed from here, so no backtracking is needed.
-bool readRest(QStringView text, qsizetype pos, Reading &r)
+bool readRest(QStringView text, qsizetype pos, DateFields &r)
 {
     auto at = [&](char c) { return pos < text.size() && text[pos] == QLatin1Char(c); };
     if (at('-'))
@@ -127,7 +124,7 @@ bool readRest(QStringView text, qsizetype pos, Reading &r)
     if (optionalPart(r.minute) && optionalPart(r.second) && (at('.') || at(','))) {
         ++pos;
         const qsizetype start = pos;
-        while (pos < text.size() && isDigit(text[pos]))
+        while (pos < text.size() && ascii::isDigit(text[pos]))
             ++pos;
         if (pos == start)
             return false;
@@ -235,7 +232,7 @@ std::optional<DateTime> DateTime::parse(QStringView text)
     // The year takes four to six digits; the longest that lets the rest read wins.
     for (int length = 6; length >= 4; --length) {
         qsizetype pos = start;
-        Reading r;
+        DateFields r;
         if (!digits(text, pos, length, r.year))
             continue;
         if (!readRest(text, pos, r))

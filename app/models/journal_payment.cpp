@@ -6,16 +6,9 @@
 
 namespace {
 
-std::optional<QString> textOf(const json::Json &object, const char *key)
-{
-    if (!json::isPresent(object, key))
-        return std::nullopt;
-    return json::textFormOf(object, key);
-}
-
 DateTime dateOf(const json::Json &object, const char *key)
 {
-    if (const std::optional<QString> text = textOf(object, key))
+    if (const std::optional<QString> text = json::nullableTextForm(object, key))
         if (const std::optional<DateTime> date = DateTime::parse(text->trimmed()))
             return *date;
     return DateTime::now();
@@ -23,7 +16,7 @@ DateTime dateOf(const json::Json &object, const char *key)
 
 std::optional<double> amountOf(const json::Json &object)
 {
-    const std::optional<QString> text = textOf(object, "amount");
+    const std::optional<QString> text = json::nullableTextForm(object, "amount");
     if (!text)
         return std::nullopt;
     bool ok = false;
@@ -39,17 +32,17 @@ JournalPayment JournalPayment::fromJson(const json::Json &object)
 {
     record::requireRecord(object, "payment");
     JournalPayment payment;
-    payment.id = textOf(object, "id");
-    payment.studentName = textOf(object, "studentName").value_or(QString());
-    payment.teacherFullName = textOf(object, "teacherFullName").value_or(QString());
-    payment.subjectName = textOf(object, "subjectName");
-    payment.groupName = textOf(object, "groupName");
+    payment.id = json::nullableTextForm(object, "id");
+    payment.studentName = json::nullableTextForm(object, "studentName").value_or(QString());
+    payment.teacherFullName = json::nullableTextForm(object, "teacherFullName").value_or(QString());
+    payment.subjectName = json::nullableTextForm(object, "subjectName");
+    payment.groupName = json::nullableTextForm(object, "groupName");
     payment.amount = amountOf(object);
     payment.paidDate = dateOf(object, "paidDate");
     payment.validFrom = dateOf(object, "validFrom");
     payment.validUntil = dateOf(object, "validUntil");
-    payment.note = textOf(object, "note");
-    payment.status = textOf(object, "status");
+    payment.note = json::nullableTextForm(object, "note");
+    payment.status = json::nullableTextForm(object, "status");
     return payment;
 }
 

@@ -24,13 +24,6 @@ qint64 averageAboveZero(const QList<qint64> &values)
     return count > 0 ? sum / count : 0;
 }
 
-std::optional<qint64> optionalTruncated(const json::Json &object, const char *key)
-{
-    if (!json::isPresent(object, key))
-        return std::nullopt;
-    return json::truncatedNumber(object, key);
-}
-
 qint64 countOr(const json::Json &reply, const char *key, qint64 fallback)
 {
     return json::optionalStrictInt(reply, key).value_or(fallback);
@@ -112,8 +105,8 @@ HomeworkStatPupil HomeworkStatPupil::fromJson(const json::Json &object)
     pupil.studentId = json::optionalText(object, "studentId");
     pupil.studentName = json::optionalText(object, "studentName");
     pupil.phone = json::optionalText(object, "phone");
-    pupil.videoPercent = optionalTruncated(object, "videoPercent");
-    pupil.testPercent = optionalTruncated(object, "testScorePercent");
+    pupil.videoPercent = json::optionalTruncatedNumber(object, "videoPercent");
+    pupil.testPercent = json::optionalTruncatedNumber(object, "testScorePercent");
     pupil.starGiven = json::flag(object, "starGiven");
     pupil.warningSent = json::flag(object, "warningSent");
     pupil.starBalance = json::truncatedNumber(object, "starBalance");

@@ -73,10 +73,7 @@ QStringList textList(const Json &object, const char *key)
 
 Json textListJson(const QStringList &texts)
 {
-    Json list = Json::array();
-    for (const QString &item : texts)
-        list.push_back(text(item));
-    return list;
+    return json::textList(texts);
 }
 
 Counters counters(const Json &object)

@@ -4,13 +4,6 @@
 
 namespace {
 
-std::optional<qint64> optionalTruncated(const json::Json &object, const char *key)
-{
-    if (!json::isPresent(object, key))
-        return std::nullopt;
-    return json::truncatedNumber(object, key);
-}
-
 json::Json optionalInt(const std::optional<qint64> &value)
 {
     return value ? json::Json(*value) : json::Json();
@@ -38,11 +31,11 @@ Reklama Reklama::fromJson(const json::Json &object)
     ad.phone = json::nullableText(object, "phone");
     ad.telegram = json::nullableText(object, "telegram");
     ad.promoCode = json::nullableText(object, "referalCode");
-    ad.discountPercent = optionalTruncated(object, "discountPercent");
-    ad.muddatKun = optionalTruncated(object, "muddatKun");
+    ad.discountPercent = json::optionalTruncatedNumber(object, "discountPercent");
+    ad.muddatKun = json::optionalTruncatedNumber(object, "muddatKun");
     ad.subject = json::optionalText(object, "subject");
     ad.bookPdfKey = json::nullableText(object, "bookPdfKey");
-    ad.bookPdfPageCount = optionalTruncated(object, "bookPdfPageCount");
+    ad.bookPdfPageCount = json::optionalTruncatedNumber(object, "bookPdfPageCount");
     ad.bookVideoUrl = json::nullableText(object, "bookVideoUrl");
     ad.bookVideoIsUploadedFile = json::flag(object, "bookVideoIsUploadedFile");
     if (const json::Json *keys = record::present(object, "centerImageKeys")) {

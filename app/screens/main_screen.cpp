@@ -23,13 +23,13 @@ struct TabInfo {
     const char *en;
 };
 
-const TabInfo kTabs[] = {
+const TabInfo kMainTabs[] = {
     {AppIcon::Home, "Bosh sahifa", "Home"},        {AppIcon::Book, "Jurnal", "Journal"},
     {AppIcon::Coin, "Daromad", "Income"},          {AppIcon::Bell, "Bildirishnomalar", "Notifications"},
     {AppIcon::Sparkles, "Assistent", "Assistent"}, {AppIcon::Person, "Profil", "Profile"},
 };
 
-constexpr int kTabCount = static_cast<int>(std::size(kTabs));
+constexpr int kTabCount = static_cast<int>(std::size(kMainTabs));
 
 } // namespace
 
@@ -46,7 +46,7 @@ QString MainScreen::navLabel(const QWidget *context, const QString &key)
     const int index = static_cast<int>(tabKeys().indexOf(key));
     if (index < 0)
         return QString();
-    return tr2(context, QString::fromUtf8(kTabs[index].uz), QString::fromUtf8(kTabs[index].en));
+    return tr2(context, QString::fromUtf8(kMainTabs[index].uz), QString::fromUtf8(kMainTabs[index].en));
 }
 
 MainScreen::MainScreen(QWidget *parent) : Page({.body = Body::Fill, .padding = QMargins()}, parent)
@@ -66,9 +66,9 @@ MainScreen::MainScreen(QWidget *parent) : Page({.body = Body::Fill, .padding = Q
     m_bottomBar = new BottomBar(this);
     QList<NavButton *> bottom;
     for (int i = 0; i < kTabCount; ++i) {
-        auto *side = new SidebarItem(kTabs[i].icon, m_sidebar);
+        auto *side = new SidebarItem(kMainTabs[i].icon, m_sidebar);
         m_sidebar->add(side);
-        auto *item = new BottomNavItem(kTabs[i].icon, m_bottomBar);
+        auto *item = new BottomNavItem(kMainTabs[i].icon, m_bottomBar);
         m_bottomBar->add(item);
         for (NavButton *button : {static_cast<NavButton *>(side), static_cast<NavButton *>(item)}) {
             button->setObjectName(QStringLiteral("nav_") + tabKeys().at(i));

@@ -7,14 +7,6 @@ const QString kSets = QStringLiteral("/mental-arifmetika/sets");
 const QString kAssignments = QStringLiteral("/mental-arifmetika/assignments/");
 const QString kTemplates = QStringLiteral("/mental-arifmetika/book-templates");
 
-json::Json textList(const QStringList &items)
-{
-    json::Json list = json::Json::array();
-    for (const QString &item : items)
-        list.push_back(json::utf8(item));
-    return list;
-}
-
 json::Json bookBody(const std::optional<double> &bindingCm, const std::optional<bool> &combinedAnswers,
                     const QString &title, json::Json topics)
 {
@@ -140,8 +132,8 @@ Task<ApiService::Json> ApiService::createArifmetikaAssignment(QStringList setIds
     if (groupId)
         body["groupId"] = json::utf8(*groupId);
     if (studentIds)
-        body["studentIds"] = textList(*studentIds);
-    body["setIds"] = textList(setIds);
+        body["studentIds"] = json::textList(*studentIds);
+    body["setIds"] = json::textList(setIds);
     body["title"] = json::utf8(title);
     if (dueAt)
         body["dueAt"] = json::utf8(isoDateTime(*dueAt));

@@ -2,14 +2,6 @@
 
 namespace {
 
-json::Json textList(const QStringList &items)
-{
-    json::Json list = json::Json::array();
-    for (const QString &item : items)
-        list.push_back(json::utf8(item));
-    return list;
-}
-
 QString paymentsPath(const QString &groupId, const char *tail = "")
 {
     return QStringLiteral("/journal-payments/group/") + ApiService::segment(groupId) + QLatin1String(tail);
@@ -29,7 +21,7 @@ Task<ApiService::Json> ApiService::createHomework(QString guruhId, QString guruh
     body["contentName"] = json::utf8(contentName);
     body["contentType"] = json::utf8(contentType);
     body["deadline"] = json::utf8(isoDateTime(deadline));
-    body["studentIds"] = textList(studentIds);
+    body["studentIds"] = json::textList(studentIds);
     body["studentCount"] = studentCount;
     if (izoh && !izoh->isEmpty())
         body["izoh"] = json::utf8(*izoh);
@@ -102,7 +94,7 @@ Task<ApiService::Json> ApiService::warnDebtors(QString groupId, QStringList guru
                                                bool sendToParent)
 {
     Json body = Json::object();
-    body["guruhStudentIds"] = textList(guruhStudentIds);
+    body["guruhStudentIds"] = json::textList(guruhStudentIds);
     body["sendToParent"] = sendToParent;
     body["sendToGroup"] = sendToGroup;
     co_return expectObject(co_await post(paymentsPath(groupId, "/warn-debtors"), std::move(body)),
@@ -150,7 +142,7 @@ Task<> ApiService::notifyAttendance(QString groupId, QStringList dates)
 {
     Json body = Json::object();
     body["guruhId"] = json::utf8(groupId);
-    body["dates"] = textList(dates);
+    body["dates"] = json::textList(dates);
     co_await post(QStringLiteral("/attendance-telegram/notify"), std::move(body));
 }
 

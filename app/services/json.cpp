@@ -56,6 +56,14 @@ Json object(std::initializer_list<std::pair<const char *, Json>> pairs)
     return result;
 }
 
+Json textList(const QStringList &texts)
+{
+    Json list = Json::array();
+    for (const QString &item : texts)
+        list.push_back(utf8(item));
+    return list;
+}
+
 std::string utf8(const QString &text)
 {
     return text.toStdString();
@@ -199,6 +207,13 @@ std::optional<double> optionalNumberAsReal(const Json &object, const char *key)
     return value->get<double>();
 }
 
+std::optional<qint64> optionalTruncatedNumber(const Json &object, const char *key)
+{
+    if (!isPresent(object, key))
+        return std::nullopt;
+    return truncatedNumber(object, key);
+}
+
 qint64 truncatedNumber(const Json &object, const char *key, qint64 fallback)
 {
     const Json *value = find(object, key);
@@ -289,6 +304,14 @@ QString textFormOf(const Json &object, const char *key, const QString &fallback)
     const Json *value = find(object, key);
     if (!value || value->is_null())
         return fallback;
+    return textForm(*value);
+}
+
+std::optional<QString> nullableTextForm(const Json &object, const char *key)
+{
+    const Json *value = find(object, key);
+    if (!value || value->is_null())
+        return std::nullopt;
     return textForm(*value);
 }
 

@@ -21,6 +21,7 @@ QString qstr(const std::string &text);
 // An object with the keys in the given order. Build bodies in a local first: g++ 12 miscompiles
 // braced lists inside co_await expressions.
 Json object(std::initializer_list<std::pair<const char *, Json>> pairs);
+Json textList(const QStringList &texts); // an array of strings
 
 // Parses JSON text; throws FormatError.
 Json parse(const QByteArray &utf8Text);
@@ -49,6 +50,8 @@ double numberAsReal(const Json &object, const char *key);
 std::optional<double> optionalNumberAsReal(const Json &object, const char *key);
 // Any JSON number truncated toward zero; missing or null gives the fallback; another kind throws.
 qint64 truncatedNumber(const Json &object, const char *key, qint64 fallback = 0);
+std::optional<qint64> optionalTruncatedNumber(const Json &object,
+                                              const char *key); // none when absent or null
 bool flag(const Json &object, const char *key, bool fallback = false);
 // A number made whole for the screens: missing, null, not a number or not finite gives nothing;
 // otherwise it is clamped to lowest..highest before it is truncated toward zero.
@@ -59,6 +62,7 @@ qint64 truncatedElement(const Json &value, const char *what);
 // "[a, b]", null as "null"; missing gives the fallback.
 QString textForm(const Json &value);
 QString textFormOf(const Json &object, const char *key, const QString &fallback = {});
+std::optional<QString> nullableTextForm(const Json &object, const char *key); // none when absent or null
 
 // Shape checks for replies.
 const Json &requireObject(const Json &value, const char *what);

@@ -8,6 +8,12 @@
 
 #include <functional>
 
+// The value a fraction t of the way from one value to another.
+inline double lerp(double from, double to, double t)
+{
+    return from + (to - from) * t;
+}
+
 // The one switch for animations. Off (tests, picture runs), every animation ends at once at its end
 // value and repeating clocks stand still at their start.
 void setAnimationsEnabled(bool enabled);

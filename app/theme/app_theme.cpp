@@ -307,6 +307,13 @@ void setThemeRole(QWidget *widget, ThemeRole role)
     widget->setAutoFillBackground(true);
 }
 
+void setTextColor(QLabel *label, const QColor &color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
 void setTextTone(QLabel *label, TextTone tone)
 {
     label->setTextFormat(Qt::PlainText);

@@ -123,6 +123,8 @@ void setThemeRole(QWidget *widget, ThemeRole role);
 // A label's text colour; it follows theme changes. A toned label is plain text, as a styled one
 // is: a label that draws markup on purpose sets its format after its tone.
 void setTextTone(QLabel *label, TextTone tone);
+// A label's text in a fixed colour of the caller's, such as an accent; it stays through theme changes.
+void setTextColor(QLabel *label, const QColor &color);
 
 // Hangs a theme over a widget tree and blends from one theme to the next. A blend step sets the
 // blended palette on the host: the palette travels down the tree, and no style sheet is involved

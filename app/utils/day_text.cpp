@@ -1,13 +1,9 @@
 #include "utils/day_text.h"
 
-namespace {
-
 QString twoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
-
-} // namespace
 
 QString isoDayText(const QDate &date)
 {

@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QString>
 
+// A day or month number in two digits: "07".
+QString twoDigits(int value);
+
 // A day as the backend stores it: "2026-03-07".
 QString isoDayText(const QDate &date);
 

@@ -1,5 +1,6 @@
 #include "utils/debt_report_export.h"
 
+#include "utils/day_text.h"
 #include "utils/export_file.h"
 #include "utils/pdf_report_writer.h"
 #include "utils/xlsx_writer.h"
@@ -12,11 +13,6 @@ constexpr double kDateShare = 2;
 constexpr double kPdfTextSize = 10;
 constexpr double kPdfPadding = 6;
 constexpr double kPdfRowHeight = 24;
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
 
 Task<> writeAndShare(QPointer<QWidget> screen, const DebtExport &input, const QByteArray &bytes,
                      const QString &extension)

@@ -43,16 +43,11 @@ std::function<SavedTexts(const QWidget *)> &savedTexts()
     return texts;
 }
 
-ExportError fail(const QString &what)
-{
-    return ExportError(what.toStdString());
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
-        throw fail(QStringLiteral("cannot read ") + path);
+        throw ExportError(QStringLiteral("cannot read ") + path);
     return source.readAll();
 }
 
@@ -130,7 +125,7 @@ QString privateFolder()
 {
     const QString path = QDir(folder()).filePath(QStringLiteral("tovrel-private"));
     if (!QDir().mkpath(path))
-        throw fail(QStringLiteral("cannot create ") + path);
+        throw ExportError(QStringLiteral("cannot create ") + path);
     // Readable by the user only, whatever the umask made of it.
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
@@ -165,32 +160,32 @@ void setFolderForTests(std::optional<QString> folder)
 QString write(const QString &folder, const QString &fileName, const QByteArray &bytes)
 {
     if (folder.trimmed().isEmpty())
-        throw fail(QStringLiteral("no folder to write to"));
+        throw ExportError(QStringLiteral("no folder to write to"));
     const QFileInfo dir(folder);
     if (!dir.isDir() || !dir.isWritable())
-        throw fail(QStringLiteral("folder not writable: ") + folder);
+        throw ExportError(QStringLiteral("folder not writable: ") + folder);
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\')) ||
         fileName == QLatin1String(".") || fileName == QLatin1String(".."))
-        throw fail(QStringLiteral("bad file name"));
+        throw ExportError(QStringLiteral("bad file name"));
     const QString target = QDir(dir.absoluteFilePath()).filePath(fileName);
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
     QFile file(partial);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw fail(QStringLiteral("cannot create ") + partial);
+        throw ExportError(QStringLiteral("cannot create ") + partial);
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     if (!written) {
         QFile::remove(partial);
-        throw fail(QStringLiteral("cannot write ") + partial);
+        throw ExportError(QStringLiteral("cannot write ") + partial);
     }
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
                             std::filesystem::path(target.toStdU16String()), error);
     if (error) {
         QFile::remove(partial);
-        throw fail(QStringLiteral("cannot replace ") + target);
+        throw ExportError(QStringLiteral("cannot replace ") + target);
     }
     return target;
 }

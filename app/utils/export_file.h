@@ -17,6 +17,7 @@ class QFileDialog;
 class ExportError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    explicit ExportError(const QString &what) : std::runtime_error(what.toStdString()) {}
 };
 
 namespace exportfile {

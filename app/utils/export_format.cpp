@@ -13,10 +13,10 @@ namespace {
 
 constexpr int kRowHeight = 60;
 constexpr int kTile = 40;
-constexpr int kTileRadius = 10;
+constexpr int kExportFormatTileRadius = 10;
 constexpr int kTileIcon = 22;
 constexpr int kRowRadius = 14;
-constexpr int kGap = 14;
+constexpr int kExportFormatGap = 14;
 constexpr double kLabelSize = 15;
 constexpr double kHoverTint = 0.08;
 
@@ -47,13 +47,14 @@ protected:
         const QRectF tile(8, (height() - kTile) / 2.0, kTile, kTile);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_tile);
-        painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
+        painter.drawRoundedRect(tile, kExportFormatTileRadius, kExportFormatTileRadius);
         const double inset = (kTile - kTileIcon) / 2.0;
         paintIcon(painter, m_icon, tile.adjusted(inset, inset, -inset, -inset), AppAccent::white, true);
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(kLabelSize, 500));
-        painter.drawText(QRectF(tile.right() + kGap, 0, width() - tile.right() - kGap, height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, text());
+        painter.drawText(
+            QRectF(tile.right() + kExportFormatGap, 0, width() - tile.right() - kExportFormatGap, height()),
+            Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
 private:

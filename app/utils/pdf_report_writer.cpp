@@ -10,8 +10,6 @@
 
 #include <algorithm>
 
-using namespace PdfReport;
-
 QString reportFontFamily()
 {
     static const QString family = [] {
@@ -58,7 +56,8 @@ QList<double> naturalWidths(const ReportTable &table, QPaintDevice *device)
         for (const QList<ReportCell> &row : table.rows)
             widest = std::max(widest, bodyMetrics.horizontalAdvance(row.value(c).text()));
         const double content = std::ceil(widest + 2 * layout.padX + 1);
-        widths.append(column.width == ReportColumn::Width::Flex ? std::min(content, kMinFlexWidth) : content);
+        widths.append(column.width == ReportColumn::Width::Flex ? std::min(content, PdfReport::kMinFlexWidth)
+                                                                : content);
     }
     return widths;
 }
@@ -89,20 +88,20 @@ QList<Slice> slicesFor(const ReportTable &table, const QList<double> &widths, do
             all.append(c);
         return {{all, 1}};
     }
-    if (total * kMinScale <= available) {
+    if (total * PdfReport::kMinScale <= available) {
         QList<int> all;
         for (int c = 0; c < widths.size(); ++c)
             all.append(c);
         return {{all, available / total}};
     }
     QList<Slice> slices;
-    const double room = available / kMinScale;
-    Slice current{repeated, kMinScale};
+    const double room = available / PdfReport::kMinScale;
+    Slice current{repeated, PdfReport::kMinScale};
     double used = repeatedWidth;
     for (int c : others) {
         if (used + widths[c] > room && current.columns.size() > repeated.size()) {
             slices.append(current);
-            current = {repeated, kMinScale};
+            current = {repeated, PdfReport::kMinScale};
             used = repeatedWidth;
         }
         current.columns.append(c);
@@ -143,7 +142,7 @@ public:
         y = drawRow(slice, widths, m_table.header, y, slice.scale, true);
         for (const QList<ReportCell> &row : m_table.rows) {
             const double height = rowHeight(slice, widths, row, slice.scale, false);
-            if (y + height > m_pageHeight - kMargin) {
+            if (y + height > m_pageHeight - PdfReport::kMargin) {
                 m_writer.newPage();
                 y = drawRow(slice, widths, m_table.header, pageTop(), slice.scale, true);
             }
@@ -161,11 +160,12 @@ private:
         m_painter.setFont(font);
         m_painter.setPen(Qt::black);
         const QFontMetricsF metrics(font, &m_writer);
-        const QRectF area(kMargin, kMargin, m_writer.pageLayout().fullRectPoints().width() - 2 * kMargin,
+        const QRectF area(PdfReport::kMargin, PdfReport::kMargin,
+                          m_writer.pageLayout().fullRectPoints().width() - 2 * PdfReport::kMargin,
                           metrics.height());
         m_painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                            metrics.elidedText(m_table.title, Qt::ElideRight, area.width()));
-        return kMargin + metrics.height() + kTitleGap;
+        return PdfReport::kMargin + metrics.height() + PdfReport::kTitleGap;
     }
 
     double rowHeight(const Slice &slice, const QList<double> &widths, const QList<ReportCell> &row,
@@ -190,14 +190,14 @@ private:
         const ReportPdfLayout &layout = m_table.pdf;
         const double height = rowHeight(slice, widths, row, scale, header);
         const double padX = layout.padX * scale, padY = layout.padY * scale;
-        double x = kMargin;
+        double x = PdfReport::kMargin;
         for (qsizetype i = 0; i < slice.columns.size(); ++i) {
             const int c = slice.columns[i];
             const QRectF cell(x, y, widths[i], height);
             const ReportCell value = row.value(c);
             if (header)
                 m_painter.fillRect(cell, m_table.headerFill);
-            m_painter.setPen(QPen(Qt::black, kGridLine));
+            m_painter.setPen(QPen(Qt::black, PdfReport::kGridLine));
             m_painter.setBrush(Qt::NoBrush);
             m_painter.drawRect(cell);
             m_painter.setFont(
@@ -237,7 +237,7 @@ QByteArray encodePdf(const ReportTable &table)
         QPainter painter(&writer);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF page = writer.pageLayout().fullRectPoints();
-        const double available = page.width() - 2 * kMargin;
+        const double available = page.width() - 2 * PdfReport::kMargin;
         const QList<double> natural = naturalWidths(table, &writer);
         PageDrawer drawer(writer, painter, table);
         drawer.setPageHeight(page.height());

@@ -21,11 +21,6 @@ SavePathHandler &savePathHandler()
     return handler;
 }
 
-ExportError fail(const QString &what)
-{
-    return ExportError(what.toStdString());
-}
-
 // Runs on a worker: the whole file, flushed, or an error.
 void writeNow(const QByteArray &bytes, const QString &path)
 {
@@ -33,9 +28,9 @@ void writeNow(const QByteArray &bytes, const QString &path)
     // A held file cannot be renamed over on Windows; writing in place keeps the fallback meaningful.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        throw fail(QStringLiteral("cannot open ") + path + QStringLiteral(": ") + file.errorString());
+        throw ExportError(QStringLiteral("cannot open ") + path + QStringLiteral(": ") + file.errorString());
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throw fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
+        throw ExportError(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + file.errorString());
 }
 
 int lastSeparator(const QString &path)

@@ -13,11 +13,6 @@
 
 namespace {
 
-double lerp(double from, double to, double t)
-{
-    return from + (to - from) * t;
-}
-
 constexpr double kOutlineHovered = 0.6;
 constexpr double kOutlineResting = 0.35;
 constexpr double kGlowOpacity = 0.55;

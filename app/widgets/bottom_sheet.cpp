@@ -13,21 +13,6 @@
 
 namespace {
 
-class DragHandle : public QWidget {
-public:
-    explicit DragHandle(QWidget *parent) : QWidget(parent) { setFixedSize(BottomSheet::kHandle); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(appColors(this).divider);
-        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    }
-};
-
 // The strip at the top of a draggable sheet: the handle in its middle, the whole strip draggable.
 class DragStrip : public QWidget {
 public:
@@ -163,4 +148,18 @@ QVBoxLayout *DraggableSheet::addTitledBody(const QString &title)
     column->addWidget(newSheetTitle(title, body));
     cardLayout()->addWidget(body, 1);
     return column;
+}
+
+DragHandle::DragHandle(QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(BottomSheet::kHandle);
+}
+
+void DragHandle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(appColors(this).divider);
+    painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
 }

@@ -9,6 +9,15 @@
 class QLabel;
 class QVBoxLayout;
 
+// The grey bar a sheet is dragged by, at the top of its card.
+class DragHandle : public QWidget {
+public:
+    explicit DragHandle(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // A sheet at the foot of the window over the modal layer: a drag handle, a title and rows.
 class BottomSheet : public ModalLayer {
     Q_OBJECT

@@ -4,14 +4,15 @@
 #include "widgets/field_look.h"
 #include "widgets/modal_layer.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace {
-constexpr double kPressedTint = 0.12;
-constexpr double kActionTextSize = 14;
+constexpr double kDialogPressedTint = 0.12;
+constexpr double kDialogActionTextSize = 14;
 } // namespace
 
 DialogAction::DialogAction(const QString &label, bool destructive, QWidget *parent)
@@ -26,8 +27,8 @@ DialogAction::DialogAction(const QString &label, bool destructive, QWidget *pare
                        " padding: 10px 14px; font-family: \"%4\"; font-weight: 600; font-size: %2pt; }"
                        "QPushButton:pressed { background: %3; border-radius: 10px; }")
             .arg(AppAccent::css(color))
-            .arg(kActionTextSize * 0.75)
-            .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, kPressedTint)),
+            .arg(kDialogActionTextSize * 0.75)
+            .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, kDialogPressedTint)),
                  AppFonts::family()));
 }
 
@@ -136,4 +137,12 @@ Task<std::optional<QString>> askTextDialog(QWidget *anchor, QString title, QStri
     field->setFocus(Qt::OtherFocusReason);
     co_await layer->exec();
     co_return answer;
+}
+
+Task<std::optional<QString>> fileDialog(QWidget *anchor, QString title, QString filter)
+{
+    const QString path = QFileDialog::getOpenFileName(anchor, title, QString(), filter);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
 }

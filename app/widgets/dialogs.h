@@ -30,6 +30,9 @@ class ModalLayer;
 ModalLayer *newDialogLayer(QWidget *anchor, int maxWidth = DialogMetrics::kWidth);
 
 // A dialog with a title, a text and two actions; completes with true when confirmed.
+// The system's dialog to open a file: its path, or none when the teacher cancels.
+Task<std::optional<QString>> fileDialog(QWidget *anchor, QString title, QString filter);
+
 Task<bool> showConfirmDialog(QWidget *anchor, QString title, QString text, QString cancelLabel,
                              QString confirmLabel, bool destructive);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kRadius = 10;
+constexpr int kFieldLookRadius = 10;
 constexpr char kErrorProperty[] = "fieldError";
 
 QString lookFor(const QWidget *input)
@@ -25,7 +25,7 @@ QString lookFor(const QWidget *input)
                                    " %1:focus { border: 2px solid %6; }"
                                    " %1[fieldError=\"true\"] { border: 2px solid %7; }")
                         .arg(kind, AppAccent::css(colors.accentSoft), AppAccent::css(colors.divider))
-                        .arg(kRadius)
+                        .arg(kFieldLookRadius)
                         .arg(AppAccent::css(colors.textPrimary), AppAccent::css(AppAccent::violet),
                              AppAccent::css(AppAccent::red));
     if (kind == QLatin1String("QComboBox"))

@@ -21,7 +21,7 @@ constexpr double kDisabledOpacity = 0.5;
 constexpr int kButtonIcon = 20;
 constexpr int kButtonIconGap = 8;
 constexpr int kEditMinHeight = 24;
-constexpr double kActionTextSize = 14;
+constexpr double kFormActionTextSize = 14;
 constexpr double kLinkTextSize = 13;
 constexpr double kChipTextSize = 12;
 constexpr int kChipIcon = 16;
@@ -357,7 +357,7 @@ void OutlineButton::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_color, 1.5));
     painter.setBrush(isDown() ? AppAccent::withOpacity(m_color, 0.10) : QColor(Qt::transparent));
     painter.drawRoundedRect(box, GradientButton::kRadius, GradientButton::kRadius);
-    const QFont font = AppFonts::poppins(kActionTextSize, 600);
+    const QFont font = AppFonts::poppins(kFormActionTextSize, 600);
     if (!m_icon) {
         drawCentredText(painter, rect().adjusted(12, 0, -12, 0), text(), font, m_color);
         return;

@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr double kTitleSize = 15;
+constexpr double kHubCardTitleSize = 15;
 constexpr double kSubtitleSize = 12;
-constexpr double kTileTint = 0.12;
-constexpr double kPressedTint = 0.06;
+constexpr double kHubCardTileTint = 0.12;
+constexpr double kHubCardPressedTint = 0.06;
 constexpr double kShadowRest = 0.05;
 constexpr double kShadowHover = 0.14;
 } // namespace
@@ -54,7 +54,7 @@ void HubCard::build(const QString &title, const QString &subtitle)
     words->setSpacing(3);
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("hubCardTitle"));
-    m_title->setFont(AppFonts::poppins(kTitleSize, 700));
+    m_title->setFont(AppFonts::poppins(kHubCardTitleSize, 700));
     m_title->setWordWrap(true);
     m_subtitle = new QLabel(subtitle, this);
     m_subtitle->setObjectName(QStringLiteral("hubCardSubtitle"));
@@ -120,12 +120,12 @@ void HubCard::paintEvent(QPaintEvent *)
     painter.setBrush(appColors(this).card);
     painter.drawRoundedRect(card, kRadius, kRadius);
     if (isDown()) {
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kPressedTint));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kHubCardPressedTint));
         painter.drawRoundedRect(card, kRadius, kRadius);
     }
     const int size = tileSize();
     const QRectF tile(card.left() + kPadding, card.center().y() - size / 2.0, size, size);
-    painter.setBrush(AppAccent::withOpacity(m_accent, kTileTint));
+    painter.setBrush(AppAccent::withOpacity(m_accent, kHubCardTileTint));
     painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
     if (!m_emoji.isEmpty()) {
         painter.setPen(appColors(this).textPrimary);

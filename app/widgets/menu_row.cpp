@@ -7,10 +7,10 @@
 #include <QPainter>
 
 namespace {
-constexpr double kTitleSize = 14;
+constexpr double kMenuRowTitleSize = 14;
 constexpr double kValueSize = 13;
-constexpr double kPressedTint = 0.06;
-constexpr double kTileTint = 0.12;
+constexpr double kMenuRowPressedTint = 0.06;
+constexpr double kMenuRowTileTint = 0.12;
 } // namespace
 
 MenuRow::MenuRow(AppIcon icon, QWidget *parent) : QAbstractButton(parent), m_icon(icon)
@@ -24,7 +24,7 @@ MenuRow::MenuRow(AppIcon icon, QWidget *parent) : QAbstractButton(parent), m_ico
     m_title = new QLabel(this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_title->setFont(AppFonts::poppins(kTitleSize, 600));
+    m_title->setFont(AppFonts::poppins(kMenuRowTitleSize, 600));
     m_row->addWidget(m_title, 1);
 }
 
@@ -66,11 +66,11 @@ void MenuRow::paintEvent(QPaintEvent *)
     painter.setBrush(appColors(this).card);
     painter.drawRoundedRect(rect(), kRadius, kRadius);
     if (isDown()) {
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kPressedTint));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kMenuRowPressedTint));
         painter.drawRoundedRect(rect(), kRadius, kRadius);
     }
     const QRectF tile(kPaddingX, (height() - kIconTile) / 2.0, kIconTile, kIconTile);
-    painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTileTint));
+    painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kMenuRowTileTint));
     painter.drawRoundedRect(tile, kTileRadius, kTileRadius);
     const double inset = (kIconTile - kTileIcon) / 2.0;
     paintIcon(painter, m_icon, tile.adjusted(inset, inset, -inset, -inset), AppAccent::violet);

@@ -15,7 +15,7 @@ constexpr double kShadowOpacity = 0.14;
 constexpr int kShadowOffset = 8;
 constexpr int kShadowBlur = 22;
 constexpr double kBorderOpacity = 0.40;
-constexpr double kPressedTint = 0.10;
+constexpr double kNavBarPressedTint = 0.10;
 constexpr double kShrinkStep = 0.5;
 
 // Words of `text` set into lines of at most `width`, broken only between words.
@@ -134,7 +134,7 @@ void SidebarItem::paintEvent(QPaintEvent *)
     const QColor tone = highlighted ? AppAccent::violet : colors.textHint;
     if (isDown()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kPressedTint));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kNavBarPressedTint));
         painter.drawRoundedRect(rect(), kIconBoxRadius, kIconBoxRadius);
     }
     const QRectF content = QRectF(rect()).adjusted(kInsetX, kInsetY, -kInsetX, -kInsetY);

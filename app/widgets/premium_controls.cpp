@@ -15,11 +15,6 @@
 
 namespace {
 
-double lerp(double from, double to, double t)
-{
-    return from + (to - from) * t;
-}
-
 QColor mix(const QColor &a, const QColor &b, double t)
 {
     return mixColors(a, b, t);

@@ -15,11 +15,6 @@ void adopt(QWidget *wrapper, QWidget *child)
     layout->addWidget(child);
 }
 
-double lerp(double from, double to, double t)
-{
-    return from + (to - from) * t;
-}
-
 } // namespace
 
 PressableScale::PressableScale(QWidget *child, QWidget *parent, double pressedScale, int duration)

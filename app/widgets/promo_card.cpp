@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr double kTileTint = 0.1;
-constexpr int kTileRadius = 10;
-constexpr QMargins kPadding{14, 12, 10, 12};
-constexpr int kGap = 12;
+constexpr double kPromoCardTileTint = 0.1;
+constexpr int kPromoCardTileRadius = 10;
+constexpr QMargins kPromoCardPadding{14, 12, 10, 12};
+constexpr int kPromoCardGap = 12;
 
 class Tile : public QWidget {
 public:
@@ -30,8 +30,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::amber, kTileTint));
-        painter.drawRoundedRect(QRectF(rect()), kTileRadius, kTileRadius);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::amber, kPromoCardTileTint));
+        painter.drawRoundedRect(QRectF(rect()), kPromoCardTileRadius, kPromoCardTileRadius);
         const double s = PromoCard::kIconSize;
         paintIcon(painter, AppIcon::GiftCard, QRectF((width() - s) / 2, (height() - s) / 2, s, s),
                   AppAccent::amber, true);
@@ -44,8 +44,8 @@ PromoCard::PromoCard(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding);
-    row->setSpacing(kGap);
+    row->setContentsMargins(kPromoCardPadding);
+    row->setSpacing(kPromoCardGap);
     row->addWidget(new Tile(this), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kMargin = 16;
-constexpr int kRadius = 12;
+constexpr int kSnackBarRadius = 12;
 constexpr int kMaxWidth = 560;
 constexpr double kTextSize = 14;
 // The neutral bar of plain notices; not a colour of either palette.
@@ -34,7 +34,7 @@ public:
         setStyleSheet(QStringLiteral("QLabel#snackBar { background: %1; color: %2; border-radius: %3px;"
                                      " padding: 12px 16px; font-size: %4px; }")
                           .arg(AppAccent::css(background), AppAccent::css(AppAccent::white))
-                          .arg(kRadius)
+                          .arg(kSnackBarRadius)
                           .arg(kTextSize));
         window->installEventFilter(this);
         place();

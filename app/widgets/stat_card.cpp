@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr QMargins kPadding{16, 16, 16, 16};
+constexpr QMargins kStatCardPadding{16, 16, 16, 16};
 constexpr int kShadowRoom = 6;
 
 // The card under the figures: the theme's card colour on a soft violet shadow.
@@ -63,7 +63,8 @@ QWidget *makeFace(AppIcon icon, const QColor &iconBackground)
 {
     auto *face = new Face;
     auto *column = new QVBoxLayout(face);
-    column->setContentsMargins(kPadding + QMargins(kShadowRoom, kShadowRoom / 2, kShadowRoom, kShadowRoom));
+    column->setContentsMargins(kStatCardPadding +
+                               QMargins(kShadowRoom, kShadowRoom / 2, kShadowRoom, kShadowRoom));
     column->setSpacing(0);
     auto *top = new QHBoxLayout;
     top->addWidget(new IconTile(icon, iconBackground, face));

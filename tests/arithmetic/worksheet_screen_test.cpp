@@ -33,7 +33,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Screen = MisollarGeneratsiyaQilishScreen;
 
-const QString kSets = QStringLiteral("/mental-arifmetika/sets");
+const QString kSetsRoute = QStringLiteral("/mental-arifmetika/sets");
 const QByteArray kExercisesPdf = "%PDF-1.4 exercises";
 const QByteArray kAnswersPdf = "%PDF-1.4 answers";
 const QByteArray kCombinedPdf = "%PDF-1.4 combined";
@@ -122,9 +122,9 @@ struct Harness {
     // A set "s1" titled as asked, and the three PDFs under any set id.
     void serve(const std::string &title = "1-guruh mashqi")
     {
-        fixture.backend.onJson(QStringLiteral("POST"), kSets, 200, Json{{"id", "s1"}, {"title", title}});
+        fixture.backend.onJson(QStringLiteral("POST"), kSetsRoute, 200, Json{{"id", "s1"}, {"title", title}});
         fixture.backend.onPrefix(
-            QStringLiteral("GET"), kSets + QLatin1Char('/'), [](const FakeBackend::Request &r) {
+            QStringLiteral("GET"), kSetsRoute + QLatin1Char('/'), [](const FakeBackend::Request &r) {
                 FakeBackend::Response response;
                 response.contentType = "application/pdf";
                 response.body = r.route.endsWith(QLatin1String("/pdf"))           ? kExercisesPdf
@@ -146,7 +146,7 @@ struct Harness {
     {
         int count = 0;
         for (const FakeBackend::Request &request : fixture.backend.requests())
-            count += request.method == QLatin1String("POST") && request.route == kSets;
+            count += request.method == QLatin1String("POST") && request.route == kSetsRoute;
         return count;
     }
     QStringList savedFiles() const
@@ -473,7 +473,7 @@ private slots:
         Harness h;
         h.serve();
         // The screen hands the id on as it came; the client encodes it.
-        h.fixture.backend.onJson(QStringLiteral("POST"), kSets, 200,
+        h.fixture.backend.onJson(QStringLiteral("POST"), kSetsRoute, 200,
                                  Json{{"id", "7/A set"}, {"title", "Sonlar: 7-A!"}});
         Screen *screen = h.open(QStringLiteral("Sonlar"));
         generate(screen);
@@ -497,7 +497,7 @@ private slots:
         Harness h;
         h.serve();
         auto gate = std::make_shared<ReplyGate>();
-        h.fixture.backend.onPrefix(QStringLiteral("GET"), kSets + QStringLiteral("/s1/pdf"),
+        h.fixture.backend.onPrefix(QStringLiteral("GET"), kSetsRoute + QStringLiteral("/s1/pdf"),
                                    [gate](const FakeBackend::Request &) {
                                        gate->wait();
                                        FakeBackend::Response response;
@@ -515,7 +515,7 @@ private slots:
         gate->open();
         QVERIFY(h.settled(screen));
         QCOMPARE(h.posts(), 1);
-        QCOMPARE(h.gets(), QStringList{kSets + QStringLiteral("/s1/pdf")});
+        QCOMPARE(h.gets(), QStringList{kSetsRoute + QStringLiteral("/s1/pdf")});
         QCOMPARE(h.savedFiles(), QStringList{"1-guruh mashqi.pdf"});
         QTRY_COMPARE(h.snack(), std::optional<QString>(QStringLiteral("Saqlandi: ") +
                                                        h.out.filePath(QStringLiteral("1-guruh mashqi.pdf"))));
@@ -753,8 +753,8 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, gets);
         Harness h;
-        h.fixture.backend.onText(QStringLiteral("POST"), kSets, setStatus, setReply, "application/json");
-        h.fixture.backend.onPrefix(QStringLiteral("GET"), kSets + QLatin1Char('/'),
+        h.fixture.backend.onText(QStringLiteral("POST"), kSetsRoute, setStatus, setReply, "application/json");
+        h.fixture.backend.onPrefix(QStringLiteral("GET"), kSetsRoute + QLatin1Char('/'),
                                    [pdfStatus, pdfBody](const FakeBackend::Request &) {
                                        FakeBackend::Response response;
                                        response.status = pdfStatus;
@@ -798,12 +798,12 @@ private slots:
         h.serve();
         auto gate = std::make_shared<ReplyGate>();
         if (stage == QLatin1String("set")) {
-            h.fixture.backend.on(QStringLiteral("POST"), kSets, [gate](const FakeBackend::Request &) {
+            h.fixture.backend.on(QStringLiteral("POST"), kSetsRoute, [gate](const FakeBackend::Request &) {
                 gate->wait();
                 return FakeBackend::json(200, Json{{"id", "s1"}, {"title", "1-guruh mashqi"}});
             });
         } else if (stage.startsWith(QLatin1String("pdf"))) {
-            const QString route = kSets + QStringLiteral("/s1/") + stage;
+            const QString route = kSetsRoute + QStringLiteral("/s1/") + stage;
             h.fixture.backend.onPrefix(QStringLiteral("GET"), route,
                                        [gate, route](const FakeBackend::Request &r) {
                                            if (r.route != route)

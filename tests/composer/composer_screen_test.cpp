@@ -16,11 +16,6 @@ using namespace composer;
 
 namespace {
 
-QString js(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
-
 Json storedTestRow(const std::string &questionType = "textVariants", const std::string &id = "t1")
 {
     Json questions = Json::array();

@@ -122,4 +122,9 @@ inline void click(QWidget *widget)
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
+inline QString js(const Json &value)
+{
+    return QString::fromStdString(value.dump());
+}
+
 } // namespace composer

@@ -18,11 +18,6 @@ using namespace composer;
 
 namespace {
 
-QString js(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
-
 struct Stored {
     double price = 0;
     bool isFree = true;

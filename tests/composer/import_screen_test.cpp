@@ -14,8 +14,8 @@ using namespace composer;
 
 namespace {
 
-Question stored(int answers, qint64 correct, bool multi = false, QList<qint64> marks = {},
-                QuestionType type = QuestionType::textVariants)
+Question importScreenStored(int answers, qint64 correct, bool multi = false, QList<qint64> marks = {},
+                            QuestionType type = QuestionType::textVariants)
 {
     Question q;
     q.id = QStringLiteral("s");
@@ -45,7 +45,7 @@ Lesson lesson(const QString &id, const QString &name, QList<QList<Question>> top
 
 Question titled(const QString &text)
 {
-    Question q = stored(2, 0);
+    Question q = importScreenStored(2, 0);
     q.text = text;
     return q;
 }
@@ -126,7 +126,8 @@ private slots:
         QFETCH(QList<qint64>, marks);
         QFETCH(qint64, index);
         QFETCH(QList<qint64>, kept);
-        const ImportedQuestion q = testimport::fromQuestion(stored(answers, correct, multi, marks));
+        const ImportedQuestion q =
+            testimport::fromQuestion(importScreenStored(answers, correct, multi, marks));
         QCOMPARE(q.correctIndex, index);
         QCOMPARE(q.correctIndexes, kept);
         QCOMPARE(q.variants.size(), answers);
@@ -135,7 +136,7 @@ private slots:
     void writtenAnswerWithoutAnswers()
     {
         const ImportedQuestion q =
-            testimport::fromQuestion(stored(0, 0, false, {}, QuestionType::writtenAnswer));
+            testimport::fromQuestion(importScreenStored(0, 0, false, {}, QuestionType::writtenAnswer));
         QVERIFY(!q.hasVariants);
         QCOMPARE(q.writtenAnswer, QString());
         QVERIFY(q.variants.isEmpty());
@@ -294,7 +295,7 @@ private slots:
     // A stored question comes into the composer as it was: its kind, marks, pictures and rich text.
     void composerKeepsWhatImportedQuestionsWere()
     {
-        Question q = stored(8, 5, true, {1, 6});
+        Question q = importScreenStored(8, 5, true, {1, 6});
         q.text = QStringLiteral(R"([{"insert":"Tanlang "},{"insert":{"formula":"x"}},{"insert":"\n"}])");
         q.imageBase64 = QStringLiteral("UElD");
         q.answers[6].imageBase64 = QStringLiteral("VklE");

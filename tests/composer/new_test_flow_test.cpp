@@ -15,11 +15,6 @@ using namespace composer;
 
 namespace {
 
-QString js(const Json &value)
-{
-    return QString::fromStdString(value.dump());
-}
-
 struct StartApp : ComposerApp {
     using ComposerApp::ComposerApp;
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-Question stored(QuestionType type, const QStringList &answers, qint64 correct = 0, bool multi = false,
-                QList<qint64> marks = {})
+Question questionEntryStored(QuestionType type, const QStringList &answers, qint64 correct = 0,
+                             bool multi = false, QList<qint64> marks = {})
 {
     Question q;
     q.id = QStringLiteral("s1");
@@ -251,8 +251,8 @@ private slots:
         QFETCH(int, answers);
         QFETCH(int, correct);
         QFETCH(int, markAfter);
-        auto e = QuestionEntry::fromQuestion(stored(QuestionType::textVariants, letters(answers), correct),
-                                             QStringLiteral("q1"));
+        auto e = QuestionEntry::fromQuestion(
+            questionEntryStored(QuestionType::textVariants, letters(answers), correct), QStringLiteral("q1"));
         QCOMPARE(e->variantCount, std::max(answers, 4));
         e->setMode(true, false);
         QCOMPARE(e->variantCount, std::max(answers, 4));
@@ -320,21 +320,22 @@ private slots:
         QTest::addColumn<int>("correct");
         QTest::addColumn<QList<int>>("marks");
         QTest::addColumn<int>("dropped");
-        QTest::newRow("two answers") << stored(QuestionType::textVariants, letters(2), 1) << 4 << 1
-                                     << QList<int>{} << 0;
+        QTest::newRow("two answers") << questionEntryStored(QuestionType::textVariants, letters(2), 1) << 4
+                                     << 1 << QList<int>{} << 0;
         QTest::newRow("index beyond answers")
-            << stored(QuestionType::textVariants, letters(5), 9) << 5 << 4 << QList<int>{} << 0;
-        QTest::newRow("no answers") << stored(QuestionType::textVariants, {}, 3) << 4 << 0 << QList<int>{}
-                                    << 0;
+            << questionEntryStored(QuestionType::textVariants, letters(5), 9) << 5 << 4 << QList<int>{} << 0;
+        QTest::newRow("no answers") << questionEntryStored(QuestionType::textVariants, {}, 3) << 4 << 0
+                                    << QList<int>{} << 0;
         // Beyond a mode's own limit, every answer that fits the ten slots stays.
         QTest::newRow("eight single")
-            << stored(QuestionType::textVariants, letters(8), 7) << 8 << 7 << QList<int>{} << 0;
-        QTest::newRow("twelve multi") << stored(QuestionType::textVariants, letters(12), 0, true, {1, 11, 9})
-                                      << 10 << 0 << QList<int>{1, 9} << 2;
-        QTest::newRow("twelve single")
-            << stored(QuestionType::textVariants, letters(12), 11) << 10 << 9 << QList<int>{} << 2;
-        QTest::newRow("written") << stored(QuestionType::writtenAnswer, {QStringLiteral("42")}) << 4 << 0
-                                 << QList<int>{} << 0;
+            << questionEntryStored(QuestionType::textVariants, letters(8), 7) << 8 << 7 << QList<int>{} << 0;
+        QTest::newRow("twelve multi")
+            << questionEntryStored(QuestionType::textVariants, letters(12), 0, true, {1, 11, 9}) << 10 << 0
+            << QList<int>{1, 9} << 2;
+        QTest::newRow("twelve single") << questionEntryStored(QuestionType::textVariants, letters(12), 11)
+                                       << 10 << 9 << QList<int>{} << 2;
+        QTest::newRow("written") << questionEntryStored(QuestionType::writtenAnswer, {QStringLiteral("42")})
+                                 << 4 << 0 << QList<int>{} << 0;
     }
     void storedQuestionsOpen()
     {
@@ -365,7 +366,7 @@ private slots:
 
     void storedImagesComeBackUnchanged()
     {
-        Question q = stored(QuestionType::textVariants, letters(4), 2);
+        Question q = questionEntryStored(QuestionType::textVariants, letters(4), 2);
         q.imageBase64 = QStringLiteral("iVBORw0KGgo=");
         q.answers[1].imageBase64 = QStringLiteral("R0lGODlh");
         auto e = QuestionEntry::fromQuestion(q, QStringLiteral("q1"));

@@ -1,4 +1,5 @@
 #include "daromad_support.h"
+#include "sales_support.h"
 
 #include "screens/daromad/income_chart.h"
 #include "screens/daromad/sotuv_bolimi_screen.h"
@@ -61,14 +62,6 @@ QString textIn(QWidget *card, const char *name)
 {
     auto *label = card->findChild<QLabel *>(QString::fromLatin1(name));
     return label ? label->text() : QString();
-}
-
-bool labelsArePlain(QWidget *within)
-{
-    for (QLabel *label : within->findChildren<QLabel *>())
-        if (label->textFormat() != Qt::PlainText)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -280,7 +273,7 @@ private slots:
         QCOMPARE(textIn(sales.at(0), "cardBuyer"), QStringLiteral("Ali <i>Valiyev</i>"));
         QCOMPARE(textIn(sales.at(1), "cardTime"), QStringLiteral("10.03.2026 | 01:00"));
         QCOMPARE(textIn(sales.at(0), "cardLine"), QStringLiteral("Kurslar: <b>Algebra</b>"));
-        QVERIFY(labelsArePlain(screen));
+        QVERIFY(sales_test::labelsArePlain(screen));
 
         // Both Algebra sales are today's here; the chart counts the course kind only.
         const QList<income::DayStat> days = screen->chart()->days();

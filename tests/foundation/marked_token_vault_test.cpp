@@ -12,7 +12,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json teacherJson()
+Json markedTokenVaultTeacherJson()
 {
     return Json{{"id", "t1"},
                 {"shortCode", 1042},
@@ -111,8 +111,9 @@ private slots:
     void signInIsRestoredByTheNextStart()
     {
         FakeBackend backend;
-        backend.onJson("POST", "/auth/login", 200, {{"token", "secret-tok"}, {"teacher", teacherJson()}});
-        backend.onJson("GET", "/auth/me", 200, teacherJson());
+        backend.onJson("POST", "/auth/login", 200,
+                       {{"token", "secret-tok"}, {"teacher", markedTokenVaultTeacherJson()}});
+        backend.onJson("GET", "/auth/me", 200, markedTokenVaultTeacherJson());
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("preferences.ini"));
         Keychain keychain;

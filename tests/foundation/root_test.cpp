@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
 // The code digest is slow on purpose; a loaded machine needs longer than the usual 5 s.
 constexpr int kSlowWait = 20000;
 
-Json teacherJson()
+Json rootTeacherJson()
 {
     return Json{{"id", "t1"}, {"firstName", "Ali"}, {"lastName", "Valiyev"}, {"phone", "+998901112233"}};
 }
@@ -100,7 +100,7 @@ private slots:
     void acceptedTokenShowsMainAndSignsOutOnAnyLaterUnauthorized()
     {
         ApiFixture f(QStringLiteral("tok"));
-        f.backend.onJson("GET", "/auth/me", 200, teacherJson());
+        f.backend.onJson("GET", "/auth/me", 200, rootTeacherJson());
         TovrelTeacherApp app(f.preferences, *f.api);
         app.resize(900, 700);
         app.show();
@@ -129,7 +129,7 @@ private slots:
     {
         QFETCH(QString, open);
         ApiFixture f(QStringLiteral("tok"));
-        f.backend.onJson("GET", "/auth/me", 200, teacherJson());
+        f.backend.onJson("GET", "/auth/me", 200, rootTeacherJson());
         TovrelTeacherApp app(f.preferences, *f.api);
         app.resize(900, 700);
         app.show();
@@ -164,7 +164,7 @@ private slots:
     void signOutLeavesOnlySignInWithoutNotice()
     {
         ApiFixture f;
-        f.backend.onJson("POST", "/auth/login", 200, {{"token", "t"}, {"teacher", teacherJson()}});
+        f.backend.onJson("POST", "/auth/login", 200, {{"token", "t"}, {"teacher", rootTeacherJson()}});
         TovrelTeacherApp app(f.preferences, *f.api);
         app.show();
         auto *login = qobject_cast<LoginScreen *>(shown(app));
@@ -188,8 +188,8 @@ private slots:
         ApiFixture f(QStringLiteral("tok"));
         PinScreen::setPin(f.preferences, "4821");
         QVERIFY(!f.preferences.getString("app_pin_code")->contains("4821"));
-        f.backend.onJson("GET", "/auth/me", 200, teacherJson());
-        f.backend.onJson("POST", "/auth/login", 200, {{"token", "t2"}, {"teacher", teacherJson()}});
+        f.backend.onJson("GET", "/auth/me", 200, rootTeacherJson());
+        f.backend.onJson("POST", "/auth/login", 200, {{"token", "t2"}, {"teacher", rootTeacherJson()}});
         TovrelTeacherApp app(f.preferences, *f.api);
         app.show();
         QTRY_VERIFY_WITH_TIMEOUT(shows<PinScreen>(app), kSlowWait);

@@ -11,7 +11,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json teacherJson()
+Json sessionTeacherJson()
 {
     return Json{{"id", "t1"},
                 {"shortCode", 1042},
@@ -41,7 +41,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("accepted") << 200 << QByteArray::fromStdString(teacherJson().dump()) << true;
+        QTest::newRow("accepted") << 200 << QByteArray::fromStdString(sessionTeacherJson().dump()) << true;
         QTest::newRow("rejected 401") << 401 << QByteArray(R"({"message":"bad"})") << false;
         QTest::newRow("server error") << 500 << QByteArray("oops") << false;
         QTest::newRow("unreadable teacher") << 200 << QByteArray(R"({"id":5})") << false;
@@ -114,7 +114,7 @@ private slots:
         ApiFixture f(operation == QLatin1String("set") || operation == QLatin1String("change")
                          ? std::optional<QString>(QStringLiteral("tok"))
                          : std::nullopt);
-        f.backend.onJson("GET", "/auth/me", 200, teacherJson());
+        f.backend.onJson("GET", "/auth/me", 200, sessionTeacherJson());
         const QString route = operation == QLatin1String("login")      ? "/auth/login"
                               : operation == QLatin1String("register") ? "/auth/register"
                               : operation == QLatin1String("set")      ? "/auth/specialization"
@@ -142,7 +142,7 @@ private slots:
     void loginStoresTokenAndTeacher()
     {
         ApiFixture f;
-        f.backend.onJson("POST", "/auth/login", 200, {{"token", "new"}, {"teacher", teacherJson()}});
+        f.backend.onJson("POST", "/auth/login", 200, {{"token", "new"}, {"teacher", sessionTeacherJson()}});
         TeacherAuthState auth(*f.api);
         QSignalSpy changed(&auth, &TeacherAuthState::changed);
         QCOMPARE(await(auth.login("+998901112233", "pw")), std::nullopt);
@@ -204,7 +204,7 @@ private slots:
     {
         for (bool held : {false, true}) {
             ApiFixture f(QStringLiteral("tok"));
-            f.backend.onJson("GET", "/auth/me", 200, teacherJson());
+            f.backend.onJson("GET", "/auth/me", 200, sessionTeacherJson());
             f.backend.onJson("POST", "/push/teacher/unregister-token", 500, {{"message", "ignored"}});
             if (held)
                 PushService::instance().lastToken = QStringLiteral("device-1");
@@ -227,7 +227,7 @@ private slots:
     void forcedSignOutOnce()
     {
         ApiFixture f(QStringLiteral("tok"));
-        f.backend.onJson("GET", "/auth/me", 200, teacherJson());
+        f.backend.onJson("GET", "/auth/me", 200, sessionTeacherJson());
         TeacherAuthState auth(*f.api);
         QTRY_VERIFY(auth.teacher());
         QSignalSpy out(&auth, &TeacherAuthState::signedOut);
@@ -249,7 +249,7 @@ private slots:
         auth.updateLocalName("A", "B");
         QCOMPARE(changed.count(), 0);
 
-        f.backend.onJson("POST", "/auth/login", 200, {{"token", "t"}, {"teacher", teacherJson()}});
+        f.backend.onJson("POST", "/auth/login", 200, {{"token", "t"}, {"teacher", sessionTeacherJson()}});
         await(auth.login("p", "w"));
         auth.updateLocalName("Vali", "Aliyev");
         QCOMPARE(auth.teacher()->firstName, QStringLiteral("Vali"));

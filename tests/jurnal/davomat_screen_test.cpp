@@ -37,7 +37,7 @@ Json attendanceGroups()
         {groupRow("a1", "7-A", first), groupRow("a2", "Bo'sh", second), groupRow("a3", "Yangi", third)});
 }
 
-void routes(FakeBackend &backend, int patchStatus = 200)
+void davomatScreenRoutes(FakeBackend &backend, int patchStatus = 200)
 {
     backend.onJson("GET", "/contents/my/journal", 200, attendanceGroups());
     backend.onJson("POST", "/attendance-telegram/notify", 200, J("{}"));
@@ -83,7 +83,7 @@ QColor cellColour(QAbstractButton *cell)
     return cell->grab().toImage().pixelColor(4, 4);
 }
 
-QList<FakeBackend::Request> requestsTo(const Harness &h, const QString &method, const QString &prefix)
+QList<FakeBackend::Request> requestsUnder(const Harness &h, const QString &method, const QString &prefix)
 {
     QList<FakeBackend::Request> found;
     for (const FakeBackend::Request &r : h.fixture.backend.requests())
@@ -135,7 +135,7 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(bool, download);
         QFETCH(bool, saveBar);
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h, group.toLatin1().constData());
         QWidget *part = screen->findChild<QWidget *>(shown);
         QVERIFY(part && part->isVisible());
@@ -150,7 +150,7 @@ private slots:
 
     void laysOutTheGrid()
     {
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         QCOMPARE(labelText(screen, "davomatTitle"), QStringLiteral("Davomat — 7-A"));
         QAbstractButton *cell = cellOf(screen, "s1", "2026-03-02");
@@ -240,7 +240,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, presence);
         QFETCH(QColor, colour);
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         const QByteArray id = student.toLatin1();
         QVERIFY(!saveButton(screen)->isEnabled());
@@ -254,14 +254,14 @@ private slots:
             QVERIFY(cellColour(cell) != QColor(0x86, 0xEF, 0xAC) &&
                     cellColour(cell) != QColor(0xFC, 0xA5, 0xA5));
         // Nothing is sent before "Saqlash"; confirming always enables it.
-        QVERIFY(requestsTo(h, "PATCH", "/contents/").isEmpty());
+        QVERIFY(requestsUnder(h, "PATCH", "/contents/").isEmpty());
         QVERIFY(saveButton(screen)->isEnabled());
         QCOMPARE(screen->changedDates(), QStringList{"2026-03-02"});
     }
 
     void dismissingThePickerChangesNothing()
     {
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         click(cellOf(screen, "s1", "2026-03-02"));
         QTRY_VERIFY(layer(h, QStringLiteral("MarkPicker")));
@@ -273,17 +273,17 @@ private slots:
 
     void savesAndNotifiesTheChangedDays()
     {
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         mark(h, screen, "s2", "2026-03-10", {"presence_B"});
         mark(h, screen, "s1", "2026-03-02", {"task_G"});
         mark(h, screen, "s2", "2026-03-10", {"task_S"});
         click(saveButton(screen));
-        QTRY_COMPARE(requestsTo(h, "POST", "/attendance-telegram/notify").size(), 1);
-        Json body = requestsTo(h, "POST", "/attendance-telegram/notify")[0].json();
+        QTRY_COMPARE(requestsUnder(h, "POST", "/attendance-telegram/notify").size(), 1);
+        Json body = requestsUnder(h, "POST", "/attendance-telegram/notify")[0].json();
         QVERIFY(body["guruhId"] == "a1");
         QVERIFY(body["dates"] == J(R"(["2026-03-10", "2026-03-02"])"));
-        Json saved = requestsTo(h, "PATCH", "/contents/a1")[0].json();
+        Json saved = requestsUnder(h, "PATCH", "/contents/a1")[0].json();
         QVERIFY(saved["data"]["attendance"]["s2"]["2026-03-10"] == "B/S");
         QVERIFY(saved["data"]["attendance"]["s1"]["2026-03-02"] == "B/");
         QTRY_VERIFY(screen->changedDates().isEmpty());
@@ -294,7 +294,7 @@ private slots:
 
     void aFailedSaveKeepsTheMarks()
     {
-        Harness h([](FakeBackend &b) { routes(b, 500); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b, 500); });
         DavomatScreen *screen = openGrid(h);
         mark(h, screen, "s2", "2026-03-10", {"presence_Y"});
         click(saveButton(screen));
@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(screen->changedDates(), QStringList{"2026-03-10"});
         QVERIFY(saveButton(screen)->isEnabled());
         QCOMPARE(markIn(h, "2026-03-10", "s2"), QStringLiteral("Y/"));
-        QVERIFY(requestsTo(h, "POST", "/attendance-telegram/notify").isEmpty());
+        QVERIFY(requestsUnder(h, "POST", "/attendance-telegram/notify").isEmpty());
         // A reload of the groups brings the old data, and the unsaved mark stays on top of it.
         await(h.guruh->load());
         QCOMPARE(markIn(h, "2026-03-10", "s2"), QStringLiteral("Y/"));
@@ -314,7 +314,7 @@ private slots:
 
     void aReloadKeepsPendingMarksUntilSaved()
     {
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         mark(h, screen, "s1", "2026-03-02", {"presence_B", "task_G"}); // cleared
         mark(h, screen, "s2", "2026-03-02", {"presence_K"});
@@ -333,7 +333,7 @@ private slots:
     void notifiesEvenWhenThePageClosedDuringTheSave()
     {
         Harness h([](FakeBackend &b) {
-            routes(b);
+            davomatScreenRoutes(b);
             b.onPrefix("PATCH", "/contents/", [](const FakeBackend::Request &request) {
                 FakeBackend::Response response =
                     FakeBackend::json(200, Json{{"id", "a1"}, {"data", request.json()["data"]}});
@@ -348,8 +348,8 @@ private slots:
         QPointer<DavomatScreen> watch(screen);
         h.navigator->popScreen(screen, {});
         QTRY_VERIFY(!watch);
-        QTRY_COMPARE(requestsTo(h, "POST", "/attendance-telegram/notify").size(), 1);
-        QVERIFY(requestsTo(h, "POST", "/attendance-telegram/notify")[0].json()["dates"] ==
+        QTRY_COMPARE(requestsUnder(h, "POST", "/attendance-telegram/notify").size(), 1);
+        QVERIFY(requestsUnder(h, "POST", "/attendance-telegram/notify")[0].json()["dates"] ==
                 J(R"(["2026-03-10"])"));
     }
 
@@ -367,7 +367,7 @@ private slots:
         QFETCH(bool, marked);
         QFETCH(bool, confirm);
         QFETCH(bool, left);
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         QPointer<DavomatScreen> watch(screen);
         if (marked)
@@ -398,7 +398,7 @@ private slots:
 
     void addsADateInOrder()
     {
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         for (const QDate &date : {QDate(2026, 3, 5), QDate(2026, 3, 10)}) {
             click(screen->findChild<QAbstractButton *>(QStringLiteral("davomatAddDate")));
@@ -415,8 +415,8 @@ private slots:
                      (QStringList{"2026-03-02", "2026-03-05", "2026-03-10"}));
         QVERIFY(cellOf(screen, "s1", "2026-03-05"));
         QVERIFY(screen->changedDates().isEmpty());
-        QTRY_COMPARE(requestsTo(h, "PATCH", "/contents/a1").size(), 1);
-        QVERIFY(requestsTo(h, "POST", "/attendance-telegram/notify").isEmpty());
+        QTRY_COMPARE(requestsUnder(h, "PATCH", "/contents/a1").size(), 1);
+        QVERIFY(requestsUnder(h, "POST", "/attendance-telegram/notify").isEmpty());
     }
 
     void exportsTheChosenRange_data()
@@ -439,7 +439,7 @@ private slots:
         QFETCH(QDate, to);
         QFETCH(QStringList, days);
         ShareRecorder recorder;
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         // An unsaved mark is part of the export.
         mark(h, screen, "s2", "2026-03-10", {"presence_Y", "task_R"});
@@ -475,7 +475,7 @@ private slots:
     void aRangeWithoutLessonsExportsNothing()
     {
         ShareRecorder recorder;
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         click(screen->findChild<QAbstractButton *>(QStringLiteral("davomatDownload")));
         pickRange(h, "exportExcel", QDate(2026, 3, 3), QDate(2026, 3, 9));
@@ -492,7 +492,7 @@ private slots:
     void aSecondTapWhileExportingDoesNothing()
     {
         ShareRecorder recorder;
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         auto *download = screen->findChild<QAbstractButton *>(QStringLiteral("davomatDownload"));
         click(download);
@@ -513,7 +513,7 @@ private slots:
     {
         ShareRecorder recorder;
         exportfile::setFolderForTests(QString());
-        Harness h([](FakeBackend &b) { routes(b); });
+        Harness h([](FakeBackend &b) { davomatScreenRoutes(b); });
         DavomatScreen *screen = openGrid(h);
         click(screen->findChild<QAbstractButton *>(QStringLiteral("davomatDownload")));
         pickRange(h, "exportPdf", QDate(2026, 3, 1), QDate(2026, 3, 31));
@@ -529,7 +529,7 @@ private slots:
     void listsArchiveCards()
     {
         Harness h([](FakeBackend &b) {
-            routes(b);
+            davomatScreenRoutes(b);
             b.onJson("GET", "/attendance-archives/group/a1", 200,
                      J(R"([{"id": "r1", "periodStart": "2026-02-01", "periodEnd": "2026-02-28"},
                            {"id": "r2", "periodStart": "2026-01-01"}])"));
@@ -554,7 +554,7 @@ private slots:
     {
         QFETCH(int, status);
         Harness h([status](FakeBackend &b) {
-            routes(b);
+            davomatScreenRoutes(b);
             b.onJson("GET", "/attendance-archives/group/a1", status,
                      status == 200 ? J("[]") : J(R"({"message": "x"})"));
         });
@@ -611,7 +611,7 @@ private slots:
         QFETCH(QStringList, aliCells);
         ShareRecorder recorder;
         Harness h([&detail](FakeBackend &b) {
-            routes(b);
+            davomatScreenRoutes(b);
             b.onJson("GET", "/attendance-archives/group/a1", 200,
                      J(R"([{"id": "r1", "periodStart": "2026-02-01", "periodEnd": "2026-02-28"}])"));
             if (detail == QLatin1String("FAIL"))

@@ -28,8 +28,9 @@ Json settingsGroups()
         {groupRow("g1", "7-A", data), groupRow("g2", "Bo'sh", Json{{"createdAt", "2026-01-10"}})});
 }
 
-void routes(FakeBackend &b, Json status = J(R"({"groupCode": "AB12", "telegramGroupLinked": true})"),
-            Json subject = J(R"({"subjectText": "Fizika"})"))
+void groupSettingsRoutes(FakeBackend &b,
+                         Json status = J(R"({"groupCode": "AB12", "telegramGroupLinked": true})"),
+                         Json subject = J(R"({"subjectText": "Fizika"})"))
 {
     b.onJson("GET", "/contents/my/journal", 200, settingsGroups());
     b.onJson("GET", "/attendance-telegram/group-status/g1", 200, status);
@@ -50,7 +51,7 @@ GuruhSozlamalariScreen *openSettings(Harness &h, const char *id = "g1")
     return screen;
 }
 
-ParentLinkTile *tileOf(QWidget *screen, const char *id)
+ParentLinkTile *groupSettingsTileOf(QWidget *screen, const char *id)
 {
     return screen->findChild<ParentLinkTile *>(QStringLiteral("parentTile_") + QLatin1String(id));
 }
@@ -123,7 +124,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(bool, botOff);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            groupSettingsRoutes(b);
             b.onJson("GET", "/attendance-telegram/group-status/g1", status, J(reply.toUtf8().constData()));
         });
         GuruhSozlamalariScreen *screen = openSettings(h);
@@ -142,7 +143,7 @@ private slots:
 
     void copiesTheGroupCodeOnlyWhenThereIsOne()
     {
-        Harness h([&](FakeBackend &b) { routes(b, J("{}")); });
+        Harness h([&](FakeBackend &b) { groupSettingsRoutes(b, J("{}")); });
         GuruhSozlamalariScreen *screen = openSettings(h);
         QTRY_VERIFY(!in<QWidget>(screen, "groupStatusLoading")->isVisible());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -178,7 +179,7 @@ private slots:
         qputenv("TOVREL_TELEGRAM_LINK_PREFIX", "t.me");
         SchemeLauncher launcher;
         launcher.answers = {{"https", answer}};
-        Harness h([&](FakeBackend &b) { routes(b, J(R"({"botEnabled": false})")); });
+        Harness h([&](FakeBackend &b) { groupSettingsRoutes(b, J(R"({"botEnabled": false})")); });
         GuruhSozlamalariScreen *screen = openSettings(h);
         QCOMPARE(in(screen, "openParentsBot")->text(), QStringLiteral("@ota_ona_test_bot ni ochish"));
         click(in(screen, "openParentsBot"));
@@ -195,7 +196,7 @@ private slots:
     {
         qputenv("TOVREL_PARENTS_BOT", "bad/handle?x");
         SchemeLauncher launcher;
-        Harness h([&](FakeBackend &b) { routes(b); });
+        Harness h([&](FakeBackend &b) { groupSettingsRoutes(b); });
         GuruhSozlamalariScreen *screen = openSettings(h);
         click(in(screen, "openParentsBot"));
         QTRY_VERIFY(snack(h));
@@ -224,7 +225,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, shown);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            groupSettingsRoutes(b);
             b.onJson("PATCH", "/journal-payments/group/g1/warning-template", status, J("{}"));
         });
         GuruhSozlamalariScreen *screen = openSettings(h);
@@ -261,7 +262,7 @@ private slots:
 
     void aMissingSubjectShowsThePlaceholder()
     {
-        Harness h([&](FakeBackend &b) { routes(b, J("{}"), J(R"({"subjectText": null})")); });
+        Harness h([&](FakeBackend &b) { groupSettingsRoutes(b, J("{}"), J(R"({"subjectText": null})")); });
         GuruhSozlamalariScreen *screen = openSettings(h);
         QTRY_VERIFY(!in<QWidget>(screen, "templateLoading")->isVisible());
         QVERIFY(
@@ -270,7 +271,7 @@ private slots:
 
     void aGroupWithoutPupilsHasNoTiles()
     {
-        Harness h([&](FakeBackend &b) { routes(b); });
+        Harness h([&](FakeBackend &b) { groupSettingsRoutes(b); });
         GuruhSozlamalariScreen *screen = openSettings(h, "g2");
         QCOMPARE(labelText(screen, "noPupils"), QStringLiteral("Bu guruhda o'quvchilar yo'q"));
         QVERIFY(screen->tiles().isEmpty());
@@ -279,10 +280,10 @@ private slots:
 
     void tilesShowTheParentAndCopyTheId()
     {
-        Harness h([&](FakeBackend &b) { routes(b); });
+        Harness h([&](FakeBackend &b) { groupSettingsRoutes(b); });
         GuruhSozlamalariScreen *screen = openSettings(h);
-        ParentLinkTile *ali = tileOf(screen, "s1");
-        ParentLinkTile *bobur = tileOf(screen, "s2");
+        ParentLinkTile *ali = groupSettingsTileOf(screen, "s1");
+        ParentLinkTile *bobur = groupSettingsTileOf(screen, "s2");
         QTRY_VERIFY(!ali->isLoading() && !bobur->isLoading());
         QCOMPARE(labelText(ali, "tileParent"), QStringLiteral("Karim Valiyev"));
         QVERIFY(!in<QWidget>(bobur, "tileParent")->isVisible());
@@ -312,11 +313,11 @@ private slots:
         QFETCH(QString, reply);
         QFETCH(QString, message);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            groupSettingsRoutes(b);
             b.onJson("POST", "/attendance-telegram/parent-link-code", status, J(reply.toUtf8().constData()));
         });
         GuruhSozlamalariScreen *screen = openSettings(h);
-        ParentLinkTile *ali = tileOf(screen, "s1");
+        ParentLinkTile *ali = groupSettingsTileOf(screen, "s1");
         QTRY_VERIFY(!ali->isLoading());
         click(in(ali, "tileGenerate"));
         QTRY_VERIFY(snack(h));
@@ -335,13 +336,13 @@ private slots:
         FastPoll fast;
         auto calls = std::make_shared<std::atomic<int>>(0);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            groupSettingsRoutes(b);
             countedStatus(b, calls, 4);
             b.onJson("POST", "/attendance-telegram/parent-link-code", 200,
                      J("{\"deepLink\": \"https://t.me/ota_bot?start=abc\", \"botEnabled\": true}"));
         });
         GuruhSozlamalariScreen *screen = openSettings(h);
-        ParentLinkTile *ali = tileOf(screen, "s1");
+        ParentLinkTile *ali = groupSettingsTileOf(screen, "s1");
         QTRY_VERIFY(!ali->isLoading());
         const int loaded = *calls;
         click(in(ali, "tileGenerate"));
@@ -372,14 +373,14 @@ private slots:
         FastPoll fast;
         auto calls = std::make_shared<std::atomic<int>>(0);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            groupSettingsRoutes(b);
             countedStatus(b, calls, 0);
             b.onJson("POST", "/attendance-telegram/parent-link-code", 200,
                      J("{\"deepLink\": \"https://t.me/ota_bot?start=abc\", \"botEnabled\": true}"));
         });
         GuruhSozlamalariScreen::setPollIntervalForTests(60);
         GuruhSozlamalariScreen *screen = openSettings(h);
-        ParentLinkTile *ali = tileOf(screen, "s1");
+        ParentLinkTile *ali = groupSettingsTileOf(screen, "s1");
         QTRY_VERIFY(!ali->isLoading());
         const int loaded = *calls;
         for (int round = 0; round < 2; ++round) {
@@ -406,14 +407,14 @@ private slots:
         FastPoll fast;
         auto calls = std::make_shared<std::atomic<int>>(0);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            groupSettingsRoutes(b);
             countedStatus(b, calls, 0);
             b.onJson("POST", "/attendance-telegram/parent-link-code", 200,
                      J("{\"deepLink\": \"https://t.me/ota_bot?start=abc\", \"botEnabled\": true}"));
         });
         GuruhSozlamalariScreen::setPollIntervalForTests(40);
         GuruhSozlamalariScreen *screen = openSettings(h);
-        ParentLinkTile *ali = tileOf(screen, "s1");
+        ParentLinkTile *ali = groupSettingsTileOf(screen, "s1");
         QTRY_VERIFY(!ali->isLoading());
         click(in(ali, "tileGenerate"));
         QTRY_VERIFY(layer(h, QStringLiteral("ParentLinkSheet")));
@@ -440,11 +441,11 @@ private slots:
     {
         QFETCH(int, status);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            groupSettingsRoutes(b);
             b.onJson("POST", "/attendance-telegram/parent-info", status, J("{}"));
         });
         GuruhSozlamalariScreen *screen = openSettings(h);
-        ParentLinkTile *ali = tileOf(screen, "s1");
+        ParentLinkTile *ali = groupSettingsTileOf(screen, "s1");
         QTRY_VERIFY(!ali->isLoading());
         click(in(ali, "tileEdit"));
         QTRY_VERIFY(layer(h, QStringLiteral("ParentInfoSheet")));
@@ -473,9 +474,9 @@ private slots:
 
     void aDismissedParentSheetSendsNothing()
     {
-        Harness h([&](FakeBackend &b) { routes(b); });
+        Harness h([&](FakeBackend &b) { groupSettingsRoutes(b); });
         GuruhSozlamalariScreen *screen = openSettings(h);
-        ParentLinkTile *ali = tileOf(screen, "s1");
+        ParentLinkTile *ali = groupSettingsTileOf(screen, "s1");
         QTRY_VERIFY(!ali->isLoading());
         click(in(ali, "tileEdit"));
         QTRY_VERIFY(layer(h, QStringLiteral("ParentInfoSheet")));
@@ -486,7 +487,7 @@ private slots:
 
     void relabelsOnALanguageChange()
     {
-        Harness h([&](FakeBackend &b) { routes(b, J(R"({"botEnabled": false})")); });
+        Harness h([&](FakeBackend &b) { groupSettingsRoutes(b, J(R"({"botEnabled": false})")); });
         GuruhSozlamalariScreen *screen = openSettings(h);
         QCOMPARE(screen->appBar()->title()->text(), QStringLiteral("Guruh sozlamalari"));
         EnglishForAWhile english(h.window.get());

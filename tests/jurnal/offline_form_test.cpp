@@ -20,7 +20,7 @@ QString today()
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void type(OflaynOquvchiQoshishScreen *form, const QStringList &texts)
+void offlineFormType(OflaynOquvchiQoshishScreen *form, const QStringList &texts)
 {
     for (int i = 0; i < texts.size(); ++i)
         form->fields()[i]->setText(texts[i]);
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(form->dateRow()->text(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
         auto *avatar = form->findChild<QLabel *>("offlineAvatar");
         QCOMPARE(avatar->text(), QString::fromUtf8("👤"));
-        type(form, {" dilnoza ", " Karimova", "", " @dil ", "", "", "  ", ""});
+        offlineFormType(form, {" dilnoza ", " Karimova", "", " @dil ", "", "", "  ", ""});
         QCOMPARE(avatar->text(), QStringLiteral("D"));
         form->fields()[0]->setText("   ");
         QCOMPARE(avatar->text(), QString::fromUtf8("👤"));
@@ -134,7 +134,7 @@ private slots:
         QFETCH(QString, last);
         PupilHarness h;
         auto *form = h.push(new OflaynOquvchiQoshishScreen("g1"));
-        type(form, {first, last});
+        offlineFormType(form, {first, last});
         form->tabBar()->setCurrentIndex(1);
         click(form->saveButton());
         QCOMPARE(form->tabBar()->currentIndex(), 0);
@@ -165,7 +165,7 @@ private slots:
         });
         await(h.guruh->load());
         auto *form = h.push(new OflaynOquvchiQoshishScreen("g3"));
-        type(form, {"Dilnoza", "Karimova"});
+        offlineFormType(form, {"Dilnoza", "Karimova"});
         click(form->saveButton());
         QTRY_VERIFY(!form->isSaving());
         QCOMPARE(snack(h)->text, QStringLiteral("Saqlashda xatolik yuz berdi"));
@@ -206,7 +206,7 @@ private slots:
         QWidget *under = h.top();
         auto *form = h.push(editing ? new OflaynOquvchiQoshishScreen("g1", edited())
                                     : new OflaynOquvchiQoshishScreen("g3"));
-        type(form, {"Dilnoza", "Karimova"});
+        offlineFormType(form, {"Dilnoza", "Karimova"});
         click(form->saveButton());
         form->goBack();
         QCOMPARE(h.top(), under);

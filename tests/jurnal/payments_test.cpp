@@ -32,7 +32,7 @@ std::string dayText(int offset)
     return QDate::currentDate().addDays(offset).toString(Qt::ISODate).toStdString();
 }
 
-QString shown(int offset)
+QString paymentsShown(int offset)
 {
     return QDate::currentDate().addDays(offset).toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -56,8 +56,8 @@ Json receipt(const std::string &validUntil, Json extra = Json::object())
     return r;
 }
 
-void routes(FakeBackend &b, Json receipts = Json::array(), Json reminder = J(R"({"enabled": false})"),
-            const char *name = "7-A")
+void paymentsRoutes(FakeBackend &b, Json receipts = Json::array(), Json reminder = J(R"({"enabled": false})"),
+                    const char *name = "7-A")
 {
     b.onJson("GET", "/contents/my/journal", 200, paymentGroups(name));
     b.onJson("GET", "/journal-payments/group/g1", 200, receipts);
@@ -151,7 +151,8 @@ private slots:
     {
         QFETCH(QString, validUntil);
         QFETCH(QString, status);
-        Harness h([&](FakeBackend &b) { routes(b, Json::array({receipt(validUntil.toStdString())})); });
+        Harness h(
+            [&](FakeBackend &b) { paymentsRoutes(b, Json::array({receipt(validUntil.toStdString())})); });
         TolovlarScreen *screen = openPayments(h);
         auto *chip = screen->findChild<StatusChip *>(QStringLiteral("paymentStatus"));
         QVERIFY(chip);
@@ -167,7 +168,7 @@ private slots:
             receipt("2026-04-01",
                     J(R"({"amount": null, "subjectName": "", "note": "", "teacherFullName": ""})")),
         });
-        Harness h([&](FakeBackend &b) { routes(b, receipts); });
+        Harness h([&](FakeBackend &b) { paymentsRoutes(b, receipts); });
         TolovlarScreen *screen = openPayments(h);
         QCOMPARE(cardTexts(screen, "paymentAmount"), (QStringList{"250001 so'm", "<none>"}));
         QCOMPARE(cardTexts(screen, "paymentSubject"), (QStringList{"Fizika", "<none>"}));
@@ -190,7 +191,7 @@ private slots:
     {
         QFETCH(int, status);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("GET", "/journal-payments/group/g1", status,
                      status == 200 ? Json::array() : J(R"({"message": "x"})"));
         });
@@ -204,7 +205,7 @@ private slots:
 
     void aFailedReloadKeepsTheEarlierList()
     {
-        Harness h([&](FakeBackend &b) { routes(b, Json::array({receipt(dayText(5))})); });
+        Harness h([&](FakeBackend &b) { paymentsRoutes(b, Json::array({receipt(dayText(5))})); });
         TolovlarScreen *screen = openPayments(h);
         QCOMPARE(screen->payments().size(), 1);
         h.fixture.backend.onJson("GET", "/journal-payments/group/g1", 200, J(R"([{"studentName": "x"}, 5])"));
@@ -217,7 +218,7 @@ private slots:
 
     void theBellFollowsTheLoadedFlag()
     {
-        Harness h([&](FakeBackend &b) { routes(b, Json::array(), J(R"({"enabled": true})")); });
+        Harness h([&](FakeBackend &b) { paymentsRoutes(b, Json::array(), J(R"({"enabled": true})")); });
         TolovlarScreen *screen = openPayments(h);
         QTRY_VERIFY(screen->autoReminder());
         auto *bell = screen->findChild<IconButton *>(QStringLiteral("tolovlarReminder"));
@@ -236,7 +237,7 @@ private slots:
         QFETCH(bool, closeFirst);
         auto held = std::make_shared<ReplyGate>();
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.on("PATCH", "/journal-payments/group/g1/auto-reminder", [held](const FakeBackend::Request &) {
                 held->wait();
                 return FakeBackend::json(500, Json{{"message", "no"}});
@@ -274,7 +275,7 @@ private slots:
     {
         auto held = std::make_shared<ReplyGate>();
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.on("GET", "/journal-payments/group/g1/auto-reminder", [held](const FakeBackend::Request &) {
                 held->wait();
                 return FakeBackend::json(200, Json{{"enabled", false}});
@@ -297,7 +298,7 @@ private slots:
     void aSavedReceiptReloadsTheListAndBackDoesNot()
     {
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("POST", "/journal-payments", 201, J(R"({"id": "p9"})"));
         });
         TolovlarScreen *screen = openPayments(h);
@@ -345,7 +346,7 @@ private slots:
     {
         ShareRecorder recorder;
         Harness h([&](FakeBackend &b) {
-            routes(b, Json::array(), J(R"({"enabled": false})"), "5-A sinf (kech) ʻo");
+            paymentsRoutes(b, Json::array(), J(R"({"enabled": false})"), "5-A sinf (kech) ʻo");
             b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, debtRows());
         });
         TolovlarScreen *screen = openPayments(h);
@@ -359,7 +360,7 @@ private slots:
         const readers::Workbook book = readers::readWorkbook(recorder.shared[0].first);
         QVERIFY(book.ok);
         QCOMPARE(book.sheets, QStringList{"Tolovlar"});
-        QCOMPARE(book.text("A1"), "5-A sinf (kech) ʻo — to'lov holati (" + shown(0) + " holatiga)");
+        QCOMPARE(book.text("A1"), "5-A sinf (kech) ʻo — to'lov holati (" + paymentsShown(0) + " holatiga)");
         QVERIFY(book.styleOf("A1").bold);
         QCOMPARE(book.styleOf("A1").size, 13.0);
         QVERIFY(book.merges.contains("A1:C1"));
@@ -372,9 +373,9 @@ private slots:
             QString date;
             bool debtor;
         };
-        const QList<Line> lines{{"Buzuq", "soon", false},      {"Kelajak", "31.12.2099", false},
-                                {"Bugun", shown(0), false},    {"Kecha", shown(-1), true},
-                                {"Eski", "01.03.2026", true},  {"Hech qachon", "Qarzdor", true},
+        const QList<Line> lines{{"Buzuq", "soon", false},           {"Kelajak", "31.12.2099", false},
+                                {"Bugun", paymentsShown(0), false}, {"Kecha", paymentsShown(-1), true},
+                                {"Eski", "01.03.2026", true},       {"Hech qachon", "Qarzdor", true},
                                 {"Yana yo'q", "Qarzdor", true}};
         for (int i = 0; i < lines.size(); ++i) {
             const QString row = QString::number(i + 3);
@@ -394,7 +395,7 @@ private slots:
     {
         ShareRecorder recorder;
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, debtRows());
         });
         TolovlarScreen *screen = openPayments(h);
@@ -409,7 +410,7 @@ private slots:
         QCOMPARE(qRound(info.width), 595);
         QCOMPARE(qRound(info.height), 842);
         const QString text = readers::pdfPageText(file, 1);
-        QVERIFY2(text.contains("7-A — to'lov holati (" + shown(0) + " holatiga)"), qPrintable(text));
+        QVERIFY2(text.contains("7-A — to'lov holati (" + paymentsShown(0) + " holatiga)"), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("№")));
         QVERIFY(text.contains(QStringLiteral("Chek amal qilish muddati")));
         // The rows in order.
@@ -433,7 +434,7 @@ private slots:
                                 {"studentName", "O'quvchi " + std::to_string(i)},
                                 {"latestValidUntil", dayText(i)}});
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, rows);
         });
         TolovlarScreen *screen = openPayments(h);
@@ -454,7 +455,7 @@ private slots:
     {
         ShareRecorder recorder;
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("GET", "/journal-payments/group/g1/debt-report", 500, J(R"({"message": "down"})"));
         });
         TolovlarScreen *screen = openPayments(h);
@@ -497,7 +498,7 @@ private slots:
                 co_return;
             });
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, debtRows());
         });
         TolovlarScreen *screen = openPayments(h);
@@ -528,7 +529,7 @@ private slots:
         QFETCH(QString, sheet);
         ShareRecorder recorder;
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, debtRows());
         });
         TolovlarScreen *screen = openPayments(h);
@@ -550,7 +551,7 @@ private slots:
     void noDebtorsOpensNoSheet()
     {
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson(
                 "GET", "/journal-payments/group/g1/debt-report", 200,
                 Json::array(
@@ -596,7 +597,7 @@ private slots:
         QFETCH(QStringList, sent);
         QFETCH(QString, message);
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, debtRows());
             b.onJson("POST", "/journal-payments/group/g1/warn-debtors", 200, J(reply.toUtf8().constData()));
         });
@@ -635,7 +636,7 @@ private slots:
     void theDebtorSheetKeepsTicksAcrossModes()
     {
         Harness h([&](FakeBackend &b) {
-            routes(b);
+            paymentsRoutes(b);
             b.onJson("GET", "/journal-payments/group/g1/debt-report", 200, debtRows());
             b.onJson("POST", "/journal-payments/group/g1/warn-debtors", 200, J("{}"));
         });
@@ -696,7 +697,7 @@ private slots:
         QFETCH(int, warnStatus);
         QFETCH(QString, message);
         Harness h([&](FakeBackend &b) {
-            routes(b, Json::array({receipt(dayText(3))}));
+            paymentsRoutes(b, Json::array({receipt(dayText(3))}));
             b.onJson("GET", "/journal-payments/group/g1/debt-report", reportStatus,
                      reportStatus == 200 ? debtRows() : J(R"({"message": "x"})"));
             b.onJson("POST", "/journal-payments/group/g1/warn-debtors", warnStatus, J(R"({"message": "x"})"));
@@ -720,7 +721,7 @@ private slots:
 
     void relabelsOnALanguageChange()
     {
-        Harness h([&](FakeBackend &b) { routes(b); });
+        Harness h([&](FakeBackend &b) { paymentsRoutes(b); });
         TolovlarScreen *screen = openPayments(h);
         QCOMPARE(screen->appBar()->title()->text(), QStringLiteral("To'lovlar"));
         EnglishForAWhile english(h.window.get());

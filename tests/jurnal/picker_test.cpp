@@ -22,7 +22,7 @@ Json pickerGroups()
     return Json::array({groupRow("g1", "10-B", data), groupRow("g2", "", J(R"({"color":"#10B981"})"))});
 }
 
-QStringList shownIds(const GuruhStudentPickerScreen *picker)
+QStringList pickerShownIds(const GuruhStudentPickerScreen *picker)
 {
     QStringList ids;
     for (QAbstractButton *tile : picker->pupilTiles())
@@ -79,7 +79,7 @@ private slots:
 
         click(picker->guruhCards()[0]);
         QCOMPARE(picker->appBar()->title()->text(), QStringLiteral("10-B"));
-        QCOMPARE(shownIds(picker), (QStringList{"p2", "p3", "p4", "p1"}));
+        QCOMPARE(pickerShownIds(picker), (QStringList{"p2", "p3", "p4", "p1"}));
         QCOMPARE(labelText(picker, "pickerCount"), QStringLiteral("4 ta o'quvchi"));
         QCOMPARE(labelText(picker->pupilTiles()[0], "pickerPupilMark"), QStringLiteral("Oflayn"));
         QCOMPARE(labelText(picker->pupilTiles()[1], "pickerPupilMark"), QStringLiteral("#B2"));
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(picker->okButton()->text(), QStringLiteral("OK"));
 
         picker->searchField()->edit()->setText("  AZIZ ");
-        QCOMPARE(shownIds(picker), (QStringList{"p2", "p3"}));
+        QCOMPARE(pickerShownIds(picker), (QStringList{"p2", "p3"}));
         QCOMPARE(labelText(picker, "pickerCount"), QStringLiteral("4 ta o'quvchi"));
         QCOMPARE(picker->selectAllButton()->text(), QStringLiteral("Barchasini belgilash"));
         click(picker->selectAllButton());

@@ -87,7 +87,7 @@ struct Form {
     TolovChekiYaratishScreen *screen = nullptr;
 };
 
-QString shown(const QDate &date)
+QString receiptFormShown(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(form.screen->paidDate(), QDate::currentDate());
         QCOMPARE(form.screen->validFrom(), from);
         QCOMPARE(form.screen->validUntil(), until);
-        QCOMPARE(form.dateText("chekValidFrom"), shown(from));
-        QCOMPARE(form.dateText("chekValidUntil"), shown(until));
+        QCOMPARE(form.dateText("chekValidFrom"), receiptFormShown(from));
+        QCOMPARE(form.dateText("chekValidUntil"), receiptFormShown(until));
         QCOMPARE(labelText(form.screen, "chekGroup"), form.screen->guruh().name);
     }
 

@@ -31,13 +31,13 @@ void refusingBackend(FakeBackend &backend)
     });
 }
 
-SinfScreen *openSinf(PupilHarness &h)
+SinfScreen *refusedSavesOpenSinf(PupilHarness &h)
 {
     await(h.guruh->load());
     return h.push(new SinfScreen(*h.guruh->find(QStringLiteral("g1"))));
 }
 
-StudentTile *tileOf(SinfScreen *sinf, const char *studentId)
+StudentTile *refusedSavesTileOf(SinfScreen *sinf, const char *studentId)
 {
     for (StudentTile *tile : sinf->studentTiles())
         if (tile->student().id == QLatin1String(studentId))
@@ -45,7 +45,7 @@ StudentTile *tileOf(SinfScreen *sinf, const char *studentId)
     return nullptr;
 }
 
-void chooseAction(PupilHarness &h, StudentTile *tile, const char *key)
+void refusedSavesChooseAction(PupilHarness &h, StudentTile *tile, const char *key)
 {
     QVERIFY(tile);
     click(tile->actionsButton());
@@ -68,7 +68,7 @@ private slots:
         QTest::newRow("subscribers added from the picker") << Drive([](PupilHarness &h) {
             h.teacher->setBackendSubscribers({Subscriber::fromJson(
                 pupil("f1", "Zarina", "Olimova", "2025-01-01T00:00:00.000Z", false, "ZX7"))});
-            SinfScreen *sinf = openSinf(h);
+            SinfScreen *sinf = refusedSavesOpenSinf(h);
             click(child(sinf, "sinfAddSubscribers"));
             auto *picker = qobject_cast<ObunachiTanlashScreen *>(h.top());
             QVERIFY(picker);
@@ -77,16 +77,16 @@ private slots:
             click(picker->addButton());
         });
         QTest::newRow("a pupil renamed") << Drive([](PupilHarness &h) {
-            SinfScreen *sinf = openSinf(h);
-            chooseAction(h, tileOf(sinf, "s1"), "edit");
+            SinfScreen *sinf = refusedSavesOpenSinf(h);
+            refusedSavesChooseAction(h, refusedSavesTileOf(sinf, "s1"), "edit");
             ModalLayer *dialog = layer(h, "RenameDialog");
             QVERIFY(dialog);
             dialog->findChild<AppTextField *>("renameFirst")->edit()->setText("Alisher");
             click(inLayer(dialog, "dialogSave"));
         });
         QTest::newRow("a pupil taken out of the group") << Drive([](PupilHarness &h) {
-            SinfScreen *sinf = openSinf(h);
-            chooseAction(h, tileOf(sinf, "s1"), "remove");
+            SinfScreen *sinf = refusedSavesOpenSinf(h);
+            refusedSavesChooseAction(h, refusedSavesTileOf(sinf, "s1"), "remove");
             ModalLayer *dialog = layer(h, "RemoveDialog");
             QVERIFY(dialog);
             click(inLayer(dialog, "removeYes"));

@@ -70,7 +70,7 @@ Json homework(const char *id, const char *guruhId, const char *name, const char 
 }
 
 // A class screen for 7-A of the sample groups, with the store loaded.
-SinfScreen *openSinf(Harness &h, const char *id = "g1")
+SinfScreen *sinfScreenOpenSinf(Harness &h, const char *id = "g1")
 {
     await(h.guruh->load());
     return h.push(new SinfScreen(*h.guruh->find(QString::fromLatin1(id))));
@@ -130,7 +130,7 @@ private slots:
     {
         Json groups = sampleGroups();
         Harness h([&](FakeBackend &backend) { backend.onJson("GET", "/contents/my/journal", 200, groups); });
-        SinfScreen *sinf = openSinf(h);
+        SinfScreen *sinf = sinfScreenOpenSinf(h);
         QCOMPARE(int(sinf->sortMode()), int(StudentSortMode::none));
         QCOMPARE(tileIds(sinf), (QStringList{"s1", "s2"}));
         click(child(sinf, "sinfFilter"));
@@ -159,7 +159,7 @@ private slots:
     {
         Harness h(
             [](FakeBackend &backend) { backend.onJson("GET", "/contents/my/journal", 200, sampleGroups()); });
-        SinfScreen *sinf = openSinf(h, "g2");
+        SinfScreen *sinf = sinfScreenOpenSinf(h, "g2");
         QVERIFY(child(sinf, "sinfStudentsEmpty")->isVisible());
         QVERIFY(!child(sinf, "sinfHintRow")->isVisible());
         QVERIFY(child(sinf, "sinfVazifaEmpty")->isVisible());
@@ -176,7 +176,7 @@ private slots:
             backend.onPrefix("DELETE", "/contents/",
                              [](const FakeBackend::Request &) { return FakeBackend::json(200, J("{}")); });
         });
-        SinfScreen *sinf = openSinf(h);
+        SinfScreen *sinf = sinfScreenOpenSinf(h);
         QCOMPARE(sinf->appBar()->title()->text(), QStringLiteral("7-A"));
         QCOMPARE(sinf->appBar()->title()->textFormat(), Qt::PlainText);
         h.guruh->renameGuruh("g1", "<i>7-B</i>");
@@ -218,7 +218,7 @@ private slots:
             backend.onJson("GET", "/contents/my/journal", 200, sampleGroups());
             echoPatches(backend);
         });
-        SinfScreen *sinf = openSinf(h);
+        SinfScreen *sinf = sinfScreenOpenSinf(h);
         h.guruh->renameGuruh("g1", "7-B"); // the page gets the group as it is now
         click(child(sinf, button));
         QWidget *top = h.top();
@@ -261,7 +261,7 @@ private slots:
                              homework("h3", "g1", "Algebra", "masala", "2026-06-07T08:05:00.000Z", "")}));
         });
         QTRY_COMPARE(h.vazifa->items().size(), 3);
-        SinfScreen *sinf = openSinf(h);
+        SinfScreen *sinf = sinfScreenOpenSinf(h);
         QCOMPARE(vazifaNames(sinf), (QStringList{"Kasrlar", "Algebra"}));
         QCOMPARE(labelText(sinf, "sinfVazifaCount"), QStringLiteral("2"));
         QWidget *first = sinf->vazifaTiles()[0];
@@ -295,7 +295,7 @@ private slots:
                              [](const FakeBackend::Request &) { return FakeBackend::json(200, J("{}")); });
         });
         QTRY_COMPARE(h.vazifa->items().size(), 2);
-        SinfScreen *sinf = openSinf(h);
+        SinfScreen *sinf = sinfScreenOpenSinf(h);
         QPointer<QWidget> tile = sinf->vazifaTiles()[0];
         click(tile, Qt::RightButton);
         ModalLayer *dialog = layer(h, "ModalLayer");
@@ -343,7 +343,7 @@ private slots:
             });
         });
         QTRY_COMPARE(h.vazifa->items().size(), 2);
-        SinfScreen *sinf = openSinf(h);
+        SinfScreen *sinf = sinfScreenOpenSinf(h);
         QWidget *tile = sinf->vazifaTiles()[0];
         if (byMenu) {
             click(child(tile, "vazifaMenu"));

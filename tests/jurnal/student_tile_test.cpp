@@ -16,13 +16,13 @@ using namespace journal;
 
 namespace {
 
-SinfScreen *openSinf(Harness &h, const char *id = "g1")
+SinfScreen *studentTileOpenSinf(Harness &h, const char *id = "g1")
 {
     await(h.guruh->load());
     return h.push(new SinfScreen(*h.guruh->find(QString::fromLatin1(id))));
 }
 
-StudentTile *tileOf(SinfScreen *sinf, const char *studentId)
+StudentTile *studentTileTileOf(SinfScreen *sinf, const char *studentId)
 {
     for (StudentTile *tile : sinf->studentTiles())
         if (tile->student().id == QLatin1String(studentId))
@@ -40,7 +40,7 @@ QStringList actionLabels(ModalLayer *sheet)
 }
 
 // Opens the tile's action sheet and taps one entry.
-void chooseAction(Harness &h, StudentTile *tile, const char *key)
+void studentTileChooseAction(Harness &h, StudentTile *tile, const char *key)
 {
     click(tile->actionsButton());
     ModalLayer *sheet = layer(h, "PupilActions");
@@ -49,7 +49,7 @@ void chooseAction(Harness &h, StudentTile *tile, const char *key)
     QVERIFY(sheet->isClosed());
 }
 
-void routes(FakeBackend &backend)
+void studentTileRoutes(FakeBackend &backend)
 {
     backend.onJson("GET", "/contents/my/journal", 200, pupilGroups());
     echoPatches(backend);
@@ -82,9 +82,9 @@ private slots:
         QFETCH(QString, student);
         QFETCH(QStringList, labels);
         QFETCH(QString, tapOpens);
-        PupilHarness h(routes);
-        SinfScreen *sinf = openSinf(h);
-        StudentTile *tile = tileOf(sinf, student.toLatin1().constData());
+        PupilHarness h(studentTileRoutes);
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        StudentTile *tile = studentTileTileOf(sinf, student.toLatin1().constData());
         QVERIFY(tile);
         click(tile->actionsButton());
         ModalLayer *sheet = layer(h, "PupilActions");
@@ -119,15 +119,16 @@ private slots:
     // every other field of the pupil in the group's saved copy.
     void rename()
     {
-        PupilHarness h(routes);
-        SinfScreen *sinf = openSinf(h);
-        chooseAction(h, tileOf(sinf, "s2"), "edit"); // an offline pupil's edit is the form
+        PupilHarness h(studentTileRoutes);
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        studentTileChooseAction(h, studentTileTileOf(sinf, "s2"),
+                                "edit"); // an offline pupil's edit is the form
         auto *form = qobject_cast<OflaynOquvchiQoshishScreen *>(h.top());
         QVERIFY(form && form->isEditing());
         form->goBack();
         QTRY_COMPARE(h.top(), sinf);
 
-        chooseAction(h, tileOf(sinf, "s1"), "edit");
+        studentTileChooseAction(h, studentTileTileOf(sinf, "s1"), "edit");
         ModalLayer *dialog = layer(h, "RenameDialog");
         QVERIFY(dialog);
         QLineEdit *first = dialog->findChild<AppTextField *>("renameFirst")->edit();
@@ -146,7 +147,7 @@ private slots:
         QTRY_VERIFY(snack(h));
         QCOMPARE(snack(h)->text, QStringLiteral("Ism yangilandi"));
         QCOMPARE(snack(h)->background, QColor(0x8B, 0x5C, 0xF6));
-        QCOMPARE(tileOf(sinf, "s1")->nameLabel()->text(), QStringLiteral("Alisher "));
+        QCOMPARE(studentTileTileOf(sinf, "s1")->nameLabel()->text(), QStringLiteral("Alisher "));
         QTRY_COMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g1").size(), 1);
         const Json saved =
             requestsTo(h.fixture.backend, "PATCH", "/contents/g1")[0].json()["data"]["students"][0];
@@ -184,9 +185,9 @@ private slots:
         QFETCH(bool, snack);
         SchemeLauncher launcher;
         launcher.answers = {{"sms", sms}, {"smsto", smsto}};
-        PupilHarness h(routes);
-        SinfScreen *sinf = openSinf(h);
-        chooseAction(h, tileOf(sinf, "s2"), "message");
+        PupilHarness h(studentTileRoutes);
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        studentTileChooseAction(h, studentTileTileOf(sinf, "s2"), "message");
         ModalLayer *sheet = layer(h, "SmsSheet");
         QVERIFY(sheet);
         QVERIFY(inLayer(sheet, "smsRow_phone"));
@@ -235,8 +236,8 @@ private slots:
                                                              {"motherPhone", mother.toStdString()}});
         PupilHarness h(
             [&](FakeBackend &backend) { backend.onJson("GET", "/contents/my/journal", 200, groups); });
-        SinfScreen *sinf = openSinf(h);
-        chooseAction(h, tileOf(sinf, "s2"), "message");
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        studentTileChooseAction(h, studentTileTileOf(sinf, "s2"), "message");
         ModalLayer *sheet = layer(h, "SmsSheet");
         QStringList shown;
         for (QAbstractButton *row : sheet->findChildren<QAbstractButton *>())
@@ -253,7 +254,7 @@ private slots:
     {
         int status = 500;
         PupilHarness h([&](FakeBackend &backend) {
-            routes(backend);
+            studentTileRoutes(backend);
             backend.onJson("GET", "/notifications", 200, Json::array());
             backend.on("POST", "/student-messages", [&status](const FakeBackend::Request &) {
                 FakeBackend::Response response = FakeBackend::json(status, J(R"({"message":"down"})"));
@@ -261,8 +262,8 @@ private slots:
                 return response;
             });
         });
-        SinfScreen *sinf = openSinf(h);
-        chooseAction(h, tileOf(sinf, "s1"), "message");
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        studentTileChooseAction(h, studentTileTileOf(sinf, "s1"), "message");
         // Closing deletes the layer later; a plain pointer would read freed memory meanwhile.
         QPointer<ModalLayer> dialog = layer(h, "MessageDialog");
         QVERIFY(dialog);
@@ -329,8 +330,8 @@ private slots:
                 return response;
             });
         });
-        SinfScreen *sinf = openSinf(h);
-        chooseAction(h, tileOf(sinf, "s1"), "move");
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        studentTileChooseAction(h, studentTileTileOf(sinf, "s1"), "move");
         ModalLayer *sheet = layer(h, "ChangeGroupSheet");
         QVERIFY(sheet);
         QCOMPARE(labelText(sheet, "moveLine"), QStringLiteral("ali Valiyev ni boshqa guruhga o'tkazing"));
@@ -353,7 +354,7 @@ private slots:
         }
         QCOMPARE(pupilIds(h, "g1"), source);
         QCOMPARE(pupilIds(h, "g2"), target);
-        QTRY_COMPARE(tileOf(sinf, "s1") != nullptr, targetStatus != 200);
+        QTRY_COMPARE(studentTileTileOf(sinf, "s1") != nullptr, targetStatus != 200);
     }
 
     // With the current group alone there is nothing to choose.
@@ -362,8 +363,8 @@ private slots:
         Json groups = Json::array({pupilGroups()[0]});
         PupilHarness h(
             [&](FakeBackend &backend) { backend.onJson("GET", "/contents/my/journal", 200, groups); });
-        SinfScreen *sinf = openSinf(h);
-        chooseAction(h, tileOf(sinf, "s1"), "move");
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        studentTileChooseAction(h, studentTileTileOf(sinf, "s1"), "move");
         ModalLayer *sheet = layer(h, "ChangeGroupSheet");
         QCOMPARE(labelText(sheet, "moveEmptyText"), QStringLiteral("Hozircha boshqa guruh mavjud emas"));
         QVERIFY(sheet->findChildren<QAbstractButton *>().isEmpty());
@@ -386,8 +387,8 @@ private slots:
             backend.onJson("GET", "/contents/my/journal", 200, groups);
             echoPatches(backend);
         });
-        SinfScreen *sinf = openSinf(h);
-        chooseAction(h, tileOf(sinf, "s1"), "remove");
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        studentTileChooseAction(h, studentTileTileOf(sinf, "s1"), "remove");
         ModalLayer *dialog = layer(h, "RemoveDialog");
         QCOMPARE(labelText(dialog, "dialogText"),
                  QStringLiteral("ali Valiyev ni bu guruhdan chiqarib yubormoqchimisiz?"));
@@ -419,15 +420,15 @@ private slots:
             backend.onJson("GET", "/contents/my/journal", 200, groups);
             echoPatches(backend);
         });
-        SinfScreen *sinf = openSinf(h);
-        QPointer<StudentTile> tile = tileOf(sinf, "s1");
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        QPointer<StudentTile> tile = studentTileTileOf(sinf, "s1");
         click(tile->actionsButton());
         ModalLayer *sheet = layer(h, "PupilActions");
         QVERIFY(sheet);
         emit h.guruh->changed();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!tile);
-        QVERIFY(tileOf(sinf, "s1"));
+        QVERIFY(studentTileTileOf(sinf, "s1"));
         click(inLayer(sheet, "pupilAction_remove"));
         ModalLayer *dialog = layer(h, "RemoveDialog");
         QVERIFY(dialog);
@@ -446,9 +447,9 @@ private slots:
     void offlineDetails()
     {
         SchemeLauncher launcher;
-        PupilHarness h(routes);
-        SinfScreen *sinf = openSinf(h);
-        StudentTile *tile = tileOf(sinf, "s2");
+        PupilHarness h(studentTileRoutes);
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        StudentTile *tile = studentTileTileOf(sinf, "s2");
         tile->showOfflineDetails();
         ModalLayer *sheet = layer(h, "OfflineDetails");
         QVERIFY(sheet);
@@ -472,8 +473,8 @@ private slots:
         groups[0]["data"]["students"][1] = contactPupil("s2", "Bobur", "Aliyev", Json::object());
         PupilHarness h(
             [&](FakeBackend &backend) { backend.onJson("GET", "/contents/my/journal", 200, groups); });
-        SinfScreen *sinf = openSinf(h);
-        tileOf(sinf, "s2")->showOfflineDetails();
+        SinfScreen *sinf = studentTileOpenSinf(h);
+        studentTileTileOf(sinf, "s2")->showOfflineDetails();
         QCOMPARE(labelText(layer(h, "OfflineDetails"), "detailsEmpty"),
                  QStringLiteral("Hech qanday kontakt ma'lumoti kiritilmagan"));
     }

@@ -27,7 +27,7 @@ QList<Subscriber> followers()
             follower("f4", "", "Noma'lum", "Q00")};
 }
 
-QStringList shownIds(const ObunachiTanlashScreen *screen)
+QStringList subscriberPickerShownIds(const ObunachiTanlashScreen *screen)
 {
     QStringList ids;
     for (QAbstractButton *tile : screen->tiles())
@@ -92,19 +92,19 @@ private slots:
         QVERIFY(picker);
         drainEvents();
         QCOMPARE(picker->appBar()->title()->text(), QStringLiteral("O'quvchi tanlash"));
-        QCOMPARE(shownIds(picker), (QStringList{"f1", "f2", "f3", "f4"}));
+        QCOMPARE(subscriberPickerShownIds(picker), (QStringList{"f1", "f2", "f3", "f4"}));
         QVERIFY(!picker->addButton()->isEnabled());
         QCOMPARE(picker->addButton()->text(), QStringLiteral("O'quvchi tanlanmadi"));
         QVERIFY(!picker->countChip()->isVisible());
 
         picker->searchField()->edit()->setText("aziz");
-        QCOMPARE(shownIds(picker), (QStringList{"f2", "f3"}));
+        QCOMPARE(subscriberPickerShownIds(picker), (QStringList{"f2", "f3"}));
         click(tileFor(picker, "f2"));
         click(tileFor(picker, "f3"));
         click(tileFor(picker, "f3")); // a second tap lets go again
         click(tileFor(picker, "f3"));
         picker->searchField()->edit()->setText("zx");
-        QCOMPARE(shownIds(picker), QStringList{"f1"});
+        QCOMPARE(subscriberPickerShownIds(picker), QStringList{"f1"});
         click(tileFor(picker, "f1"));
         picker->searchField()->edit()->setText("nothing like it");
         QVERIFY(picker->findChild<QWidget *>("subscribersEmpty")->isVisible());
@@ -137,7 +137,7 @@ private slots:
         PupilHarness h([](FakeBackend &backend) { echoPatches(backend); });
         h.teacher->setBackendSubscribers({follower("s1", "ali", "Valiyev", "U1")});
         auto *picker = h.push(new ObunachiTanlashScreen("g1", {follower("s1", "ali", "Valiyev", "U1")}));
-        QVERIFY(shownIds(picker).isEmpty());
+        QVERIFY(subscriberPickerShownIds(picker).isEmpty());
         QVERIFY(picker->findChild<QWidget *>("subscribersEmpty")->isVisible());
         QCOMPARE(labelText(picker, "subscribersEmptyText"), QStringLiteral("Obunachi topilmadi"));
         QVERIFY(!picker->addButton()->isEnabled());

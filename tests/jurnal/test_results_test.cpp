@@ -56,7 +56,7 @@ Json threePupils()
                         pupil("s3", "Soli", "Karimov", "2024-01-01T00:00:00.000Z")});
 }
 
-void type(QLineEdit *edit, const QString &text)
+void testResultsType(QLineEdit *edit, const QString &text)
 {
     edit->clear();
     QTest::keyClicks(edit, text);
@@ -126,27 +126,27 @@ private slots:
         QCOMPARE(labelText(screen, "natijaNotice"),
                  QStringLiteral("Avval yuqorida kamida bitta fan kiriting"));
         QVERIFY(!screen->sendButton()->isEnabled());
-        type(screen->slotCount(0), QStringLiteral("10"));
+        testResultsType(screen->slotCount(0), QStringLiteral("10"));
         QCOMPARE(screen->slotCount(), 2);
         QVERIFY(child(screen, "natijaResults")->isVisible());
         QVERIFY(screen->sendButton()->isEnabled());
         QCOMPARE(screen->rows().size(), 3);
         QCOMPARE(screen->rows()[1].name, QStringLiteral("Bobur Aliyev"));
 
-        type(screen->slotBall(0), QStringLiteral("1,5"));
+        testResultsType(screen->slotBall(0), QStringLiteral("1,5"));
         QCOMPARE(screen->slotBall(0)->text(), QStringLiteral("1.5"));
-        type(screen->correctInput(0, 0), QStringLiteral("3"));
+        testResultsType(screen->correctInput(0, 0), QStringLiteral("3"));
         QCOMPARE(labelText(screen, "score_0_0"), QStringLiteral("4.5"));
-        type(screen->correctInput(1, 0), QStringLiteral("10")); // as many as the questions: fine
+        testResultsType(screen->correctInput(1, 0), QStringLiteral("10")); // as many as the questions: fine
 
         // A second subject keeps the first one's counts; its own start empty.
-        type(screen->slotName(1), QStringLiteral("Fizika"));
-        type(screen->slotCount(1), QStringLiteral("5"));
+        testResultsType(screen->slotName(1), QStringLiteral("Fizika"));
+        testResultsType(screen->slotCount(1), QStringLiteral("5"));
         QCOMPARE(screen->slotCount(), 3);
         QCOMPARE(screen->correctInput(0, 0)->text(), QStringLiteral("3"));
         QVERIFY(screen->correctInput(0, 1)->text().isEmpty());
-        type(screen->slotBall(1), QStringLiteral("2"));
-        type(screen->correctInput(0, 1), QStringLiteral("4"));
+        testResultsType(screen->slotBall(1), QStringLiteral("2"));
+        testResultsType(screen->correctInput(0, 1), QStringLiteral("4"));
         QCOMPARE(labelText(screen, "score_0_1"), QStringLiteral("8"));
         QCOMPARE(screen->totalFor(0), 12.5);
         QCOMPARE(labelText(screen, "headSlot_1"), QStringLiteral("Fizika"));
@@ -190,7 +190,7 @@ private slots:
         args.subjectName = QStringLiteral("Matematika");
         args.questionCount = 10;
         auto *screen = h.push(new TestNatijasiScreen(args));
-        type(screen->correctInput(0, 0), QStringLiteral("12"));
+        testResultsType(screen->correctInput(0, 0), QStringLiteral("12"));
         QCOMPARE(labelText(screen, "score_0_0"), QStringLiteral("ko'pi bilan 10"));
         QVERIFY(hasFieldError(screen->correctInput(0, 0)));
         click(screen->sendButton());
@@ -201,12 +201,12 @@ private slots:
         QVERIFY(requestsTo(h.fixture.backend, "POST", "/test-results").isEmpty());
         QVERIFY(sheet.texts.isEmpty());
         // A count above a smaller question count is the same slip.
-        type(screen->correctInput(0, 0), QStringLiteral("10"));
+        testResultsType(screen->correctInput(0, 0), QStringLiteral("10"));
         QVERIFY(!hasFieldError(screen->correctInput(0, 0)));
         QCOMPARE(labelText(screen, "score_0_0"), QStringLiteral("10"));
-        type(screen->slotCount(0), QStringLiteral("8"));
+        testResultsType(screen->slotCount(0), QStringLiteral("8"));
         QVERIFY(hasFieldError(screen->correctInput(0, 0)));
-        type(screen->slotCount(0), QStringLiteral("10"));
+        testResultsType(screen->slotCount(0), QStringLiteral("10"));
         QVERIFY(!hasFieldError(screen->correctInput(0, 0)));
         click(screen->sendButton());
         QVERIFY(shell::waitUntil([&] { return h.top() != screen; }));
@@ -230,8 +230,8 @@ private slots:
         args.questionCount = 20;
         auto *screen = h.push(new TestNatijasiScreen(args));
         // Points left blank, or a lone ".", score the count itself.
-        type(screen->slotBall(0), QStringLiteral("."));
-        type(screen->correctInput(2, 0), QStringLiteral("7"));
+        testResultsType(screen->slotBall(0), QStringLiteral("."));
+        testResultsType(screen->correctInput(2, 0), QStringLiteral("7"));
         QCOMPARE(labelText(screen, "score_2_0"), QStringLiteral("7"));
         click(screen->sendButton());
         QVERIFY(shell::waitUntil([&] { return snack(h).has_value(); }));
@@ -247,8 +247,8 @@ private slots:
         auto *empty = h.push(new TestNatijasiScreen(none));
         QCOMPARE(labelText(empty, "natijaNotice"), QStringLiteral("Bu guruhda o'quvchilar yo'q"));
         QVERIFY(!empty->sendButton()->isEnabled());
-        type(empty->slotName(0), QStringLiteral("Fan"));
-        type(empty->slotCount(0), QStringLiteral("3"));
+        testResultsType(empty->slotName(0), QStringLiteral("Fan"));
+        testResultsType(empty->slotCount(0), QStringLiteral("3"));
         QVERIFY(!empty->sendButton()->isEnabled());
     }
 

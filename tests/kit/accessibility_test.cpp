@@ -53,7 +53,7 @@ void logButton(QAbstractButton *button, const Control &control)
                      [log = control.log](bool on) { *log << QStringLiteral("toggled %1").arg(on); });
 }
 
-template <typename Button> Make button(std::function<Button *(QWidget *)> make)
+template <typename Button> Make accessibilityButton(std::function<Button *(QWidget *)> make)
 {
     return [make](QWidget *parent) {
         Control control;
@@ -112,26 +112,26 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<int>("role");
 
-        QTest::newRow("gradient button") << button<GradientButton>([](QWidget *p) {
+        QTest::newRow("gradient button") << accessibilityButton<GradientButton>([](QWidget *p) {
             auto *b = new GradientButton(p);
             b->setText(QStringLiteral("Saqlash"));
             return b;
         }) << QAccessibleActionInterface::pressAction()
                                          << int(QAccessible::Button);
-        QTest::newRow("sidebar entry, toggled") << button<SidebarItem>([](QWidget *p) {
+        QTest::newRow("sidebar entry, toggled") << accessibilityButton<SidebarItem>([](QWidget *p) {
             auto *b = new SidebarItem(AppIcon::Home, p);
             b->setLabel(QStringLiteral("Bosh sahifa"));
             b->setCheckable(true);
             return b;
         }) << QAccessibleActionInterface::toggleAction()
                                                 << int(QAccessible::CheckBox);
-        QTest::newRow("check row, toggled") << button<CheckRow>([](QWidget *p) {
+        QTest::newRow("check row, toggled") << accessibilityButton<CheckRow>([](QWidget *p) {
             auto *b = new CheckRow(QStringLiteral("Videoni oxirigacha ko'rish"), p);
             b->setCheckable(true);
             return b;
         }) << QAccessibleActionInterface::toggleAction()
                                             << int(QAccessible::CheckBox);
-        QTest::newRow("category chip, toggled") << button<ChipButton>([](QWidget *p) {
+        QTest::newRow("category chip, toggled") << accessibilityButton<ChipButton>([](QWidget *p) {
             auto *b = new ChipButton(AppIcon::Book, p);
             b->setText(QStringLiteral("Kurslar"));
             b->setCheckable(true);
@@ -139,23 +139,23 @@ private slots:
             return b;
         }) << QAccessibleActionInterface::toggleAction()
                                                 << int(QAccessible::RadioButton);
-        QTest::newRow("switch, toggled") << button<AppSwitch>([](QWidget *p) {
+        QTest::newRow("switch, toggled") << accessibilityButton<AppSwitch>([](QWidget *p) {
             auto *b = new AppSwitch(p);
             b->setAccessibleName(QStringLiteral("Vaqt"));
             return b;
         }) << QAccessibleActionInterface::toggleAction()
                                          << int(QAccessible::CheckBox);
-        QTest::newRow("menu row") << button<MenuRow>([](QWidget *p) {
+        QTest::newRow("menu row") << accessibilityButton<MenuRow>([](QWidget *p) {
             auto *b = new MenuRow(AppIcon::Settings, p);
             b->setText(QStringLiteral("Sozlamalar"));
             return b;
         }) << QAccessibleActionInterface::pressAction()
                                   << int(QAccessible::Button);
-        QTest::newRow("hub card") << button<HubCard>([](QWidget *p) {
+        QTest::newRow("hub card") << accessibilityButton<HubCard>([](QWidget *p) {
             return new HubCard(AppIcon::Book, QStringLiteral("Mavzular"), QStringLiteral("3 ta"), p);
         }) << QAccessibleActionInterface::pressAction()
                                   << int(QAccessible::Button);
-        QTest::newRow("dialog action") << button<DialogAction>([](QWidget *p) {
+        QTest::newRow("dialog action") << accessibilityButton<DialogAction>([](QWidget *p) {
             return new DialogAction(QStringLiteral("Hozir nashr etish"), false, p);
         }) << QAccessibleActionInterface::pressAction()
                                        << int(QAccessible::Button);

@@ -27,14 +27,14 @@ ModalLayer *openDialog(QWidget *window)
     return found;
 }
 
-QAbstractButton *button(ModalLayer *layer, const char *name)
+QAbstractButton *paymentButton(ModalLayer *layer, const char *name)
 {
     return layer->findChild<QAbstractButton *>(QLatin1String(name));
 }
 
 // A window with a navigator holding `depth` plain screens.
-struct Screens {
-    explicit Screens(int depth)
+struct PaymentScreens {
+    explicit PaymentScreens(int depth)
     {
         window.resize(600, 500);
         auto *layout = new QVBoxLayout(&window);
@@ -94,7 +94,7 @@ private slots:
     {
         kit::FakeLauncher launcher;
         launcher.canOpen = false;
-        Screens screens(1);
+        PaymentScreens screens(1);
         bool closed = false;
         [](QWidget *context, bool &closed) -> Task<> {
             co_await showPaymentContactDialog(context, QStringLiteral("Reklama ID: 7"));
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))
                     ->text()
                     .contains(QStringLiteral("(@tovrel_admin)")));
-        QAbstractButton *send = button(dialog, "sendAction");
+        QAbstractButton *send = paymentButton(dialog, "sendAction");
         QCOMPARE(send->text(), QStringLiteral("@tovrel_admin ga yozish"));
         QTest::mouseClick(send, Qt::LeftButton);
         QTRY_COMPARE(launcher.opened.size(), 1);
@@ -142,16 +142,16 @@ private slots:
         QFETCH(bool, sendButton);
         PaymentContact::configure({user, QStringLiteral("t.me")});
         kit::FakeLauncher launcher;
-        Screens screens(1);
+        PaymentScreens screens(1);
         (void)showPaymentContactDialog(screens.navigator->top(), text);
         ModalLayer *dialog = openDialog(&screens.window);
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("paymentDescription")) != nullptr, box);
-        QCOMPARE(button(dialog, "sendAction") != nullptr, sendButton);
+        QCOMPARE(paymentButton(dialog, "sendAction") != nullptr, sendButton);
         if (!sendButton)
             QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("dialogText"))->text(),
                      PaymentContact::notConfiguredText(dialog));
-        QTest::mouseClick(button(dialog, "closeAction"), Qt::LeftButton);
+        QTest::mouseClick(paymentButton(dialog, "closeAction"), Qt::LeftButton);
         QVERIFY(dialog->isClosed());
         QVERIFY(launcher.opened.isEmpty());
     }
@@ -225,7 +225,7 @@ private slots:
         ApiFixture fixture(QStringLiteral("token"));
         fixture.backend.onJson("GET", "/teacher/ad/pricing", 200,
                                Json::array({{{"adType", "book"}, {"durationDays", 7}, {"price", 50000}}}));
-        Screens screens(3);
+        PaymentScreens screens(3);
         bool done = false;
         [](QWidget *context, ApiService &api, int days, bool &done) -> Task<> {
             co_await startAdPayment(context, api, QStringLiteral("book"), QStringLiteral("ad-1"), days);
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("paymentDescription"))->text(), text);
         QCOMPARE(screens.navigator->depth(), 3);
         // "Yopish" still returns the teacher to the first screen.
-        QTest::mouseClick(button(dialog, "closeAction"), Qt::LeftButton);
+        QTest::mouseClick(paymentButton(dialog, "closeAction"), Qt::LeftButton);
         QTRY_VERIFY(done);
         QCOMPARE(screens.navigator->depth(), 1);
     }
@@ -249,7 +249,7 @@ private slots:
             response.delayMs = 200;
             return response;
         });
-        Screens screens(3);
+        PaymentScreens screens(3);
         bool done = false;
         [](QWidget *context, ApiService &api, bool &done) -> Task<> {
             co_await startAdPayment(context, api, QStringLiteral("boost"), QStringLiteral("c-9"), 7);

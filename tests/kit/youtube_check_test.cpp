@@ -15,8 +15,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Screens {
-    Screens()
+struct YoutubeCheckScreens {
+    YoutubeCheckScreens()
     {
         window.resize(600, 500);
         auto *layout = new QVBoxLayout(&window);
@@ -76,7 +76,7 @@ private slots:
         QFETCH(int, seconds);
         ApiFixture fixture(QStringLiteral("token"));
         fixture.backend.on("POST", "/youtube/validate", slowly(200, Json::parse(reply.toStdString())));
-        Screens screens;
+        YoutubeCheckScreens screens;
         Check check;
         start(check, *fixture.api, screens.navigator->top(), QStringLiteral("https://youtu.be/abc"));
         QVERIFY(screens.overlay() && screens.overlay()->isVisible());
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QString, message);
         ApiFixture fixture(QStringLiteral("token"));
         fixture.backend.onJson("POST", "/youtube/validate", status, Json::parse(body.toStdString()));
-        Screens screens;
+        YoutubeCheckScreens screens;
         Check check;
         start(check, *fixture.api, screens.navigator->top(), QStringLiteral("https://youtu.be/x"));
         QTRY_VERIFY(screens.dialog());
@@ -133,7 +133,7 @@ private slots:
         auto api = std::make_unique<ApiService>(fixture.preferences,
                                                 std::make_unique<MemoryTokenVault>(QStringLiteral("t")),
                                                 QStringLiteral("http://127.0.0.1:1"));
-        Screens screens;
+        YoutubeCheckScreens screens;
         Check check;
         start(check, *api, screens.navigator->top(), QStringLiteral("https://youtu.be/x"));
         QTRY_VERIFY(screens.dialog());
@@ -149,7 +149,7 @@ private slots:
     {
         ApiFixture fixture(QStringLiteral("token"));
         fixture.backend.on("POST", "/youtube/validate", slowly(400, Json({{"message", "Video topilmadi"}})));
-        Screens screens;
+        YoutubeCheckScreens screens;
         Check check;
         start(check, *fixture.api, screens.navigator->top(), QStringLiteral("https://youtu.be/x"));
         QVERIFY(screens.overlay());

@@ -23,8 +23,6 @@
 using namespace library_test;
 using library::Cat;
 
-Q_DECLARE_METATYPE(library::Cat)
-
 namespace {
 
 Json mixedLibrary()

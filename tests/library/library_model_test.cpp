@@ -1,5 +1,7 @@
 #include "support/test_main.h"
 
+#include "library_support.h"
+
 #include "screens/contents/content_cards.h"
 #include "screens/contents/library_model.h"
 
@@ -16,8 +18,6 @@
 #include <QTest>
 
 using namespace library;
-
-Q_DECLARE_METATYPE(library::Cat)
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QTest>
 
+// Test data rows carry a category.
+Q_DECLARE_METATYPE(library::Cat)
+
 namespace library_test {
 
 using Json = nlohmann::ordered_json;

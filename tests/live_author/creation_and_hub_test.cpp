@@ -18,13 +18,6 @@ using namespace live_author;
 
 namespace {
 
-void tap(QWidget *widget)
-{
-    QVERIFY2(widget, "no such control");
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    QCoreApplication::processEvents();
-}
-
 QList<ImportedQuestion> imported(int n)
 {
     QList<ImportedQuestion> list;

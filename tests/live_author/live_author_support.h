@@ -126,4 +126,11 @@ inline void type(QLineEdit *edit, const QString &text)
     QTest::keyClicks(edit, text);
 }
 
+inline void tap(QWidget *widget)
+{
+    QVERIFY2(widget, "no such control");
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    QCoreApplication::processEvents();
+}
+
 } // namespace live_author

@@ -44,13 +44,6 @@ QList<QWidget *> allVisible(QWidget *in, const QString &name)
     return out;
 }
 
-void tap(QWidget *widget)
-{
-    QVERIFY2(widget, "no such control");
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    QCoreApplication::processEvents();
-}
-
 bool saveActive(Screen *screen)
 {
     QWidget *save = visible(screen, QStringLiteral("saveButton"));

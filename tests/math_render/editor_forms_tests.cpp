@@ -14,8 +14,8 @@ using mathrender::MathStyle;
 
 namespace {
 
-MathLayout lay(const QString &latex, MathStyle style = MathStyle::Text, qreal size = 20, bool bold = false,
-               bool italic = false)
+MathLayout editorFormsLay(const QString &latex, MathStyle style = MathStyle::Text, qreal size = 20,
+                          bool bold = false, bool italic = false)
 {
     MathOptions o{style, size, Qt::black, bold};
     o.italic = italic;
@@ -201,12 +201,13 @@ private slots:
                 return "\\begin{pmatrix}" + cells.join("\\\\") + "\\end{pmatrix}";
             return open + "\\begin{matrix}" + cells.join("\\\\") + "\\end{matrix}" + close;
         };
-        const int one = roomAfterLeftDelimiter(picture(lay(matrix(1), MathStyle::Display, 26)));
+        const int one = roomAfterLeftDelimiter(picture(editorFormsLay(matrix(1), MathStyle::Display, 26)));
         QVERIFY(one >= 2);
-        const auto [oneAbove, oneBelow] = overhang(picture(lay(matrix(1), MathStyle::Display, 26)));
+        const auto [oneAbove, oneBelow] =
+            overhang(picture(editorFormsLay(matrix(1), MathStyle::Display, 26)));
         QVERIFY(oneAbove > 0 && oneBelow > 0);
         for (int rows = 2; rows <= 6; ++rows) {
-            const QImage image = picture(lay(matrix(rows), MathStyle::Display, 26));
+            const QImage image = picture(editorFormsLay(matrix(rows), MathStyle::Display, 26));
             // Pieced or not, the delimiter reaches past the first and the last row.
             const auto [above, below] = overhang(image);
             QVERIFY2(
@@ -259,12 +260,12 @@ private slots:
         QFETCH(QString, latex);
         QFETCH(bool, changes);
         for (const bool bold : {false, true}) {
-            const QImage upright = picture(lay(latex, MathStyle::Text, 30, bold, false));
-            const QImage italic = picture(lay(latex, MathStyle::Text, 30, bold, true));
+            const QImage upright = picture(editorFormsLay(latex, MathStyle::Text, 30, bold, false));
+            const QImage italic = picture(editorFormsLay(latex, MathStyle::Text, 30, bold, true));
             QCOMPARE(upright != italic, changes);
         }
-        QVERIFY(picture(lay("123", MathStyle::Text, 30, true, true)) !=
-                picture(lay("123", MathStyle::Text, 30, false, true)));
+        QVERIFY(picture(editorFormsLay("123", MathStyle::Text, 30, true, true)) !=
+                picture(editorFormsLay("123", MathStyle::Text, 30, false, true)));
     }
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr qreal kSize = 20;
 
-MathLayout lay(const QString &latex, MathStyle style = MathStyle::Text, qreal size = kSize)
+MathLayout mathLayoutLay(const QString &latex, MathStyle style = MathStyle::Text, qreal size = kSize)
 {
     const MathFormula f = MathFormula::parse(latex);
     if (!f.isValid())
@@ -42,14 +42,14 @@ private slots:
     {
         QFETCH(int, style);
         const auto st = MathStyle(style);
-        const MathLayout num = lay("a", st);
-        const MathLayout frac = lay("\\frac{a}{b}", st);
+        const MathLayout num = mathLayoutLay("a", st);
+        const MathLayout frac = mathLayoutLay("\\frac{a}{b}", st);
         QVERIFY(frac.ascent() > num.ascent());
         QVERIFY(frac.descent() > num.descent());
         // Numerator above the bar, denominator below: more than two letters high.
         QVERIFY(height(frac) > 1.5 * height(num));
         // A taller numerator lifts the fraction's top, not its bottom.
-        const MathLayout tall = lay("\\frac{\\frac{a}{c}}{b}", st);
+        const MathLayout tall = mathLayoutLay("\\frac{\\frac{a}{c}}{b}", st);
         QVERIFY(tall.ascent() > frac.ascent());
     }
 
@@ -73,19 +73,20 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QString, withLimits);
         QFETCH(QString, script);
-        const qreal scriptWidth = lay("\\scriptstyle " + script).width();
+        const qreal scriptWidth = mathLayoutLay("\\scriptstyle " + script).width();
         QVERIFY(scriptWidth > 0);
 
-        const qreal displayGrowth =
-            lay(withLimits, MathStyle::Display).width() - lay(op, MathStyle::Display).width();
+        const qreal displayGrowth = mathLayoutLay(withLimits, MathStyle::Display).width() -
+                                    mathLayoutLay(op, MathStyle::Display).width();
         const qreal inlineGrowth =
-            lay(withLimits, MathStyle::Text).width() - lay(op, MathStyle::Text).width();
+            mathLayoutLay(withLimits, MathStyle::Text).width() - mathLayoutLay(op, MathStyle::Text).width();
         // Beside the operator the limits add their width; stacked they share it.
         QVERIFY2(inlineGrowth >= 0.9 * scriptWidth, qPrintable(QString::number(inlineGrowth)));
         QVERIFY2(displayGrowth < 0.9 * scriptWidth, qPrintable(QString::number(displayGrowth)));
         // Stacked below, the lower limit makes the display form deeper than the operator.
-        QVERIFY(lay(withLimits, MathStyle::Display).descent() >
-                lay(op, MathStyle::Display).descent() + 0.5 * lay("\\scriptstyle x").ascent());
+        QVERIFY(mathLayoutLay(withLimits, MathStyle::Display).descent() >
+                mathLayoutLay(op, MathStyle::Display).descent() +
+                    0.5 * mathLayoutLay("\\scriptstyle x").ascent());
     }
 
     void integralLimitsSitAtTheSideInDisplayToo_data()
@@ -111,24 +112,25 @@ private slots:
         QFETCH(QString, op);
         QFETCH(QString, withLimits);
         QFETCH(QString, script);
-        const qreal scriptWidth = lay("\\scriptstyle " + script).width();
+        const qreal scriptWidth = mathLayoutLay("\\scriptstyle " + script).width();
         for (const MathStyle st : {MathStyle::Display, MathStyle::Text}) {
-            const qreal growth = lay(withLimits, st).width() - lay(op, st).width();
+            const qreal growth = mathLayoutLay(withLimits, st).width() - mathLayoutLay(op, st).width();
             QVERIFY2(growth >= 0.9 * scriptWidth, qPrintable(QString::number(growth)));
             // At the side the lower limit hangs beside the sign, not below it.
-            QVERIFY(lay(withLimits, st).descent() <
-                    lay(op, st).descent() + 0.5 * lay("\\scriptstyle x").ascent());
+            QVERIFY(mathLayoutLay(withLimits, st).descent() <
+                    mathLayoutLay(op, st).descent() + 0.5 * mathLayoutLay("\\scriptstyle x").ascent());
         }
         // \limits still stacks them.
         const QString stacked = QString(withLimits).replace(op, op + "\\limits");
-        QVERIFY(lay(stacked, MathStyle::Display).descent() > lay(withLimits, MathStyle::Display).descent());
+        QVERIFY(mathLayoutLay(stacked, MathStyle::Display).descent() >
+                mathLayoutLay(withLimits, MathStyle::Display).descent());
     }
 
     void nolimitsPutsDisplayLimitsAtTheSide()
     {
-        const qreal scriptWidth = lay("\\scriptstyle 10").width();
-        const qreal growth = lay("\\int\\nolimits_{0}^{10}", MathStyle::Display).width() -
-                             lay("\\int", MathStyle::Display).width();
+        const qreal scriptWidth = mathLayoutLay("\\scriptstyle 10").width();
+        const qreal growth = mathLayoutLay("\\int\\nolimits_{0}^{10}", MathStyle::Display).width() -
+                             mathLayoutLay("\\int", MathStyle::Display).width();
         QVERIFY(growth >= 0.9 * scriptWidth);
     }
 
@@ -144,8 +146,8 @@ private slots:
     void inlineIsSmallerThanDisplay()
     {
         QFETCH(QString, latex);
-        const MathLayout display = lay(latex, MathStyle::Display);
-        const MathLayout text = lay(latex, MathStyle::Text);
+        const MathLayout display = mathLayoutLay(latex, MathStyle::Display);
+        const MathLayout text = mathLayoutLay(latex, MathStyle::Text);
         QVERIFY(!text.isEmpty());
         QVERIFY2(height(text) < height(display),
                  qPrintable(QString("%1 vs %2").arg(height(text)).arg(height(display))));
@@ -153,8 +155,8 @@ private slots:
 
     void sizeScalesWithTheFontSize()
     {
-        const MathLayout small = lay("\\frac{x^2+1}{\\sqrt{y}}", MathStyle::Display, 16);
-        const MathLayout big = lay("\\frac{x^2+1}{\\sqrt{y}}", MathStyle::Display, 32);
+        const MathLayout small = mathLayoutLay("\\frac{x^2+1}{\\sqrt{y}}", MathStyle::Display, 16);
+        const MathLayout big = mathLayoutLay("\\frac{x^2+1}{\\sqrt{y}}", MathStyle::Display, 32);
         QVERIFY(qAbs(big.width() / small.width() - 2.0) < 0.02);
         QVERIFY(qAbs(height(big) / height(small) - 2.0) < 0.02);
     }
@@ -183,11 +185,11 @@ private slots:
         QFETCH(QString, left);
         QFETCH(QString, right);
         const auto wrap = [&](const QString &body) {
-            return lay("\\left" + left + " " + body + "\\right" + right + " ", MathStyle::Display);
+            return mathLayoutLay("\\left" + left + " " + body + "\\right" + right + " ", MathStyle::Display);
         };
         const MathLayout small = wrap("x");
         const QString towerBody = "\\begin{matrix}a\\\\b\\\\c\\\\d\\\\e\\\\f\\end{matrix}";
-        const MathLayout tower = lay(towerBody, MathStyle::Display);
+        const MathLayout tower = mathLayoutLay(towerBody, MathStyle::Display);
         const MathLayout wrapped = wrap(towerBody);
         const MathLayout medium = wrap("\\frac{\\frac{a}{b}}{\\frac{c}{d}}");
         QVERIFY(height(medium) > 1.5 * height(small));
@@ -199,9 +201,9 @@ private slots:
 
     void emptyDelimiterTakesOnlyASmallSpace()
     {
-        const MathLayout body = lay("\\frac{a}{b}", MathStyle::Display);
-        const MathLayout one = lay("\\left.\\frac{a}{b}\\right|", MathStyle::Display);
-        const MathLayout bar = lay("\\left|\\frac{a}{b}\\right|", MathStyle::Display);
+        const MathLayout body = mathLayoutLay("\\frac{a}{b}", MathStyle::Display);
+        const MathLayout one = mathLayoutLay("\\left.\\frac{a}{b}\\right|", MathStyle::Display);
+        const MathLayout bar = mathLayoutLay("\\left|\\frac{a}{b}\\right|", MathStyle::Display);
         QVERIFY(one.width() < bar.width());
         QVERIFY(one.width() > body.width());
     }
@@ -228,15 +230,15 @@ private slots:
         QFETCH(QString, spaced);
         QFETCH(QString, plain);
         QFETCH(double, minimumGapEm);
-        const qreal gap = lay(spaced).width() - lay(plain).width();
+        const qreal gap = mathLayoutLay(spaced).width() - mathLayoutLay(plain).width();
         QVERIFY2(gap >= minimumGapEm * kSize, qPrintable(QString::number(gap / kSize)));
     }
 
     void relationGetsMoreRoomThanABinaryOperator()
     {
-        const qreal rel = lay("a=b").width() - lay("a{=}b").width();
-        const qreal bin = lay("a+b").width() - lay("a{+}b").width();
-        const qreal ord = lay("ab").width() - lay("a{}b").width();
+        const qreal rel = mathLayoutLay("a=b").width() - mathLayoutLay("a{=}b").width();
+        const qreal bin = mathLayoutLay("a+b").width() - mathLayoutLay("a{+}b").width();
+        const qreal ord = mathLayoutLay("ab").width() - mathLayoutLay("a{}b").width();
         QVERIFY(rel > bin);
         QVERIFY(bin > ord);
         QCOMPARE(ord, 0.0);
@@ -259,35 +261,35 @@ private slots:
     {
         QFETCH(QString, first);
         QFETCH(QString, second);
-        QVERIFY(qAbs(lay(first).width() - lay(second).width()) < 1e-6);
+        QVERIFY(qAbs(mathLayoutLay(first).width() - mathLayoutLay(second).width()) < 1e-6);
     }
 
     void scriptsSitAboveAndBelowTheBaseline()
     {
-        const MathLayout x = lay("x");
-        const MathLayout sup = lay("x^{2}");
-        const MathLayout sub = lay("x_{2}");
-        const MathLayout both = lay("x_{1}^{2}");
+        const MathLayout x = mathLayoutLay("x");
+        const MathLayout sup = mathLayoutLay("x^{2}");
+        const MathLayout sub = mathLayoutLay("x_{2}");
+        const MathLayout both = mathLayoutLay("x_{1}^{2}");
         QVERIFY(sup.ascent() > x.ascent());
         QVERIFY(sub.descent() > x.descent());
         QVERIFY(both.ascent() > x.ascent() && both.descent() > x.descent());
         // The scripts share one column instead of following each other.
-        QVERIFY(both.width() < lay("x_{1}{}^{2}").width());
+        QVERIFY(both.width() < mathLayoutLay("x_{1}{}^{2}").width());
         // The empty base carries a script on its own.
-        const MathLayout alone = lay("{}^{2}");
+        const MathLayout alone = mathLayoutLay("{}^{2}");
         QVERIFY(alone.width() > 0 && alone.ascent() > 0);
     }
 
     void rootsEncloseTheirRadicand()
     {
-        const MathLayout x = lay("x", MathStyle::Display);
-        const MathLayout root = lay("\\sqrt{x}", MathStyle::Display);
+        const MathLayout x = mathLayoutLay("x", MathStyle::Display);
+        const MathLayout root = mathLayoutLay("\\sqrt{x}", MathStyle::Display);
         QVERIFY(root.width() > x.width() + 0.5 * kSize);
         QVERIFY(root.ascent() > x.ascent());
-        const MathLayout cube = lay("\\sqrt[3]{x}", MathStyle::Display);
+        const MathLayout cube = mathLayoutLay("\\sqrt[3]{x}", MathStyle::Display);
         QVERIFY(cube.width() >= root.width());
-        const MathLayout tall = lay("\\sqrt{\\frac{a}{b}}", MathStyle::Display);
-        QVERIFY(height(tall) > height(lay("\\frac{a}{b}", MathStyle::Display)));
+        const MathLayout tall = mathLayoutLay("\\sqrt{\\frac{a}{b}}", MathStyle::Display);
+        QVERIFY(height(tall) > height(mathLayoutLay("\\frac{a}{b}", MathStyle::Display)));
     }
 
     void accentsAndArrowsAddHeight_data()
@@ -309,27 +311,28 @@ private slots:
     {
         QFETCH(QString, latex);
         QFETCH(QString, body);
-        QVERIFY(lay(latex).ascent() > lay(body).ascent());
+        QVERIFY(mathLayoutLay(latex).ascent() > mathLayoutLay(body).ascent());
     }
 
     void reactionArrowStretchesWithItsLabel()
     {
-        const MathLayout shortLabel = lay("\\xrightarrow{t}");
-        const MathLayout longLabel = lay("\\xrightarrow{\\text{temperature}}");
-        QVERIFY(longLabel.width() > shortLabel.width() + lay("\\scriptstyle\\text{mperatur}").width() * 0.9);
+        const MathLayout shortLabel = mathLayoutLay("\\xrightarrow{t}");
+        const MathLayout longLabel = mathLayoutLay("\\xrightarrow{\\text{temperature}}");
+        QVERIFY(longLabel.width() >
+                shortLabel.width() + mathLayoutLay("\\scriptstyle\\text{mperatur}").width() * 0.9);
     }
 
     void matricesAndCasesGrowWithTheirRows()
     {
-        const MathLayout two = lay("\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}");
-        const MathLayout three = lay("\\begin{pmatrix}a&b\\\\c&d\\\\e&f\\end{pmatrix}");
-        const MathLayout wide = lay("\\begin{pmatrix}a&b&c\\\\d&e&f\\end{pmatrix}");
+        const MathLayout two = mathLayoutLay("\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}");
+        const MathLayout three = mathLayoutLay("\\begin{pmatrix}a&b\\\\c&d\\\\e&f\\end{pmatrix}");
+        const MathLayout wide = mathLayoutLay("\\begin{pmatrix}a&b&c\\\\d&e&f\\end{pmatrix}");
         QVERIFY(height(three) > height(two) * 1.3);
         QVERIFY(wide.width() > two.width());
-        const MathLayout lines = lay("\\begin{cases}a+b\\\\c\\end{cases}");
-        QVERIFY(height(lines) > 1.8 * height(lay("a+b")));
+        const MathLayout lines = mathLayoutLay("\\begin{cases}a+b\\\\c\\end{cases}");
+        QVERIFY(height(lines) > 1.8 * height(mathLayoutLay("a+b")));
         // Rows of different lengths and a missing last cell still lay out.
-        QVERIFY(!lay("\\begin{pmatrix}a&b\\\\c\\end{pmatrix}").isEmpty());
+        QVERIFY(!mathLayoutLay("\\begin{pmatrix}a&b\\\\c\\end{pmatrix}").isEmpty());
     }
 
     void writerFormsAreUnderstood_data()
@@ -556,12 +559,12 @@ private slots:
     void reasonableNestingStillRenders()
     {
         const QString latex = QString("\\frac{1}{1+").repeated(12) + "x" + QString("}").repeated(12);
-        const MathLayout l = lay(latex, MathStyle::Display);
+        const MathLayout l = mathLayoutLay(latex, MathStyle::Display);
         QVERIFY(!l.isEmpty());
         const QString long_ = QString("x+").repeated(1500) + "y";
         QElapsedTimer timer;
         timer.start();
-        QVERIFY(!lay(long_).isEmpty());
+        QVERIFY(!mathLayoutLay(long_).isEmpty());
         QVERIFY(timer.elapsed() < 2000);
     }
 

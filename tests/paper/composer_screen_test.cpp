@@ -36,7 +36,8 @@ QString pngBase64(int width, int height)
     return QString::fromLatin1(bytes.toBase64());
 }
 
-ImportedQuestion choice(const QString &text, QStringList options = {QStringLiteral("A"), QStringLiteral("B")})
+ImportedQuestion composerScreenChoice(const QString &text,
+                                      QStringList options = {QStringLiteral("A"), QStringLiteral("B")})
 {
     ImportedQuestion q;
     q.questionText = text;
@@ -50,7 +51,7 @@ QList<ImportedQuestion> several(int count, const QString &prefix)
 {
     QList<ImportedQuestion> list;
     for (int i = 0; i < count; ++i)
-        list.append(choice(prefix + QString::number(i + 1)));
+        list.append(composerScreenChoice(prefix + QString::number(i + 1)));
     return list;
 }
 
@@ -71,8 +72,9 @@ struct SteppedClock {
     QVariantAnimation keepAlive;
 };
 
-struct Composer {
-    explicit Composer(QSize size = QSize(1280, 900), const std::function<void(FakeBackend &)> &routes = {})
+struct ComposerFixture {
+    explicit ComposerFixture(QSize size = QSize(1280, 900),
+                             const std::function<void(FakeBackend &)> &routes = {})
         : app(QStringLiteral("token-1"), size, std::nullopt, std::nullopt, routes)
     {
         setAnimationsEnabled(false);
@@ -83,7 +85,7 @@ struct Composer {
             [this] { return screen && screen->isVisible() && screen->preview()->width() > 900; });
         QCoreApplication::processEvents();
     }
-    ~Composer() { setAnimationsEnabled(true); }
+    ~ComposerFixture() { setAnimationsEnabled(true); }
 
     void import(const QList<ImportedQuestion> &questions)
     {
@@ -133,7 +135,7 @@ void wheel(QWidget *target, int delta, Qt::KeyboardModifiers modifiers)
     QCoreApplication::sendEvent(target, &event);
 }
 
-void typeInto(QLineEdit *edit, const QString &text)
+void typeOver(QLineEdit *edit, const QString &text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -163,7 +165,7 @@ private slots:
     // a written one; a picture that cannot be read leaves its question without one and the rest go on.
     void importsQuestions()
     {
-        Composer c;
+        ComposerFixture c;
         c.import(several(5, QStringLiteral("Savol ")));
         c.screen->deleteQuestion(QStringLiteral("q_1"));
         c.screen->deleteQuestion(QStringLiteral("q_3"));
@@ -173,14 +175,14 @@ private slots:
         c.import(several(3, QStringLiteral("Yana ")));
         QCOMPARE(c.numbersAndIds().mid(5), (QStringList{"6:q_7", "7:q_8", "8:q_9"}));
 
-        ImportedQuestion written = choice(QStringLiteral("Yozma"), {});
+        ImportedQuestion written = composerScreenChoice(QStringLiteral("Yozma"), {});
         written.writtenAnswer = QStringLiteral("42");
         written.multiChoice = true;
         written.correctIndexes = {0};
-        ImportedQuestion bad = choice(QStringLiteral("Buzuq rasm"));
+        ImportedQuestion bad = composerScreenChoice(QStringLiteral("Buzuq rasm"));
         bad.imageBase64 = QStringLiteral("@@not base64@@");
         bad.variantImages = {QStringLiteral("AAAA"), pngBase64(40, 20)};
-        ImportedQuestion good = choice(QStringLiteral("Rasmli"), {"1/2", "3/4", "5/6"});
+        ImportedQuestion good = composerScreenChoice(QStringLiteral("Rasmli"), {"1/2", "3/4", "5/6"});
         good.imageBase64 = pngBase64(300, 100);
         good.multiChoice = true;
         good.correctIndexes = {0, 2};
@@ -214,7 +216,7 @@ private slots:
     // does not crash.
     void importAfterCloseChangesNothing()
     {
-        Composer c;
+        ComposerFixture c;
         QList<ImportedQuestion> list = several(3, QStringLiteral("Kech "));
         for (ImportedQuestion &q : list)
             q.imageBase64 = pngBase64(800, 600);
@@ -228,7 +230,7 @@ private slots:
     // The tool opens the import over the composer; leaving it changes nothing.
     void importToolOpensTheImport()
     {
-        Composer c;
+        ComposerFixture c;
         c.screen->findChild<QAbstractButton *>(QStringLiteral("importTool"))->click();
         TestImportScreen *import = nullptr;
         QTRY_VERIFY((import = qobject_cast<TestImportScreen *>(Navigator::app()->top())));
@@ -243,7 +245,7 @@ private slots:
     void hoverDeletes()
     {
         SteppedClock clock;
-        Composer c;
+        ComposerFixture c;
         c.import(several(4, QStringLiteral("Savol ")));
         c.screen->selectImage(QStringLiteral("q_1#q"));
         const QRectF second = *c.preview()->itemBox(QStringLiteral("q_1"));
@@ -282,7 +284,7 @@ private slots:
     void timersAfterCloseChangeNothing()
     {
         SteppedClock clock;
-        Composer c;
+        ComposerFixture c;
         c.import(several(1, QStringLiteral("Savol ")));
         QTest::mouseMove(c.preview(), c.preview()->itemBox(QStringLiteral("q_0"))->center().toPoint());
         QTRY_VERIFY(!c.preview()->hoveredItem().isEmpty());
@@ -317,7 +319,7 @@ private slots:
         QFETCH(double, zoom);
         QFETCH(QString, badge);
         SteppedClock clock;
-        Composer c;
+        ComposerFixture c;
         c.screen->zoomBy(start);
         QTRY_COMPARE(c.screen->zoom(), start);
         clock.advance(2500);
@@ -349,7 +351,7 @@ private slots:
     // The wheel alone scrolls the pages within their length, and leaves the zoom.
     void wheelScrolls()
     {
-        Composer c(QSize(1280, 700));
+        ComposerFixture c(QSize(1280, 700));
         c.import(several(90, QStringLiteral("Uzun savol matni ")));
         QVERIFY(c.screen->pages().pageCount() >= 2);
         wheel(c.preview(), -120, Qt::NoModifier);
@@ -378,8 +380,8 @@ private slots:
         QFETCH(int, zoomIns);
         QFETCH(bool, onHandle);
         QFETCH(bool, moves);
-        Composer c;
-        ImportedQuestion q = choice(QStringLiteral("Rasm"));
+        ComposerFixture c;
+        ImportedQuestion q = composerScreenChoice(QStringLiteral("Rasm"));
         q.imageBase64 = pngBase64(200, 100);
         c.import({q});
         for (int i = 0; i < zoomIns; ++i)
@@ -420,10 +422,10 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, dx);
         QFETCH(double, widthMm);
-        Composer c;
+        ComposerFixture c;
         QCOMPARE(c.screen->pages().geometry().width, 850.0);
         QVERIFY(qAbs(c.screen->unitsPerMm() - 4.0476) < 0.001);
-        ImportedQuestion q = choice(QStringLiteral("Rasm"), {"A", "B"});
+        ImportedQuestion q = composerScreenChoice(QStringLiteral("Rasm"), {"A", "B"});
         q.imageBase64 = pngBase64(200, 100);
         q.variantImages = {pngBase64(50, 50), pngBase64(50, 50)};
         c.import({q});
@@ -460,8 +462,8 @@ private slots:
     // Widths for malformed keys, missing questions or options change nothing.
     void ignoresBadImageKeys()
     {
-        Composer c;
-        c.import({choice(QStringLiteral("Bir"), {"A", "B"})});
+        ComposerFixture c;
+        c.import({composerScreenChoice(QStringLiteral("Bir"), {"A", "B"})});
         const QList<QuestionData> before = c.screen->questions();
         for (const char *key : {"q_0", "q_7#q", "q_0#v2", "q_0#v-1", "q_0#x", "q_0#v", "#q", "q_0#q1"})
             c.screen->setImageWidth(QString::fromLatin1(key), 30);
@@ -519,7 +521,7 @@ private slots:
         QFETCH(int, arrow);
         QFETCH(double, setting);
         QFETCH(QString, shown);
-        Composer c;
+        ComposerFixture c;
         c.import(several(2, QStringLiteral("Savol ")));
         const QString tool = dialog == QLatin1String("margin") ? "marginsTool" : "spacingTool";
         c.screen->findChild<QAbstractButton *>(tool)->click();
@@ -529,7 +531,7 @@ private slots:
         QVERIFY(edit);
         QCOMPARE(edit->text(), QString::number(settingValue(c.screen->settings(), key), 'f', 0));
         const double k = c.screen->unitsPerMm();
-        typeInto(edit, typed);
+        typeOver(edit, typed);
         if (arrow != 0)
             layer
                 ->findChild<QAbstractButton *>(key +
@@ -572,7 +574,7 @@ private slots:
         QFETCH(int, preset);
         QFETCH(QString, before);
         QFETCH(QString, anchor);
-        Composer c;
+        ComposerFixture c;
         c.import(several(3, QStringLiteral("Savol ")));
         c.screen->setFontSize(int(composerFont));
         c.screen->findChild<QAbstractButton *>(QStringLiteral("textTool"))->click();
@@ -588,7 +590,7 @@ private slots:
         QVERIFY(c.screen->textBlocks().isEmpty());
         QVERIFY(c.layer(QStringLiteral("addTextDialog")));
         text->setPlainText(QStringLiteral("  I BO'LIM <b>x</b> "));
-        typeInto(number, before);
+        typeOver(number, before);
         layer->findChild<QAbstractButton *>(QStringLiteral("addBlock"))->click();
         QTRY_VERIFY(!c.layer(QStringLiteral("addTextDialog")));
         QCOMPARE(c.screen->textBlocks().size(), 1);
@@ -602,7 +604,7 @@ private slots:
     // With no question the hint says the block goes at the end.
     void textDialogHintWithoutQuestions()
     {
-        Composer c;
+        ComposerFixture c;
         ModalLayer *layer = c.screen->openAddTextDialog();
         QCOMPARE(layer->findChild<QLineEdit *>(QStringLiteral("blockBefore"))->placeholderText(),
                  QStringLiteral("Hozircha savol yo'q — oxiriga qo'shiladi"));
@@ -612,7 +614,7 @@ private slots:
     // shows the name or the sample; the mode switch changes the page behind the dialog at once.
     void watermark()
     {
-        Composer c;
+        ComposerFixture c;
         c.setProfileName(QStringLiteral("Aziza"), QStringLiteral("Karimova"));
         c.screen->findChild<QAbstractButton *>(QStringLiteral("watermarkTool"))->click();
         ModalLayer *layer = nullptr;
@@ -639,7 +641,7 @@ private slots:
         layer->findChild<QAbstractButton *>(QStringLiteral("modeSingle"))->click();
         QCOMPARE(inked(corner), 0);
 
-        typeInto(text, QStringLiteral("NAMUNA"));
+        typeOver(text, QStringLiteral("NAMUNA"));
         QCOMPARE(c.screen->settings().watermarkText, QStringLiteral("NAMUNA"));
         // Closed with the cross: every change stays.
         layer->findChild<QAbstractButton *>(QStringLiteral("dialogClose"))->click();
@@ -651,7 +653,7 @@ private slots:
     // Blanks only with no teacher name: nothing is drawn, and the hint is the sample.
     void watermarkWithoutATeacherName()
     {
-        Composer c(QSize(1280, 900), [](FakeBackend &backend) {
+        ComposerFixture c(QSize(1280, 900), [](FakeBackend &backend) {
             nlohmann::ordered_json nameless = shell::sampleTeacher();
             nameless["firstName"] = "";
             nameless["lastName"] = "";
@@ -665,13 +667,13 @@ private slots:
                  QStringLiteral("Masalan: KARIMOV Aziz"));
         layer->findChild<QAbstractButton *>(QStringLiteral("watermarkSwitch"))->click();
         layer->findChild<QAbstractButton *>(QStringLiteral("modeMultiple"))->click();
-        typeInto(layer->findChild<QLineEdit *>(QStringLiteral("watermarkText")), QStringLiteral("   "));
+        typeOver(layer->findChild<QLineEdit *>(QStringLiteral("watermarkText")), QStringLiteral("   "));
         QVERIFY(c.screen->settings().watermarkEnabled);
         QCOMPARE(c.screen->settings().watermarkText, QStringLiteral("   "));
         layer->close();
         QTRY_VERIFY(!c.layer(QStringLiteral("watermarkDialog")));
         QCOMPARE(c.preview()->grab(page.toRect()).toImage(), before);
-        typeInto(c.screen->openWatermarkDialog()->findChild<QLineEdit *>(QStringLiteral("watermarkText")),
+        typeOver(c.screen->openWatermarkDialog()->findChild<QLineEdit *>(QStringLiteral("watermarkText")),
                  QStringLiteral("NAMUNA"));
         QVERIFY(c.preview()->grab(page.toRect()).toImage() != before);
     }
@@ -679,7 +681,7 @@ private slots:
     // The tool bar's switches name what a press does and show what is on.
     void toolBarSwitches()
     {
-        Composer c;
+        ComposerFixture c;
         auto *answers = c.screen->findChild<QAbstractButton *>(QStringLiteral("answersTool"));
         auto *numbers = c.screen->findChild<QAbstractButton *>(QStringLiteral("pageNumbersTool"));
         QCOMPARE(answers->accessibleName(), QStringLiteral("Javoblarni ko'rsatish"));
@@ -703,7 +705,7 @@ private slots:
     // Saving with no question says so; with questions it goes no further until printing exists.
     void saveNeedsQuestions()
     {
-        Composer c;
+        ComposerFixture c;
         c.screen->save();
         QTRY_COMPARE(c.snack(), QStringLiteral("Avval savol import qiling — saqlash uchun savol yo'q"));
     }

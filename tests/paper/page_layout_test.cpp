@@ -32,7 +32,8 @@ QString fraction(const QString &numerator, const QString &denominator)
            ReadableMath::kFractionEnd;
 }
 
-QuestionData choice(int number, QStringList options, const QString &text = QStringLiteral("Savol matni"))
+QuestionData pageLayoutChoice(int number, QStringList options,
+                              const QString &text = QStringLiteral("Savol matni"))
 {
     QuestionData q;
     q.id = QStringLiteral("q_%1").arg(number);
@@ -48,7 +49,7 @@ QuestionData choice(int number, QStringList options, const QString &text = QStri
     return q;
 }
 
-QuestionData written(int number, const QString &text, std::optional<QString> answer = std::nullopt)
+QuestionData pageLayoutWritten(int number, const QString &text, std::optional<QString> answer = std::nullopt)
 {
     QuestionData q;
     q.id = QStringLiteral("q_%1").arg(number);
@@ -154,8 +155,8 @@ RandomDocument randomDocument(quint32 seed)
             text += QStringLiteral(" ") + fraction(QStringLiteral("3"), QStringLiteral("x+4")) +
                     QStringLiteral(" = 2");
         if (pick(6) == 0) {
-            doc.questions.append(
-                written(number, text, pick(2) ? std::optional(words(1 + pick(8), i)) : std::nullopt));
+            doc.questions.append(pageLayoutWritten(
+                number, text, pick(2) ? std::optional(words(1 + pick(8), i)) : std::nullopt));
         } else {
             QStringList options;
             const int n = 2 + pick(5);
@@ -163,7 +164,7 @@ RandomDocument randomDocument(quint32 seed)
             for (int o = 0; o < n; ++o)
                 options.append(pick(5) == 0 ? fraction(QString::number(o + 1), QStringLiteral("7"))
                                             : words(1 + pick(length), o + i));
-            QuestionData q = choice(number, options, text);
+            QuestionData q = pageLayoutChoice(number, options, text);
             q.correctIndex = pick(n);
             if (pick(4) == 0) {
                 const int o = pick(n);
@@ -242,7 +243,7 @@ private slots:
         QFETCH(QStringList, flow);
         QList<QuestionData> questions;
         for (const QString &id : questionIds) {
-            questions.append(choice(int(questions.size()) + 1, {QStringLiteral("a")}));
+            questions.append(pageLayoutChoice(int(questions.size()) + 1, {QStringLiteral("a")}));
             questions.back().id = id;
         }
         QStringList got;
@@ -320,7 +321,7 @@ private slots:
         QFETCH(QStringList, options);
         QFETCH(bool, image);
         QFETCH(QList<int>, rows);
-        QuestionData q = choice(1, options);
+        QuestionData q = pageLayoutChoice(1, options);
         if (image)
             q.variantImages[1] = png(QSize(40, 40), Qt::blue);
         QTemporaryDir dir;
@@ -388,7 +389,7 @@ private slots:
         QFETCH(double, heightMm);
         QFETCH(double, widthOutMm);
         const double k = 595.0 / 210;
-        QuestionData q = choice(1, {});
+        QuestionData q = pageLayoutChoice(1, {});
         q.imageBytes = png(QSize(10, 10), Qt::red);
         q.imageAspect = aspect;
         q.imageWidthMm = widthMm;
@@ -404,8 +405,8 @@ private slots:
     void widensAnOptionCellForItsPicture()
     {
         const PageGeometry g = PageGeometry::of(PaperLayoutSettings(), 595);
-        QuestionData q =
-            choice(1, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+        QuestionData q = pageLayoutChoice(
+            1, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
         q.variantImages[1] = png(QSize(40, 20), Qt::blue);
         q.variantImageAspects[1] = 2;
         q.variantImageWidthsMm[1] = 85;
@@ -436,7 +437,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, drawn);
-        QuestionData q = choice(1, {}, QString());
+        QuestionData q = pageLayoutChoice(1, {}, QString());
         q.imageBytes = bytes;
         q.imageAspect = 2;
         const PaperPages pages({q}, {}, PaperLayoutSettings(), 595, print());
@@ -462,7 +463,7 @@ private slots:
         QImage red(60, 30, QImage::Format_RGB32);
         red.fill(Qt::red);
         paperlayout::rememberPicture(bytes, red);
-        QuestionData q = choice(1, {}, QString());
+        QuestionData q = pageLayoutChoice(1, {}, QString());
         q.imageBytes = bytes;
         q.imageAspect = 2;
         const PaperPages pages({q}, {}, PaperLayoutSettings(), 595, print());
@@ -482,11 +483,11 @@ private slots:
         QList<QuestionData> questions;
         for (int i = 1; i <= 18; ++i)
             questions.append(
-                choice(i,
-                       {QStringLiteral("Samarqand"), QStringLiteral("Buxoro"), QStringLiteral("Xiva"),
-                        fraction(QStringLiteral("1"), QStringLiteral("2"))},
-                       words(10 + i % 7 * 5, i)));
-        questions.append(written(19, QStringLiteral("Yozing")));
+                pageLayoutChoice(i,
+                                 {QStringLiteral("Samarqand"), QStringLiteral("Buxoro"),
+                                  QStringLiteral("Xiva"), fraction(QStringLiteral("1"), QStringLiteral("2"))},
+                                 words(10 + i % 7 * 5, i)));
+        questions.append(pageLayoutWritten(19, QStringLiteral("Yozing")));
         const QList<PaperTextBlock> blocks = {
             block(QStringLiteral("txt_0"), QStringLiteral("Birinchi"), QStringLiteral("q_1")),
             block(QStringLiteral("txt_1"), QStringLiteral("Oxirgi"))};
@@ -555,7 +556,8 @@ private slots:
     void numbersOnlyFromTwoPages()
     {
         QTemporaryDir dir;
-        const PaperPages one({choice(1, {QStringLiteral("a")})}, {}, PaperLayoutSettings(), 595, print());
+        const PaperPages one({pageLayoutChoice(1, {QStringLiteral("a")})}, {}, PaperLayoutSettings(), 595,
+                             print());
         QCOMPARE(one.pageCount(), 1);
         const auto words = paperpdf::words(writePdf(one, dir, QStringLiteral("one.pdf")));
         QVERIFY(paperpdf::wordsNamed(words, QStringLiteral("1")).isEmpty());
@@ -589,7 +591,7 @@ private slots:
         settings.teacherName = QStringLiteral("Karimova");
         const QString expected = text.trimmed().isEmpty() ? settings.teacherName : text.trimmed();
         QTemporaryDir dir;
-        const PaperPages pages({choice(1, {QStringLiteral("a")})}, {}, settings, 595, print());
+        const PaperPages pages({pageLayoutChoice(1, {QStringLiteral("a")})}, {}, settings, 595, print());
         const QString file = writePdf(pages, dir, QStringLiteral("w.pdf"));
         // Turned text reads back letter by letter: count the mark's first letter.
         int copies = 0;
@@ -607,7 +609,7 @@ private slots:
         QCOMPARE(paperpdf::share(page, middle, paperpdf::isDark), 0.0);
 
         settings.watermarkEnabled = false;
-        const PaperPages plain({choice(1, {QStringLiteral("a")})}, {}, settings, 595, print());
+        const PaperPages plain({pageLayoutChoice(1, {QStringLiteral("a")})}, {}, settings, 595, print());
         const QImage plainPage = paperpdf::pageImage(writePdf(plain, dir, QStringLiteral("p.pdf")), 1, 36);
         QCOMPARE(paperpdf::share(plainPage, middle, paperpdf::isWhite), 1.0);
     }
@@ -631,7 +633,8 @@ private slots:
         QFETCH(bool, box);
         PaperLayoutSettings settings;
         settings.showAnswers = show;
-        const PaperPages pages({written(1, QStringLiteral("Hisoblang"), answer)}, {}, settings, 595, print());
+        const PaperPages pages({pageLayoutWritten(1, QStringLiteral("Hisoblang"), answer)}, {}, settings, 595,
+                               print());
         const PageGeometry &g = pages.geometry();
         QTemporaryDir dir;
         const QString file = writePdf(pages, dir, QStringLiteral("a.pdf"));
@@ -670,8 +673,9 @@ private slots:
     // An item taller than a page stands alone in its column and is reported by number.
     void reportsQuestionsTallerThanAPage()
     {
-        const QList<QuestionData> questions = {choice(1, {QStringLiteral("a")}), written(2, words(900, 3)),
-                                               choice(3, {QStringLiteral("b")})};
+        const QList<QuestionData> questions = {pageLayoutChoice(1, {QStringLiteral("a")}),
+                                               pageLayoutWritten(2, words(900, 3)),
+                                               pageLayoutChoice(3, {QStringLiteral("b")})};
         const PaperPages pages(questions, {}, PaperLayoutSettings(), 595, print());
         QCOMPARE(pages.oversizedQuestions(), QList<int>{2});
         QCOMPARE(pages.plan().first(), (PlannedPage{{0}, {1}}));
@@ -748,7 +752,7 @@ private slots:
     // corners.
     void framesOnlyTheScreenPage()
     {
-        const QList<QuestionData> questions = {choice(1, {QStringLiteral("a")})};
+        const QList<QuestionData> questions = {pageLayoutChoice(1, {QStringLiteral("a")})};
         const PaperPages screen(questions, {}, PaperLayoutSettings(), 595);
         const PaperPages printed(questions, {}, PaperLayoutSettings(), 595, print());
         const QImage onScreen = screen.render(0, 1);

@@ -32,7 +32,7 @@ private:
     double m_unit;
 };
 
-QuestionData choice(const QString &id, QStringList options, int correct, int difficulty = 0)
+QuestionData variantPlanChoice(const QString &id, QStringList options, int correct, int difficulty = 0)
 {
     QuestionData q;
     q.id = id;
@@ -49,7 +49,7 @@ QuestionData choice(const QString &id, QStringList options, int correct, int dif
     return q;
 }
 
-QuestionData written(const QString &id)
+QuestionData variantPlanWritten(const QString &id)
 {
     QuestionData q;
     q.id = id;
@@ -67,14 +67,14 @@ QList<QuestionData> sampleTest()
         const int count = 2 + i % 4;
         for (int o = 0; o < count; ++o)
             options << QStringLiteral("q%1-%2").arg(i).arg(o);
-        questions.append(choice(QStringLiteral("q_%1").arg(i), options, i % count));
+        questions.append(variantPlanChoice(QStringLiteral("q_%1").arg(i), options, i % count));
     }
-    QuestionData multi = choice(QStringLiteral("q_multi"), {"m0", "m1", "m2", "m3", "m4"}, -1);
+    QuestionData multi = variantPlanChoice(QStringLiteral("q_multi"), {"m0", "m1", "m2", "m3", "m4"}, -1);
     multi.multiChoice = true;
     multi.correctIndexes = {1, 3};
     questions.append(multi);
-    questions.append(choice(QStringLiteral("q_unset"), {"u0", "u1", "u2", "u3"}, -1));
-    questions.append(written(QStringLiteral("q_written")));
+    questions.append(variantPlanChoice(QStringLiteral("q_unset"), {"u0", "u1", "u2", "u3"}, -1));
+    questions.append(variantPlanWritten(QStringLiteral("q_written")));
     return questions;
 }
 
@@ -96,10 +96,11 @@ QList<QuestionData> byLevel(const QList<int> &perLevel, int unrated = 0)
     QList<QuestionData> questions;
     for (int level = 1; level <= 5; ++level)
         for (int i = 0; i < perLevel.value(level - 1); ++i)
-            questions.append(
-                choice(QStringLiteral("L%1_%2").arg(level).arg(i), {"a", "b", "c", "d"}, 0, level));
+            questions.append(variantPlanChoice(QStringLiteral("L%1_%2").arg(level).arg(i),
+                                               {"a", "b", "c", "d"}, 0, level));
     for (int i = 0; i < unrated; ++i)
-        questions.append(choice(QStringLiteral("U%1").arg(i), {"a", "b", "c", "d"}, 0, i % 2 ? 0 : 7));
+        questions.append(
+            variantPlanChoice(QStringLiteral("U%1").arg(i), {"a", "b", "c", "d"}, 0, i % 2 ? 0 : 7));
     return questions;
 }
 
@@ -145,7 +146,8 @@ private slots:
         QVERIFY(!drawSheetNumbers(901, *random));
         QVERIFY(drawSheetNumbers(0, *random)->isEmpty());
 
-        const QList<QuestionData> questions{choice("a", {"1", "2"}, 0), choice("b", {"1", "2"}, 1)};
+        const QList<QuestionData> questions{variantPlanChoice("a", {"1", "2"}, 0),
+                                            variantPlanChoice("b", {"1", "2"}, 1)};
         QVERIFY(!planVariants(questions, 901, *random));
         ScriptedRandom none;
         QVERIFY(!planVariants(questions, 5000, none));
@@ -213,8 +215,9 @@ private slots:
     // Three questions have six orders: ten pupils get all six before any repeats.
     void usesEveryOrderBeforeRepeating()
     {
-        const QList<QuestionData> questions{choice("a", {"1", "2"}, 0), choice("b", {"1", "2"}, 0),
-                                            choice("c", {"1", "2"}, 0)};
+        const QList<QuestionData> questions{variantPlanChoice("a", {"1", "2"}, 0),
+                                            variantPlanChoice("b", {"1", "2"}, 0),
+                                            variantPlanChoice("c", {"1", "2"}, 0)};
         for (quint32 seed = 1; seed <= 200; ++seed) {
             const auto random = RandomSource::seeded(seed);
             const std::optional<VariantPlan> plan = planVariants(questions, 10, *random);
@@ -246,7 +249,7 @@ private slots:
 
     void shufflesACopy()
     {
-        QuestionData q = choice("q_3", {"A0", "A1", "A2", "A3"}, 2, 4);
+        QuestionData q = variantPlanChoice("q_3", {"A0", "A1", "A2", "A3"}, 2, 4);
         q.number = 9;
         q.text = QStringLiteral("Savol");
         q.imageBytes = QByteArray("png");
@@ -275,7 +278,7 @@ private slots:
         QCOMPARE(q.variants.first(), QStringLiteral("A0")); // the original stays
 
         // Correct options landing on the fourth and second places read "BD".
-        QuestionData multi = choice("m", {"w", "x", "y", "z"}, -1);
+        QuestionData multi = variantPlanChoice("m", {"w", "x", "y", "z"}, -1);
         multi.multiChoice = true;
         multi.correctIndexes = {0, 2};
         ScriptedRandom same({0, 1, 1});
@@ -285,10 +288,10 @@ private slots:
 
         // An unknown correct option stays unknown; fewer than two options use no draws.
         ScriptedRandom counting;
-        QCOMPARE(choice("u", {"a", "b", "c"}, 7).shuffledCopy(1, counting).correctIndex, -1);
+        QCOMPARE(variantPlanChoice("u", {"a", "b", "c"}, 7).shuffledCopy(1, counting).correctIndex, -1);
         counting.draws = 0;
-        QCOMPARE(choice("one", {"only"}, 0).shuffledCopy(1, counting).correctIndex, 0);
-        QCOMPARE(written("w").shuffledCopy(2, counting).variants, QStringList());
+        QCOMPARE(variantPlanChoice("one", {"only"}, 0).shuffledCopy(1, counting).correctIndex, 0);
+        QCOMPARE(variantPlanWritten("w").shuffledCopy(2, counting).variants, QStringList());
         QCOMPARE(counting.draws, 0);
     }
 
@@ -296,10 +299,10 @@ private slots:
     {
         QTest::addColumn<QuestionData>("question");
         QTest::addColumn<QString>("letters");
-        QTest::newRow("second") << choice("a", {"1", "2", "3"}, 1) << "B";
-        QTest::newRow("no correct option") << choice("b", {"1", "2", "3"}, -1) << "";
-        QTest::newRow("written") << written("c") << "";
-        QuestionData multi = choice("d", {"1", "2", "3", "4"}, 0);
+        QTest::newRow("second") << variantPlanChoice("a", {"1", "2", "3"}, 1) << "B";
+        QTest::newRow("no correct option") << variantPlanChoice("b", {"1", "2", "3"}, -1) << "";
+        QTest::newRow("written") << variantPlanWritten("c") << "";
+        QuestionData multi = variantPlanChoice("d", {"1", "2", "3", "4"}, 0);
         multi.multiChoice = true;
         multi.correctIndexes = {3, 1};
         QTest::newRow("several") << multi << "BD";
@@ -319,21 +322,24 @@ private slots:
         QTest::addColumn<QList<QuestionData>>("questions");
         QTest::addColumn<int>("options");
         QTest::addColumn<int>("optionsOff");
-        QTest::newRow("two and three")
-            << QList<QuestionData>{choice("a", {"1", "2"}, 0), choice("b", {"1", "2", "3"}, 0)} << 4 << 0;
-        QTest::newRow("seven") << QList<QuestionData>{choice("a", {"1", "2"}, 0),
-                                                      choice("b", {"1", "2", "3", "4", "5", "6", "7"}, 0)}
+        QTest::newRow("two and three") << QList<QuestionData>{variantPlanChoice("a", {"1", "2"}, 0),
+                                                              variantPlanChoice("b", {"1", "2", "3"}, 0)}
+                                       << 4 << 0;
+        QTest::newRow("seven") << QList<QuestionData>{variantPlanChoice("a", {"1", "2"}, 0),
+                                                      variantPlanChoice(
+                                                          "b", {"1", "2", "3", "4", "5", "6", "7"}, 0)}
                                << 7 << 0;
-        QTest::newRow("twelve") << QList<QuestionData>{choice(
+        QTest::newRow("twelve") << QList<QuestionData>{variantPlanChoice(
                                        "a", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"},
                                        0)}
                                 << 10 << 2;
-        QuestionData writtenWithOptions = choice("w", {"1", "2", "3", "4", "5", "6"}, 0);
+        QuestionData writtenWithOptions = variantPlanChoice("w", {"1", "2", "3", "4", "5", "6"}, 0);
         writtenWithOptions.isChoice = false;
         QTest::newRow("written do not count")
-            << QList<QuestionData>{written("w1"), writtenWithOptions, choice("a", {"1", "2", "3"}, 0)} << 4
-            << 0;
-        QTest::newRow("only written") << QList<QuestionData>{written("w1")} << 4 << 0;
+            << QList<QuestionData>{variantPlanWritten("w1"), writtenWithOptions,
+                                   variantPlanChoice("a", {"1", "2", "3"}, 0)}
+            << 4 << 0;
+        QTest::newRow("only written") << QList<QuestionData>{variantPlanWritten("w1")} << 4 << 0;
     }
     void countsOptionsForTheSheet()
     {
@@ -353,7 +359,7 @@ private slots:
     {
         QList<QuestionData> many;
         for (int i = 0; i < 125; ++i)
-            many.append(choice(QString::number(i), {"a", "b"}, 0));
+            many.append(variantPlanChoice(QString::number(i), {"a", "b"}, 0));
         const auto random = RandomSource::seeded(5);
         const std::optional<VariantPlan> plan = planVariants(many, 1, *random);
         QCOMPARE(plan->sheetFit.questionsWithoutRow, 5);

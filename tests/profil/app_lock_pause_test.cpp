@@ -12,12 +12,6 @@ namespace {
 
 const QString kWrong = QStringLiteral("Noto'g'ri kod. Qayta urinib ko'ring.");
 
-void typeCode(PinScreen *pin, const QString &code)
-{
-    for (const QChar digit : code)
-        QTest::mouseClick(pin->key(digit.digitValue()), Qt::LeftButton);
-}
-
 PinScreen *pushLock(ProfileApp &f)
 {
     auto *pin = new PinScreen(f.app.fixture.preferences, PinScreenMode::enter);

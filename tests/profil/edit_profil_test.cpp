@@ -21,18 +21,6 @@ using namespace profiltest;
 
 namespace {
 
-struct HeldReply {
-    std::shared_ptr<ReplyGate> gate = std::make_shared<ReplyGate>();
-    FakeBackend::Handler handler(int status, Json body) const
-    {
-        auto held = gate;
-        return [held, status, body](const FakeBackend::Request &) {
-            held->wait();
-            return FakeBackend::json(status, body);
-        };
-    }
-};
-
 // The picker hands over `path` (or nothing) in place of the file dialog, and is put back after.
 struct PickerScope {
     explicit PickerScope(std::optional<QString> path) : saved(VideoDarsQoshishScreen::imagePicker())
@@ -69,11 +57,6 @@ QImage decoded(const QString &uri)
 bool isClosedNow(const QPointer<EditProfilScreen> &page)
 {
     return !page || !Navigator::holds(page);
-}
-
-bool isGreen(const QLabel *snack)
-{
-    return snack && snack->property("background").value<QColor>() == AppAccent::green;
 }
 
 } // namespace

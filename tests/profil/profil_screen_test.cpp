@@ -36,24 +36,6 @@ QString pngDataUri()
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
-// A held reply: the handler waits until the test opens the gate.
-struct HeldReply {
-    std::shared_ptr<ReplyGate> gate = std::make_shared<ReplyGate>();
-    FakeBackend::Handler handler(int status, Json body) const
-    {
-        auto held = gate;
-        return [held, status, body](const FakeBackend::Request &) {
-            held->wait();
-            return FakeBackend::json(status, body);
-        };
-    }
-};
-
-bool isGreen(const QLabel *snack)
-{
-    return snack && snack->property("background").value<QColor>() == AppAccent::green;
-}
-
 } // namespace
 
 class ProfilScreenTest : public QObject {

@@ -2,9 +2,11 @@
 
 #include "shell/shell_support.h"
 
+#include "screens/auth/pin_screen.h"
 #include "screens/home/home_widgets.h"
 #include "screens/main_screen.h"
 #include "screens/profil/profil_screen.h"
+#include "screens/profil/security_sheet.h"
 #include "state/profil_state.h"
 #include "widgets/modal_layer.h"
 
@@ -58,6 +60,36 @@ struct ProfileApp {
 inline void pressScrim(ModalLayer *layer)
 {
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(4, 4));
+}
+
+inline void typeCode(PinScreen *pin, const QString &code)
+{
+    for (const QChar digit : code)
+        QTest::mouseClick(pin->key(digit.digitValue()), Qt::LeftButton);
+}
+
+// A held reply: the handler waits until the test opens the gate.
+struct HeldReply {
+    std::shared_ptr<ReplyGate> gate = std::make_shared<ReplyGate>();
+    FakeBackend::Handler handler(int status, Json body) const
+    {
+        auto held = gate;
+        return [held, status, body](const FakeBackend::Request &) {
+            held->wait();
+            return FakeBackend::json(status, body);
+        };
+    }
+};
+
+inline bool isGreen(const QLabel *snack)
+{
+    return snack && snack->property("background").value<QColor>() == AppAccent::green;
+}
+
+inline SecuritySheet *openSheet(ProfileApp &f)
+{
+    QTest::mouseClick(f.profile->securityRow(), Qt::LeftButton);
+    return f.app.root->findChild<SecuritySheet *>();
 }
 
 } // namespace profiltest

@@ -17,40 +17,11 @@ using namespace profiltest;
 
 namespace {
 
-struct HeldReply {
-    std::shared_ptr<ReplyGate> gate = std::make_shared<ReplyGate>();
-    FakeBackend::Handler handler(int status, Json body) const
-    {
-        auto held = gate;
-        return [held, status, body](const FakeBackend::Request &) {
-            held->wait();
-            return FakeBackend::json(status, body);
-        };
-    }
-};
-
 QString localClock(int year, int month, int day, int hour, int minute)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC)
         .toLocalTime()
         .toString(QStringLiteral("dd.MM.yyyy | HH:mm"));
-}
-
-SecuritySheet *openSheet(ProfileApp &f)
-{
-    QTest::mouseClick(f.profile->securityRow(), Qt::LeftButton);
-    return f.app.root->findChild<SecuritySheet *>();
-}
-
-void typeCode(PinScreen *pin, const QString &code)
-{
-    for (const QChar digit : code)
-        QTest::mouseClick(pin->key(digit.digitValue()), Qt::LeftButton);
-}
-
-bool isGreen(const QLabel *snack)
-{
-    return snack && snack->property("background").value<QColor>() == AppAccent::green;
 }
 
 } // namespace

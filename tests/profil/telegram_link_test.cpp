@@ -61,17 +61,6 @@ struct StatusCounter {
 
 const char *const kDeepLink = "tg://resolve?domain=tovrel_bot&start=abc";
 
-bool isGreen(const QLabel *snack)
-{
-    return snack && snack->property("background").value<QColor>() == AppAccent::green;
-}
-
-SecuritySheet *openSheet(ProfileApp &f)
-{
-    QTest::mouseClick(f.profile->securityRow(), Qt::LeftButton);
-    return f.app.root->findChild<SecuritySheet *>();
-}
-
 Json linkedTeacher()
 {
     Json teacher = shell::sampleTeacher();

@@ -165,7 +165,7 @@ QStringList texts(QWidget *within, const char *name)
     return list;
 }
 
-QString snackText(shell::ShellApp &app)
+QString homeScreenSnackText(shell::ShellApp &app)
 {
     auto *snack = app.window->findChild<QLabel *>(QStringLiteral("snackBar"));
     return snack ? snack->accessibleName() : QString();
@@ -423,9 +423,9 @@ private slots:
             home->openQuickAction(key);
         if (screen.isEmpty()) {
             QCOMPARE(app.root->navigator()->depth(), depth);
-            QCOMPARE(snackText(app), key == QLatin1String("JonliEfir")
-                                         ? QStringLiteral("Tez orada ishga tushadi")
-                                         : QString());
+            QCOMPARE(homeScreenSnackText(app), key == QLatin1String("JonliEfir")
+                                                   ? QStringLiteral("Tez orada ishga tushadi")
+                                                   : QString());
             return;
         }
         QCOMPARE(app.root->navigator()->depth(), depth + 1);
@@ -534,8 +534,8 @@ private slots:
                                    "application/json");
         home->openQuickAction(QStringLiteral("FaolOlimpiadalar"));
         if (opens.isEmpty()) {
-            QVERIFY(shell::waitUntil([&] { return !snackText(app).isEmpty(); }));
-            QCOMPARE(snackText(app), QStringLiteral("Hozircha faol olimpiada yo'q"));
+            QVERIFY(shell::waitUntil([&] { return !homeScreenSnackText(app).isEmpty(); }));
+            QCOMPARE(homeScreenSnackText(app), QStringLiteral("Hozircha faol olimpiada yo'q"));
         } else if (opens == QLatin1String("monitor")) {
             QVERIFY(shell::waitUntil(
                 [&] { return topName(app) == QLatin1String("ArifmetikaOlympiadMonitorScreen"); }));
@@ -788,7 +788,7 @@ private slots:
         if (deleted)
             QVERIFY(shell::waitUntil([&] { return rowsLeft() == 1; }));
         else if (status != 200)
-            QVERIFY(shell::waitUntil([&] { return !snackText(app).isEmpty(); }));
+            QVERIFY(shell::waitUntil([&] { return !homeScreenSnackText(app).isEmpty(); }));
         else
             QVERIFY(networkIdle(*app.fixture.api));
         int deletes = 0;
@@ -799,7 +799,7 @@ private slots:
             static_cast<int>(sheet->findChildren<QWidget *>(QStringLiteral("olympiadRow")).size());
         QCOMPARE(left, deleted ? 1 : 2);
         if (status != 200)
-            QCOMPARE(snackText(app), QStringLiteral("O'chirib bo'lmadi. Qaytadan urinib ko'ring"));
+            QCOMPARE(homeScreenSnackText(app), QStringLiteral("O'chirib bo'lmadi. Qaytadan urinib ko'ring"));
         // Deleting the last one closes the sheet.
         if (deleted) {
             app.fixture.backend.onJson("DELETE", "/mental-arifmetika/assignments/a2", 200, Json::object());
@@ -1008,7 +1008,7 @@ private slots:
             home->refreshButton()->click();
         }
         // Told after the pause, never before it.
-        QVERIFY(shell::waitUntil([&] { return snackText(app) == notice; }, 10000));
+        QVERIFY(shell::waitUntil([&] { return homeScreenSnackText(app) == notice; }, 10000));
         QVERIFY(clock.elapsed() >= HomeScreen::kRefreshDelayMs);
         QCOMPARE(app.fixture.backend.requestCount(), requests);
     }

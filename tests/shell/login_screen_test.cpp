@@ -17,7 +17,7 @@ namespace {
 
 // The URL launcher plug-in as a test double: remembers what it was asked to open and answers
 // with the configured result.
-struct FakeLauncher {
+struct LoginScreenFakeLauncher {
     static inline QStringList opened;
     static inline const char *answer = "true";
 
@@ -32,14 +32,6 @@ struct FakeLauncher {
 QString errorOf(LoginScreen *login)
 {
     return login->errorText().value_or(QStringLiteral("<none>"));
-}
-
-int requestsTo(const FakeBackend &backend, const QString &route)
-{
-    int count = 0;
-    for (const auto &request : backend.requests())
-        count += request.route == route;
-    return count;
 }
 
 void clickField(AppTextField *field)
@@ -58,7 +50,8 @@ private slots:
         m_engine = TovrelEngineCreate(&properties);
         QVERIFY(m_engine);
         TovrelPluginRegistrarSetMethodHandler(TovrelEngineGetPluginRegistrar(m_engine, "UrlLauncherPlugin"),
-                                              "tovrel/url_launcher", &FakeLauncher::handle, nullptr);
+                                              "tovrel/url_launcher", &LoginScreenFakeLauncher::handle,
+                                              nullptr);
         platform::setEngine(m_engine);
     }
     void cleanupTestCase()
@@ -68,8 +61,8 @@ private slots:
     }
     void init()
     {
-        FakeLauncher::opened.clear();
-        FakeLauncher::answer = "true";
+        LoginScreenFakeLauncher::opened.clear();
+        LoginScreenFakeLauncher::answer = "true";
     }
     void cleanup() { LocaleController::instance().setLocale(QStringLiteral("uz")); }
 
@@ -156,7 +149,7 @@ private slots:
         QVERIFY(!login->signInButton()->isEnabled());
         QTRY_VERIFY(app.find<MainScreen>() && app.find<MainScreen>()->isVisible());
         const auto requests = app.fixture.backend.requests();
-        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/auth/login")), 1);
+        QCOMPARE(shell::requestsTo(app.fixture.backend, QStringLiteral("/auth/login")), 1);
         for (const auto &request : requests) {
             if (request.route != QLatin1String("/auth/login"))
                 continue;
@@ -174,11 +167,11 @@ private slots:
         // One main screen loads once: the journal groups from the new store set; the journal
         // tab asks again, and the income tab for the recent sales, only when first shown.
         QVERIFY(networkIdle(*app.fixture.api));
-        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/contents/my/journal")), 1);
-        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/sales")), 0);
+        QCOMPARE(shell::requestsTo(app.fixture.backend, QStringLiteral("/contents/my/journal")), 1);
+        QCOMPARE(shell::requestsTo(app.fixture.backend, QStringLiteral("/sales")), 0);
         app.waitForMain()->selectTab(MainScreen::Income);
         QVERIFY(networkIdle(*app.fixture.api));
-        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/sales")), 1);
+        QCOMPARE(shell::requestsTo(app.fixture.backend, QStringLiteral("/sales")), 1);
     }
 
     // A teacher who signs in on the sign-in screen is not asked for the app-lock code.
@@ -306,7 +299,7 @@ private slots:
         QFETCH(bool, launched);
         static QByteArray answer;
         answer = launcherAnswer;
-        FakeLauncher::answer = answer.constData();
+        LoginScreenFakeLauncher::answer = answer.constData();
         shell::ShellApp app(std::nullopt);
         app.fixture.backend.onText(QStringLiteral("GET"), QStringLiteral("/telegram/reset-link/teacher"),
                                    status, body, "application/json");
@@ -315,7 +308,7 @@ private slots:
         QTest::mouseClick(login->resetLink(), Qt::LeftButton);
         QTRY_VERIFY(!login->isResetting());
         QCOMPARE(errorOf(login), error);
-        QCOMPARE(FakeLauncher::opened.size(), launched ? 1 : 0);
+        QCOMPARE(LoginScreenFakeLauncher::opened.size(), launched ? 1 : 0);
         QVERIFY(login->resetLink()->isVisible());
     }
 
@@ -338,8 +331,8 @@ private slots:
         // The link is replaced by the ring; a second request through it must not start either.
         QMetaObject::invokeMethod(login->resetLink(), "click");
         QTRY_VERIFY(!login->isResetting());
-        QCOMPARE(requestsTo(app.fixture.backend, QStringLiteral("/telegram/reset-link/teacher")), 1);
-        QCOMPARE(FakeLauncher::opened.size(), 1);
+        QCOMPARE(shell::requestsTo(app.fixture.backend, QStringLiteral("/telegram/reset-link/teacher")), 1);
+        QCOMPARE(LoginScreenFakeLauncher::opened.size(), 1);
         QVERIFY(!login->errorText());
     }
 

@@ -17,12 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A body's text with its keys sorted, to compare bodies whatever the order of their keys.
-QString dump(const Json &value)
-{
-    return QString::fromStdString(nlohmann::json::parse(value.dump()).dump());
-}
-
 struct Form {
     QString firstName;
     QString lastName;
@@ -31,18 +25,10 @@ struct Form {
     QString confirmation;
 };
 
-QString snackText(QWidget *window)
+QString registerScreenSnackText(QWidget *window)
 {
     auto *bar = window->findChild<QLabel *>(QStringLiteral("snackBar"));
     return bar ? bar->accessibleName() : QString();
-}
-
-int requestsTo(const FakeBackend &backend, const QString &route)
-{
-    int count = 0;
-    for (const auto &request : backend.requests())
-        count += request.route == route;
-    return count;
 }
 
 const FakeBackend::Request *lastTo(const QList<FakeBackend::Request> &requests, const QString &route)
@@ -216,7 +202,9 @@ private slots:
         QCOMPARE(registration.screen->errorText().value_or(QString()), error);
         QVERIFY(networkIdle(*registration.app.fixture.api));
         QCOMPARE(registration.app.root->navigator()->top(), registration.screen.data());
-        QCOMPARE(requestsTo(registration.app.fixture.backend, QStringLiteral("/telegram/register/init")), 0);
+        QCOMPARE(
+            shell::requestsTo(registration.app.fixture.backend, QStringLiteral("/telegram/register/init")),
+            0);
         // Any change of a field hides the error box.
         QTest::keyClicks(registration.screen->lastNameField()->edit(), "x");
         QVERIFY(!registration.screen->errorText());
@@ -289,17 +277,17 @@ private slots:
         auto *choice = qobject_cast<MutaxassislikTanlashScreen *>(registration.app.root->navigator()->top());
         QVERIFY(!choice->isChange());
         QVERIFY(!registration.screen);
-        QCOMPARE(snackText(registration.app.window.get()),
+        QCOMPARE(registerScreenSnackText(registration.app.window.get()),
                  QStringLiteral("Muvaffaqiyatli ro'yxatdan o'tdingiz!"));
         const auto requests = backend.requests();
         const FakeBackend::Request *sent = lastTo(requests, QStringLiteral("/auth/register"));
         QVERIFY(sent);
-        QCOMPARE(dump(sent->json()), dump(Json{{"firstName", "Aziza"},
-                                               {"lastName", "Karimova"},
-                                               {"phone", "+998901112233"},
-                                               {"password", "secret1"},
-                                               {"telegramCode", "reg-77"},
-                                               {"platform", "desktop"}}));
+        QCOMPARE(shell::dump(sent->json()), shell::dump(Json{{"firstName", "Aziza"},
+                                                             {"lastName", "Karimova"},
+                                                             {"phone", "+998901112233"},
+                                                             {"password", "secret1"},
+                                                             {"telegramCode", "reg-77"},
+                                                             {"platform", "desktop"}}));
         QVERIFY(registration.app.root->authState().teacher());
 
         // Back does nothing at the first choice.
@@ -313,8 +301,8 @@ private slots:
         QTest::mouseClick(choice->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(registration.app.root->navigator()->depth(), 1);
         QVERIFY(registration.app.waitForMain());
-        QCOMPARE(dump(lastTo(backend.requests(), QStringLiteral("/auth/specialization"))->json()),
-                 dump(Json{{"key", "matematika"}}));
+        QCOMPARE(shell::dump(lastTo(backend.requests(), QStringLiteral("/auth/specialization"))->json()),
+                 shell::dump(Json{{"key", "matematika"}}));
     }
 
     // A phone that is already registered is refused after the confirmation; the form stays.
@@ -340,8 +328,9 @@ private slots:
         // The next press goes through a new confirmation.
         QTest::mouseClick(registration.screen->signUpButton(), Qt::LeftButton);
         QVERIFY(registration.waitForConfirmation());
-        QTRY_COMPARE(requestsTo(registration.app.fixture.backend, QStringLiteral("/telegram/register/init")),
-                     2);
+        QTRY_COMPARE(
+            shell::requestsTo(registration.app.fixture.backend, QStringLiteral("/telegram/register/init")),
+            2);
     }
 
     void eyesToggleEachFieldAlone()

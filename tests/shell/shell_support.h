@@ -97,4 +97,18 @@ struct ShellApp {
     TovrelTeacherApp *root = nullptr;
 };
 
+inline int requestsTo(const FakeBackend &backend, const QString &route)
+{
+    int count = 0;
+    for (const auto &request : backend.requests())
+        count += request.route == route;
+    return count;
+}
+
+// A body's text with its keys sorted, to compare bodies whatever the order of their keys.
+inline QString dump(const nlohmann::ordered_json &value)
+{
+    return QString::fromStdString(nlohmann::json::parse(value.dump()).dump());
+}
+
 } // namespace shell

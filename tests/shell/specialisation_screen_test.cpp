@@ -13,19 +13,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A body's text with its keys sorted, to compare bodies whatever the order of their keys.
-QString dump(const Json &value)
-{
-    return QString::fromStdString(nlohmann::json::parse(value.dump()).dump());
-}
-
 // A signed-in application with the choice pushed over the main screen, and its result.
-struct Pushed {
-    Pushed(bool isChange, QSize size = QSize(900, 800)) : app(QStringLiteral("token-1"), size)
+struct SpecialisationScreenPushed {
+    SpecialisationScreenPushed(bool isChange, QSize size = QSize(900, 800))
+        : app(QStringLiteral("token-1"), size)
     {
         app.waitForMain();
         screen = new MutaxassislikTanlashScreen(isChange);
-        [](Pushed *self) -> Task<> {
+        [](SpecialisationScreenPushed *self) -> Task<> {
             self->result = co_await self->app.root->navigator()->pushForResult(self->screen);
             self->closed = true;
         }(this);
@@ -59,7 +54,7 @@ private slots:
 
     void catalogueInTwoSections()
     {
-        Pushed pushed(true);
+        SpecialisationScreenPushed pushed(true);
         QCOMPARE(pushed.screen->cards().size(),
                  subjectSpecializations().size() + professionItSpecializations().size());
         QCOMPARE(pushed.screen->cards().first()->entry().key, QStringLiteral("ona_tili_adabiyoti"));
@@ -75,7 +70,7 @@ private slots:
     // One card at a time; the button follows the selection.
     void singleSelection()
     {
-        Pushed pushed(true);
+        SpecialisationScreenPushed pushed(true);
         GradientButton *confirm = pushed.screen->confirmButton();
         QVERIFY(!pushed.screen->selectedKey());
         QVERIFY(!confirm->isEnabled());
@@ -102,7 +97,7 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(int, columns);
-        Pushed pushed(true, QSize(width, 800));
+        SpecialisationScreenPushed pushed(true, QSize(width, 800));
         drainEvents();
         const auto cards = pushed.screen->cards();
         const QRect first = cards[0]->geometry();
@@ -121,7 +116,7 @@ private slots:
 
     void failureShowsTheErrorAndKeepsTheSelection()
     {
-        Pushed pushed(true);
+        SpecialisationScreenPushed pushed(true);
         pushed.backend().on("POST", "/auth/specialization/change", [](const FakeBackend::Request &) {
             auto response = FakeBackend::json(500, {{"message", "Ichki xato"}});
             response.delayMs = 300;
@@ -144,7 +139,7 @@ private slots:
 
     void changeClosesWithTrue()
     {
-        Pushed pushed(true);
+        SpecialisationScreenPushed pushed(true);
         Json teacher = shell::sampleTeacher();
         teacher["specializationKey"] = "tarix";
         pushed.backend().onJson("POST", "/auth/specialization/change", 200, teacher);
@@ -157,7 +152,7 @@ private slots:
             if (request.route == QLatin1String("/auth/specialization/change"))
                 body = request.body;
         }
-        QCOMPARE(dump(Json::parse(body.toStdString())), dump(Json{{"key", "tarix"}}));
+        QCOMPARE(shell::dump(Json::parse(body.toStdString())), shell::dump(Json{{"key", "tarix"}}));
         QCOMPARE(pushed.app.root->authState().teacher()->specializationKey, QStringLiteral("tarix"));
     }
 
@@ -170,7 +165,7 @@ private slots:
     void backLeavesOnlyInChangeMode()
     {
         QFETCH(bool, isChange);
-        Pushed pushed(isChange);
+        SpecialisationScreenPushed pushed(isChange);
         QTest::keyClick(pushed.screen, Qt::Key_Escape);
         drainEvents();
         QTRY_COMPARE_WITH_TIMEOUT(pushed.closed, isChange, 10000);
@@ -180,7 +175,7 @@ private slots:
     // The first choice reports success and the root leaves the main screen alone.
     void firstChoiceLeavesTheMainScreenAlone()
     {
-        Pushed pushed(false);
+        SpecialisationScreenPushed pushed(false);
         pushed.backend().onJson("PATCH", "/auth/specialization", 200, shell::sampleTeacher());
         pushed.tap("biologiya");
         QTest::mouseClick(pushed.screen->confirmButton(), Qt::LeftButton);

@@ -20,18 +20,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A body's text with its keys sorted, to compare bodies whatever the order of their keys.
-QString dump(const Json &value)
-{
-    return QString::fromStdString(nlohmann::json::parse(value.dump()).dump());
-}
-
 const QString kInit = QStringLiteral("/telegram/register/init");
 const QString kStatus = QStringLiteral("/telegram/register/status/");
 const QString kVerify = QStringLiteral("/telegram/register/verify");
 
 // The URL launcher plug-in: remembers what it was asked and answers as configured.
-struct FakeLauncher {
+struct TelegramVerifyFakeLauncher {
     static inline QStringList opened;
     static inline bool fails = false;
 
@@ -54,15 +48,16 @@ int statusRequests(const FakeBackend &backend)
     return count;
 }
 
-QString snackText(QWidget *window)
+QString telegramVerifySnackText(QWidget *window)
 {
     auto *bar = window->findChild<QLabel *>(QStringLiteral("snackBar"));
     return bar ? bar->accessibleName() : QString();
 }
 
 // The confirmation pushed over the sign-in screen, as the registration screen pushes it.
-struct Pushed {
-    Pushed(const Json &start, std::optional<Json> status = std::nullopt) : app(std::nullopt, QSize(600, 900))
+struct TelegramVerifyPushed {
+    TelegramVerifyPushed(const Json &start, std::optional<Json> status = std::nullopt)
+        : app(std::nullopt, QSize(600, 900))
     {
         app.fixture.backend.onJson("POST", kInit, 200, start);
         if (status)
@@ -70,7 +65,7 @@ struct Pushed {
                 return FakeBackend::json(200, *status);
             });
         screen = new TelegramVerifyScreen(*app.fixture.api, QStringLiteral("+998901112233"));
-        [](Pushed *self) -> Task<> {
+        [](TelegramVerifyPushed *self) -> Task<> {
             self->result = co_await self->app.root->navigator()->pushForResult(self->screen);
             self->closed = true;
         }(this);
@@ -102,7 +97,8 @@ private slots:
         TovrelEngineProperties properties{};
         m_engine = TovrelEngineCreate(&properties);
         TovrelPluginRegistrarSetMethodHandler(TovrelEngineGetPluginRegistrar(m_engine, "UrlLauncherPlugin"),
-                                              "tovrel/url_launcher", &FakeLauncher::handle, nullptr);
+                                              "tovrel/url_launcher", &TelegramVerifyFakeLauncher::handle,
+                                              nullptr);
         platform::setEngine(m_engine);
     }
     void cleanupTestCase()
@@ -112,20 +108,21 @@ private slots:
     }
     void init()
     {
-        FakeLauncher::opened.clear();
-        FakeLauncher::fails = false;
+        TelegramVerifyFakeLauncher::opened.clear();
+        TelegramVerifyFakeLauncher::fails = false;
     }
 
     void startSendsThePhoneAndFirstPollComesAfterTwoSeconds()
     {
-        Pushed pushed(started(), Json{{"otpSent", false}});
+        TelegramVerifyPushed pushed(started(), Json{{"otpSent", false}});
         QVERIFY(pushed.screen->isLoading());
         QVERIFY(pushed.settled());
         QElapsedTimer clock;
         clock.start();
         const auto requests = pushed.backend().requests();
         QCOMPARE(requests.first().route, kInit);
-        QCOMPARE(dump(requests.first().json()), dump(Json{{"kind", "teacher"}, {"phone", "+998901112233"}}));
+        QCOMPARE(shell::dump(requests.first().json()),
+                 shell::dump(Json{{"kind", "teacher"}, {"phone", "+998901112233"}}));
         QVERIFY(shell::waitUntil([&] { return statusRequests(pushed.backend()) == 1; }, 4000));
         QVERIFY2(clock.elapsed() >= 1800, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(pushed.backend().requests().last().route, kStatus + QStringLiteral("reg-1"));
@@ -159,7 +156,7 @@ private slots:
         QFETCH(bool, sent);
         QFETCH(bool, polling);
         QFETCH(QString, error);
-        Pushed pushed(started());
+        TelegramVerifyPushed pushed(started());
         pushed.backend().onPrefix("GET", kStatus, [=](const FakeBackend::Request &) {
             return FakeBackend::Response{httpStatus, reply};
         });
@@ -200,7 +197,7 @@ private slots:
         QFETCH(bool, botEnabled);
         QFETCH(bool, polling);
         QFETCH(QString, error);
-        Pushed pushed(Json::object(), Json{{"otpSent", false}});
+        TelegramVerifyPushed pushed(Json::object(), Json{{"otpSent", false}});
         pushed.backend().on("POST", kInit, [=](const FakeBackend::Request &) {
             return FakeBackend::Response{httpStatus, reply};
         });
@@ -218,7 +215,7 @@ private slots:
     // Without a code the timer runs but its ticks ask nothing.
     void startWithoutCodeAsksNothing()
     {
-        Pushed pushed(Json{{"botEnabled", true}}, Json{{"otpSent", true}});
+        TelegramVerifyPushed pushed(Json{{"botEnabled", true}}, Json{{"otpSent", true}});
         QVERIFY(pushed.settled());
         QVERIFY(pushed.screen->isPolling());
         // A tick of the poll's timer has run its slot (connected before the spy).
@@ -237,7 +234,7 @@ private slots:
     // "Qaytadan urinish" starts again and keeps the old flag until the new reply.
     void restartAsksAgain()
     {
-        Pushed pushed(Json{{"code", "c1"}, {"botEnabled", false}}, Json{{"otpSent", false}});
+        TelegramVerifyPushed pushed(Json{{"code", "c1"}, {"botEnabled", false}}, Json{{"otpSent", false}});
         QVERIFY(pushed.settled());
         pushed.backend().onJson("POST", kInit, 200, started("c2"));
         QTest::mouseClick(pushed.screen->restartButton(), Qt::LeftButton);
@@ -271,7 +268,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         QFETCH(bool, enabled);
-        Pushed pushed(started(), Json{{"otpSent", true}});
+        TelegramVerifyPushed pushed(started(), Json{{"otpSent", true}});
         QVERIFY(pushed.settled());
         QTRY_VERIFY_WITH_TIMEOUT(pushed.screen->isCodeSent(), 4000);
         QTest::keyClicks(pushed.screen->codeField(), typed);
@@ -298,7 +295,7 @@ private slots:
         QFETCH(int, httpStatus);
         QFETCH(QByteArray, reply);
         QFETCH(QString, error);
-        Pushed pushed(started("reg-42"), Json{{"otpSent", true}});
+        TelegramVerifyPushed pushed(started("reg-42"), Json{{"otpSent", true}});
         pushed.backend().on("POST", kVerify, [=](const FakeBackend::Request &) {
             return FakeBackend::Response{httpStatus, reply};
         });
@@ -320,13 +317,14 @@ private slots:
             if (request.route == kVerify)
                 body = request.body;
         }
-        QCOMPARE(dump(Json::parse(body.toStdString())), dump(Json{{"code", "reg-42"}, {"otp", "654321"}}));
+        QCOMPARE(shell::dump(Json::parse(body.toStdString())),
+                 shell::dump(Json{{"code", "reg-42"}, {"otp", "654321"}}));
     }
 
     // Leaving while a status request is open: nothing changes afterwards and nothing more is asked.
     void leavingMidPollStopsEverything()
     {
-        Pushed pushed(started());
+        TelegramVerifyPushed pushed(started());
         auto held = std::make_shared<ReplyGate>();
         pushed.backend().onPrefix("GET", kStatus, [held](const FakeBackend::Request &) {
             held->wait();
@@ -366,13 +364,14 @@ private slots:
         QFETCH(bool, launcherFails);
         QFETCH(bool, reachesLauncher);
         QFETCH(QString, snack);
-        FakeLauncher::fails = launcherFails;
-        Pushed pushed(Json{{"code", "r"}, {"deepLink", link.toStdString()}}, Json{{"otpSent", false}});
+        TelegramVerifyFakeLauncher::fails = launcherFails;
+        TelegramVerifyPushed pushed(Json{{"code", "r"}, {"deepLink", link.toStdString()}},
+                                    Json{{"otpSent", false}});
         QVERIFY(pushed.settled());
         QTest::mouseClick(pushed.screen->openBotButton(), Qt::LeftButton);
         drainEvents();
-        QTRY_COMPARE_WITH_TIMEOUT(FakeLauncher::opened.size(), reachesLauncher ? 1 : 0, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(pushed.app.window.get()), snack, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(TelegramVerifyFakeLauncher::opened.size(), reachesLauncher ? 1 : 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(telegramVerifySnackText(pushed.app.window.get()), snack, 10000);
         QVERIFY(!pushed.screen->errorText());
     }
 

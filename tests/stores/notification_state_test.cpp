@@ -14,7 +14,7 @@ const char *kRows = R"([
   {"id":"n4","cat":"sotuvlar","createdAt":"2024-05-01T13:00:00Z","amount":"50000","withdrawStatus":"completed"}
 ])";
 
-QStringList ids(const NotificationState &state)
+QStringList notificationStateIds(const NotificationState &state)
 {
     QStringList result;
     for (const AppNotification &n : state.items())
@@ -37,7 +37,7 @@ private slots:
         connect(&state, &NotificationState::changed, this, [&] { loading << state.isLoading(); });
         await(state.reload());
         QCOMPARE(loading, (QList<bool>{true, false}));
-        QCOMPARE(ids(state), (QStringList{"n1", "n2", "n3+", "n4"}));
+        QCOMPARE(notificationStateIds(state), (QStringList{"n1", "n2", "n3+", "n4"}));
         QCOMPARE(state.items()[1].cat, QStringLiteral("oquvchilar"));
         QCOMPARE(state.items()[1].emoji, QStringLiteral("🔔"));
         QCOMPARE(state.items()[3].amount, std::optional<QString>(QStringLiteral("50000")));
@@ -60,7 +60,7 @@ private slots:
         f.backend.onJson("GET", "/notifications", 200, rows);
         NotificationState state(*f.api);
         await(state.reload());
-        QCOMPARE(ids(state), QStringList{"n1"});
+        QCOMPARE(notificationStateIds(state), QStringList{"n1"});
         QCOMPARE(state.items()[0].cat, QStringLiteral("sotuvlar"));
     }
 
@@ -119,7 +119,7 @@ private slots:
         f.backend.clearRequests();
         QSignalSpy spy(&state, &NotificationState::changed);
         await(state.markAllRead(QStringLiteral("sotuvlar")));
-        QCOMPARE(ids(state), (QStringList{"n1+", "n2", "n3+", "n4+"}));
+        QCOMPARE(notificationStateIds(state), (QStringList{"n1+", "n2", "n3+", "n4+"}));
         QCOMPARE(spy.count(), 1);
         QStringList paths;
         for (const auto &request : f.backend.requests())
@@ -128,7 +128,7 @@ private slots:
 
         f.backend.clearRequests();
         await(state.markAllRead(QStringLiteral("all")));
-        QCOMPARE(ids(state), (QStringList{"n1+", "n2+", "n3+", "n4+"}));
+        QCOMPARE(notificationStateIds(state), (QStringList{"n1+", "n2+", "n3+", "n4+"}));
         await(state.markAllRead(QStringLiteral("all"))); // nothing left: no notification, still sent
         QCOMPARE(spy.count(), 2);
         QCOMPARE(requestsTo(f.backend, "PATCH", "/notifications/read-all").size(), 2);
@@ -147,10 +147,10 @@ private slots:
         QSignalSpy spy(&state, &NotificationState::changed);
         QCOMPARE(await(state.delete_(QStringLiteral("n2"))),
                  std::optional<QString>(QStringLiteral("ApiException(500): no")));
-        QCOMPARE(ids(state), (QStringList{"n1", "n2", "n3+", "n4"}));
+        QCOMPARE(notificationStateIds(state), (QStringList{"n1", "n2", "n3+", "n4"}));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(await(state.delete_(QStringLiteral("n3"))), std::nullopt);
-        QCOMPARE(ids(state), (QStringList{"n1", "n2", "n4"}));
+        QCOMPARE(notificationStateIds(state), (QStringList{"n1", "n2", "n4"}));
         QCOMPARE(await(state.delete_(QStringLiteral("gone"))), std::nullopt); // notifies all the same
         QCOMPARE(spy.count(), 4);
     }

@@ -18,7 +18,7 @@ Json homework(const char *id, const char *subject = nullptr, const char *guruh =
     return row;
 }
 
-QStringList ids(const VazifaState &state)
+QStringList vazifaStateIds(const VazifaState &state)
 {
     QStringList result;
     for (const Vazifa &v : state.items())
@@ -98,7 +98,7 @@ private slots:
         VazifaState state(*f.api, QStringLiteral("matematika"));
         QSignalSpy spy(&state, &VazifaState::changed);
         QTRY_COMPARE(spy.count(), 1);
-        QCOMPARE(ids(state), (QStringList{"a", "b", "d"}));
+        QCOMPARE(vazifaStateIds(state), (QStringList{"a", "b", "d"}));
         QCOMPARE(state.forGuruh(QStringLiteral("g2")).size(), 1);
         QCOMPARE(f.backend.requestCount(), 1);
 
@@ -119,7 +119,7 @@ private slots:
         Vazifa v = Vazifa::fromJson(homework("v_1"));
         v.izoh = QString();
         QCOMPARE(await(state.addVazifa(v, QStringLiteral("7-A"))), std::nullopt);
-        QCOMPARE(ids(state), (QStringList{"srv1", "a"}));
+        QCOMPARE(vazifaStateIds(state), (QStringList{"srv1", "a"}));
         const Json body = requestsTo(f.backend, "POST", "/homework")[0].json();
         JCOMPARE(body["guruhName"], Json("7-A"));
         QVERIFY(!body.contains("izoh")); // an empty note is not sent
@@ -127,13 +127,13 @@ private slots:
         f.backend.onJson("POST", "/homework", 201, J("{}"));
         QCOMPARE(await(state.addVazifa(Vazifa::fromJson(homework("v_2")), QStringLiteral("7-A"))),
                  std::nullopt);
-        QCOMPARE(ids(state), (QStringList{"v_2", "srv1", "a"}));
+        QCOMPARE(vazifaStateIds(state), (QStringList{"v_2", "srv1", "a"}));
 
         f.backend.onJson("POST", "/homework", 400, J(R"({"message":"deadline"})"));
         QSignalSpy spy(&state, &VazifaState::changed);
         QCOMPARE(await(state.addVazifa(Vazifa::fromJson(homework("v_3")), QStringLiteral("7-A"))),
                  std::optional<QString>(QStringLiteral("ApiException(400): deadline")));
-        QCOMPARE(ids(state), (QStringList{"v_2", "srv1", "a"}));
+        QCOMPARE(vazifaStateIds(state), (QStringList{"v_2", "srv1", "a"}));
         QCOMPARE(spy.count(), 2);
     }
 
@@ -155,7 +155,7 @@ private slots:
         auto second = state.addVazifa(v, QStringLiteral("A"));
         await(std::move(second));
         await(std::move(first));
-        QCOMPARE(ids(state), (QStringList{"fast", "slow"}));
+        QCOMPARE(vazifaStateIds(state), (QStringList{"fast", "slow"}));
     }
 
     void refusedDeleteRestoresPosition()
@@ -169,10 +169,10 @@ private slots:
         QTRY_COMPARE(state.items().size(), 3);
         QCOMPARE(await(state.deleteVazifa(QStringLiteral("b"))),
                  std::optional<QString>(QStringLiteral("ApiException(500): x")));
-        QCOMPARE(ids(state), (QStringList{"a", "b", "c"}));
+        QCOMPARE(vazifaStateIds(state), (QStringList{"a", "b", "c"}));
         QCOMPARE(await(state.deleteVazifa(QStringLiteral("c"))), std::nullopt);
         QCOMPARE(await(state.deleteVazifa(QStringLiteral("zz"))), std::nullopt); // sent all the same
-        QCOMPARE(ids(state), (QStringList{"a", "b"}));
+        QCOMPARE(vazifaStateIds(state), (QStringList{"a", "b"}));
         QCOMPARE(requestsTo(f.backend, "DELETE", "/homework/zz").size(), 1);
     }
 };

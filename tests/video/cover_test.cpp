@@ -20,14 +20,6 @@ namespace {
 const QString kFailed = QStringLiteral("Muqova olinmadi. Qaytadan urinib ko'ring");
 const QString kNoCover = QStringLiteral("Muqova hali tanlanmagan");
 
-bool windowShows(QWidget *window, const QString &text)
-{
-    for (QLabel *label : window->findChildren<QLabel *>())
-        if (label->isVisible() && label->text() == text)
-            return true;
-    return false;
-}
-
 ModalLayer *timeDialog(QWidget *window)
 {
     for (ModalLayer *layer : window->findChildren<ModalLayer *>(QStringLiteral("coverTimeDialog")))

@@ -23,14 +23,6 @@ namespace {
 const QString kLinkA = QStringLiteral("https://youtu.be/AAAAAAAAAAA");
 const QString kLinkB = QStringLiteral("https://www.youtube.com/watch?v=BBBBBBBBBBB");
 
-bool windowShows(QWidget *window, const QString &text)
-{
-    for (QLabel *label : window->findChildren<QLabel *>())
-        if (label->isVisible() && label->text() == text)
-            return true;
-    return false;
-}
-
 QString sentLink(const FakeBackend::Request &request)
 {
     return QString::fromStdString(request.json().value("youtubeUrl", std::string()));

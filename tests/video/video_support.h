@@ -124,4 +124,12 @@ inline VideoLesson uploadedVideo(std::optional<qint64> duration = 100)
     return video;
 }
 
+inline bool windowShows(QWidget *window, const QString &text)
+{
+    for (QLabel *label : window->findChildren<QLabel *>())
+        if (label->isVisible() && label->text() == text)
+            return true;
+    return false;
+}
+
 } // namespace video

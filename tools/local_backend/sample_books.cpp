@@ -11,7 +11,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const char *kSampleCoverKey = "book-cover-sample";
+const char *kSampleBookCoverKey = "book-cover-sample";
 
 // A plain book cover: a coloured face with a lighter band, as JPEG.
 QByteArray sampleCover()
@@ -67,7 +67,7 @@ int pdfPageCount(const QByteArray &pdf)
 void installBooks(FakeBackend &backend)
 {
     keepContent(sampleBook("book_free", "Kimyo test to'plami 2026", "Maktab kursi bo'yicha 300 ta test",
-                           std::nullopt, std::string(kSampleCoverKey), 48, Json::array({1, 2, 5})));
+                           std::nullopt, std::string(kSampleBookCoverKey), 48, Json::array({1, 2, 5})));
     keepContent(sampleBook("book_paid", "Algebra masalalari", "Olimpiadaga tayyorlov uchun masalalar",
                            45000.0, std::nullopt, 120, Json::array({1, 3, 4, 10})));
     const QByteArray cover = sampleCover();

@@ -17,7 +17,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 using namespace content_rows;
 
-constexpr const char *kSampleCoverKey = "sample-cover-algebra";
+constexpr const char *kSampleContentCoverKey = "sample-cover-algebra";
 constexpr const char *kSampleGalleryKeys[] = {"sample-center-1", "sample-center-2"};
 
 // The library's contents, folders and shares, changed by what the teacher does.
@@ -42,7 +42,7 @@ Common with(const char *status, bool isFree = true, double price = 0,
 // a spine and lines for a title, or a building on a sky, as JPEG.
 QByteArray samplePicture(const std::string &key)
 {
-    const bool cover = key == kSampleCoverKey;
+    const bool cover = key == kSampleContentCoverKey;
     QImage image(cover ? QSize(300, 400) : QSize(480, 360), QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -181,7 +181,7 @@ Json sampleContents()
         }
         if (row["id"] == "r2") {
             row["data"]["emoji"] = "📖";
-            row["data"]["bookImagePath"] = kSampleCoverKey;
+            row["data"]["bookImagePath"] = kSampleContentCoverKey;
             row["data"]["muddatKun"] = 7;
         }
         if (row["id"] == "r3" || row["id"] == "r4") {
@@ -434,7 +434,7 @@ void installLibrary(FakeBackend &backend)
     backend.onPrefix(
         QStringLiteral("GET"), QStringLiteral("/book/image/"), [](const FakeBackend::Request &request) {
             const std::string key = lastSegment(request).toStdString();
-            if (key != kSampleCoverKey && key != kSampleGalleryKeys[0] && key != kSampleGalleryKeys[1])
+            if (key != kSampleContentCoverKey && key != kSampleGalleryKeys[0] && key != kSampleGalleryKeys[1])
                 return FakeBackend::passOn();
             FakeBackend::Response reply;
             reply.body = samplePicture(key);

@@ -32,7 +32,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void routes(FakeBackend &backend)
+void adsRoutes(FakeBackend &backend)
 {
     sample::installLibrary(backend);
     sample::installAds(backend);
@@ -111,14 +111,14 @@ QStringList galleryPictures(const QTemporaryDir &dir)
     return paths;
 }
 
-void scrollTo(Page *page, const QString &name)
+void adsScrollTo(Page *page, const QString &name)
 {
     if (QWidget *target = page->findChild<QWidget *>(name))
         page->scrollArea()->ensureWidgetVisible(target, 0, 40);
     settle(300);
 }
 
-void scrollDown(Page *page)
+void adsScrollDown(Page *page)
 {
     page->scrollArea()->verticalScrollBar()->setValue(page->scrollArea()->verticalScrollBar()->maximum());
     settle(300);
@@ -127,7 +127,7 @@ void scrollDown(Page *page)
 int renderAds(const ShotVariant &look)
 {
     int failures = 0;
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, routes);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, adsRoutes);
     LocaleController::instance().setLocale(look.language);
     if (!app.waitForMain())
         return 1;
@@ -150,7 +150,7 @@ int renderAds(const ShotVariant &look)
                                             40);
     settle(300);
     failures += !look.save(window, QStringLiteral("ad_book_filled"));
-    scrollDown(form);
+    adsScrollDown(form);
     failures += !look.save(window, QStringLiteral("ad_book_audience_prices"));
 
     clickNamed(form, QStringLiteral("audienceSubscribers"));
@@ -215,14 +215,14 @@ int renderAds(const ShotVariant &look)
         fillCentre(centre, school);
         centre->pickGalleryImages();
         settle(1500);
-        scrollTo(centre, QStringLiteral("markazNameField"));
+        adsScrollTo(centre, QStringLiteral("markazNameField"));
         failures += !look.save(window, prefix + QStringLiteral("filled"));
         if (!school) {
-            scrollTo(centre, QStringLiteral("galleryAdd"));
+            adsScrollTo(centre, QStringLiteral("galleryAdd"));
             failures += !look.save(window, QStringLiteral("ad_centre_gallery"));
         }
         clickNamed(centre, QStringLiteral("audienceAll"));
-        scrollDown(centre);
+        adsScrollDown(centre);
         failures += !look.save(window, prefix + QStringLiteral("audience_days"));
         while (navigator->depth() > 1)
             navigator->pop();

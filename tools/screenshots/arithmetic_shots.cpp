@@ -57,8 +57,8 @@ QWidget *side(std::initializer_list<QWidget *> widgets)
 }
 
 // A screen alone in a themed window of the look's size.
-struct Screen {
-    Screen(const ShotVariant &look, QWidget *screen, int height = 0)
+struct ArithmeticScreen {
+    ArithmeticScreen(const ShotVariant &look, QWidget *screen, int height = 0)
     {
         auto *theme = new ThemeScope(&window);
         theme->setTheme(look.dark ? AppTheme::darkTheme() : AppTheme::lightTheme(), false);
@@ -96,14 +96,14 @@ int renderPractice(const ShotVariant &look)
     ishlashSettings() = MisollarIshlashSettings();
     ishlashSettings().formula.formulaUnits[QStringLiteral("katta_minus")] = {2, 5, 9};
     {
-        Screen setup(look, new MisollarIshlashScreen, 1650);
+        ArithmeticScreen setup(look, new MisollarIshlashScreen, 1650);
         settle(80);
         failures += !look.save(&setup.window, QStringLiteral("practice_setup"));
     }
     {
         ishlashSettings().windowCount = 2;
         auto *screen = new MisollarIshlashScreen;
-        Screen setup(look, screen);
+        ArithmeticScreen setup(look, screen);
         settle(40);
         screen->flashPreview();
         settle(80);
@@ -117,7 +117,7 @@ int renderPractice(const ShotVariant &look)
         {"practice_four_panes", QStringLiteral("single_number"), 4, 1500}};
     for (const auto &[name, output, panes, runMs] : running) {
         auto *screen = new MisollarPracticeScreen(practiceOf(output, panes));
-        Screen shown(look, screen);
+        ArithmeticScreen shown(look, screen);
         settle(40);
         clock.advance(runMs);
         if (auto *worksheet = qobject_cast<MisollarWorksheetPlayerScreen *>(screen->paneContent(0)))
@@ -132,7 +132,7 @@ int renderPractice(const ShotVariant &look)
         settings.qator = 2;
         settings.source = [](int, int exercise) { return QList<int>{7, 12 + exercise}; };
         auto *screen = new MisollarPracticeScreen(settings);
-        Screen shown(look, screen);
+        ArithmeticScreen shown(look, screen);
         settle(40);
         for (int exercise = 0; exercise < settings.chainCount; ++exercise) {
             auto *player = qobject_cast<TypedAnswerPlayer *>(screen->paneContent(0));

@@ -28,7 +28,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void routes(FakeBackend &backend)
+void booksRoutes(FakeBackend &backend)
 {
     sample::installLibrary(backend);
     sample::installAds(backend);
@@ -90,7 +90,7 @@ template <typename W = QAbstractButton> W *named(QWidget *window, const QString 
     return nullptr;
 }
 
-void type(QWidget *window, const QString &field, const QString &text)
+void booksType(QWidget *window, const QString &field, const QString &text)
 {
     if (auto *found = named<books::PlainField>(window, field))
         found->setText(text);
@@ -115,7 +115,7 @@ int renderBooks(const ShotVariant &look)
     books::pdfChooser() = [path](QWidget *) -> Task<std::optional<QString>> { co_return path; };
 
     {
-        shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, routes);
+        shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, booksRoutes);
         LocaleController::instance().setLocale(look.language);
         if (!app.waitForMain()) {
             platform::setEngine(nullptr);
@@ -152,7 +152,7 @@ int renderBooks(const ShotVariant &look)
             clickNamed(publish, QStringLiteral("previewPagesSummary"));
             settle(500);
             for (int page : {1, 3, 4, 5}) {
-                type(window, QStringLiteral("pageNumberField"), QString::number(page));
+                booksType(window, QStringLiteral("pageNumberField"), QString::number(page));
                 clickNamed(window, QStringLiteral("pagePreviewButton"));
                 auto *sheet = qobject_cast<books::PreviewPagesSheet *>(
                     openLayer(window, QStringLiteral("previewPagesSheet")));
@@ -175,7 +175,7 @@ int renderBooks(const ShotVariant &look)
                 QStringLiteral("9–11-sinflar uchun 300 ta test, javoblari va izohlari bilan."));
             clickNamed(publish, QStringLiteral("coverFromPage"));
             settle(400);
-            type(window, QStringLiteral("coverPageField"), QStringLiteral("1"));
+            booksType(window, QStringLiteral("coverPageField"), QStringLiteral("1"));
             clickNamed(window, QStringLiteral("coverPageConfirm"));
             shell::waitUntil([publish] { return !publish->coverBytes().isEmpty(); }, 15000);
             settle(400);
@@ -208,7 +208,7 @@ int renderBooks(const ShotVariant &look)
         clickNamed(typed, QStringLiteral("previewPagesSummary"));
         settle(400);
         for (int page : {2, 6, 9}) {
-            type(window, QStringLiteral("pageNumberField"), QString::number(page));
+            booksType(window, QStringLiteral("pageNumberField"), QString::number(page));
             clickNamed(window, QStringLiteral("pageAddButton"));
         }
         settle(400);

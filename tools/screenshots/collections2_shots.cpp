@@ -57,7 +57,7 @@ void nameTopic(QWidget *window, const QString &name)
     clickNamed(sheet, QStringLiteral("nameSubmit"));
 }
 
-void scrollDown(QWidget *screen)
+void collections2ScrollDown(QWidget *screen)
 {
     if (auto *scroll = screen->findChild<QScrollArea *>())
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
@@ -94,7 +94,7 @@ int renderCollections2(const ShotVariant &look)
     settle();
     save(QStringLiteral("collection_gallery"));
     step1->setGalleryMode(false);
-    scrollDown(step1);
+    collections2ScrollDown(step1);
     save(QStringLiteral("collection_price"));
     step1->goBack();
     settle();
@@ -209,7 +209,7 @@ int renderCollections2(const ShotVariant &look)
     hub->openInfo();
     settle();
     save(QStringLiteral("collection_edit_info"));
-    scrollDown(Navigator::app()->top());
+    collections2ScrollDown(Navigator::app()->top());
     save(QStringLiteral("collection_edit_info_price"));
     Navigator::app()->popToFirst();
     settle();

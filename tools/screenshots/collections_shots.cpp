@@ -20,14 +20,14 @@
 
 namespace {
 
-void scrollTo(Page *screen, QWidget *target)
+void collectionsScrollTo(Page *screen, QWidget *target)
 {
     if (target)
         screen->scrollArea()->ensureWidgetVisible(target, 0, 40);
     settle(250);
 }
 
-void leave(QWidget *screen)
+void collectionsLeave(QWidget *screen)
 {
     if (Navigator *navigator = Navigator::of(screen))
         navigator->popScreen(screen);
@@ -53,7 +53,7 @@ int renderCollections(const ShotVariant &look)
     Navigator::app()->push(fresh);
     settle(1000);
     save(QStringLiteral("solution_new"));
-    leave(fresh);
+    collectionsLeave(fresh);
 
     auto *linked = new MasalalarVideoScreen(std::nullopt, api, true);
     Navigator::app()->push(linked);
@@ -69,7 +69,7 @@ int renderCollections(const ShotVariant &look)
     linked->linkEdit()->clearFocus();
     settle(400);
     save(QStringLiteral("solution_link"));
-    scrollTo(linked, linked->findChild<QWidget *>(QStringLiteral("previewSection")));
+    collectionsScrollTo(linked, linked->findChild<QWidget *>(QStringLiteral("previewSection")));
     save(QStringLiteral("solution_windows"));
 
     // The blocks in each state: saved (found elsewhere), saved (new), locked, checking, found,
@@ -83,13 +83,13 @@ int renderCollections(const ShotVariant &look)
     linked->lockBlock(0);
     (void)linked->checkSimilar(0);
     shell::waitUntil([&] { return linked->blockStatus(0) == BlockStatus::foundMatches; });
-    scrollTo(linked, linked->blockCard(0));
+    collectionsScrollTo(linked, linked->blockCard(0));
     save(QStringLiteral("solution_block_found"));
     linked->confirmSaveBlock(0);
     fill(1, QStringLiteral("11,2 l metan yonganda necha gramm suv hosil bo'ladi?"));
     linked->lockBlock(1);
     settle(200);
-    scrollTo(linked, linked->blockCard(1));
+    collectionsScrollTo(linked, linked->blockCard(1));
     save(QStringLiteral("solution_block_locked"));
     (void)linked->checkSimilar(1);
     settle(150);
@@ -100,9 +100,9 @@ int renderCollections(const ShotVariant &look)
     linked->confirmSaveBlock(1);
     fill(2, QStringLiteral("Keyingi masala matni"));
     settle(300);
-    scrollTo(linked, linked->blockCard(2));
+    collectionsScrollTo(linked, linked->blockCard(2));
     save(QStringLiteral("solution_blocks_saved"));
-    scrollTo(linked, linked->findChild<QWidget *>(QStringLiteral("saveHint")));
+    collectionsScrollTo(linked, linked->findChild<QWidget *>(QStringLiteral("saveHint")));
     save(QStringLiteral("solution_rules"));
 
     // Another teacher's collection, opened from a match.
@@ -112,7 +112,7 @@ int renderCollections(const ShotVariant &look)
     save(QStringLiteral("solution_foreign_preview"));
     Navigator::app()->pop();
     settle(200);
-    leave(linked);
+    collectionsLeave(linked);
 
     VideoLesson file;
     file.id = QStringLiteral("vid_1700000000000");
@@ -126,9 +126,9 @@ int renderCollections(const ShotVariant &look)
     Navigator::app()->push(uploaded);
     settle(1000);
     save(QStringLiteral("solution_edit_uploaded"));
-    scrollTo(uploaded, uploaded->findChild<QWidget *>(QStringLiteral("uploadedCard")));
+    collectionsScrollTo(uploaded, uploaded->findChild<QWidget *>(QStringLiteral("uploadedCard")));
     save(QStringLiteral("solution_edit_cover"));
-    leave(uploaded);
+    collectionsLeave(uploaded);
     return failures;
 }
 

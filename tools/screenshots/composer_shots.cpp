@@ -43,7 +43,7 @@ QList<ImportedQuestion> sampleQuestions()
     return {water, written, metals};
 }
 
-int renderComposer(const ShotVariant &look)
+int composerRenderComposer(const ShotVariant &look)
 {
     setAnimationsEnabled(false);
     isDarkMode().setValue(look.dark);
@@ -120,4 +120,4 @@ int renderComposer(const ShotVariant &look)
 
 } // namespace
 
-TOVREL_REGISTER_SHOTS(composer, renderComposer);
+TOVREL_REGISTER_SHOTS(composer, composerRenderComposer);

@@ -16,8 +16,8 @@
 namespace {
 
 // A screen alone in a themed window of the look's size.
-struct Screen {
-    Screen(const ShotVariant &look, QWidget *screen)
+struct GamesScreen {
+    GamesScreen(const ShotVariant &look, QWidget *screen)
     {
         auto *theme = new ThemeScope(&window);
         theme->setTheme(look.dark ? AppTheme::darkTheme() : AppTheme::lightTheme(), false);
@@ -44,19 +44,19 @@ int renderGames(const ShotVariant &look)
     setAnimationsEnabled(false);
     int failures = 0;
     {
-        Screen shown(look, new GamesListScreen);
+        GamesScreen shown(look, new GamesListScreen);
         settle(80);
         failures += !look.save(&shown.window, QStringLiteral("games_list"));
     }
     {
-        Screen shown(look, new KorinmasQadamlarSettingsScreen);
+        GamesScreen shown(look, new KorinmasQadamlarSettingsScreen);
         settle(80);
         failures += !look.save(&shown.window, QStringLiteral("games_settings"));
     }
     const auto play = [&](bool right) {
         auto clock = std::make_unique<TestAnimationClock>();
         auto *game = new KorinmasQadamlarGameScreen(5, 4, 4, 0.5, 3);
-        Screen shown(look, game);
+        GamesScreen shown(look, game);
         settle(80);
         if (right)
             failures += !look.save(&shown.window, QStringLiteral("game_start"));

@@ -44,7 +44,7 @@ Json note(const char *id, const char *cat, const char *emoji, const char *title,
             {"isRead", read}};
 }
 
-void fill(FakeBackend &backend, const char *specialisation)
+void homeFill(FakeBackend &backend, const char *specialisation)
 {
     Json teacher = shell::sampleTeacher();
     teacher["specializationKey"] = specialisation;
@@ -219,7 +219,7 @@ int renderHome(const ShotVariant &look)
     int failures = 0;
     for (const char *specialisation : {"math", "mental_arifmetika"}) {
         shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt,
-                            [specialisation](FakeBackend &backend) { fill(backend, specialisation); });
+                            [specialisation](FakeBackend &backend) { homeFill(backend, specialisation); });
         LocaleController::instance().setLocale(look.language);
         MainScreen *main = app.waitForMain();
         if (!main) {

@@ -25,7 +25,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json pupil(const char *id, const char *first, const char *last, bool offline)
+Json homeworkPupil(const char *id, const char *first, const char *last, bool offline)
 {
     return Json{{"id", id},         {"userCode", offline ? "" : "A1042"},    {"firstName", first},
                 {"lastName", last}, {"joinedAt", "2026-01-31T10:00:00.000"}, {"isOffline", offline}};
@@ -34,9 +34,9 @@ Json pupil(const char *id, const char *first, const char *last, bool offline)
 Json groupData()
 {
     Json data{{"id", "g1"}, {"name", "7-A sinf"}, {"createdAt", "2026-01-12T09:30:00.000"}};
-    data["students"] =
-        Json::array({pupil("s1", "Ali", "Valiyev", false), pupil("s2", "Malika", "Karimova", false),
-                     pupil("s3", "Jasur", "Tursunov", true), pupil("s4", "Dilnoza", "Rahimova", false)});
+    data["students"] = Json::array(
+        {homeworkPupil("s1", "Ali", "Valiyev", false), homeworkPupil("s2", "Malika", "Karimova", false),
+         homeworkPupil("s3", "Jasur", "Tursunov", true), homeworkPupil("s4", "Dilnoza", "Rahimova", false)});
     return data;
 }
 
@@ -57,7 +57,7 @@ QByteArray photo()
     return bytes;
 }
 
-void routes(FakeBackend &b)
+void homeworkRoutes(FakeBackend &b)
 {
     sample::installLibrary(b);
     Json row{{"id", "g1"}, {"type", "journal_class"}, {"title", "7-A sinf"}, {"data", groupData()}};
@@ -115,7 +115,7 @@ void routes(FakeBackend &b)
                            pupilStat("s7", "Bekzod Azizov", "missed", Json::object())})}});
 }
 
-void type(QWidget *within, const QString &name, const QString &text)
+void homeworkType(QWidget *within, const QString &name, const QString &text)
 {
     if (auto *edit = within->findChild<QLineEdit *>(name))
         edit->setText(text);
@@ -125,7 +125,7 @@ int renderHomework(const ShotVariant &look)
 {
     int failures = 0;
     isDarkMode().setValue(look.dark);
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, routes);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, homeworkRoutes);
     LocaleController::instance().setLocale(look.language);
     if (!app.waitForMain()) {
         std::printf("FAILED: no main screen for %s\n", qPrintable(look.suffix));
@@ -213,15 +213,15 @@ int renderHomework(const ShotVariant &look)
     Navigator::app()->push(results);
     settle(400);
     save(QStringLiteral("results_group_start"));
-    type(results, QStringLiteral("slotCount_0"), QStringLiteral("20"));
-    type(results, QStringLiteral("slotBall_0"), QStringLiteral("1.5"));
+    homeworkType(results, QStringLiteral("slotCount_0"), QStringLiteral("20"));
+    homeworkType(results, QStringLiteral("slotBall_0"), QStringLiteral("1.5"));
     settle(100);
-    type(results, QStringLiteral("slotName_1"), QStringLiteral("Fizika"));
-    type(results, QStringLiteral("slotCount_1"), QStringLiteral("10"));
+    homeworkType(results, QStringLiteral("slotName_1"), QStringLiteral("Fizika"));
+    homeworkType(results, QStringLiteral("slotCount_1"), QStringLiteral("10"));
     settle(100);
-    type(results, QStringLiteral("correct_0_0"), QStringLiteral("17"));
-    type(results, QStringLiteral("correct_1_0"), QStringLiteral("12"));
-    type(results, QStringLiteral("correct_0_1"), QStringLiteral("8"));
+    homeworkType(results, QStringLiteral("correct_0_0"), QStringLiteral("17"));
+    homeworkType(results, QStringLiteral("correct_1_0"), QStringLiteral("12"));
+    homeworkType(results, QStringLiteral("correct_0_1"), QStringLiteral("8"));
     settle();
     save(QStringLiteral("results_group_filled"));
     Navigator::app()->pop();

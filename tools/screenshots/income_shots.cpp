@@ -30,7 +30,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-void fill(FakeBackend &backend)
+void incomeFill(FakeBackend &backend)
 {
     backend.on("GET", "/sales", [](const FakeBackend::Request &) {
         return FakeBackend::json(200, sample::sampleSales(QDateTime::currentDateTime()));
@@ -64,7 +64,7 @@ DaromadScreen *openIncome(shell::ShellApp &app, const ShotVariant &look)
     return income;
 }
 
-void scrollTo(DaromadScreen *income, QWidget *target)
+void incomeScrollTo(DaromadScreen *income, QWidget *target)
 {
     income->scrollArea()->ensureWidgetVisible(target, 0, 40);
     settle(200);
@@ -87,7 +87,7 @@ void pressChart(IncomeChart *chart, int day)
 // The library's contents, their buyers and sales, and promo codes in every status.
 void fillSales(FakeBackend &backend)
 {
-    fill(backend);
+    incomeFill(backend);
     sample::installLibrary(backend);
     backend.onJson("GET", "/promo/codes", 200, sample::samplePromoCodes());
 }
@@ -178,7 +178,7 @@ int renderIncome(const ShotVariant &look)
 {
     int failures = 0;
     {
-        shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, fill);
+        shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, incomeFill);
         DaromadScreen *income = openIncome(app, look);
         if (!income) {
             std::printf("FAILED: no income tab for %s\n", qPrintable(look.suffix));
@@ -191,9 +191,9 @@ int renderIncome(const ShotVariant &look)
             settle(400);
             failures += !look.save(app.window.get(), QStringLiteral("income_") + periods.at(i));
         }
-        scrollTo(income, income->findChild<QWidget *>(QStringLiteral("saleCards")));
+        incomeScrollTo(income, income->findChild<QWidget *>(QStringLiteral("saleCards")));
         failures += !look.save(app.window.get(), QStringLiteral("income_sales"));
-        scrollTo(income, income->chart());
+        incomeScrollTo(income, income->chart());
         pressChart(income->chart(), 27);
         failures += !look.save(app.window.get(), QStringLiteral("income_chart"));
         pressChart(income->chart(), 0);
@@ -205,7 +205,7 @@ int renderIncome(const ShotVariant &look)
         if (!income)
             return failures + 1;
         failures += !look.save(app.window.get(), QStringLiteral("income_empty"));
-        scrollTo(income, income->chart());
+        incomeScrollTo(income, income->chart());
         pressChart(income->chart(), 29);
         failures += !look.save(app.window.get(), QStringLiteral("income_empty_chart"));
     }

@@ -21,14 +21,14 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json pupil(const char *id, const char *first, const char *last, const char *joinedAt, bool offline,
-           const char *code)
+Json journalPupil(const char *id, const char *first, const char *last, const char *joinedAt, bool offline,
+                  const char *code)
 {
     return Json{{"id", id},         {"userCode", code},     {"firstName", first},
                 {"lastName", last}, {"joinedAt", joinedAt}, {"isOffline", offline}};
 }
 
-Json groups()
+Json journalGroups()
 {
     const auto row = [](const char *id, const char *name, const char *createdAt, const char *color,
                         Json students) {
@@ -39,11 +39,12 @@ Json groups()
     };
     return Json::array({
         row("g1", "7-A sinf", "2026-01-12T09:30:00.000", "#10B981",
-            Json::array({pupil("s1", "Ali", "Valiyev", "2026-01-12T10:00:00.000Z", false, "A1042"),
-                         pupil("s2", "Malika", "Karimova", "2026-02-01T10:00:00.000Z", false, "M2210"),
-                         pupil("s3", "Jasur", "Tursunov", "2026-02-20T10:00:00.000Z", true, "")})),
+            Json::array({journalPupil("s1", "Ali", "Valiyev", "2026-01-12T10:00:00.000Z", false, "A1042"),
+                         journalPupil("s2", "Malika", "Karimova", "2026-02-01T10:00:00.000Z", false, "M2210"),
+                         journalPupil("s3", "Jasur", "Tursunov", "2026-02-20T10:00:00.000Z", true, "")})),
         row("g2", "9-B algebra", "2025-12-31T21:05:00.000", nullptr,
-            Json::array({pupil("s5", "Bekzod", "Azizov", "2025-12-31T10:00:00.000Z", false, "B0007")})),
+            Json::array(
+                {journalPupil("s5", "Bekzod", "Azizov", "2025-12-31T10:00:00.000Z", false, "B0007")})),
         row("g3", "Olimpiada tayyorlov", "2026-02-05T09:07:00.000", "#F59E0B", Json::array()),
         row("g4", "Kimyo 10", "2026-03-01T16:40:00.000", "#EC4899", Json::array()),
     });
@@ -122,7 +123,7 @@ int renderJournal(const ShotVariant &look)
         failures += !shot.tab() || !look.save(shot.app.window.get(), QString::fromLatin1(view.name));
     }
 
-    JournalShot shot(look, 200, groups());
+    JournalShot shot(look, 200, journalGroups());
     JurnalScreen *tab = shot.tab();
     if (!tab || tab->cards().isEmpty()) {
         std::printf("FAILED: no journal cards for %s\n", qPrintable(look.suffix));

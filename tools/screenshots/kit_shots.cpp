@@ -38,7 +38,7 @@ void pressDown(QWidget *widget)
     QApplication::sendEvent(widget, &press);
 }
 
-QLabel *caption(const QString &text, QWidget *parent)
+QLabel *kitCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTextStyles::apply(label, TextStyleName::Caption);
@@ -95,7 +95,7 @@ int renderGallery(const ShotVariant &look)
     grid->setVerticalSpacing(18);
     int row = 0;
     const auto add = [&](const QString &name, std::initializer_list<QWidget *> widgets) {
-        grid->addWidget(caption(name, &window), row, 0);
+        grid->addWidget(kitCaption(name, &window), row, 0);
         int column = 1;
         for (QWidget *widget : widgets)
             grid->addWidget(widget, row, column++, Qt::AlignLeft | Qt::AlignVCenter);
@@ -186,7 +186,7 @@ int renderGallery(const ShotVariant &look)
                             QStringLiteral("Shanba kuni 02:00 dan 04:00 gacha."), QStringLiteral("📢"),
                             std::nullopt, std::nullopt}});
     banner->setFixedWidth(520);
-    grid->addWidget(caption(QStringLiteral("AnnouncementBanner"), &window), row, 0);
+    grid->addWidget(kitCaption(QStringLiteral("AnnouncementBanner"), &window), row, 0);
     grid->addWidget(banner, row++, 1, 1, 3, Qt::AlignLeft);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(4, 1);

@@ -23,7 +23,7 @@
 
 namespace {
 
-void scrollTo(Page *page, double share)
+void liveauthorScrollTo(Page *page, double share)
 {
     QScrollBar *bar = page->scrollArea()->verticalScrollBar();
     bar->setValue(int(bar->maximum() * share));
@@ -64,16 +64,16 @@ int renderLiveAuthor(const ShotVariant &look)
     settings->startMode = QStringLiteral("triggered");
     settings->refresh();
     settle();
-    scrollTo(settings, 0.28);
+    liveauthorScrollTo(settings, 0.28);
     save(QStringLiteral("live_settings_ranges"));
     settings->ballMode = 2;
     settings->ballRanges = {{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("1.5")}, {}};
     settings->isFree = false;
     settings->refresh();
     settle();
-    scrollTo(settings, 0.75);
+    liveauthorScrollTo(settings, 0.75);
     save(QStringLiteral("live_settings_points"));
-    scrollTo(settings, 1);
+    liveauthorScrollTo(settings, 1);
     save(QStringLiteral("live_settings_end"));
     settings->showSaveTuri();
     settle(500);
@@ -85,7 +85,7 @@ int renderLiveAuthor(const ShotVariant &look)
     settings->validate();
     settings->refresh();
     settle();
-    scrollTo(settings, 0.5);
+    liveauthorScrollTo(settings, 0.5);
     save(QStringLiteral("live_settings_invalid"));
 
     while (Navigator::app()->depth() > 1)

@@ -25,7 +25,7 @@
 
 namespace {
 
-QLabel *caption(const QString &text)
+QLabel *markupCaption(const QString &text)
 {
     auto *label = new QLabel(text);
     AppTextStyles::apply(label, TextStyleName::Caption);
@@ -58,14 +58,14 @@ int renderMarkup(const ShotVariant &look)
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(12);
 
-    column->addWidget(caption(tr2(&window, "Tavsif maydoni", "Description field")));
+    column->addWidget(markupCaption(tr2(&window, "Tavsif maydoni", "Description field")));
     TextController stored(QStringLiteral("**Salom**, bu *qisqa* __tavsif__ va ***muhim*** so'z"));
     auto *field = new QuillRichField(&stored, tr2(&window, "Tavsif yozing", "Write a description"));
     column->addWidget(field);
     TextController empty;
     column->addWidget(new QuillRichField(&empty, tr2(&window, "Tavsif yozing", "Write a description")));
 
-    column->addWidget(caption(tr2(&window, "Yozish uchquni", "Typing sparkle")));
+    column->addWidget(markupCaption(tr2(&window, "Yozish uchquni", "Typing sparkle")));
     auto *edit = new QLineEdit(QStringLiteral("Salo"));
     edit->setFont(AppFonts::poppins(14));
     edit->setMinimumHeight(44);
@@ -75,7 +75,7 @@ int renderMarkup(const ShotVariant &look)
     sparkle->follow(edit);
     column->addWidget(sparkle);
 
-    column->addWidget(caption(tr2(&window, "Formula matni", "Math text")));
+    column->addWidget(markupCaption(tr2(&window, "Formula matni", "Math text")));
     MathStyle style;
     style.font = QFont(QStringLiteral("Times New Roman"));
     style.font.setItalic(true);

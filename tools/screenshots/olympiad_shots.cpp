@@ -18,7 +18,7 @@
 
 namespace {
 
-void routes(FakeBackend &b)
+void olympiadRoutes(FakeBackend &b)
 {
     sample::installJournal(b);
     sample::installJournalStatistics(b);
@@ -29,7 +29,7 @@ int renderOlympiad(const ShotVariant &look)
 {
     int failures = 0;
     isDarkMode().setValue(look.dark);
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, routes);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, olympiadRoutes);
     LocaleController::instance().setLocale(look.language);
     if (!app.waitForMain()) {
         std::printf("FAILED: no main screen for %s\n", qPrintable(look.suffix));

@@ -36,7 +36,7 @@ Json emptySheetKey()
                 {"createdAt", "2026-03-13T08:00:00.000Z"}};
 }
 
-void routes(FakeBackend &b)
+void paperCheckRoutes(FakeBackend &b)
 {
     sample::installJournal(b);
     sample::installAnswerKeys(b);
@@ -60,7 +60,7 @@ int renderPaperCheck(const ShotVariant &look)
 {
     int failures = 0;
     isDarkMode().setValue(look.dark);
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, routes);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, paperCheckRoutes);
     LocaleController::instance().setLocale(look.language);
     if (!app.waitForMain()) {
         std::printf("FAILED: no main screen for %s\n", qPrintable(look.suffix));

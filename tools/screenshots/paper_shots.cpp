@@ -286,7 +286,7 @@ QList<ImportedQuestion> composerQuestions()
 }
 
 // The composer empty, filled, with a picture selected, at 200 %, and each of its dialogs.
-int renderComposer(const ShotVariant &look)
+int paperRenderComposer(const ShotVariant &look)
 {
     int failures = 0;
     shell::ShellApp app(QStringLiteral("token-1"), look.size);
@@ -335,7 +335,7 @@ int renderComposer(const ShotVariant &look)
 
 int renderPaper(const ShotVariant &look)
 {
-    int failures = renderComposer(look);
+    int failures = paperRenderComposer(look);
     if (look.dark || look.language != QLatin1String("uz") || look.size.width() < 1000)
         return failures;
     for (const int questions : {30, 120})

@@ -85,7 +85,7 @@ Json debtReport()
          Json{{"guruhStudentId", "s4"}, {"studentName", "Ўктам Зокиров"}, {"latestValidUntil", nullptr}}});
 }
 
-void routes(FakeBackend &b)
+void paymentsRoutes(FakeBackend &b)
 {
     b.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my/journal"), 200, paymentGroup());
     b.onJson(QStringLiteral("GET"), QStringLiteral("/homework"), 200, Json::array());
@@ -159,7 +159,7 @@ int renderPayments(const ShotVariant &look)
 {
     int failures = 0;
     qputenv("TOVREL_PARENTS_BOT", "tovrel_ota_ona_bot");
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, routes);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, paymentsRoutes);
     isDarkMode().setValue(look.dark);
     LocaleController::instance().setLocale(look.language);
     MainScreen *main = app.waitForMain();

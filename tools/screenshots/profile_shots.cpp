@@ -39,7 +39,7 @@ Json promo(const char *id, const char *code, int percent, const char *status)
             {"status", status}};
 }
 
-void fill(FakeBackend &backend)
+void profileFill(FakeBackend &backend)
 {
     sample::installProfile(backend);
     backend.on("GET", "/auth/me", [](const FakeBackend::Request &) {
@@ -99,7 +99,7 @@ ProfilScreen *openProfile(shell::ShellApp &app, const ShotVariant &look)
 
 int renderProfile(const ShotVariant &look)
 {
-    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, fill);
+    shell::ShellApp app(QStringLiteral("token-1"), look.size, std::nullopt, std::nullopt, profileFill);
     ProfilScreen *profile = openProfile(app, look);
     if (!profile) {
         std::printf("FAILED: no profile tab for %s\n", qPrintable(look.suffix));

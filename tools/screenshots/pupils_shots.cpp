@@ -25,16 +25,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json pupil(const char *id, const char *first, const char *last, const char *joinedAt, bool offline,
-           const char *code)
+Json pupilsPupil(const char *id, const char *first, const char *last, const char *joinedAt, bool offline,
+                 const char *code)
 {
     return Json{{"id", id},         {"userCode", code},     {"firstName", first},
                 {"lastName", last}, {"joinedAt", joinedAt}, {"isOffline", offline}};
 }
 
-Json groups()
+Json pupilsGroups()
 {
-    Json offline = pupil("s3", "Jasur", "Tursunov", "2026-02-20T10:00:00.000Z", true, "");
+    Json offline = pupilsPupil("s3", "Jasur", "Tursunov", "2026-02-20T10:00:00.000Z", true, "");
     offline["phone"] = "+998 90 111 22 33";
     offline["telegramUsername"] = "jasur_t";
     offline["motherPhone"] = "+998 93 555 44 33";
@@ -47,30 +47,32 @@ Json groups()
     };
     return Json::array({
         row("g1", "7-A sinf", "#10B981",
-            Json::array({pupil("s1", "Ali", "Valiyev", "2026-01-12T10:00:00.000Z", false, "A1042"),
-                         pupil("s2", "Malika", "Karimova", "2026-02-01T10:00:00.000Z", false, "M2210"),
+            Json::array({pupilsPupil("s1", "Ali", "Valiyev", "2026-01-12T10:00:00.000Z", false, "A1042"),
+                         pupilsPupil("s2", "Malika", "Karimova", "2026-02-01T10:00:00.000Z", false, "M2210"),
                          offline})),
         row("g2", "9-B algebra", nullptr,
-            Json::array({pupil("s5", "Bekzod", "Azizov", "2025-12-31T10:00:00.000Z", false, "B0007")})),
+            Json::array({pupilsPupil("s5", "Bekzod", "Azizov", "2025-12-31T10:00:00.000Z", false, "B0007")})),
         row("g3", "Olimpiada tayyorlov", "#F59E0B", Json::array()),
     });
 }
 
 Json subscribers()
 {
-    return Json::array({pupil("s1", "Ali", "Valiyev", "2026-01-12T10:00:00.000Z", false, "A1042"),
-                        pupil("f1", "Nodira", "Yusupova", "2026-03-03T08:00:00.000Z", false, "N4410"),
-                        pupil("f2", "Otabek", "Qodirov", "2026-03-04T08:00:00.000Z", false, "O7781"),
-                        pupil("f3", "Kamola", "Saidova", "2026-03-05T08:00:00.000Z", false, "K1203"),
-                        pupil("f4", "Aziz", "Nematov", "2026-03-06T08:00:00.000Z", false, "A9090"),
-                        pupil("f5", "Shahzoda", "Ismoilova", "2026-03-07T08:00:00.000Z", false, "S3344")});
+    return Json::array(
+        {pupilsPupil("s1", "Ali", "Valiyev", "2026-01-12T10:00:00.000Z", false, "A1042"),
+         pupilsPupil("f1", "Nodira", "Yusupova", "2026-03-03T08:00:00.000Z", false, "N4410"),
+         pupilsPupil("f2", "Otabek", "Qodirov", "2026-03-04T08:00:00.000Z", false, "O7781"),
+         pupilsPupil("f3", "Kamola", "Saidova", "2026-03-05T08:00:00.000Z", false, "K1203"),
+         pupilsPupil("f4", "Aziz", "Nematov", "2026-03-06T08:00:00.000Z", false, "A9090"),
+         pupilsPupil("f5", "Shahzoda", "Ismoilova", "2026-03-07T08:00:00.000Z", false, "S3344")});
 }
 
 int renderPupils(const ShotVariant &look)
 {
     isDarkMode().setValue(look.dark);
     shell::ShellApp app(QStringLiteral("token-1"), look.size);
-    app.fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my/journal"), 200, groups());
+    app.fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my/journal"), 200,
+                               pupilsGroups());
     app.fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/homework"), 200, Json::array());
     app.fixture.backend.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/subscribers"), 200,
                                subscribers());

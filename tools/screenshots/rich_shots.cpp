@@ -36,7 +36,7 @@ QString sampleValue()
     });
 }
 
-QLabel *caption(const QString &text, QWidget *parent)
+QLabel *richCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     AppTextStyles::apply(label, TextStyleName::Caption);
@@ -61,7 +61,7 @@ int renderRich(const ShotVariant &look)
     column->setSpacing(10);
 
     TextController value(sampleValue());
-    column->addWidget(caption(QStringLiteral("ChemTextField"), page));
+    column->addWidget(richCaption(QStringLiteral("ChemTextField"), page));
     ChemTextField::Options options;
     options.placeholder = QStringLiteral("Savol matni");
     options.minLines = 3;
@@ -71,17 +71,17 @@ int renderRich(const ShotVariant &look)
     column->addWidget(field);
     column->addSpacing(96); // room for the floating toolbar
 
-    column->addWidget(caption(QStringLiteral("RichTextDisplay"), page));
+    column->addWidget(richCaption(QStringLiteral("RichTextDisplay"), page));
     TextStyle body = AppTextStyles::body1(page);
     body.color = QColor(); // the palette's primary text, following the theme
     column->addWidget(new RichTextDisplay(value.text(), body, 0, RichTextDisplay::Overflow::Clip, page));
-    column->addWidget(caption(QStringLiteral("RichTextDisplay, 2 lines"), page));
+    column->addWidget(richCaption(QStringLiteral("RichTextDisplay, 2 lines"), page));
     column->addWidget(new RichTextDisplay(value.text(), body, 2, RichTextDisplay::Overflow::Ellipsis, page));
     column->addWidget(
         new RichTextDisplay(QStringLiteral("**Qalin** matn, *kursiv* va __tagiga chizilgan__ yozuv"), body, 0,
                             RichTextDisplay::Overflow::Clip, page));
 
-    column->addWidget(caption(QStringLiteral("FormulaEmbedBuilder"), page));
+    column->addWidget(richCaption(QStringLiteral("FormulaEmbedBuilder"), page));
     TextController chips(writeDelta(
         {DeltaOp::plain(QStringLiteral("Chip ")), DeltaOp::embed(QStringLiteral("\\sqrt{x^{2}+1}")),
          DeltaOp::plain(QStringLiteral("  xato ")), DeltaOp::embed(QStringLiteral("\\frac{1}{")),

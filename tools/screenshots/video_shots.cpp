@@ -20,14 +20,14 @@
 
 namespace {
 
-void scrollTo(VideoDarsQoshishScreen *screen, const char *name)
+void videoScrollTo(VideoDarsQoshishScreen *screen, const char *name)
 {
     if (QWidget *target = screen->findChild<QWidget *>(QString::fromLatin1(name)))
         screen->scrollArea()->ensureWidgetVisible(target, 0, 40);
     settle(200);
 }
 
-void leave(VideoDarsQoshishScreen *screen)
+void videoLeave(VideoDarsQoshishScreen *screen)
 {
     if (Navigator *navigator = Navigator::of(screen))
         navigator->popScreen(screen);
@@ -52,7 +52,7 @@ int renderVideo(const ShotVariant &look)
     Navigator::app()->push(fresh);
     settle(1000);
     save(QStringLiteral("video_editor_new"));
-    leave(fresh);
+    videoLeave(fresh);
 
     auto *linked = new VideoDarsQoshishScreen(std::nullopt, api, true);
     Navigator::app()->push(linked);
@@ -70,13 +70,13 @@ int renderVideo(const ShotVariant &look)
     linked->linkEdit()->clearFocus();
     settle(400);
     save(QStringLiteral("video_editor_link"));
-    scrollTo(linked, "previewSection");
+    videoScrollTo(linked, "previewSection");
     save(QStringLiteral("video_editor_windows"));
-    scrollTo(linked, "chapterCard");
+    videoScrollTo(linked, "chapterCard");
     save(QStringLiteral("video_editor_chapters"));
-    scrollTo(linked, "saveHint");
+    videoScrollTo(linked, "saveHint");
     save(QStringLiteral("video_editor_rules"));
-    leave(linked);
+    videoLeave(linked);
 
     VideoLesson file;
     file.id = QStringLiteral("v_1700000000000");
@@ -93,13 +93,13 @@ int renderVideo(const ShotVariant &look)
     save(QStringLiteral("video_editor_cover_dialog"));
     closeLayers(app.window.get());
     file.coverImage = QString::fromLatin1(sample::sampleFrame(95).toBase64());
-    leave(uploaded);
+    videoLeave(uploaded);
     uploaded = new VideoDarsQoshishScreen(file, api, false);
     Navigator::app()->push(uploaded);
     settle(1000);
-    scrollTo(uploaded, "coverSection");
+    videoScrollTo(uploaded, "coverSection");
     save(QStringLiteral("video_editor_cover"));
-    leave(uploaded);
+    videoLeave(uploaded);
 
     for (const char *id : {"m1", "m2"}) {
         auto *watchers = new VideoWatchersScreen(

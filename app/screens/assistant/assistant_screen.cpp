@@ -35,8 +35,8 @@ constexpr int kBubbleRadius = 16;
 constexpr int kBubblePadX = 14;
 constexpr int kBubblePadY = 10;
 constexpr double kBubbleText = 14;
-constexpr double kLineHeight = 140;
-constexpr int kMark = 30;
+constexpr double kAssistantLineHeight = 140;
+constexpr int kAssistantMark = 30;
 constexpr int kWelcomeCircle = 76;
 constexpr int kSendSize = 44;
 constexpr int kInputLines = 4;
@@ -395,7 +395,7 @@ void AssistantScreen::setSafeMarkdown(QTextDocument &document, const QString &te
     QTextCursor all(&document);
     all.select(QTextCursor::Document);
     QTextBlockFormat spacing;
-    spacing.setLineHeight(kLineHeight, QTextBlockFormat::ProportionalHeight);
+    spacing.setLineHeight(kAssistantLineHeight, QTextBlockFormat::ProportionalHeight);
     all.mergeBlockFormat(spacing);
 }
 
@@ -405,7 +405,7 @@ AssistantScreen::AssistantScreen(QWidget *parent)
     setObjectName(QStringLiteral("AssistantScreen"));
     appBar()->setTitle(QStringLiteral("Assistent"));
     appBar()->title()->setObjectName(QStringLiteral("assistantTitle"));
-    appBar()->setTitleMark(new SparkleMark(kMark, appBar()), true);
+    appBar()->setTitleMark(new SparkleMark(kAssistantMark, appBar()), true);
     scrollArea()->setObjectName(QStringLiteral("assistantMessages"));
     bindStore<TeacherAuthState>();
 

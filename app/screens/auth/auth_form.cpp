@@ -11,9 +11,9 @@ namespace auth_form {
 
 namespace {
 
-constexpr int kBandRadius = 36;
-constexpr int kEmblemGap = 14;
-constexpr double kSubtitleSize = 14;
+constexpr int kAuthFormBandRadius = 36;
+constexpr int kAuthFormEmblemGap = 14;
+constexpr double kAuthFormSubtitleSize = 14;
 constexpr int kEyeIcon = 20;
 const QString kPhonePrefix = QStringLiteral("+998");
 
@@ -22,18 +22,18 @@ const QString kPhonePrefix = QStringLiteral("+998");
 Band buildBand(QWidget *parent, const QString &emblem, double titleSize, const QMargins &padding)
 {
     Band band;
-    band.band = new GradientBand(kBandRadius, 0, parent);
+    band.band = new GradientBand(kAuthFormBandRadius, 0, parent);
     band.band->setPadding(padding);
     QVBoxLayout *column = band.band->column();
     column->setSpacing(0);
     column->addWidget(new EmblemTile(emblem, band.band), 0, Qt::AlignHCenter);
-    column->addSpacing(kEmblemGap);
+    column->addSpacing(kAuthFormEmblemGap);
     band.title = new QLabel(band.band);
     band.title->setFont(AppFonts::poppins(titleSize, 800));
     setTextTone(band.title, TextTone::White);
     column->addWidget(band.title, 0, Qt::AlignHCenter);
     band.subtitle = new QLabel(band.band);
-    band.subtitle->setFont(AppFonts::poppins(kSubtitleSize, 500));
+    band.subtitle->setFont(AppFonts::poppins(kAuthFormSubtitleSize, 500));
     setTextTone(band.subtitle, TextTone::White);
     column->addWidget(band.subtitle, 0, Qt::AlignHCenter);
     return band;

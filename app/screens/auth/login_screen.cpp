@@ -22,21 +22,21 @@
 
 namespace {
 
-const QMargins kBandPadding{20, 16, 20, 34};
+const QMargins kLoginBandPadding{20, 16, 20, 34};
 // Gaps down the band and the form, top to bottom.
-constexpr int kChipGap = 8;
+constexpr int kLoginChipGap = 8;
 constexpr int kHeadingGap = 4;
 constexpr int kFieldsGap = 24;
-constexpr int kFieldGap = 14;
+constexpr int kLoginFieldGap = 14;
 constexpr int kResetGap = 6;
-constexpr int kErrorGap = 8;
+constexpr int kLoginErrorGap = 8;
 constexpr int kButtonsGap = 16;
-constexpr int kButtonGap = 12;
+constexpr int kLoginButtonGap = 12;
 constexpr double kProductNameSize = 28;
 constexpr int kResetRing = 18;
-const QString kEmblem = QStringLiteral("\U0001F393");
+const QString kLoginEmblem = QStringLiteral("\U0001F393");
 const QString kResetUnavailable = QStringLiteral("Telegram xizmati vaqtincha ishlamayapti");
-const QString kTelegramMissing = QStringLiteral("Telegram ilovasi topilmadi");
+const QString kLoginTelegramMissing = QStringLiteral("Telegram ilovasi topilmadi");
 
 } // namespace
 
@@ -50,7 +50,8 @@ LoginScreen::LoginScreen(QWidget *parent)
     page->setSpacing(0);
 
     // Header band.
-    const auth_form::Band header = auth_form::buildBand(content, kEmblem, kProductNameSize, kBandPadding);
+    const auth_form::Band header =
+        auth_form::buildBand(content, kLoginEmblem, kProductNameSize, kLoginBandPadding);
     m_band = header.band;
     header.title->setObjectName(QStringLiteral("productName"));
     header.title->setText(QStringLiteral("Tovrel"));
@@ -62,7 +63,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     m_languageChip->setObjectName(QStringLiteral("languageChip"));
     chips->addWidget(m_languageChip);
     m_band->column()->insertLayout(0, chips);
-    m_band->column()->insertSpacing(1, kChipGap);
+    m_band->column()->insertSpacing(1, kLoginChipGap);
     page->addWidget(m_band);
 
     // The form.
@@ -83,7 +84,7 @@ LoginScreen::LoginScreen(QWidget *parent)
 
     m_phone = auth_form::phoneField(content);
     form->addWidget(m_phone);
-    form->addSpacing(kFieldGap);
+    form->addSpacing(kLoginFieldGap);
 
     m_password = new AppTextField(AppIcon::Lock, content);
     m_password->setObjectName(QStringLiteral("passwordField"));
@@ -102,7 +103,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     resetRow->addWidget(m_reset);
     resetRow->addWidget(m_resetRing);
     form->addLayout(resetRow);
-    form->addSpacing(kErrorGap);
+    form->addSpacing(kLoginErrorGap);
 
     m_errorBox = new ErrorBox(content);
     m_errorBox->setObjectName(QStringLiteral("errorBox"));
@@ -113,7 +114,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     m_signIn = new GradientButton(content);
     m_signIn->setObjectName(QStringLiteral("signInButton"));
     form->addWidget(m_signIn);
-    form->addSpacing(kButtonGap);
+    form->addSpacing(kLoginButtonGap);
     m_register = new OutlineButton(content);
     m_register->setObjectName(QStringLiteral("registerButton"));
     form->addWidget(m_register);
@@ -226,7 +227,7 @@ void LoginScreen::openForgotPassword()
                 if (!self)
                     co_return;
                 if (!co_await platform::launchUrl(link))
-                    error = kTelegramMissing;
+                    error = kLoginTelegramMissing;
             }
         } catch (const std::exception &) {
             error = kResetUnavailable;

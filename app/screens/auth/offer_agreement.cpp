@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "widgets/accessible_controls.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/form_controls.h"
 
 #include <QEvent>
@@ -18,20 +19,19 @@
 
 namespace {
 
-constexpr int kBoxRadius = 6;
+constexpr int kOfferAgreementBoxRadius = 6;
 constexpr double kBoxBorder = 2;
-constexpr int kCheckIcon = 18;
+constexpr int kOfferAgreementCheckIcon = 18;
 constexpr int kSentenceGap = 10;
 constexpr double kSentenceSize = 13;
-constexpr int kSheetRadius = 24;
-const QMargins kSheetPadding{20, 10, 20, 20};
-constexpr QSize kHandle{40, 4};
-constexpr int kHandleGap = 12;
-constexpr double kTitleSize = 17;
+constexpr int kOfferAgreementSheetRadius = 24;
+const QMargins kOfferAgreementSheetPadding{20, 10, 20, 20};
+constexpr int kOfferAgreementHandleGap = 12;
+constexpr double kOfferAgreementTitleSize = 17;
 constexpr int kCloseIconSize = 22;
 constexpr int kDividerGap = 8;
-constexpr double kTextSize = 13;
-constexpr int kButtonGap = 14;
+constexpr double kOfferAgreementTextSize = 13;
+constexpr int kOfferAgreementButtonGap = 14;
 // Dragged this far below the lowest stop, the sheet closes.
 constexpr double kCloseBelow = 0.12;
 
@@ -78,24 +78,9 @@ const QString kAgreement = QStringLiteral(
     "5.3. Ro'yxatdan o'tish vaqtida shartnoma shartlarini qabul qilish Ustozning ushbu shartnomaga "
     "to'liq rozilik bildirganini anglatadi.");
 
-class DragHandle : public QWidget {
+class OfferAgreementDivider : public QWidget {
 public:
-    explicit DragHandle(QWidget *parent) : QWidget(parent) { setFixedSize(kHandle); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(appColors(this).divider);
-        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-    }
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit OfferAgreementDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), appColors(this).divider); }
@@ -128,15 +113,16 @@ protected:
         if (m_owner->value()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(AppAccent::violet);
-            painter.drawRoundedRect(box, kBoxRadius, kBoxRadius);
-            const QRectF mark((width() - kCheckIcon) / 2.0, (height() - kCheckIcon) / 2.0, kCheckIcon,
-                              kCheckIcon);
+            painter.drawRoundedRect(box, kOfferAgreementBoxRadius, kOfferAgreementBoxRadius);
+            const QRectF mark((width() - kOfferAgreementCheckIcon) / 2.0,
+                              (height() - kOfferAgreementCheckIcon) / 2.0, kOfferAgreementCheckIcon,
+                              kOfferAgreementCheckIcon);
             paintIcon(painter, AppIcon::Check, mark, AppAccent::white);
             return;
         }
         painter.setPen(QPen(AppAccent::violet, kBoxBorder));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box, kBoxRadius, kBoxRadius);
+        painter.drawRoundedRect(box, kOfferAgreementBoxRadius, kOfferAgreementBoxRadius);
     }
 
 private:
@@ -243,12 +229,12 @@ OfferAgreementSheet::OfferAgreementSheet(QWidget *anchor, std::function<void()> 
     : ModalLayer(anchor, Placement::Bottom), m_onAccept(std::move(onAccept))
 {
     setObjectName(QStringLiteral("offerSheet"));
-    setCardRadius(kSheetRadius);
+    setCardRadius(kOfferAgreementSheetRadius);
     cardLayout()->setContentsMargins(0, 0, 0, 0);
     m_body = new Body(this);
     cardLayout()->addWidget(m_body);
     auto *column = new QVBoxLayout(m_body);
-    column->setContentsMargins(kSheetPadding);
+    column->setContentsMargins(kOfferAgreementSheetPadding);
     column->setSpacing(0);
 
     m_dragArea = new QWidget(m_body);
@@ -256,11 +242,11 @@ OfferAgreementSheet::OfferAgreementSheet(QWidget *anchor, std::function<void()> 
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
     top->addWidget(new DragHandle(m_dragArea), 0, Qt::AlignHCenter);
-    top->addSpacing(kHandleGap);
+    top->addSpacing(kOfferAgreementHandleGap);
     auto *header = new QHBoxLayout;
     m_title = new QLabel(m_dragArea);
     m_title->setObjectName(QStringLiteral("offerTitle"));
-    m_title->setFont(AppFonts::poppins(kTitleSize, 700));
+    m_title->setFont(AppFonts::poppins(kOfferAgreementTitleSize, 700));
     m_title->setWordWrap(true);
     setTextTone(m_title, TextTone::Primary);
     header->addWidget(m_title, 1);
@@ -273,7 +259,7 @@ OfferAgreementSheet::OfferAgreementSheet(QWidget *anchor, std::function<void()> 
     m_dragArea->installEventFilter(this);
     column->addWidget(m_dragArea);
     column->addSpacing(kDividerGap);
-    column->addWidget(new Divider(m_body));
+    column->addWidget(new OfferAgreementDivider(m_body));
 
     auto *scroll = new QScrollArea(m_body);
     scroll->setObjectName(QStringLiteral("offerScroll"));
@@ -285,13 +271,13 @@ OfferAgreementSheet::OfferAgreementSheet(QWidget *anchor, std::function<void()> 
     m_text->setObjectName(QStringLiteral("offerText"));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setFont(AppFonts::poppins(kTextSize));
+    m_text->setFont(AppFonts::poppins(kOfferAgreementTextSize));
     m_text->setContentsMargins(0, kDividerGap, 0, kDividerGap);
     m_text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     setTextTone(m_text, TextTone::Primary);
     scroll->setWidget(m_text);
     column->addWidget(scroll, 1);
-    column->addSpacing(kButtonGap);
+    column->addSpacing(kOfferAgreementButtonGap);
 
     if (m_onAccept) {
         auto *accept = new GradientButton(m_body);

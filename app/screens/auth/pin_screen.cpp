@@ -24,14 +24,14 @@
 
 namespace {
 
-constexpr int kCloseIcon = 24;
-constexpr int kBadgeSize = 76;
-constexpr int kLockIcon = 36;
-constexpr double kBadgeTint = 0.12;
-constexpr double kTitleSize = 20;
-constexpr double kErrorSize = 13;
+constexpr int kPinCloseIcon = 24;
+constexpr int kPinBadgeSize = 76;
+constexpr int kPinLockIcon = 36;
+constexpr double kPinBadgeTint = 0.12;
+constexpr double kPinTitleSize = 20;
+constexpr double kPinErrorSize = 13;
 constexpr int kErrorLineHeight = 22;
-constexpr int kDotSize = 16;
+constexpr int kPinDotSize = 16;
 constexpr int kDotGap = 18;
 constexpr double kIdleDot = 0.18;
 constexpr int kDotColourMs = 150;
@@ -39,19 +39,19 @@ constexpr int kShakeAmplitude = 8;
 constexpr int kKeypadWidth = 300;
 constexpr int kKeyRowGap = 14;
 constexpr int kBadgeGap = 20;
-constexpr int kTitleGap = 10;
+constexpr int kPinTitleGap = 10;
 constexpr int kDotsGap = 12;
 constexpr int kKeypadGap = 36;
 constexpr int kRemoveGap = 12;
 constexpr double kPressedTint = 0.16;
 
 constexpr double kDisabledOpacity = 0.45;
-const QString kWrongCode = QStringLiteral("Noto'g'ri kod. Qayta urinib ko'ring.");
+const QString kPinWrongCode = QStringLiteral("Noto'g'ri kod. Qayta urinib ko'ring.");
 
 // The lock in a tinted circle above the title.
 class LockBadge : public QWidget {
 public:
-    explicit LockBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kBadgeSize, kBadgeSize); }
+    explicit LockBadge(QWidget *parent) : QWidget(parent) { setFixedSize(kPinBadgeSize, kPinBadgeSize); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -59,9 +59,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kBadgeTint));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kPinBadgeTint));
         painter.drawEllipse(rect());
-        const QRectF box((width() - kLockIcon) / 2.0, (height() - kLockIcon) / 2.0, kLockIcon, kLockIcon);
+        const QRectF box((width() - kPinLockIcon) / 2.0, (height() - kPinLockIcon) / 2.0, kPinLockIcon,
+                         kPinLockIcon);
         paintIcon(painter, AppIcon::Lock, box, AppAccent::violet, true);
     }
 };
@@ -73,7 +74,8 @@ class PinScreen::Dots : public QWidget {
 public:
     explicit Dots(QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(PinScreen::kCodeLength * kDotSize + (PinScreen::kCodeLength - 1) * kDotGap, kDotSize);
+        setFixedSize(PinScreen::kCodeLength * kPinDotSize + (PinScreen::kCodeLength - 1) * kDotGap,
+                     kPinDotSize);
         for (QColor &colour : m_colours)
             colour = idle();
         m_targets = m_colours;
@@ -106,7 +108,7 @@ protected:
         painter.setPen(Qt::NoPen);
         for (int i = 0; i < PinScreen::kCodeLength; ++i) {
             painter.setBrush(m_colours[i]);
-            painter.drawEllipse(QRectF(i * (kDotSize + kDotGap), 0, kDotSize, kDotSize));
+            painter.drawEllipse(QRectF(i * (kPinDotSize + kDotGap), 0, kPinDotSize, kPinDotSize));
         }
     }
 
@@ -165,7 +167,7 @@ PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function
 
     auto *top = new QHBoxLayout;
     if (m_openedIn != PinScreenMode::enter) {
-        m_close = new IconButton(AppIcon::Close, kCloseIcon, this);
+        m_close = new IconButton(AppIcon::Close, kPinCloseIcon, this);
         m_close->setObjectName(QStringLiteral("pinClose"));
         m_close->setAccessibleName(tr2(this, QStringLiteral("Yopish"), QStringLiteral("Close")));
         m_close->setTone(TextTone::Primary);
@@ -184,10 +186,10 @@ PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("pinTitle"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFont(AppFonts::poppins(kTitleSize, 700));
+    m_title->setFont(AppFonts::poppins(kPinTitleSize, 700));
     setTextTone(m_title, TextTone::Primary);
     layout->addWidget(m_title);
-    layout->addSpacing(kTitleGap);
+    layout->addSpacing(kPinTitleGap);
 
     // The error line and the dots move together while the screen shakes.
     m_shaken = new QWidget(this);
@@ -198,7 +200,7 @@ PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function
     m_errorLine->setObjectName(QStringLiteral("pinError"));
     m_errorLine->setAlignment(Qt::AlignCenter);
     m_errorLine->setFixedHeight(kErrorLineHeight);
-    m_errorLine->setFont(AppFonts::poppins(kErrorSize, 500));
+    m_errorLine->setFont(AppFonts::poppins(kPinErrorSize, 500));
     setTextTone(m_errorLine, TextTone::Red);
     shaken->addWidget(m_errorLine);
     m_dots = new Dots(m_shaken);
@@ -498,7 +500,7 @@ void PinScreen::refresh()
     const int left = m_paused ? pauseSecondsLeft() : 0;
     // During a pause the seconds left stand under the line, as a bare number.
     m_errorLine->setText(
-        m_error ? (left > 0 ? kWrongCode + QLatin1Char('\n') + QString::number(left) : kWrongCode)
+        m_error ? (left > 0 ? kPinWrongCode + QLatin1Char('\n') + QString::number(left) : kPinWrongCode)
                 : QString());
     m_errorLine->setFixedHeight(left > 0 ? 2 * kErrorLineHeight : kErrorLineHeight);
     m_dots->display(static_cast<int>(m_typed.size()), m_error);

@@ -20,16 +20,15 @@
 
 namespace {
 
-const QMargins kBandPadding{20, 28, 20, 34};
-constexpr int kFieldGap = 14;
-constexpr int kErrorGap = 14;
+const QMargins kRegisterBandPadding{20, 28, 20, 34};
+constexpr int kRegisterFieldGap = 14;
+constexpr int kRegisterErrorGap = 14;
 constexpr int kOfferGap = 16;
-constexpr int kButtonGap = 12;
-constexpr double kTitleSize = 26;
-constexpr int kBackIcon = 16;
-constexpr int kSnackMs = 4000;
+constexpr int kRegisterButtonGap = 12;
+constexpr double kRegisterTitleSize = 26;
+constexpr int kRegisterBackIcon = 16;
 constexpr int kMinPassword = 6;
-const QString kEmblem = QStringLiteral("\U0001F4DD");
+const QString kRegisterEmblem = QStringLiteral("\U0001F4DD");
 // A sample mobile number in the national form, for the phone-format text.
 const QString kSamplePhone = QStringLiteral("+998901234567");
 
@@ -43,7 +42,8 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     QVBoxLayout *page = column();
     page->setSpacing(0);
 
-    const auth_form::Band header = auth_form::buildBand(content, kEmblem, kTitleSize, kBandPadding);
+    const auth_form::Band header =
+        auth_form::buildBand(content, kRegisterEmblem, kRegisterTitleSize, kRegisterBandPadding);
     m_band = header.band;
     m_title = header.title;
     m_title->setObjectName(QStringLiteral("registerTitle"));
@@ -54,7 +54,7 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     auto *form = new QVBoxLayout;
     form->setContentsMargins(auth_form::kFormPadding, auth_form::kFormPadding, auth_form::kFormPadding,
                              auth_form::kFormPadding);
-    form->setSpacing(kFieldGap);
+    form->setSpacing(kRegisterFieldGap);
     m_firstName = buildField(AppIcon::Person, QStringLiteral("firstNameField"));
     m_lastName = buildField(AppIcon::Person, QStringLiteral("lastNameField"));
     m_phone = auth_form::phoneField(content);
@@ -66,13 +66,13 @@ RegisterScreen::RegisterScreen(QWidget *parent)
         form->addWidget(field);
     connect(m_confirmation->edit(), &QLineEdit::returnPressed, this, &RegisterScreen::register_);
 
-    form->addSpacing(kErrorGap - kFieldGap);
+    form->addSpacing(kRegisterErrorGap - kRegisterFieldGap);
     m_errorBox = new ErrorBox(content);
     m_errorBox->setObjectName(QStringLiteral("errorBox"));
     m_errorBox->hide();
     form->addWidget(m_errorBox);
 
-    form->addSpacing(kOfferGap - kFieldGap);
+    form->addSpacing(kOfferGap - kRegisterFieldGap);
     m_offer = new OfferAgreementCheckbox(content);
     m_offer->onChanged = [this](bool accepted) {
         m_offerAccepted = accepted;
@@ -81,17 +81,17 @@ RegisterScreen::RegisterScreen(QWidget *parent)
     };
     form->addWidget(m_offer);
 
-    form->addSpacing(kOfferGap - kFieldGap);
+    form->addSpacing(kOfferGap - kRegisterFieldGap);
     m_signUp = new GradientButton(content);
     m_signUp->setObjectName(QStringLiteral("signUpButton"));
     connect(m_signUp, &QAbstractButton::clicked, this, &RegisterScreen::register_);
     form->addWidget(m_signUp);
 
-    form->addSpacing(kButtonGap - kFieldGap);
+    form->addSpacing(kRegisterButtonGap - kRegisterFieldGap);
     auto *loginRow = new QHBoxLayout;
     loginRow->setSpacing(0);
     loginRow->addStretch();
-    auto *back = new IconButton(AppIcon::ArrowBack, kBackIcon, content);
+    auto *back = new IconButton(AppIcon::ArrowBack, kRegisterBackIcon, content);
     back->setObjectName(QStringLiteral("registerBack"));
     back->setTone(TextTone::Accent);
     back->setFocusPolicy(Qt::NoFocus);
@@ -243,7 +243,7 @@ void RegisterScreen::register_()
         if (error)
             co_return;
         showSnackBar(navigator, QStringLiteral("Muvaffaqiyatli ro'yxatdan o'tdingiz!"), SnackKind::Success,
-                     kSnackMs);
+                     kLongSnackMs);
         navigator->replace(new MutaxassislikTanlashScreen(false));
     }(this, navigator, auth, firstName, lastName, phone, password);
 }

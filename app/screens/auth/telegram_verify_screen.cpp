@@ -20,32 +20,31 @@
 
 namespace {
 
-constexpr int kMaxWidth = 480;
-const QMargins kPadding{24, 8, 24, 24};
+constexpr int kTelegramVerifyMaxWidth = 480;
+const QMargins kTelegramVerifyPadding{24, 8, 24, 24};
 constexpr int kLoadingRing = 36;
 constexpr int kEmblemSize = 84;
 constexpr int kEmblemRadius = 24;
 constexpr int kEmblemIcon = 40;
 constexpr double kEmblemTint = 0.12;
-constexpr double kTitleSize = 22;
-constexpr double kTextSize = 14;
+constexpr double kTelegramVerifyTitleSize = 22;
+constexpr double kTelegramVerifyTextSize = 14;
 constexpr double kSmallTextSize = 13;
 constexpr int kWaitRing = 16;
-constexpr int kNoticeRadius = 12;
-constexpr double kNoticeTint = 0.10;
-constexpr int kNoticeIcon = 20;
-constexpr int kCodeRadius = 14;
+constexpr int kTelegramVerifyNoticeRadius = 12;
+constexpr double kTelegramVerifyNoticeTint = 0.10;
+constexpr int kTelegramVerifyNoticeIcon = 20;
+constexpr int kTelegramVerifyCodeRadius = 14;
 constexpr int kCodeHeight = 64;
 constexpr double kCodeTextSize = 22;
-constexpr double kCodeSpacing = 8;
-constexpr double kFocusBorder = 2;
-constexpr int kEmblemGap = 20;
-constexpr int kTitleGap = 10;
-constexpr int kBlockGap = 24;
-constexpr int kRowGap = 14;
-constexpr int kLabelGap = 8;
-constexpr int kErrorGap = 14;
-constexpr int kSnackMs = 4000;
+constexpr double kTelegramVerifyCodeSpacing = 8;
+constexpr double kTelegramVerifyFocusBorder = 2;
+constexpr int kTelegramVerifyEmblemGap = 20;
+constexpr int kTelegramVerifyTitleGap = 10;
+constexpr int kTelegramVerifyBlockGap = 24;
+constexpr int kTelegramVerifyRowGap = 14;
+constexpr int kTelegramVerifyLabelGap = 8;
+constexpr int kTelegramVerifyErrorGap = 14;
 
 const QString kExplanation = QStringLiteral(
     "Ro'yxatdan o'tishni yakunlash uchun Telegram botimizga ulaning — u sizga tasdiqlash kodini yuboradi.");
@@ -53,9 +52,9 @@ const QString kServiceOff = QStringLiteral(
     "Telegram tasdiqlash xizmati hozircha ishlamayapti. Birozdan so'ng qaytadan urinib ko'ring.");
 const QString kStartFailed = QStringLiteral("Ulanishda xatolik. Qaytadan urinib ko'ring");
 const QString kExpired = QStringLiteral("Vaqt tugadi. Qaytadan urinib ko'ring");
-const QString kWrongCode = QStringLiteral("Kod noto'g'ri. Qaytadan tekshiring");
+const QString kTelegramVerifyWrongCode = QStringLiteral("Kod noto'g'ri. Qaytadan tekshiring");
 const QString kVerifyFailed = QStringLiteral("Xatolik yuz berdi. Qaytadan urinib ko'ring");
-const QString kTelegramMissing = QStringLiteral("Telegram ilovasi topilmadi");
+const QString kTelegramVerifyTelegramMissing = QStringLiteral("Telegram ilovasi topilmadi");
 
 // The paper plane on a light blue rounded square.
 class TelegramEmblem : public QWidget {
@@ -84,7 +83,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
-        auto *icon = new IconView(AppIcon::CheckCircle, kNoticeIcon, TextTone::Primary, this);
+        auto *icon = new IconView(AppIcon::CheckCircle, kTelegramVerifyNoticeIcon, TextTone::Primary, this);
         icon->setColor(AppAccent::green);
         icon->setFilled(true);
         row->addWidget(icon, 0, Qt::AlignTop);
@@ -105,12 +104,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::green, kNoticeTint));
-        painter.drawRoundedRect(rect(), kNoticeRadius, kNoticeRadius);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::green, kTelegramVerifyNoticeTint));
+        painter.drawRoundedRect(rect(), kTelegramVerifyNoticeRadius, kTelegramVerifyNoticeRadius);
     }
 };
 
-QLabel *textLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+QLabel *telegramVerifyTextLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
@@ -138,7 +137,7 @@ public:
         m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
         m_edit->setAccessibleName(QStringLiteral("Tasdiqlash kodi (6 xonali)"));
         QFont font = AppFonts::poppins(kCodeTextSize, 700);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, kCodeSpacing);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, kTelegramVerifyCodeSpacing);
         m_edit->setFont(font);
         QPalette ground;
         ground.setBrush(QPalette::Base, Qt::transparent);
@@ -174,10 +173,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box =
-            QRectF(rect()).adjusted(kFocusBorder / 2, kFocusBorder / 2, -kFocusBorder / 2, -kFocusBorder / 2);
+            QRectF(rect()).adjusted(kTelegramVerifyFocusBorder / 2, kTelegramVerifyFocusBorder / 2,
+                                    -kTelegramVerifyFocusBorder / 2, -kTelegramVerifyFocusBorder / 2);
         painter.setBrush(appColors(this).accentSoft);
-        painter.setPen(m_edit->hasFocus() ? QPen(AppAccent::violet, kFocusBorder) : QPen(Qt::NoPen));
-        painter.drawRoundedRect(box, kCodeRadius, kCodeRadius);
+        painter.setPen(m_edit->hasFocus() ? QPen(AppAccent::violet, kTelegramVerifyFocusBorder)
+                                          : QPen(Qt::NoPen));
+        painter.drawRoundedRect(box, kTelegramVerifyCodeRadius, kTelegramVerifyCodeRadius);
     }
 
 private:
@@ -185,9 +186,12 @@ private:
 };
 
 TelegramVerifyScreen::TelegramVerifyScreen(ApiService &api, QString phone, QWidget *parent)
-    : Page(
-          {.body = Body::Fill, .maxWidth = kMaxWidth, .padding = kPadding, .appBar = true, .backArrow = true},
-          parent),
+    : Page({.body = Body::Fill,
+            .maxWidth = kTelegramVerifyMaxWidth,
+            .padding = kTelegramVerifyPadding,
+            .appBar = true,
+            .backArrow = true},
+           parent),
       m_api(api), m_phone(std::move(phone))
 {
     setObjectName(QStringLiteral("TelegramVerifyScreen"));
@@ -210,22 +214,23 @@ TelegramVerifyScreen::TelegramVerifyScreen(ApiService &api, QString phone, QWidg
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(0);
     content->addWidget(new TelegramEmblem(m_content), 0, Qt::AlignHCenter);
-    content->addSpacing(kEmblemGap);
-    auto *title = textLabel(QStringLiteral("Telegram orqali tasdiqlash"), kTitleSize, 800, TextTone::Primary,
-                            m_content);
+    content->addSpacing(kTelegramVerifyEmblemGap);
+    auto *title = telegramVerifyTextLabel(QStringLiteral("Telegram orqali tasdiqlash"),
+                                          kTelegramVerifyTitleSize, 800, TextTone::Primary, m_content);
     title->setObjectName(QStringLiteral("verifyTitle"));
     content->addWidget(title);
-    content->addSpacing(kTitleGap);
-    m_explanation = textLabel(QString(), kTextSize, 400, TextTone::Secondary, m_content);
+    content->addSpacing(kTelegramVerifyTitleGap);
+    m_explanation =
+        telegramVerifyTextLabel(QString(), kTelegramVerifyTextSize, 400, TextTone::Secondary, m_content);
     m_explanation->setObjectName(QStringLiteral("verifyExplanation"));
     content->addWidget(m_explanation);
-    content->addSpacing(kBlockGap);
+    content->addSpacing(kTelegramVerifyBlockGap);
 
     // Waiting for the teacher to start the bot.
     m_waiting = new QWidget(m_content);
     auto *waiting = new QVBoxLayout(m_waiting);
     waiting->setContentsMargins(0, 0, 0, 0);
-    waiting->setSpacing(kRowGap);
+    waiting->setSpacing(kTelegramVerifyRowGap);
     m_openBot = new GradientButton(m_waiting);
     m_openBot->setObjectName(QStringLiteral("openBotButton"));
     m_openBot->setFill(AppAccent::telegram);
@@ -252,16 +257,16 @@ TelegramVerifyScreen::TelegramVerifyScreen(ApiService &api, QString phone, QWidg
     entry->setContentsMargins(0, 0, 0, 0);
     entry->setSpacing(0);
     entry->addWidget(new SentNotice(m_entry));
-    entry->addSpacing(kBlockGap);
+    entry->addSpacing(kTelegramVerifyBlockGap);
     auto *label = new QLabel(QStringLiteral("Tasdiqlash kodi (6 xonali)"), m_entry);
     label->setFont(AppFonts::poppins(kSmallTextSize, 500));
     setTextTone(label, TextTone::Secondary);
     entry->addWidget(label);
-    entry->addSpacing(kLabelGap);
+    entry->addSpacing(kTelegramVerifyLabelGap);
     m_codeFieldBox = new CodeField(m_entry);
     m_codeEdit = m_codeFieldBox->edit();
     entry->addWidget(m_codeFieldBox);
-    entry->addSpacing(kRowGap);
+    entry->addSpacing(kTelegramVerifyRowGap);
     m_verify = new GradientButton(m_entry);
     m_verify->setObjectName(QStringLiteral("verifyButton"));
     m_verify->setFill(AppAccent::violet);
@@ -277,8 +282,8 @@ TelegramVerifyScreen::TelegramVerifyScreen(ApiService &api, QString phone, QWidg
     m_restart->setAccessibleName(m_restart->text());
     content->addWidget(m_restart);
 
-    content->addSpacing(kErrorGap);
-    m_errorLine = textLabel(QString(), kSmallTextSize, 500, TextTone::Red, m_content);
+    content->addSpacing(kTelegramVerifyErrorGap);
+    m_errorLine = telegramVerifyTextLabel(QString(), kSmallTextSize, 500, TextTone::Red, m_content);
     m_errorLine->setObjectName(QStringLiteral("verifyError"));
     content->addWidget(m_errorLine);
     content->addStretch();
@@ -382,7 +387,7 @@ void TelegramVerifyScreen::openTelegram()
             co_await platform::launchUrl(link);
         } catch (const std::exception &) {
             if (self && self->isShown())
-                showSnackBar(self, kTelegramMissing, SnackKind::Error, kSnackMs);
+                showSnackBar(self, kTelegramVerifyTelegramMissing, SnackKind::Error, kLongSnackMs);
         }
     }(this, link);
 }
@@ -410,7 +415,7 @@ void TelegramVerifyScreen::submitOtp()
             co_return;
         }
         self->m_verifying = false;
-        self->m_error = verified ? kWrongCode : kVerifyFailed;
+        self->m_error = verified ? kTelegramVerifyWrongCode : kVerifyFailed;
         self->refresh();
     }(this, &m_api, *m_code, otp);
 }

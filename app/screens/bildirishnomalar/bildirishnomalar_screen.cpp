@@ -29,28 +29,28 @@
 namespace {
 
 constexpr int kHeaderMaxWidth = 800;
-const QMargins kHeaderPadding{20, 20, 20, 14};
-constexpr int kTitleGap = 4;
+const QMargins kBildirishnomalarHeaderPadding{20, 20, 20, 14};
+constexpr int kBildirishnomalarTitleGap = 4;
 constexpr int kTabsGap = 10;
 constexpr int kListMaxWidth = 800;
-constexpr int kCardGap = 10;
+constexpr int kBildirishnomalarCardGap = 10;
 constexpr int kFootRoom = 104;
-constexpr int kCardRadius = 16;
-constexpr int kEmojiBox = 44;
+constexpr int kBildirishnomalarCardRadius = 16;
+constexpr int kBildirishnomalarEmojiBox = 44;
 constexpr double kUnreadFill = 0.06;
 constexpr double kUnreadBorder = 0.35;
-constexpr double kChipTint = 0.14;
-constexpr int kBadgeHeight = 18;
+constexpr double kBildirishnomalarChipTint = 0.14;
+constexpr int kBildirishnomalarBadgeHeight = 18;
 constexpr qint64 kMinuteUs = 60'000'000;
 constexpr qint64 kHourUs = 3'600'000'000;
 
-struct Category {
+struct BildirishnomalarCategory {
     const char *label;
     const char *key;
     const QColor &color;
 };
 
-const Category kCategories[] = {
+const BildirishnomalarCategory kBildirishnomalarCategories[] = {
     {"Barchasi", "all", AppAccent::violet},           {"Sotuvlar", "sotuvlar", AppAccent::green},
     {"O'quvchilar", "oquvchilar", AppAccent::violet}, {"Vazifalar", "vazifalar", AppAccent::amber},
     {"Reytinglar", "reytinglar", AppAccent::amber},   {"Tizim", "tizim", AppAccent::cyan},
@@ -65,14 +65,14 @@ void colorLabel(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
-QLabel *chipLabel(const QString &text, const QColor &color, QWidget *parent)
+QLabel *bildirishnomalarChipLabel(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *chip = new QLabel(text, parent);
     chip->setTextFormat(Qt::PlainText);
     chip->setFont(AppFonts::poppins(10, QFont::DemiBold));
-    chip->setStyleSheet(
-        QStringLiteral("background: %1; color: %2; border-radius: 7px; padding: 1px 7px;")
-            .arg(AppAccent::css(AppAccent::withOpacity(color, kChipTint)), AppAccent::css(color)));
+    chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px; padding: 1px 7px;")
+                            .arg(AppAccent::css(AppAccent::withOpacity(color, kBildirishnomalarChipTint)),
+                                 AppAccent::css(color)));
     return chip;
 }
 
@@ -101,9 +101,9 @@ protected:
 };
 
 // The tinted box of a withdrawal's details; painted, so the labels in it keep the theme's tones.
-class TintBox : public QWidget {
+class BildirishnomalarTintBox : public QWidget {
 public:
-    TintBox(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color) {}
+    BildirishnomalarTintBox(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -214,10 +214,11 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     auto *emoji = new QLabel(n.emoji, this);
     emoji->setTextFormat(Qt::PlainText);
     emoji->setAlignment(Qt::AlignCenter);
-    emoji->setFixedSize(kEmojiBox, kEmojiBox);
+    emoji->setFixedSize(kBildirishnomalarEmojiBox, kBildirishnomalarEmojiBox);
     emoji->setFont(AppFonts::poppins(20));
-    emoji->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                             .arg(AppAccent::css(AppAccent::withOpacity(m_accent, kChipTint))));
+    emoji->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 12px;")
+            .arg(AppAccent::css(AppAccent::withOpacity(m_accent, kBildirishnomalarChipTint))));
     row->addWidget(emoji, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -251,7 +252,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
         meta->setSpacing(8);
         const QString label = BildirishnomalarScreen::categoryLabel(n.cat);
         if (!label.isEmpty()) {
-            QLabel *chip = chipLabel(label, m_accent, this);
+            QLabel *chip = bildirishnomalarChipLabel(label, m_accent, this);
             chip->setObjectName(QStringLiteral("cardCategory"));
             meta->addWidget(chip);
         }
@@ -266,7 +267,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
         ageLabel->setObjectName(QStringLiteral("cardAge"));
         AppTextStyles::apply(ageLabel, TextStyleName::Caption);
         texts->addWidget(ageLabel);
-        auto *box = new TintBox(look.color, this);
+        auto *box = new BildirishnomalarTintBox(look.color, this);
         box->setObjectName(QStringLiteral("withdrawBox"));
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(10, 8, 10, 8);
@@ -285,7 +286,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
             colorLabel(reason, look.color);
             boxLayout->addLayout(infoRow(QStringLiteral("Sabab:"), reason, box));
         }
-        QLabel *status = chipLabel(QString::fromUtf8(look.text), look.color, box);
+        QLabel *status = bildirishnomalarChipLabel(QString::fromUtf8(look.text), look.color, box);
         status->setObjectName(QStringLiteral("withdrawStatus"));
         auto *statusRow = new QHBoxLayout;
         auto *icon = new IconView(look.icon, 14, TextTone::Accent, box);
@@ -312,15 +313,15 @@ void NotificationCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(colors.card);
     painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+    painter.drawRoundedRect(box, kBildirishnomalarCardRadius, kBildirishnomalarCardRadius);
     if (!m_notification.isRead) {
         painter.setBrush(AppAccent::withOpacity(m_accent, kUnreadFill));
         painter.setPen(QPen(AppAccent::withOpacity(m_accent, kUnreadBorder), 1));
-        painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+        painter.drawRoundedRect(box, kBildirishnomalarCardRadius, kBildirishnomalarCardRadius);
     } else if (m_notification.withdrawStatus) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(colors.divider, 1));
-        painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+        painter.drawRoundedRect(box, kBildirishnomalarCardRadius, kBildirishnomalarCardRadius);
     }
 }
 
@@ -365,7 +366,7 @@ const QStringList &BildirishnomalarScreen::categoryKeys()
 {
     static const QStringList keys = [] {
         QStringList list;
-        for (const Category &category : kCategories)
+        for (const BildirishnomalarCategory &category : kBildirishnomalarCategories)
             list << QString::fromLatin1(category.key);
         return list;
     }();
@@ -376,7 +377,7 @@ QString BildirishnomalarScreen::categoryLabel(const QString &cat)
 {
     if (cat == QLatin1String("kontentlar"))
         return QStringLiteral("Kontentlar");
-    for (const Category &category : kCategories) {
+    for (const BildirishnomalarCategory &category : kBildirishnomalarCategories) {
         if (cat != QLatin1String("all") && cat == QLatin1String(category.key))
             return QString::fromUtf8(category.label);
     }
@@ -387,7 +388,7 @@ QColor BildirishnomalarScreen::categoryColor(const QString &cat)
 {
     if (cat == QLatin1String("kontentlar"))
         return kKontentlar;
-    for (const Category &category : kCategories) {
+    for (const BildirishnomalarCategory &category : kBildirishnomalarCategories) {
         if (cat != QLatin1String("all") && cat == QLatin1String(category.key))
             return category.color;
     }
@@ -412,9 +413,9 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
 {
     setObjectName(QStringLiteral("BildirishnomalarScreen"));
     auto *band = new GradientBand(0, kHeaderMaxWidth, this);
-    band->setPadding(kHeaderPadding);
+    band->setPadding(kBildirishnomalarHeaderPadding);
     QVBoxLayout *header = band->column();
-    header->setSpacing(kTitleGap);
+    header->setSpacing(kBildirishnomalarTitleGap);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
     if (asPage) {
@@ -426,7 +427,7 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
         top->addWidget(back, 0, Qt::AlignTop);
     }
     auto *titles = new QVBoxLayout;
-    titles->setSpacing(kTitleGap);
+    titles->setSpacing(kBildirishnomalarTitleGap);
     m_title = new QLabel(band);
     m_title->setObjectName(QStringLiteral("notificationsTitle"));
     AppTextStyles::apply(m_title, TextStyleName::Heading2);
@@ -461,7 +462,7 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
     header->addLayout(top);
     m_tabs = new BandTabBar(band);
     m_tabs->setObjectName(QStringLiteral("notificationTabs"));
-    for (const Category &category : kCategories)
+    for (const BildirishnomalarCategory &category : kBildirishnomalarCategories)
         m_tabs->addTab(QString::fromUtf8(category.label));
     m_tabs->setAccessibleName(QStringLiteral("Bildirishnomalar"));
     header->addSpacing(kTabsGap);
@@ -504,7 +505,7 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
     m_list = new QWidget;
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(16, 12, 16, kFootRoom);
-    m_listLayout->setSpacing(kCardGap);
+    m_listLayout->setSpacing(kBildirishnomalarCardGap);
     m_rows = new LazyRows(m_list);
     contentLayout->addWidget(new ResponsiveCenter(m_list, kListMaxWidth, std::nullopt, content));
     m_empty = new EmptyState(AppIcon::Bell, content);
@@ -536,7 +537,7 @@ QList<qsizetype> BildirishnomalarScreen::positionsOf(int tab) const
 {
     QList<qsizetype> positions;
     NotificationState *s = store();
-    if (!s || tab < 0 || tab >= int(std::size(kCategories)))
+    if (!s || tab < 0 || tab >= int(std::size(kBildirishnomalarCategories)))
         return positions;
     const QString &key = categoryKeys().at(tab);
     const bool all = key == QLatin1String("all");
@@ -622,8 +623,8 @@ void BildirishnomalarScreen::refreshHeader()
                 badge->setObjectName(QStringLiteral("tabBadge"));
                 badge->setAlignment(Qt::AlignCenter);
                 badge->setFont(AppFonts::poppins(10, QFont::Bold));
-                badge->setMinimumWidth(kBadgeHeight);
-                badge->setFixedHeight(kBadgeHeight);
+                badge->setMinimumWidth(kBildirishnomalarBadgeHeight);
+                badge->setFixedHeight(kBildirishnomalarBadgeHeight);
                 badge->setStyleSheet(
                     QStringLiteral("background: %1; color: white; border-radius: 9px; padding: 0 5px;")
                         .arg(AppAccent::css(AppAccent::red)));
@@ -640,7 +641,7 @@ void BildirishnomalarScreen::refreshHeader()
 void BildirishnomalarScreen::rebuildList()
 {
     const int tab = m_tabs->currentIndex();
-    const QColor color = kCategories[tab].color;
+    const QColor color = kBildirishnomalarCategories[tab].color;
     const int unread = unreadCountOf(tab);
     m_allChip->setColor(color);
     m_unreadChip->setColor(color);

@@ -34,19 +34,11 @@ namespace books {
 
 namespace {
 
-const QColor kPurple{0x6C, 0x63, 0xFF};
-constexpr int kFieldRadius = 14;
+const QColor kBookPartsPurple{0x6C, 0x63, 0xFF};
+constexpr int kBookPartsFieldRadius = 14;
 constexpr int kPageGap = 12;
-constexpr int kChipHeight = 32;
-constexpr int kChipGap = 8;
-
-Task<std::optional<QString>> fileDialog(QWidget *anchor, QString title, QString filter)
-{
-    const QString path = QFileDialog::getOpenFileName(anchor, title, QString(), filter);
-    if (path.isEmpty())
-        co_return std::nullopt;
-    co_return path;
-}
+constexpr int kBookPartsChipHeight = 32;
+constexpr int kBookPartsChipGap = 8;
 
 // A chosen page: "7-bet" and a delete mark.
 class PageChip : public QWidget {
@@ -64,7 +56,7 @@ public:
         remover->setAccessibleName(QString::number(page) + QStringLiteral("-betni olib tashlash"));
         connect(remover, &QAbstractButton::clicked, this, std::move(remove));
         row->addWidget(remover);
-        setFixedHeight(kChipHeight);
+        setFixedHeight(kBookPartsChipHeight);
     }
 
 protected:
@@ -73,8 +65,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(kPurple, 0.12));
-        painter.drawRoundedRect(QRectF(rect()), kChipHeight / 2.0, kChipHeight / 2.0);
+        painter.setBrush(AppAccent::withOpacity(kBookPartsPurple, 0.12));
+        painter.drawRoundedRect(QRectF(rect()), kBookPartsChipHeight / 2.0, kBookPartsChipHeight / 2.0);
     }
 };
 
@@ -100,7 +92,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = isEnabled() ? kPurple : appColors(this).textHint;
+        const QColor fill = isEnabled() ? kBookPartsPurple : appColors(this).textHint;
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
@@ -286,7 +278,7 @@ void PlainField::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(appColors(this).card);
-    painter.drawRoundedRect(QRectF(rect()), kFieldRadius, kFieldRadius);
+    painter.drawRoundedRect(QRectF(rect()), kBookPartsFieldRadius, kBookPartsFieldRadius);
 }
 
 // --- PageViewer
@@ -372,7 +364,7 @@ PageViewer::PageViewer(QWidget *parent) : QWidget(parent)
     column->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->setWidget(m_column);
     layout->addWidget(m_scroll, 1);
-    m_ring = new ProgressRing(32, kPurple, this);
+    m_ring = new ProgressRing(32, kBookPartsPurple, this);
     m_ring->setObjectName(QStringLiteral("pdfViewerLoading"));
     layout->addWidget(m_ring, 0, Qt::AlignCenter);
     m_errorBox = new QWidget(this);
@@ -562,9 +554,9 @@ void CoverOptionButton::paintEvent(QPaintEvent *)
     const AppColorScheme &colors = appColors(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppAccent::withOpacity(kPurple, m_active ? 0.08 : 0.04));
+    painter.setBrush(AppAccent::withOpacity(kBookPartsPurple, m_active ? 0.08 : 0.04));
     painter.drawRoundedRect(box, 12, 12);
-    const QColor iconColor = m_active ? kPurple : colors.textHint;
+    const QColor iconColor = m_active ? kBookPartsPurple : colors.textHint;
     paintIcon(painter, m_icon, QRectF(box.left() + 12, box.center().y() - 11, 22, 22), iconColor);
     painter.setPen(m_active ? colors.textPrimary : colors.textHint);
     painter.setFont(AppFonts::poppins(13, QFont::DemiBold));
@@ -628,7 +620,7 @@ void PagesSummary::paintEvent(QPaintEvent *)
     painter.setPen(QPen(colors.divider, 1));
     painter.setBrush(colors.card);
     painter.drawRoundedRect(box, 14, 14);
-    const QColor accent = m_active ? kPurple : colors.textHint;
+    const QColor accent = m_active ? kBookPartsPurple : colors.textHint;
     paintIcon(painter, AppIcon::Book, QRectF(box.left() + 14, box.center().y() - 11, 22, 22), accent);
     paintIcon(painter, AppIcon::ChevronRight, QRectF(box.right() - 34, box.center().y() - 11, 22, 22),
               colors.textHint);
@@ -687,7 +679,7 @@ PreviewPagesSheet::PreviewPagesSheet(QWidget *anchor, int pageCount, QList<int> 
     }
     column->addLayout(row);
 
-    m_ring = new ProgressRing(28, kPurple, content);
+    m_ring = new ProgressRing(28, kBookPartsPurple, content);
     m_ring->setObjectName(QStringLiteral("pagePreviewLoading"));
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
     m_image = makeLabel(QString(), 13, QFont::Normal, TextTone::Secondary, content);
@@ -706,7 +698,7 @@ PreviewPagesSheet::PreviewPagesSheet(QWidget *anchor, int pageCount, QList<int> 
     column->addWidget(m_heading);
     m_chips = new QWidget(content);
     m_chips->setObjectName(QStringLiteral("chosenPages"));
-    new WrapLayout(m_chips, kChipGap);
+    new WrapLayout(m_chips, kBookPartsChipGap);
     column->addWidget(m_chips);
     column->addStretch(1);
     scroll->setWidget(content);
@@ -888,8 +880,8 @@ Task<std::optional<QString>> askCoverSource(QPointer<QWidget> anchor)
         const char *key;
     } rows[] = {{AppIcon::PhotoLibrary, "Galereya", "gallery"}, {AppIcon::Folder, "Fayllardan", "files"}};
     for (const auto &option : rows) {
-        auto *row =
-            new SheetCard(option.icon, kPurple, QString::fromUtf8(option.label), QString(), sheet->card());
+        auto *row = new SheetCard(option.icon, kBookPartsPurple, QString::fromUtf8(option.label), QString(),
+                                  sheet->card());
         row->setObjectName(QStringLiteral("coverSource_") + QLatin1String(option.key));
         sheet->addRow(row);
         QObject::connect(row, &QAbstractButton::clicked, sheet,

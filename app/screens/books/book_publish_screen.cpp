@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kSnackMs = 4000;
 constexpr int kMainHeight = 56;
 
 // The price as typed: a plain decimal number, blanks around it allowed; anything else is 0.
@@ -172,7 +171,7 @@ void BookPublishScreen::refresh()
 
 void BookPublishScreen::snack(const QString &text, bool error)
 {
-    showSnackBar(this, text, error ? SnackKind::Error : SnackKind::Success, kSnackMs);
+    showSnackBar(this, text, error ? SnackKind::Error : SnackKind::Success, kLongSnackMs);
 }
 
 Task<> BookPublishScreen::loadDoc()
@@ -348,7 +347,7 @@ Task<> BookPublishScreen::persist(QString status, std::optional<QDate> scheduled
     Navigator *navigator = Navigator::of(this);
     if (!navigator)
         co_return;
-    showSnackBar(navigator, QStringLiteral("Kitob saqlandi ✅"), SnackKind::Success, kSnackMs);
+    showSnackBar(navigator, QStringLiteral("Kitob saqlandi ✅"), SnackKind::Success, kLongSnackMs);
     navigator->popToFirst();
 }
 

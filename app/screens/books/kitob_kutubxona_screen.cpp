@@ -20,20 +20,19 @@
 
 namespace {
 
-constexpr int kSnackMs = 4000;
-constexpr int kRowRadius = 14;
-constexpr int kSpinner = 32;
-constexpr double kNameSize = 14;
-constexpr double kDateSize = 11.5;
+constexpr int kKitobKutubxonaRowRadius = 14;
+constexpr int kKitobKutubxonaSpinner = 32;
+constexpr double kKitobKutubxonaNameSize = 14;
+constexpr double kKitobKutubxonaDateSize = 11.5;
 constexpr double kStateSize = 14;
 const QColor kDarkRed(0xB9, 0x1C, 0x1C);
 
-void snack(QWidget *anchor, const QString &text)
+void kitobKutubxonaSnack(QWidget *anchor, const QString &text)
 {
-    showSnackBar(anchor, text, SnackKind::Info, kSnackMs);
+    showSnackBar(anchor, text, SnackKind::Info, kLongSnackMs);
 }
 
-QString textOf(const json::Json &row, const char *key)
+QString kitobKutubxonaTextOf(const json::Json &row, const char *key)
 {
     const json::Json *value = json::find(row, key);
     return value && value->is_string() ? json::qstr(value->get<std::string>()) : QString();
@@ -51,7 +50,8 @@ protected:
         const AppColorScheme &colors = appColors(this);
         painter.setPen(QPen(colors.divider, 1));
         painter.setBrush(colors.card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius, kRowRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kKitobKutubxonaRowRadius,
+                                kKitobKutubxonaRowRadius);
     }
 };
 
@@ -84,14 +84,14 @@ QStringList KitobKutubxonaScreen::templateIds() const
 {
     QStringList ids;
     for (const json::Json &row : m_templates)
-        ids << textOf(row, "id");
+        ids << kitobKutubxonaTextOf(row, "id");
     return ids;
 }
 
 const json::Json *KitobKutubxonaScreen::templateById(const QString &id) const
 {
     for (const json::Json &row : m_templates)
-        if (textOf(row, "id") == id)
+        if (kitobKutubxonaTextOf(row, "id") == id)
             return &row;
     return nullptr;
 }
@@ -136,7 +136,7 @@ Task<> KitobKutubxonaScreen::open(QString id)
             navigator->popScreen(this, QString::fromStdString(payload->dump()));
     } catch (const AppError &error) {
         if (isStillShown(self))
-            snack(this, QStringLiteral("Ochilmadi: ") + error.text());
+            kitobKutubxonaSnack(this, QStringLiteral("Ochilmadi: ") + error.text());
     }
 }
 
@@ -148,7 +148,7 @@ Task<> KitobKutubxonaScreen::remove(QString id)
     QPointer<KitobKutubxonaScreen> self(this);
     const bool yes = co_await showConfirmDialog(
         this, QStringLiteral("Kitobni o'chirish"),
-        QStringLiteral("\"") + textOf(*row, "name") +
+        QStringLiteral("\"") + kitobKutubxonaTextOf(*row, "name") +
             QStringLiteral("\" kutubxonadan butunlay o'chiriladi. Davom etilsinmi?"),
         QStringLiteral("Bekor qilish"), QStringLiteral("O'chirish"), true);
     if (!yes || !isStillShown(self))
@@ -160,14 +160,14 @@ Task<> KitobKutubxonaScreen::remove(QString id)
         co_await api->deleteArifmetikaBookTemplate(id);
     } catch (const AppError &error) {
         if (isStillShown(self))
-            snack(this, QStringLiteral("O'chirilmadi: ") + error.text());
+            kitobKutubxonaSnack(this, QStringLiteral("O'chirilmadi: ") + error.text());
         co_return;
     }
     if (!isStillShown(self))
         co_return;
     json::Json kept = json::Json::array();
     for (const json::Json &each : m_templates)
-        if (textOf(each, "id") != id)
+        if (kitobKutubxonaTextOf(each, "id") != id)
             kept.push_back(each);
     m_templates = std::move(kept);
     rebuild();
@@ -179,7 +179,7 @@ void KitobKutubxonaScreen::rebuild()
     QVBoxLayout *column = body();
     column->setSpacing(misollar::kRowGap);
     if (m_loading) {
-        auto *ring = new ProgressRing(kSpinner, AppAccent::violet);
+        auto *ring = new ProgressRing(kKitobKutubxonaSpinner, AppAccent::violet);
         ring->setObjectName(QStringLiteral("librarySpinner"));
         column->addWidget(ring, 0, Qt::AlignHCenter);
         return;
@@ -205,8 +205,8 @@ void KitobKutubxonaScreen::rebuild()
     }
     QPointer<KitobKutubxonaScreen> self(this);
     for (const json::Json &row : m_templates) {
-        const QString id = textOf(row, "id");
-        const QString name = textOf(row, "name");
+        const QString id = kitobKutubxonaTextOf(row, "id");
+        const QString name = kitobKutubxonaTextOf(row, "name");
         auto *card = new RowCard;
         auto *line = new QHBoxLayout(card);
         line->setContentsMargins(14, 12, 8, 12);
@@ -216,12 +216,12 @@ void KitobKutubxonaScreen::rebuild()
         line->addWidget(icon, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *title = makeLabel(name, kNameSize, 600, TextTone::Primary);
+        QLabel *title = makeLabel(name, kKitobKutubxonaNameSize, 600, TextTone::Primary);
         title->setObjectName(QStringLiteral("templateName"));
         title->setWordWrap(true);
         const json::Json *created = json::find(row, "createdAt");
-        QLabel *date =
-            makeLabel(created ? dateLine(*created) : QString(), kDateSize, 400, TextTone::Secondary);
+        QLabel *date = makeLabel(created ? dateLine(*created) : QString(), kKitobKutubxonaDateSize, 400,
+                                 TextTone::Secondary);
         date->setObjectName(QStringLiteral("templateDate"));
         texts->addWidget(title);
         texts->addWidget(date);

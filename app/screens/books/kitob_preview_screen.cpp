@@ -27,18 +27,17 @@
 
 namespace {
 
-constexpr int kSnackMs = 4000;
-constexpr int kMaxWidth = 900;
-constexpr int kSpinner = 36;
+constexpr int kKitobPreviewMaxWidth = 900;
+constexpr int kKitobPreviewSpinner = 36;
 constexpr qint64 kMaxPageBytes = 64 * 1024 * 1024;
-constexpr double kTextSize = 14;
+constexpr double kKitobPreviewTextSize = 14;
 const QColor kErrorColor(0xDC, 0x26, 0x26);
 const QString kLockedText = QStringLiteral(
     "Fayl boshqa dastur (masalan PDF o'quvchi) tomonidan ochiq — uni yopib, qaytadan urinib ko'ring");
 
-void snack(QWidget *anchor, const QString &text, SnackKind kind = SnackKind::Info)
+void kitobPreviewSnack(QWidget *anchor, const QString &text, SnackKind kind = SnackKind::Info)
 {
-    showSnackBar(anchor, text, kind, kSnackMs);
+    showSnackBar(anchor, text, kind, kLongSnackMs);
 }
 
 } // namespace
@@ -60,7 +59,8 @@ QString KitobPreviewScreen::baseName(const QString &title)
 
 KitobPreviewScreen::KitobPreviewScreen(QString title, QList<KitobMavzuSettings> topics, bool bindingEnabled,
                                        double bindingCm, bool combinedAnswers, QWidget *parent)
-    : Page({.body = Body::Fill, .maxWidth = kMaxWidth, .appBar = true, .backArrow = true}, parent),
+    : Page({.body = Body::Fill, .maxWidth = kKitobPreviewMaxWidth, .appBar = true, .backArrow = true},
+           parent),
       m_title(std::move(title)), m_topics(std::move(topics)), m_bindingEnabled(bindingEnabled),
       m_bindingCm(bindingCm), m_combined(combinedAnswers)
 {
@@ -77,7 +77,8 @@ KitobPreviewScreen::KitobPreviewScreen(QString title, QList<KitobMavzuSettings> 
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(10);
         line->addWidget(new IconView(AppIcon::Book, 22, TextTone::Primary));
-        line->addWidget(makeLabel(QStringLiteral("Pereplyot joyi"), kTextSize, 600, TextTone::Primary));
+        line->addWidget(
+            makeLabel(QStringLiteral("Pereplyot joyi"), kKitobPreviewTextSize, 600, TextTone::Primary));
         line->addStretch(1);
         page->addWidget(m_bindingBar);
     }
@@ -86,11 +87,11 @@ KitobPreviewScreen::KitobPreviewScreen(QString title, QList<KitobMavzuSettings> 
     m_stack = new QStackedLayout(stage);
     auto *spinnerBox = new QWidget;
     auto *spinnerLine = new QVBoxLayout(spinnerBox);
-    m_spinner = new ProgressRing(kSpinner, AppAccent::violet);
+    m_spinner = new ProgressRing(kKitobPreviewSpinner, AppAccent::violet);
     m_spinner->setObjectName(QStringLiteral("previewSpinner"));
     spinnerLine->addWidget(m_spinner, 0, Qt::AlignCenter);
     m_stack->addWidget(spinnerBox);
-    m_errorLabel = makeLabel(QString(), kTextSize, 500, TextTone::Primary);
+    m_errorLabel = makeLabel(QString(), kKitobPreviewTextSize, 500, TextTone::Primary);
     m_errorLabel->setObjectName(QStringLiteral("previewError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
@@ -99,7 +100,7 @@ KitobPreviewScreen::KitobPreviewScreen(QString title, QList<KitobMavzuSettings> 
     m_errorLabel->setPalette(red);
     m_errorLabel->setProperty("fixedColor", kErrorColor);
     m_stack->addWidget(m_errorLabel);
-    m_emptyLabel = makeLabel(QString(), kTextSize, 500, TextTone::Secondary);
+    m_emptyLabel = makeLabel(QString(), kKitobPreviewTextSize, 500, TextTone::Secondary);
     m_emptyLabel->setObjectName(QStringLiteral("previewEmpty"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setWordWrap(true);
@@ -269,10 +270,10 @@ Task<> KitobPreviewScreen::confirmGenerate()
         co_await saveOrShare(files, files.size() == 2 ? QStringLiteral(" (+ Javoblar PDF)") : QString());
     } catch (const ExportError &) {
         if (isStillShown(self))
-            snack(this, kLockedText);
+            kitobPreviewSnack(this, kLockedText);
     } catch (const AppError &error) {
         if (isStillShown(self))
-            snack(this, QStringLiteral("Xatolik: ") + error.text());
+            kitobPreviewSnack(this, QStringLiteral("Xatolik: ") + error.text());
     }
     if (!isStillShown(self))
         co_return;
@@ -291,7 +292,7 @@ Task<> KitobPreviewScreen::saveOrShare(QList<NamedPdf> files, QString suffix)
         co_return;
     const QString path = pdfsave::withPdfSuffix(*chosen);
     if (pdfsave::isReservedDeviceName(path)) {
-        snack(this, pdfsave::kReservedNameText, SnackKind::Error);
+        kitobPreviewSnack(this, pdfsave::kReservedNameText, SnackKind::Error);
         co_return;
     }
     const QString written = co_await pdfsave::writeSafely(files.first().bytes, path);
@@ -303,7 +304,7 @@ Task<> KitobPreviewScreen::saveOrShare(QList<NamedPdf> files, QString suffix)
     }
     if (!isStillShown(self))
         co_return;
-    snack(this, QStringLiteral("Saqlandi: ") + written + suffix);
+    kitobPreviewSnack(this, QStringLiteral("Saqlandi: ") + written + suffix);
     if (Navigator *navigator = Navigator::of(this))
         navigator->popScreen(this);
 }

@@ -27,16 +27,15 @@
 
 namespace {
 
-constexpr int kSnackMs = 4000;
-constexpr int kBadgeSize = 32;
-constexpr double kBadgeTextSize = 13;
-constexpr int kCardRadius = 14;
-constexpr int kCardPadding = 14;
+constexpr int kKitobTayyorlashBadgeSize = 32;
+constexpr double kKitobTayyorlashBadgeTextSize = 13;
+constexpr int kKitobTayyorlashCardRadius = 14;
+constexpr int kKitobTayyorlashCardPadding = 14;
 constexpr double kSummarySize = 11.5;
-constexpr double kStatusSize = 13;
-constexpr double kNoteSize = 11.5;
+constexpr double kKitobTayyorlashStatusSize = 13;
+constexpr double kKitobTayyorlashNoteSize = 11.5;
 constexpr double kPagesSize = 15;
-constexpr int kEmojiTile = 34;
+constexpr int kKitobTayyorlashEmojiTile = 34;
 constexpr int kSettingsWidth = 120;
 const QColor kWarningColor(0xF9, 0x73, 0x16);
 
@@ -46,15 +45,15 @@ const QString kSaveNeedsConfigured =
     QStringLiteral("Saqlash uchun avval BARCHA mavzularni \"Sozlash\" orqali saqlang");
 const QString kNeedName = QStringLiteral("Kitob nomini kiriting");
 
-void snack(QWidget *anchor, const QString &text)
+void kitobTayyorlashSnack(QWidget *anchor, const QString &text)
 {
-    showSnackBar(anchor, text, SnackKind::Info, kSnackMs);
+    showSnackBar(anchor, text, SnackKind::Info, kLongSnackMs);
 }
 
 // A rounded card in the card colour with a divider border, for a row or a settings block.
-class TintedCard : public QWidget {
+class KitobTintedCard : public QWidget {
 public:
-    explicit TintedCard(QWidget *parent = nullptr) : QWidget(parent) {}
+    explicit KitobTintedCard(QWidget *parent = nullptr) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -64,16 +63,18 @@ protected:
         const AppColorScheme &colors = appColors(this);
         painter.setPen(QPen(colors.divider, 1));
         painter.setBrush(colors.card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kKitobTayyorlashCardRadius,
+                                kKitobTayyorlashCardRadius);
     }
 };
 
 // The topic's number in a violet circle.
-class NumberBadge : public QWidget {
+class KitobTayyorlashNumberBadge : public QWidget {
 public:
-    explicit NumberBadge(int number, QWidget *parent = nullptr) : QWidget(parent), m_number(number)
+    explicit KitobTayyorlashNumberBadge(int number, QWidget *parent = nullptr)
+        : QWidget(parent), m_number(number)
     {
-        setFixedSize(kBadgeSize, kBadgeSize);
+        setFixedSize(kKitobTayyorlashBadgeSize, kKitobTayyorlashBadgeSize);
         setAccessibleName(QString::number(number) + QStringLiteral("-mavzu"));
     }
 
@@ -86,7 +87,7 @@ protected:
         painter.setBrush(AppAccent::violet);
         painter.drawEllipse(rect());
         painter.setPen(Qt::white);
-        painter.setFont(AppFonts::poppins(kBadgeTextSize, QFont::Bold));
+        painter.setFont(AppFonts::poppins(kKitobTayyorlashBadgeTextSize, QFont::Bold));
         painter.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
     }
 
@@ -97,8 +98,8 @@ private:
 // A small square tile with an emoji that grows under the mouse.
 HoverScale *emojiIconButton(const QString &emoji, const QString &tooltip, std::function<void()> onTap)
 {
-    auto *tile = new TintedCard;
-    tile->setFixedSize(kEmojiTile, kEmojiTile);
+    auto *tile = new KitobTintedCard;
+    tile->setFixedSize(kKitobTayyorlashEmojiTile, kKitobTayyorlashEmojiTile);
     auto *line = new QHBoxLayout(tile);
     line->setContentsMargins(0, 0, 0, 0);
     QLabel *face = makeLabel(emoji, 15, 400, TextTone::Primary);
@@ -111,7 +112,7 @@ HoverScale *emojiIconButton(const QString &emoji, const QString &tooltip, std::f
     return button;
 }
 
-QWidget *switchLine(QLabel *status, SwipeToggle *toggle)
+QWidget *kitobTayyorlashSwitchLine(QLabel *status, SwipeToggle *toggle)
 {
     auto *holder = new QWidget;
     auto *line = new QHBoxLayout(holder);
@@ -135,17 +136,18 @@ SwitchCard switchCard(QVBoxLayout *column, const QString &title, const QString &
                       std::function<void(bool)> onChanged)
 {
     column->addWidget(sectionLabel(title));
-    auto *box = new TintedCard;
+    auto *box = new KitobTintedCard;
     auto *inside = new QVBoxLayout(box);
-    inside->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    inside->setContentsMargins(kKitobTayyorlashCardPadding, kKitobTayyorlashCardPadding,
+                               kKitobTayyorlashCardPadding, kKitobTayyorlashCardPadding);
     inside->setSpacing(8);
-    QLabel *status = makeLabel(QString(), kStatusSize, 600, TextTone::Primary);
+    QLabel *status = makeLabel(QString(), kKitobTayyorlashStatusSize, 600, TextTone::Primary);
     status->setObjectName(name + QStringLiteral("Status"));
     auto *toggle = new SwipeToggle;
     toggle->setObjectName(name + QStringLiteral("Toggle"));
     toggle->setAccessibleName(title);
     toggle->onChanged = std::move(onChanged);
-    inside->addWidget(switchLine(status, toggle));
+    inside->addWidget(kitobTayyorlashSwitchLine(status, toggle));
     column->addWidget(box);
     return {inside, status, toggle};
 }
@@ -348,7 +350,7 @@ void KitobTayyorlashScreen::build()
     m_parts->bindingToggle = binding.toggle;
     QLabel *note = makeLabel(
         QStringLiteral("Yoqilsa, sahifaning chap tomonidan pereplyot (bog'lash) uchun bo'sh joy ajratiladi"),
-        kNoteSize, 400, TextTone::Secondary);
+        kKitobTayyorlashNoteSize, 400, TextTone::Secondary);
     note->setWordWrap(true);
     binding.inside->addWidget(note);
     auto *widthHolder = new QWidget;
@@ -362,13 +364,13 @@ void KitobTayyorlashScreen::build()
                    setsFlag(&KitobTayyorlashScreen::m_combined));
     m_parts->answersStatus = answers.status;
     m_parts->answersToggle = answers.toggle;
-    m_parts->answersNote = makeLabel(QString(), kNoteSize, 400, TextTone::Secondary);
+    m_parts->answersNote = makeLabel(QString(), kKitobTayyorlashNoteSize, 400, TextTone::Secondary);
     m_parts->answersNote->setObjectName(QStringLiteral("answersNote"));
     m_parts->answersNote->setWordWrap(true);
     answers.inside->addWidget(m_parts->answersNote);
     column->addSpacing(misollar::kSectionGap);
 
-    m_parts->warning = makeLabel(kNotAllConfigured, kStatusSize, 600, TextTone::Primary);
+    m_parts->warning = makeLabel(kNotAllConfigured, kKitobTayyorlashStatusSize, 600, TextTone::Primary);
     m_parts->warning->setObjectName(QStringLiteral("configureWarning"));
     m_parts->warning->setWordWrap(true);
     QPalette warningPalette = m_parts->warning->palette();
@@ -404,12 +406,12 @@ void KitobTayyorlashScreen::rebuildRows()
     for (int i = 0; i < m_topics.size(); ++i) {
         const KitobMavzuSettings &topic = *m_topics[i];
         TextController *controller = m_nameControllers[i];
-        auto *row = new TintedCard;
+        auto *row = new KitobTintedCard;
         row->setObjectName(QStringLiteral("topicRow_") + QString::number(i));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(10, 8, 10, 8);
         line->setSpacing(10);
-        line->addWidget(new NumberBadge(i + 1), 0, Qt::AlignVCenter);
+        line->addWidget(new KitobTayyorlashNumberBadge(i + 1), 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLineEdit;
@@ -499,7 +501,8 @@ void KitobTayyorlashScreen::refreshState()
         auto *holder = new QWidget;
         auto *line = new QHBoxLayout(holder);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(makeLabel(QStringLiteral("Joy kengligi"), kStatusSize, 500, TextTone::Primary));
+        line->addWidget(
+            makeLabel(QStringLiteral("Joy kengligi"), kKitobTayyorlashStatusSize, 500, TextTone::Primary));
         StepperRow *stepper =
             stepperRow(m_bindingCm > kMinBindingCm ? std::function<void()>([step] { step(-kBindingStep); })
                                                    : std::function<void()>(),
@@ -602,7 +605,7 @@ Task<> KitobTayyorlashScreen::deleteTopic(int index)
     if (index < 0 || index >= m_topics.size())
         co_return;
     if (m_topics.size() <= kMinTopics) {
-        snack(this, QStringLiteral("Kamida 2 ta mavzu bo'lishi kerak"));
+        kitobTayyorlashSnack(this, QStringLiteral("Kamida 2 ta mavzu bo'lishi kerak"));
         co_return;
     }
     QPointer<KitobTayyorlashScreen> self(this);
@@ -665,7 +668,7 @@ void KitobTayyorlashScreen::openPreview()
     if (!allConfigured())
         return;
     if (bookName().isEmpty()) {
-        snack(this, kNeedName);
+        kitobTayyorlashSnack(this, kNeedName);
         return;
     }
     copyNamesIntoTopics();
@@ -679,7 +682,7 @@ void KitobTayyorlashScreen::openPreview()
 Task<bool> KitobTayyorlashScreen::saveBook()
 {
     if (!allConfigured()) {
-        snack(this, kSaveNeedsConfigured);
+        kitobTayyorlashSnack(this, kSaveNeedsConfigured);
         co_return false;
     }
     QPointer<KitobTayyorlashScreen> self(this);
@@ -693,7 +696,7 @@ Task<bool> KitobTayyorlashScreen::saveBook()
     if (!entered || !isStillShown(self))
         co_return false;
     if (entered->isEmpty()) {
-        snack(this, kNeedName);
+        kitobTayyorlashSnack(this, kNeedName);
         co_return false;
     }
     m_bookName->setText(*entered);
@@ -704,12 +707,12 @@ Task<bool> KitobTayyorlashScreen::saveBook()
         co_await service->saveArifmetikaBookTemplate(*entered, templatePayload(*entered));
     } catch (const AppError &error) {
         if (isStillShown(self))
-            snack(this, QStringLiteral("Saqlanmadi: ") + error.text());
+            kitobTayyorlashSnack(this, QStringLiteral("Saqlanmadi: ") + error.text());
         co_return false;
     }
     if (!isStillShown(self))
         co_return false;
-    snack(this, QStringLiteral("Kitobingiz Kutubxonaga saqlandi"));
+    kitobTayyorlashSnack(this, QStringLiteral("Kitobingiz Kutubxonaga saqlandi"));
     m_changed = false;
     co_return true;
 }
@@ -769,7 +772,7 @@ Task<> KitobTayyorlashScreen::openLibrary()
     try {
         applyTemplate(payload);
     } catch (const AppError &error) {
-        snack(this, QStringLiteral("Ochilmadi: ") + error.text());
+        kitobTayyorlashSnack(this, QStringLiteral("Ochilmadi: ") + error.text());
         co_return;
     }
     refreshPageEstimate();

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QColor kPurple{0x6C, 0x63, 0xFF};
+const QColor kPdfImportPurple{0x6C, 0x63, 0xFF};
 
 // The app bar's action: a label and a forward arrow.
 class ForwardAction : public QAbstractButton {
@@ -39,13 +39,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(kPurple, underMouse() ? 0.16 : 0.10));
+        painter.setBrush(AppAccent::withOpacity(kPdfImportPurple, underMouse() ? 0.16 : 0.10));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        painter.setPen(kPurple);
+        painter.setPen(kPdfImportPurple);
         painter.setFont(AppFonts::poppins(14, QFont::DemiBold));
         painter.drawText(QRectF(rect()).adjusted(12, 0, -34, 0), Qt::AlignVCenter, text());
         paintIcon(painter, AppIcon::ArrowForward, QRectF(width() - 30, (height() - 18) / 2.0, 18, 18),
-                  kPurple);
+                  kPdfImportPurple);
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -69,7 +69,7 @@ PdfImportScreen::PdfImportScreen(QWidget *parent)
 
     m_loadingView = new QWidget(host);
     auto *loadingColumn = new QVBoxLayout(m_loadingView);
-    auto *ring = new ProgressRing(36, kPurple, m_loadingView);
+    auto *ring = new ProgressRing(36, kPdfImportPurple, m_loadingView);
     ring->setObjectName(QStringLiteral("pdfPickLoading"));
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
     m_stack->addWidget(m_loadingView);
@@ -80,7 +80,7 @@ PdfImportScreen::PdfImportScreen(QWidget *parent)
     emptyColumn->setAlignment(Qt::AlignCenter);
     emptyColumn->setSpacing(14);
     auto *icon = new IconView(AppIcon::PdfDocument, 88, TextTone::Primary, m_empty);
-    icon->setColor(kPurple);
+    icon->setColor(kPdfImportPurple);
     emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
     QLabel *invite =
         makeLabel(QStringLiteral("Sotuvga qo'yiladigan PDF kitobni tanlang"), TextStyleName::Body1, m_empty);

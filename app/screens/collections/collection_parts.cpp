@@ -35,20 +35,20 @@ namespace collection {
 namespace {
 
 constexpr int kCoverQuality = 60;
-constexpr QSize kCoverBounds{600, 400};
-constexpr qint64 kCoverMaxBytes = 32 * 1024 * 1024;
-constexpr int kSheetRadius = 28;
+constexpr QSize kCollectionPartsCoverBounds{600, 400};
+constexpr qint64 kCollectionPartsCoverMaxBytes = 32 * 1024 * 1024;
+constexpr int kCollectionPartsSheetRadius = 28;
 constexpr double kSheetShare = 0.7;
-constexpr int kSheetMaxWidth = 900;
+constexpr int kCollectionPartsSheetMaxWidth = 900;
 constexpr int kSheetInset = 40;
 constexpr int kSheetCell = 64;
 constexpr int kSheetMinColumns = 5;
 constexpr int kSheetMaxColumns = 10;
-constexpr int kSheetGap = 10;
-constexpr int kTilePadding = 12;
+constexpr int kCollectionPartsSheetGap = 10;
+constexpr int kCollectionPartsTilePadding = 12;
 constexpr double kTileNameSize = 14;
-constexpr double kBadgeSize = 11;
-constexpr double kBadgeTint = 0.12;
+constexpr double kCollectionPartsBadgeSize = 11;
+constexpr double kCollectionPartsBadgeTint = 0.12;
 constexpr int kCoverRadius = 12;
 
 } // namespace
@@ -67,7 +67,7 @@ const QStringList &emojiChoices()
 
 int emojiSheetColumns(int width)
 {
-    const int columns = (std::min(width, kSheetMaxWidth) - kSheetInset) / kSheetCell;
+    const int columns = (std::min(width, kCollectionPartsSheetMaxWidth) - kSheetInset) / kSheetCell;
     return std::clamp(columns, kSheetMinColumns, kSheetMaxColumns);
 }
 
@@ -78,11 +78,11 @@ Task<std::optional<QString>> askEmoji(QPointer<QWidget> anchor, QString current)
     auto *sheet =
         new BottomSheet(anchor, tr2(anchor, QStringLiteral("Emoji tanlang"), QStringLiteral("Select emoji")));
     sheet->setObjectName(QStringLiteral("emojiSheet"));
-    sheet->setCardRadius(kSheetRadius);
+    sheet->setCardRadius(kCollectionPartsSheetRadius);
     auto *grid = new QWidget(sheet->card());
     auto *cells = new QGridLayout(grid);
     cells->setContentsMargins(0, 0, 0, 0);
-    cells->setSpacing(kSheetGap);
+    cells->setSpacing(kCollectionPartsSheetGap);
     const int columns = emojiSheetColumns(anchor->window()->width());
     grid->setProperty("columns", columns);
     // Held by the sheet's slots too: a tap that lands while the sheet closes finds it alive.
@@ -168,8 +168,8 @@ Task<std::optional<QString>> pickCover(QWidget *anchor)
     const std::optional<QString> path = co_await VideoDarsQoshishScreen::imagePicker()(anchor);
     if (!path || !guard)
         co_return std::nullopt;
-    Task<QByteArray> encoding =
-        reencodeGalleryPictureOffThread(*path, kCoverQuality, kCoverBounds, kCoverMaxBytes);
+    Task<QByteArray> encoding = reencodeGalleryPictureOffThread(
+        *path, kCoverQuality, kCollectionPartsCoverBounds, kCollectionPartsCoverMaxBytes);
     const QByteArray bytes = co_await std::move(encoding);
     if (!guard)
         co_return std::nullopt;
@@ -183,7 +183,7 @@ QImage coverImage(const QString &base64)
     const std::optional<QByteArray> bytes = webimage::decodeBase64(base64);
     if (!bytes)
         return QImage();
-    return webimage::decodeLimited(*bytes, kCoverMaxBytes);
+    return webimage::decodeLimited(*bytes, kCollectionPartsCoverMaxBytes);
 }
 
 CoverPickerCard::CoverPickerCard(CoverPickerTexts texts, int height, QWidget *parent)
@@ -313,19 +313,20 @@ QLabel *badge(const QString &text, const QColor &color, QWidget *parent)
     chip->setObjectName(QStringLiteral("topicBadge"));
     chip->setTextFormat(Qt::PlainText);
     chip->setText(text);
-    chip->setFont(AppFonts::poppins(kBadgeSize, 600));
+    chip->setFont(AppFonts::poppins(kCollectionPartsBadgeSize, 600));
     chip->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; }")
-            .arg(AppAccent::css(color), AppAccent::css(AppAccent::withOpacity(color, kBadgeTint))));
+            .arg(AppAccent::css(color),
+                 AppAccent::css(AppAccent::withOpacity(color, kCollectionPartsBadgeTint))));
     return chip;
 }
 
 namespace {
 
 // The topic's number on the brand gradient.
-class NumberTile : public QWidget {
+class CollectionPartsNumberTile : public QWidget {
 public:
-    NumberTile(int number, QWidget *parent) : QWidget(parent), m_number(number)
+    CollectionPartsNumberTile(int number, QWidget *parent) : QWidget(parent), m_number(number)
     {
         setFixedSize(TopicTile::kNumber, TopicTile::kNumber);
         setObjectName(QStringLiteral("topicNumber"));
@@ -361,9 +362,10 @@ TopicTile::TopicTile(int position, const QString &name, const QList<Badge> &badg
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(name);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kTilePadding, kTilePadding, kTilePadding, kTilePadding);
-    row->setSpacing(kTilePadding);
-    row->addWidget(new NumberTile(position + 1, this));
+    row->setContentsMargins(kCollectionPartsTilePadding, kCollectionPartsTilePadding,
+                            kCollectionPartsTilePadding, kCollectionPartsTilePadding);
+    row->setSpacing(kCollectionPartsTilePadding);
+    row->addWidget(new CollectionPartsNumberTile(position + 1, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *title = new QLabel(this);

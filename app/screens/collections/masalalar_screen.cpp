@@ -38,19 +38,19 @@
 
 namespace {
 
-constexpr int kPadding = 20;
-constexpr int kSectionGap = 22;
-constexpr int kTabHeight = 44;
-constexpr int kTabRadius = 12;
+constexpr int kMasalalarPadding = 20;
+constexpr int kMasalalarSectionGap = 22;
+constexpr int kMasalalarTabHeight = 44;
+constexpr int kMasalalarTabRadius = 12;
 constexpr int kTabMs = 180;
 constexpr double kTabHoverTint = 0.1;
 constexpr int kGalleryHeight = 140;
-constexpr int kEmojiTile = 104;
-constexpr double kEmojiSize = 52;
+constexpr int kMasalalarEmojiTile = 104;
+constexpr double kMasalalarEmojiSize = 52;
 constexpr int kEmojiSpinMs = 380;
 constexpr double kEmojiHoverScale = 1.06;
-constexpr int kPillHeight = 34;
-constexpr int kNextHeight = 54;
+constexpr int kMasalalarPillHeight = 34;
+constexpr int kMasalalarNextHeight = 54;
 
 // One half of the cover switch: the brand gradient when selected, a light tint under the mouse.
 class CoverTab : public QAbstractButton {
@@ -60,7 +60,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kTabHeight);
+        setFixedHeight(kMasalalarTabHeight);
         setCheckable(true);
         m_look =
             new AnimatedValue(0, kTabMs, QEasingCurve(QEasingCurve::OutCubic), this, [this] { update(); });
@@ -81,12 +81,12 @@ protected:
         painter.setPen(Qt::NoPen);
         if (m_hovered && !isChecked()) {
             painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTabHoverTint));
-            painter.drawRoundedRect(box, kTabRadius, kTabRadius);
+            painter.drawRoundedRect(box, kMasalalarTabRadius, kMasalalarTabRadius);
         }
         if (t > 0) {
             painter.setOpacity(t);
             painter.setBrush(AppAccent::brandGradient(box));
-            painter.drawRoundedRect(box, kTabRadius, kTabRadius);
+            painter.drawRoundedRect(box, kMasalalarTabRadius, kMasalalarTabRadius);
             painter.setOpacity(1);
         }
         painter.setPen(t > 0.5 ? AppAccent::white : appColors(this).textSecondary);
@@ -111,18 +111,18 @@ private:
 
 // The chosen emoji, large on the brand gradient; a new one turns a quarter in as it grows. The
 // emoji is a label under an effect: colour glyphs are not drawn through a turned painter.
-class EmojiTile : public QAbstractButton {
+class MasalalarEmojiTile : public QAbstractButton {
 public:
-    explicit EmojiTile(QWidget *parent) : QAbstractButton(parent)
+    explicit MasalalarEmojiTile(QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("emojiTileLarge"));
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(kEmojiTile, kEmojiTile);
+        setFixedSize(kMasalalarEmojiTile, kMasalalarEmojiTile);
         m_label = new QLabel(this);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setAlignment(Qt::AlignCenter);
-        m_label->setFont(AppFonts::poppins(kEmojiSize));
-        m_label->setGeometry(0, 0, kEmojiTile, kEmojiTile);
+        m_label->setFont(AppFonts::poppins(kMasalalarEmojiSize));
+        m_label->setGeometry(0, 0, kMasalalarEmojiTile, kMasalalarEmojiTile);
         m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_spin = new TransformEffect(m_label);
         m_label->setGraphicsEffect(m_spin);
@@ -167,7 +167,7 @@ public:
         setText(QStringLiteral("Emoji tanlash"));
         setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(150, kPillHeight + 2);
+        setFixedSize(150, kMasalalarPillHeight + 2);
     }
 
 protected:
@@ -199,7 +199,7 @@ MasalalarScreen::MasalalarScreen(QWidget *parent)
               options.body = Page::Body::Scroll;
               options.appBar = true;
               options.backArrow = true;
-              options.maxWidth = kMaxWidth + 2 * kPadding;
+              options.maxWidth = kMaxWidth + 2 * kMasalalarPadding;
               return options;
           }(),
           parent),
@@ -208,7 +208,7 @@ MasalalarScreen::MasalalarScreen(QWidget *parent)
     setObjectName(QStringLiteral("MasalalarScreen"));
     bindStore<TestToplamState>();
     bindStore<SubjectState>();
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kMasalalarSectionGap);
     m_description = new TextController(QString(), this);
 
     auto *top = wizardShimmerButton(tr2(this, QStringLiteral("Keyingi"), QStringLiteral("Next")), false, 40,
@@ -275,7 +275,8 @@ MasalalarScreen::MasalalarScreen(QWidget *parent)
         m_promo->setIsPaid(!m_price->isFree());
     };
 
-    auto *bottom = wizardShimmerButton(QStringLiteral("Keyingi — Mavzular"), false, kNextHeight, nullptr);
+    auto *bottom =
+        wizardShimmerButton(QStringLiteral("Keyingi — Mavzular"), false, kMasalalarNextHeight, nullptr);
     bottom->setObjectName(QStringLiteral("goNext"));
     bottom->onTap = [this] { goNext(); };
     section(QString(), bottom);
@@ -313,7 +314,7 @@ QWidget *MasalalarScreen::buildCover()
     auto *emojiCol = new QVBoxLayout(emojiPage);
     emojiCol->setContentsMargins(0, 8, 0, 0);
     emojiCol->setSpacing(12);
-    auto *tile = new EmojiTile(nullptr);
+    auto *tile = new MasalalarEmojiTile(nullptr);
     connect(tile, &QAbstractButton::clicked, this, [this] { openEmojiSheet(); });
     auto *hover = new HoverScaleTap(tile, kEmojiHoverScale, nullptr);
     emojiCol->addWidget(new PulseGlow(hover, AppAccent::violet, emojiPage), 0, Qt::AlignHCenter);
@@ -339,9 +340,10 @@ void MasalalarScreen::refreshCover()
     static_cast<CoverTab *>(m_galleryTab)->setSelected(m_gallery);
     static_cast<CoverTab *>(m_emojiTab)->setSelected(!m_gallery);
     m_coverStack->setCurrentIndex(m_gallery ? 1 : 0);
-    m_coverStack->setFixedHeight(m_gallery ? kGalleryHeight : kEmojiTile + kPillHeight + 40);
+    m_coverStack->setFixedHeight(m_gallery ? kGalleryHeight
+                                           : kMasalalarEmojiTile + kMasalalarPillHeight + 40);
     static_cast<collection::CoverPickerCard *>(m_galleryCard)->setPicture(QImage::fromData(m_picked));
-    if (auto *tile = findChild<EmojiTile *>(QStringLiteral("emojiTileLarge")))
+    if (auto *tile = findChild<MasalalarEmojiTile *>(QStringLiteral("emojiTileLarge")))
         tile->setEmoji(m_emoji);
 }
 

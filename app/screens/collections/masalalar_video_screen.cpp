@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr double kLabelSize = 13;
-constexpr double kInfoSize = 12;
-constexpr int kInfoRadius = 10;
+constexpr double kMasalalarVideoLabelSize = 13;
+constexpr double kMasalalarVideoInfoSize = 12;
+constexpr int kMasalalarVideoInfoRadius = 10;
 constexpr double kInfoTint = 0.10;
 
 // The blue note over the blocks.
@@ -38,7 +38,7 @@ public:
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("questionInfo"));
         label->setWordWrap(true);
-        label->setFont(AppFonts::poppins(kInfoSize));
+        label->setFont(AppFonts::poppins(kMasalalarVideoInfoSize));
         line->addWidget(label, 1);
     }
 
@@ -49,7 +49,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(AppAccent::blue, kInfoTint));
-        painter.drawRoundedRect(QRectF(rect()), kInfoRadius, kInfoRadius);
+        painter.drawRoundedRect(QRectF(rect()), kMasalalarVideoInfoRadius, kMasalalarVideoInfoRadius);
     }
 };
 
@@ -87,7 +87,7 @@ MasalalarVideoScreen::MasalalarVideoScreen(std::optional<VideoLesson> existingVi
     setObjectName(QStringLiteral("MasalalarVideoScreen"));
     QWidget *host = columnWidget();
     auto *heading = new QLabel(QStringLiteral("Savol(lar) matni"), host);
-    heading->setFont(AppFonts::poppins(kLabelSize, 600));
+    heading->setFont(AppFonts::poppins(kMasalalarVideoLabelSize, 600));
     setTextTone(heading, TextTone::Secondary);
     extraSlot()->addWidget(heading);
     extraSlot()->addWidget(new InfoStrip(

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kPadding = 16;
-constexpr int kGap = 14;
+constexpr int kMavzuDetailPadding = 16;
+constexpr int kMavzuDetailGap = 14;
 
-QLabel *plain(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+QLabel *mavzuDetailPlain(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -41,7 +41,8 @@ MavzuDetailScreen::MavzuDetailScreen(std::shared_ptr<collection::MavzuData> mavz
                                      QWidget *parent)
     : Page({.body = Page::Body::Scroll,
             .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .padding =
+                QMargins(kMavzuDetailPadding, kMavzuDetailPadding, kMavzuDetailPadding, kMavzuDetailPadding),
             .appBar = true,
             .backArrow = true},
            parent),
@@ -50,7 +51,7 @@ MavzuDetailScreen::MavzuDetailScreen(std::shared_ptr<collection::MavzuData> mavz
 {
     setObjectName(QStringLiteral("MavzuDetailScreen"));
     bindStore<TestToplamState>();
-    column()->setSpacing(kGap);
+    column()->setSpacing(kMavzuDetailGap);
 
     const collection::SubtopicModeCard mode =
         collection::subtopicModeCard([this](bool on) { setHasMavzucha(on); }, columnWidget());
@@ -93,7 +94,8 @@ void MavzuDetailScreen::refresh()
         delete item;
     }
     if (!m_mavzu->hasMavzucha) {
-        m_bodyColumn->addWidget(plain(QStringLiteral("Video ishlanish"), 15, 700, TextTone::Primary, m_body));
+        m_bodyColumn->addWidget(
+            mavzuDetailPlain(QStringLiteral("Video ishlanish"), 15, 700, TextTone::Primary, m_body));
         const int count = m_mavzu->videoCount;
         collection::VideoCardContent content{
             AppIcon::PlayCircle,
@@ -114,7 +116,7 @@ void MavzuDetailScreen::refresh()
     auto *head = new QWidget(m_body);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->addWidget(plain(QStringLiteral("Mavzuchalar"), 15, 700, TextTone::Primary, head), 1);
+    headRow->addWidget(mavzuDetailPlain(QStringLiteral("Mavzuchalar"), 15, 700, TextTone::Primary, head), 1);
     auto *add = new LinkButton(head);
     add->setObjectName(QStringLiteral("addSubtopicTop"));
     add->setText(QStringLiteral("Qo'shish"));
@@ -127,8 +129,8 @@ void MavzuDetailScreen::refresh()
         none->setObjectName(QStringLiteral("noSubtopics"));
         auto *noneRow = new QHBoxLayout;
         noneRow->addWidget(new IconView(AppIcon::ArrowDownward, 20, TextTone::Hint, none));
-        noneRow->addWidget(plain(QStringLiteral("Mavzucha qo'shilmagan"), 13, 500, TextTone::Secondary, none),
-                           1);
+        noneRow->addWidget(
+            mavzuDetailPlain(QStringLiteral("Mavzucha qo'shilmagan"), 13, 500, TextTone::Secondary, none), 1);
         none->column()->addLayout(noneRow);
         m_bodyColumn->addWidget(none);
     }

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kPadding = 16;
-constexpr int kPillHeight = 36;
+constexpr int kMavzularPadding = 16;
+constexpr int kMavzularPillHeight = 36;
 constexpr int kBarButtonHeight = 50;
 
 } // namespace
@@ -31,7 +31,7 @@ constexpr int kBarButtonHeight = 50;
 MavzularScreen::MavzularScreen(MavzularArgs args, QWidget *parent)
     : Page({.body = Page::Body::Scroll,
             .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .padding = QMargins(kMavzularPadding, kMavzularPadding, kMavzularPadding, kMavzularPadding),
             .appBar = true,
             .backArrow = true},
            parent),
@@ -41,7 +41,7 @@ MavzularScreen::MavzularScreen(MavzularArgs args, QWidget *parent)
     bindStore<TestToplamState>();
     bindStore<SubjectState>();
 
-    auto *top = wizardShimmerButton(QStringLiteral("Saqlash turi"), true, kPillHeight, appBar());
+    auto *top = wizardShimmerButton(QStringLiteral("Saqlash turi"), true, kMavzularPillHeight, appBar());
     top->setObjectName(QStringLiteral("saveTypeTop"));
     top->onTap = [this] { showSaveTuri(); };
     appBar()->addAction(top);
@@ -91,7 +91,7 @@ MavzularScreen::MavzularScreen(MavzularArgs args, QWidget *parent)
     connect(save, &QAbstractButton::clicked, this, [this] { showSaveTuri(); });
     barRow->addWidget(save, 1);
     m_saveBottom = save;
-    setFooter(bar, QMargins(kPadding, 8, kPadding, kPadding));
+    setFooter(bar, QMargins(kMavzularPadding, 8, kMavzularPadding, kMavzularPadding));
 
     retranslate();
     refresh();

@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr int kActionHeight = 32;
+constexpr int kSavolBlockCardActionHeight = 32;
 constexpr int kActionPadX = 12;
 constexpr int kIconGap = 6;
-constexpr int kRingSize = 18;
-constexpr int kTileRadius = 10;
-constexpr double kTileTint = 0.10;
-constexpr int kTileIcon = 18;
+constexpr int kSavolBlockCardRingSize = 18;
+constexpr int kSavolBlockCardTileRadius = 10;
+constexpr double kSavolBlockCardTileTint = 0.10;
+constexpr int kSavolBlockCardTileIcon = 18;
 constexpr double kTileTextSize = 12.5;
 
 } // namespace
@@ -36,7 +36,8 @@ SmallActionButton::SmallActionButton(const QString &label, AppIcon icon, const Q
 QSize SmallActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return QSize(2 * kActionPadX + kIconSize + kIconGap + metrics.horizontalAdvance(text()), kActionHeight);
+    return QSize(2 * kActionPadX + kIconSize + kIconGap + metrics.horizontalAdvance(text()),
+                 kSavolBlockCardActionHeight);
 }
 
 void SmallActionButton::paintEvent(QPaintEvent *)
@@ -59,7 +60,7 @@ MatchTile::MatchTile(const MasalaMatch &match, QWidget *parent) : QWidget(parent
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(10, 6, 6, 6);
     line->setSpacing(8);
-    auto *icon = new IconView(AppIcon::PersonSearch, kTileIcon, TextTone::Primary, this);
+    auto *icon = new IconView(AppIcon::PersonSearch, kSavolBlockCardTileIcon, TextTone::Primary, this);
     icon->setColor(AppAccent::amber);
     line->addWidget(icon);
     const QString name = match.teacherName.isEmpty() ? QStringLiteral("Ustoz") : match.teacherName;
@@ -92,8 +93,8 @@ void MatchTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppAccent::withOpacity(AppAccent::amber, kTileTint));
-    painter.drawRoundedRect(QRectF(rect()), kTileRadius, kTileRadius);
+    painter.setBrush(AppAccent::withOpacity(AppAccent::amber, kSavolBlockCardTileTint));
+    painter.drawRoundedRect(QRectF(rect()), kSavolBlockCardTileRadius, kSavolBlockCardTileRadius);
 }
 
 SavolBlockCard::SavolBlockCard(TextController *text, const QString &hint, QWidget *parent) : QWidget(parent)
@@ -171,7 +172,7 @@ void SavolBlockCard::buildActionRow()
                &SavolBlockCard::checkRequested);
         break;
     case BlockStatus::checking:
-        m_mark = new ProgressRing(kRingSize, AppAccent::violetDeep, this);
+        m_mark = new ProgressRing(kSavolBlockCardRingSize, AppAccent::violetDeep, this);
         m_mark->setObjectName(QStringLiteral("blockChecking"));
         m_actionRow->addWidget(m_mark);
         m_mark->show();

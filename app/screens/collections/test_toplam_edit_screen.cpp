@@ -28,20 +28,21 @@
 
 namespace {
 
-constexpr int kMaxWidth = 760;
-constexpr int kPadding = 16;
-constexpr int kSectionGap = 14;
+constexpr int kTestToplamEditMaxWidth = 760;
+constexpr int kTestToplamEditPadding = 16;
+constexpr int kTestToplamEditSectionGap = 14;
 constexpr int kHeaderCover = 42;
-constexpr int kSaveHeight = 54;
-constexpr int kCoverHeight = 160;
-constexpr int kSpinner = 18;
+constexpr int kTestToplamEditSaveHeight = 54;
+constexpr int kTestToplamEditCoverHeight = 160;
+constexpr int kTestToplamEditSpinner = 18;
 constexpr EmojiChooser::Look kEmojiLook{72, 36, 44};
 
-Page::Options pageOptions()
+Page::Options testToplamEditPageOptions()
 {
     return {.body = Page::Body::Scroll,
-            .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .maxWidth = kTestToplamEditMaxWidth,
+            .padding = QMargins(kTestToplamEditPadding, kTestToplamEditPadding, kTestToplamEditPadding,
+                                kTestToplamEditPadding),
             .appBar = true,
             .backArrow = true};
 }
@@ -71,7 +72,7 @@ GradientButton *saveButton(QWidget *parent)
     save->setText(QStringLiteral("O'zgarishlarni saqlash"));
     save->setAccessibleName(save->text());
     save->setIcon(AppIcon::Check);
-    save->setFixedHeight(kSaveHeight);
+    save->setFixedHeight(kTestToplamEditSaveHeight);
     return save;
 }
 
@@ -90,7 +91,7 @@ void clearColumn(QVBoxLayout *column)
     }
 }
 
-QLabel *plain(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+QLabel *testToplamEditPlain(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -126,24 +127,24 @@ QList<collection::Badge> topicBadges(const ToplamMavzu &topic, const QColor &hin
 // The hub
 
 TestToplamEditScreen::TestToplamEditScreen(TestToplam item, QWidget *parent)
-    : Page(pageOptions(), parent), m_item(std::move(item))
+    : Page(testToplamEditPageOptions(), parent), m_item(std::move(item))
 {
     setObjectName(QStringLiteral("TestToplamEditScreen"));
     bindStore<TestToplamState>();
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kTestToplamEditSectionGap);
     auto *header = new SurfaceCard(columnWidget());
     header->setObjectName(QStringLiteral("hubHeader"));
     auto *headerRow = new QHBoxLayout;
     headerRow->setSpacing(12);
     m_cover = new collection::ItemCover(m_item.emoji, m_item.coverImage, kHeaderCover, header);
     headerRow->addWidget(m_cover);
-    m_name = plain(QString(), 16, 700, TextTone::Primary, header);
+    m_name = testToplamEditPlain(QString(), 16, 700, TextTone::Primary, header);
     m_name->setObjectName(QStringLiteral("hubName"));
     headerRow->addWidget(m_name, 1);
     header->column()->addLayout(headerRow);
     column()->addWidget(header);
-    column()->addWidget(plain(QStringLiteral("Qaysi bo'limni tahrir qilasiz?"), 13, 600, TextTone::Secondary,
-                              columnWidget()));
+    column()->addWidget(testToplamEditPlain(QStringLiteral("Qaysi bo'limni tahrir qilasiz?"), 13, 600,
+                                            TextTone::Secondary, columnWidget()));
     m_sections = new QWidget(columnWidget());
     m_sectionColumn = new QVBoxLayout(m_sections);
     m_sectionColumn->setContentsMargins(0, 0, 0, 0);
@@ -217,10 +218,10 @@ void TestToplamEditScreen::refreshItem()
 // The topics page
 
 TestToplamMavzularPage::TestToplamMavzularPage(QString id, QWidget *parent)
-    : Page(pageOptions(), parent), m_id(std::move(id))
+    : Page(testToplamEditPageOptions(), parent), m_id(std::move(id))
 {
     setObjectName(QStringLiteral("TestToplamMavzularPage"));
-    auto *spinner = new ProgressRing(kSpinner, AppAccent::violet, appBar());
+    auto *spinner = new ProgressRing(kTestToplamEditSpinner, AppAccent::violet, appBar());
     spinner->setObjectName(QStringLiteral("savingSpinner"));
     spinner->setAccessibleName(QStringLiteral("Saqlanmoqda"));
     appBar()->addAction(spinner);
@@ -245,7 +246,7 @@ TestToplamMavzularPage::TestToplamMavzularPage(QString id, QWidget *parent)
     m_add->setAccessibleName(m_add->text());
     m_add->setIcon(AppIcon::Add);
     connect(m_add, &QAbstractButton::clicked, this, [this] { showAddMavzuSheet(); });
-    setFooter(m_add, QMargins(kPadding, 8, kPadding, kPadding));
+    setFooter(m_add, QMargins(kTestToplamEditPadding, 8, kTestToplamEditPadding, kTestToplamEditPadding));
 
     // Looked up once; a page opened before the store's list arrived takes it when it does.
     bindStore<TestToplamState>(&TestToplamMavzularPage::firstLoad);
@@ -399,10 +400,10 @@ Task<> TestToplamMavzularPage::patchTopics(QList<ToplamMavzu> topics)
 // The topic page
 
 TopicEditPage::TopicEditPage(QString id, QString topicId, QWidget *parent)
-    : Page(pageOptions(), parent), m_id(std::move(id)), m_topicId(std::move(topicId))
+    : Page(testToplamEditPageOptions(), parent), m_id(std::move(id)), m_topicId(std::move(topicId))
 {
     setObjectName(QStringLiteral("TopicEditPage"));
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kTestToplamEditSectionGap);
     QWidget *host = columnWidget();
     column()->addWidget(wizardSectionLabel(QStringLiteral("Mavzu nomi"), host));
     auto *nameField = new AppTextField(AppIcon::Topic, host);
@@ -533,8 +534,9 @@ void TopicEditPage::refresh()
         none->setObjectName(QStringLiteral("noSubtopics"));
         auto *noneRow = new QHBoxLayout;
         noneRow->addWidget(new IconView(AppIcon::ArrowDownward, 20, TextTone::Hint, none));
-        noneRow->addWidget(plain(QStringLiteral("Mavzucha qo'shilmagan"), 13, 500, TextTone::Secondary, none),
-                           1);
+        noneRow->addWidget(
+            testToplamEditPlain(QStringLiteral("Mavzucha qo'shilmagan"), 13, 500, TextTone::Secondary, none),
+            1);
         none->column()->addLayout(noneRow);
         m_bodyColumn->addWidget(none);
     }
@@ -669,19 +671,19 @@ Task<> TopicEditPage::save()
 // The information page
 
 TestToplamInfoPage::TestToplamInfoPage(TestToplam item, QWidget *parent)
-    : Page(pageOptions(), parent), m_item(std::move(item)), m_emoji(m_item.emoji),
+    : Page(testToplamEditPageOptions(), parent), m_item(std::move(item)), m_emoji(m_item.emoji),
       m_coverImage(m_item.coverImage), m_promoOn(m_item.oneTimeReferralEnabled)
 {
     setObjectName(QStringLiteral("TestToplamInfoPage"));
     bindStore<TestToplamState>();
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kTestToplamEditSectionGap);
     QWidget *host = columnWidget();
 
     column()->addWidget(wizardSectionLabel(QStringLiteral("Muqova rasmi"), host));
     m_coverCard = new collection::CoverPickerCard({QStringLiteral("Galereyadan rasm tanlash"),
                                                    QStringLiteral("Boshqa telefonda ham ko'rinadi"),
                                                    QStringLiteral("Rasmni o'zgartirish"), true},
-                                                  kCoverHeight, host);
+                                                  kTestToplamEditCoverHeight, host);
     m_coverCard->setObjectName(QStringLiteral("coverCard"));
     // A stored text that does not decode shows as no picture and is kept unless replaced.
     m_coverCard->setPicture(collection::coverImage(m_coverImage));

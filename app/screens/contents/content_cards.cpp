@@ -33,14 +33,14 @@ namespace library {
 
 namespace {
 
-constexpr double kTitleSize = 15;
-constexpr double kSmallSize = 12;
-constexpr double kEmojiSize = 24;
+constexpr double kContentCardsTitleSize = 15;
+constexpr double kContentCardsSmallSize = 12;
+constexpr double kContentCardsEmojiSize = 24;
 constexpr int kIconSmall = 14;
-constexpr int kRowGap = 6;
-constexpr int kBadgeRadius = 8;
-constexpr double kBadgeTint = 0.12;
-constexpr double kTileTint = 0.12;
+constexpr int kContentCardsRowGap = 6;
+constexpr int kContentCardsBadgeRadius = 8;
+constexpr double kContentCardsBadgeTint = 0.12;
+constexpr double kContentCardsTileTint = 0.12;
 constexpr double kAdTint = 0.08;
 constexpr int kEyeSize = 18;
 const QColor kAmberStar{0xF5, 0x9E, 0x0B};
@@ -49,7 +49,7 @@ const QColor kPriceGreen{0x10, 0xB9, 0x81};
 const QColor kMarkaz{0xF5, 0x9E, 0x0B};
 const QColor kMarkazLight{0xFB, 0xBF, 0x24};
 
-QString countText(qsizetype count, const char *unit)
+QString contentCardsCountText(qsizetype count, const char *unit)
 {
     return QString::number(count) + QString::fromUtf8(unit);
 }
@@ -82,9 +82,9 @@ private:
 
 // The square at the left: emoji on the brand gradient, a pale tint, an amber gradient, or a
 // book cover fetched from the backend's stored images.
-class Tile : public QWidget {
+class ContentCardsTile : public QWidget {
 public:
-    Tile(const CardData &data, QWidget *parent) : QWidget(parent), m_data(data)
+    ContentCardsTile(const CardData &data, QWidget *parent) : QWidget(parent), m_data(data)
     {
         setObjectName(QStringLiteral("cardTile"));
         if (data.look == CardData::Look::BookAd) {
@@ -127,10 +127,10 @@ protected:
         } else if (m_data.highlight) {
             painter.fillRect(box, AppAccent::brandGradient(box));
         } else {
-            painter.fillRect(box, AppAccent::withOpacity(AppAccent::violet, kTileTint));
+            painter.fillRect(box, AppAccent::withOpacity(AppAccent::violet, kContentCardsTileTint));
         }
         painter.setClipping(false);
-        painter.setFont(AppFonts::poppins(kEmojiSize));
+        painter.setFont(AppFonts::poppins(kContentCardsEmojiSize));
         painter.setPen(appColors(this).textPrimary);
         painter.drawText(box, Qt::AlignCenter, emoji);
     }
@@ -138,7 +138,7 @@ protected:
 private:
     Task<> loadCover(QString url)
     {
-        QPointer<Tile> self(this);
+        QPointer<ContentCardsTile> self(this);
         const QImage cover = co_await loadStoredImage(url, ContentCard::kCover * 2);
         if (!self)
             co_return;
@@ -152,9 +152,10 @@ private:
 };
 
 // A label in a colour on the same colour at 12 %.
-class Badge : public QLabel {
+class ContentCardsBadge : public QLabel {
 public:
-    Badge(const QString &text, const QColor &color, QWidget *parent) : QLabel(parent), m_color(color)
+    ContentCardsBadge(const QString &text, const QColor &color, QWidget *parent)
+        : QLabel(parent), m_color(color)
     {
         setTextFormat(Qt::PlainText);
         setText(text);
@@ -170,8 +171,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_color, kBadgeTint));
-        painter.drawRoundedRect(QRectF(rect()), kBadgeRadius, kBadgeRadius);
+        painter.setBrush(AppAccent::withOpacity(m_color, kContentCardsBadgeTint));
+        painter.drawRoundedRect(QRectF(rect()), kContentCardsBadgeRadius, kContentCardsBadgeRadius);
         painter.end();
         QLabel::paintEvent(event);
     }
@@ -190,7 +191,7 @@ QWidget *iconCount(AppIcon icon, const QColor *color, TextTone tone, const QStri
     if (color)
         view->setColor(*color);
     row->addWidget(view);
-    QLabel *label = dataLabel(text, kSmallSize, 400, box);
+    QLabel *label = dataLabel(text, kContentCardsSmallSize, 400, box);
     setTextTone(label, TextTone::Secondary);
     row->addWidget(label);
     return box;
@@ -285,7 +286,7 @@ CardData courseCard(const Course &course)
     data.scheduled = course.scheduledAt;
     QString summary = course.duration;
     if (const qsizetype questions = course.totalQuestions(); questions >= 1)
-        summary += QStringLiteral(" • ") + countText(questions, " ta savol");
+        summary += QStringLiteral(" • ") + contentCardsCountText(questions, " ta savol");
     data.summary = summary;
     data.price = priceText(course.isFree, course.price);
     data.likes = course.likes;
@@ -303,7 +304,7 @@ CardData lessonCard(const Lesson &lesson)
     data.created = lesson.createdAt;
     data.scheduled = lesson.scheduledAt;
     if (const qsizetype questions = lesson.totalQuestions(); questions >= 1)
-        data.summary = countText(questions, " ta savol");
+        data.summary = contentCardsCountText(questions, " ta savol");
     data.price = priceText(lesson.isFree, lesson.price);
     data.likes = lesson.likes;
     data.rating = lesson.rating;
@@ -320,7 +321,7 @@ CardData masalalarCard(const TestToplam &item)
     data.status = item.status;
     data.created = item.createdAt;
     data.scheduled = item.scheduledAt;
-    data.summary = countText(item.topicCount, " mavzu");
+    data.summary = contentCardsCountText(item.topicCount, " mavzu");
     data.price = priceText(item.isFree, item.price);
     data.likes = item.likes;
     data.rating = item.rating;
@@ -336,7 +337,7 @@ CardData testCard(const TestItem &test)
     data.status = test.status;
     data.created = test.createdAt;
     data.scheduled = test.scheduledAt;
-    data.summary = countText(test.questions.size(), " ta savol");
+    data.summary = contentCardsCountText(test.questions.size(), " ta savol");
     data.price = priceText(test.isFree, test.price);
     data.likes = test.likes;
     data.rating = test.rating;
@@ -354,7 +355,7 @@ CardData jonliCard(const JonliTest &test)
     data.scheduled = test.scheduledAt;
     QString summary = test.duration();
     if (!test.questions.isEmpty())
-        summary += QStringLiteral(" • ") + countText(test.questions.size(), " ta savol");
+        summary += QStringLiteral(" • ") + contentCardsCountText(test.questions.size(), " ta savol");
     data.summary = summary;
     return data;
 }
@@ -370,7 +371,8 @@ CardData articleCard(const Article &article)
     const qsizetype images =
         std::count_if(article.blocks.begin(), article.blocks.end(),
                       [](const ArticleBlock &block) { return block.type == QLatin1String("image"); });
-    data.summary = images > 0 ? countText(images, " ta rasm") : QStringLiteral("Maqola yoki post");
+    data.summary =
+        images > 0 ? contentCardsCountText(images, " ta rasm") : QStringLiteral("Maqola yoki post");
     data.likes = article.likes;
     data.rating = article.rating;
     data.views = article.views;
@@ -450,24 +452,24 @@ ContentCard::ContentCard(const CardData &data, CardActions actions, QWidget *par
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     outer->addLayout(row);
-    row->addWidget(new Tile(data, face), 0, Qt::AlignTop);
+    row->addWidget(new ContentCardsTile(data, face), 0, Qt::AlignTop);
 
     auto *middle = new QVBoxLayout;
-    middle->setSpacing(kRowGap);
+    middle->setSpacing(kContentCardsRowGap);
     row->addLayout(middle, 1);
     const bool ad = data.look != CardData::Look::Plain;
-    m_badge = new Badge(statusLabel(data.status), statusColor(data.status), face);
+    m_badge = new ContentCardsBadge(statusLabel(data.status), statusColor(data.status), face);
     if (ad) {
         auto *chips = new QHBoxLayout;
-        chips->setSpacing(kRowGap);
+        chips->setSpacing(kContentCardsRowGap);
         const bool book = data.look == CardData::Look::BookAd;
-        chips->addWidget(new Badge(book ? QStringLiteral("📖 Kitob") : QStringLiteral("🏫 Markaz"),
-                                   book ? AppAccent::violet : kMarkaz, face));
+        chips->addWidget(new ContentCardsBadge(book ? QStringLiteral("📖 Kitob") : QStringLiteral("🏫 Markaz"),
+                                               book ? AppAccent::violet : kMarkaz, face));
         chips->addWidget(m_badge);
         chips->addStretch(1);
         middle->addLayout(chips);
     }
-    m_title = dataLabel(data.title, kTitleSize, 600, face);
+    m_title = dataLabel(data.title, kContentCardsTitleSize, 600, face);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setMinimumWidth(40);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -478,7 +480,7 @@ ContentCard::ContentCard(const CardData &data, CardActions actions, QWidget *par
         line->setSpacing(8);
         line->addWidget(m_badge);
         if (data.summary) {
-            m_summary = dataLabel(*data.summary, kSmallSize, 400, face);
+            m_summary = dataLabel(*data.summary, kContentCardsSmallSize, 400, face);
             m_summary->setObjectName(QStringLiteral("cardSummary"));
             m_summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             setTextTone(m_summary, TextTone::Secondary);
@@ -498,7 +500,7 @@ ContentCard::ContentCard(const CardData &data, CardActions actions, QWidget *par
         middle->addLayout(line);
     } else {
         if (!data.subtitle.isEmpty()) {
-            QLabel *subtitle = dataLabel(data.subtitle, kSmallSize, 400, face);
+            QLabel *subtitle = dataLabel(data.subtitle, kContentCardsSmallSize, 400, face);
             subtitle->setWordWrap(true);
             subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
             setTextTone(subtitle, TextTone::Secondary);
@@ -520,8 +522,8 @@ ContentCard::ContentCard(const CardData &data, CardActions actions, QWidget *par
     dateRow->setSpacing(4);
     auto *dateIcon =
         new IconView(data.scheduled ? AppIcon::Clock : AppIcon::Calendar, kIconSmall, TextTone::Hint, face);
-    m_date = dataLabel(data.scheduled ? fmtDateTime(*data.scheduled) : fmtDate(data.created), kSmallSize, 400,
-                       face);
+    m_date = dataLabel(data.scheduled ? fmtDateTime(*data.scheduled) : fmtDate(data.created),
+                       kContentCardsSmallSize, 400, face);
     m_date->setObjectName(QStringLiteral("cardDate"));
     if (data.scheduled) {
         dateIcon->setColor(kScheduled);

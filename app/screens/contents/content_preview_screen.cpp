@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr double kNameSize = 20;
-constexpr double kCountSize = 13;
+constexpr double kContentPreviewNameSize = 20;
+constexpr double kContentPreviewCountSize = 13;
 constexpr double kEntrySize = 14;
 constexpr int kExcerptLines = 2;
 
 // The number of an entry in a violet circle.
-class NumberBadge : public QWidget {
+class ContentPreviewNumberBadge : public QWidget {
 public:
-    NumberBadge(int number, QWidget *parent) : QWidget(parent), m_number(number)
+    ContentPreviewNumberBadge(int number, QWidget *parent) : QWidget(parent), m_number(number)
     {
         setFixedSize(ContentPreviewScreen::kNumberSize, ContentPreviewScreen::kNumberSize);
     }
@@ -48,7 +48,7 @@ private:
     int m_number;
 };
 
-QLabel *plainLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+QLabel *contentPreviewPlainLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
     QLabel *label = makeLabel(text, size, weight, tone, parent);
     label->setWordWrap(true);
@@ -78,13 +78,13 @@ public:
         auto *line = new QHBoxLayout(m_header);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
-        line->addWidget(new NumberBadge(number, m_header), 0, Qt::AlignTop);
+        line->addWidget(new ContentPreviewNumberBadge(number, m_header), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *name = plainLabel(m_topic.name, kEntrySize, 700, TextTone::Primary, m_header);
+        QLabel *name = contentPreviewPlainLabel(m_topic.name, kEntrySize, 700, TextTone::Primary, m_header);
         name->setObjectName(QStringLiteral("topicName"));
         texts->addWidget(name);
-        QLabel *counts = plainLabel(summary, 12, 500, TextTone::Secondary, m_header);
+        QLabel *counts = contentPreviewPlainLabel(summary, 12, 500, TextTone::Secondary, m_header);
         counts->setObjectName(QStringLiteral("topicSummary"));
         texts->addWidget(counts);
         line->addLayout(texts, 1);
@@ -165,7 +165,7 @@ private:
         badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 6px;")
                                  .arg(AppAccent::css(AppAccent::violet)));
         head->addWidget(badge);
-        QLabel *name = plainLabel(subtopic.name, 13, 600, TextTone::Primary, block);
+        QLabel *name = contentPreviewPlainLabel(subtopic.name, 13, 600, TextTone::Primary, block);
         name->setObjectName(QStringLiteral("subtopicName"));
         head->addWidget(name, 1);
         column->addLayout(head);
@@ -179,8 +179,8 @@ private:
         if (subtopic.test) {
             auto *row = new QHBoxLayout;
             row->addWidget(new IconView(AppIcon::Quiz, 16, TextTone::Accent, block));
-            QLabel *title =
-                plainLabel(QStringLiteral("Test: ") + subtopic.test->title, 12, 600, TextTone::Accent, block);
+            QLabel *title = contentPreviewPlainLabel(QStringLiteral("Test: ") + subtopic.test->title, 12, 600,
+                                                     TextTone::Accent, block);
             title->setObjectName(QStringLiteral("subtopicTest"));
             row->addWidget(title, 1);
             row->addWidget(
@@ -260,8 +260,9 @@ void ContentPreviewScreen::buildBanner()
     auto *eye = new IconView(AppIcon::Eye, 18, TextTone::Primary, banner);
     eye->setColor(AppAccent::amber);
     line->addWidget(eye);
-    QLabel *text = plainLabel(QStringLiteral("Bu foydalanuvchilarga ko'rinadigan tasavvuriy ko'rinish"), 12,
-                              600, TextTone::Primary, banner);
+    QLabel *text =
+        contentPreviewPlainLabel(QStringLiteral("Bu foydalanuvchilarga ko'rinadigan tasavvuriy ko'rinish"),
+                                 12, 600, TextTone::Primary, banner);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(AppAccent::css(AppAccent::amberDeep)));
     line->addWidget(text, 1);
     column()->addWidget(banner);
@@ -288,7 +289,7 @@ void ContentPreviewScreen::buildHeader(const QString &emoji, const QString &titl
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    QLabel *name = plainLabel(title, 17, 700, TextTone::Primary, head);
+    QLabel *name = contentPreviewPlainLabel(title, 17, 700, TextTone::Primary, head);
     name->setObjectName(QStringLiteral("headerTitle"));
     texts->addWidget(name);
     if (!description.isEmpty()) {
@@ -354,7 +355,7 @@ void ContentPreviewScreen::addEmptyHint(const QString &text, const char *name)
     line->setContentsMargins(14, 12, 14, 12);
     line->setSpacing(10);
     line->addWidget(new IconView(AppIcon::Info, 18, TextTone::Secondary, hint));
-    QLabel *label = plainLabel(text, 13, 500, TextTone::Secondary, hint);
+    QLabel *label = contentPreviewPlainLabel(text, 13, 500, TextTone::Secondary, hint);
     label->setObjectName(QStringLiteral("hintText"));
     line->addWidget(label, 1);
     column()->addWidget(hint);
@@ -494,7 +495,8 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
     emoji->setObjectName(QStringLiteral("collectionEmoji"));
     emoji->setFont(AppFonts::poppins(kEmojiSize));
     head->column()->addWidget(emoji);
-    QLabel *name = plainLabel(collection.name, kNameSize, 700, TextTone::Primary, head);
+    QLabel *name =
+        contentPreviewPlainLabel(collection.name, kContentPreviewNameSize, 700, TextTone::Primary, head);
     name->setObjectName(QStringLiteral("collectionName"));
     head->column()->addWidget(name);
     if (!collection.description.isEmpty()) {
@@ -505,8 +507,9 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
     }
     auto *facts = new QHBoxLayout;
     facts->setSpacing(10);
-    QLabel *count = plainLabel(QString::number(collection.topicCount) + QStringLiteral(" mavzu"), kCountSize,
-                               600, TextTone::Secondary, head);
+    QLabel *count =
+        contentPreviewPlainLabel(QString::number(collection.topicCount) + QStringLiteral(" mavzu"),
+                                 kContentPreviewCountSize, 600, TextTone::Secondary, head);
     count->setObjectName(QStringLiteral("collectionTopicCount"));
     count->setWordWrap(false);
     facts->addWidget(count);
@@ -536,10 +539,10 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
         card->setObjectName(QStringLiteral("topicCard"));
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
-        line->addWidget(new NumberBadge(i + 1, card), 0, Qt::AlignTop);
+        line->addWidget(new ContentPreviewNumberBadge(i + 1, card), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        QLabel *label = plainLabel(entry.label, kEntrySize, 600, TextTone::Primary, card);
+        QLabel *label = contentPreviewPlainLabel(entry.label, kEntrySize, 600, TextTone::Primary, card);
         label->setObjectName(QStringLiteral("topicName"));
         texts->addWidget(label);
         if (entry.video && !entry.video->description.isEmpty()) {

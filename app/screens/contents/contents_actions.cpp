@@ -49,7 +49,7 @@ using namespace library;
 namespace {
 
 constexpr int kItemHeight = 52;
-constexpr int kItemRadius = 14;
+constexpr int kContentsActionsItemRadius = 14;
 constexpr int kItemIconBox = 34;
 constexpr double kItemTint = 0.08;
 constexpr double kItemHoverTint = 0.16;
@@ -122,7 +122,7 @@ protected:
                                -box.height() * 0.015);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(m_row.color, hovered ? kItemHoverTint : kItemTint));
-        painter.drawRoundedRect(box, kItemRadius, kItemRadius);
+        painter.drawRoundedRect(box, kContentsActionsItemRadius, kContentsActionsItemRadius);
         const QRectF iconBox(box.left() + 10 + shift, box.center().y() - kItemIconBox / 2.0, kItemIconBox,
                              kItemIconBox);
         painter.setBrush(AppAccent::withOpacity(m_row.color, 0.16));

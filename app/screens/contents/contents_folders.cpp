@@ -31,14 +31,14 @@ using namespace library;
 namespace {
 
 constexpr int kTileWidth = 150;
-constexpr int kTileHeight = 76;
+constexpr int kContentsFoldersTileHeight = 76;
 
 // One folder of the bar: icon, name and the number of contents in it.
 class FolderTile : public QWidget {
 public:
     FolderTile(const QString &name, const QString &count, QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(kTileWidth, kTileHeight);
+        setFixedSize(kTileWidth, kContentsFoldersTileHeight);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(2);
@@ -102,7 +102,7 @@ QWidget *ContentsScreen::buildFolderBar(const QString &status, QWidget *parent)
     const QList<Folder> folders = m_model.foldersFor(status);
     if (!folders.isEmpty()) {
         auto *strip = new SideStrip(bar);
-        strip->setFixedHeight(kTileHeight + 4);
+        strip->setFixedHeight(kContentsFoldersTileHeight + 4);
         auto *row = new QWidget(strip);
         setThemeRole(row, ThemeRole::Transparent);
         auto *tiles = new QHBoxLayout(row);

@@ -46,23 +46,23 @@ using namespace library;
 
 namespace {
 
-constexpr int kListPadding = 16;
-constexpr int kRowGap = 10;
-constexpr int kGridGap = 14;
-constexpr double kCellWidth = 420;
-constexpr int kMaxColumns = 2;
-constexpr int kChipRadius = 18;
-constexpr int kCheckSize = 24;
+constexpr int kContentsListPadding = 16;
+constexpr int kContentsRowGap = 10;
+constexpr int kContentsGridGap = 14;
+constexpr double kContentsCellWidth = 420;
+constexpr int kContentsMaxColumns = 2;
+constexpr int kContentsChipRadius = 18;
+constexpr int kContentsCheckSize = 24;
 constexpr int kDeleteBarHeight = 48;
 constexpr int kDeleteBarMs = 200;
-constexpr int kBarIcon = 22;
+constexpr int kContentsBarIcon = 22;
 constexpr int kPlaceholderCount = 5;
 const QColor kOfflineAmber{0xF5, 0x9E, 0x0B};
 
 // A pill of the category row or the status row: emoji or icon, label and an optional count.
-class Pill : public QAbstractButton {
+class ContentsPill : public QAbstractButton {
 public:
-    Pill(const QString &emoji, const QString &label, QWidget *parent)
+    ContentsPill(const QString &emoji, const QString &label, QWidget *parent)
         : QAbstractButton(parent), m_emoji(emoji)
     {
         setText(label);
@@ -107,7 +107,7 @@ protected:
                                         : QBrush(AppAccent::withOpacity(AppAccent::violet, 0.14)));
         else
             painter.setBrush(colors.card);
-        painter.drawRoundedRect(box, kChipRadius, kChipRadius);
+        painter.drawRoundedRect(box, kContentsChipRadius, kContentsChipRadius);
         const QColor textColor =
             isChecked() ? (m_gradient ? AppAccent::white : AppAccent::violet) : colors.textPrimary;
         double x = box.left() + 14;
@@ -150,7 +150,7 @@ class CheckMark : public QWidget {
 public:
     CheckMark(bool checked, QWidget *parent) : QWidget(parent), m_checked(checked)
     {
-        setFixedSize(kCheckSize, kCheckSize);
+        setFixedSize(kContentsCheckSize, kContentsCheckSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -236,9 +236,9 @@ protected:
 };
 
 // A grey bar of a loading placeholder card.
-class Placeholder : public QWidget {
+class ContentsPlaceholder : public QWidget {
 public:
-    explicit Placeholder(QWidget *parent) : QWidget(parent) { setFixedHeight(76); }
+    explicit ContentsPlaceholder(QWidget *parent) : QWidget(parent) { setFixedHeight(76); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -258,7 +258,7 @@ protected:
 
 QAbstractButton *iconButton(AppIcon icon, const QString &name, QWidget *parent)
 {
-    auto *button = new IconButton(icon, kBarIcon, parent);
+    auto *button = new IconButton(icon, kContentsBarIcon, parent);
     button->setAccessibleName(name);
     button->setToolTip(name);
     return button;
@@ -317,7 +317,7 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
     setThemeRole(bar, ThemeRole::Surface);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 10, 12, 10);
-    m_leading = new IconButton(AppIcon::ArrowBack, kBarIcon, bar);
+    m_leading = new IconButton(AppIcon::ArrowBack, kContentsBarIcon, bar);
     m_leading->setObjectName(QStringLiteral("contentsLeading"));
     connect(m_leading, &QAbstractButton::clicked, this, [this] {
         if (m_model.multiSelect())
@@ -353,7 +353,7 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
     connect(multi, &QAbstractButton::clicked, this, [this] { enterMultiSelect(); });
     actions->addWidget(multi);
     barRow->addWidget(m_normalActions);
-    m_bulkDelete = new IconButton(AppIcon::Delete, kBarIcon, bar);
+    m_bulkDelete = new IconButton(AppIcon::Delete, kContentsBarIcon, bar);
     m_bulkDelete->setObjectName(QStringLiteral("bulkDeleteIcon"));
     m_bulkDelete->setTone(TextTone::Red);
     m_bulkDelete->setAccessibleName(QStringLiteral("O'chirish"));
@@ -393,7 +393,7 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
     chips->setContentsMargins(0, 2, 0, 2);
     chips->setSpacing(8);
     for (const CatInfo &cat : categories()) {
-        auto *chip = new Pill(QString::fromUtf8(cat.emoji), QString::fromUtf8(cat.label), chipRow);
+        auto *chip = new ContentsPill(QString::fromUtf8(cat.emoji), QString::fromUtf8(cat.label), chipRow);
         chip->setObjectName(QStringLiteral("chip_") + QLatin1String(cat.name));
         const Cat value = cat.cat;
         connect(chip, &QAbstractButton::clicked, this, [this, value] { selectCategory(value); });
@@ -407,14 +407,14 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
     auto *tabRow = new QHBoxLayout;
     tabRow->setSpacing(6);
     for (int i = 0; i < static_cast<int>(statusTabs().size()); ++i) {
-        auto *tab = new Pill(QString(), QString::fromUtf8(statusTabs()[i].label), top);
+        auto *tab = new ContentsPill(QString(), QString::fromUtf8(statusTabs()[i].label), top);
         tab->setGradient(false);
         tab->setObjectName(QStringLiteral("statusTab%1").arg(i));
         connect(tab, &QAbstractButton::clicked, this, [this, i] { selectStatusTab(i); });
         tabRow->addWidget(tab);
         m_tabs.append(tab);
     }
-    auto *shared = new Pill(QStringLiteral("🔗"), QStringLiteral("Ulashilgan"), top);
+    auto *shared = new ContentsPill(QStringLiteral("🔗"), QStringLiteral("Ulashilgan"), top);
     shared->setGradient(false);
     shared->setObjectName(QStringLiteral("sharedChip"));
     connect(shared, &QAbstractButton::clicked, this, [this] { openSharedMode(); });
@@ -498,7 +498,7 @@ QWidget *ContentsScreen::buildFolderHeader(QWidget *parent)
     setThemeRole(bar, ThemeRole::Surface);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 10, 12, 10);
-    auto *back = new IconButton(AppIcon::ArrowBack, kBarIcon, bar);
+    auto *back = new IconButton(AppIcon::ArrowBack, kContentsBarIcon, bar);
     back->setObjectName(QStringLiteral("folderBack"));
     back->setAccessibleName(QStringLiteral("Orqaga"));
     connect(back, &QAbstractButton::clicked, this, [this] { closeFolder(); });
@@ -662,12 +662,12 @@ QAbstractButton *ContentsScreen::tabButton(int index) const
 
 QString ContentsScreen::chipBadge(Cat cat) const
 {
-    return static_cast<Pill *>(chip(cat))->badge();
+    return static_cast<ContentsPill *>(chip(cat))->badge();
 }
 
 QString ContentsScreen::tabBadge(int index) const
 {
-    return static_cast<Pill *>(tabButton(index))->badge();
+    return static_cast<ContentsPill *>(tabButton(index))->badge();
 }
 
 void ContentsScreen::refresh()
@@ -705,14 +705,14 @@ void ContentsScreen::rebuildHeader()
     m_clear->setVisible(!m_model.query().isEmpty());
 
     for (const CatInfo &cat : categories()) {
-        auto *pill = static_cast<Pill *>(chip(cat.cat));
+        auto *pill = static_cast<ContentsPill *>(chip(cat.cat));
         const int count = static_cast<int>(rowCount(cat.cat));
         pill->setBadge(count > 0 ? QString::number(count) : QString());
         pill->setChecked(cat.cat == m_model.cat());
     }
     const bool shared = m_model.cat() == Cat::testlar && m_model.sharedMode();
     for (int i = 0; i < m_tabs.size(); ++i) {
-        auto *pill = static_cast<Pill *>(m_tabs[i]);
+        auto *pill = static_cast<ContentsPill *>(m_tabs[i]);
         const int count = LibraryModel::statusCount(rows, statusTabs()[static_cast<std::size_t>(i)].status);
         pill->setBadge(count > 0 ? QString::number(count) : QString());
         pill->setChecked(i == m_tab && !shared);
@@ -775,7 +775,8 @@ int ContentsScreen::columnCount() const
 {
     if (!isDesktopWidth(static_cast<double>(window() ? window()->width() : width())))
         return 1;
-    return responsiveColumnCount(kMaxColumns, m_stack->width() - 2 * kListPadding, kCellWidth);
+    return responsiveColumnCount(kContentsMaxColumns, m_stack->width() - 2 * kContentsListPadding,
+                                 kContentsCellWidth);
 }
 
 bool ContentsScreen::eventFilter(QObject *watched, QEvent *event)
@@ -833,8 +834,8 @@ QWidget *ContentsScreen::buildStatusList(const std::optional<QString> &status, Q
     auto *inner = new QWidget(scroll);
     setThemeRole(inner, ThemeRole::Transparent);
     auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(kListPadding, 8, kListPadding, kListPadding);
-    column->setSpacing(kRowGap);
+    column->setContentsMargins(kContentsListPadding, 8, kContentsListPadding, kContentsListPadding);
+    column->setSpacing(kContentsRowGap);
     scroll->setWidget(inner);
 
     const bool barHere = !m_model.openFolder() && info(cat).folders &&
@@ -869,8 +870,8 @@ QWidget *ContentsScreen::buildStatusList(const std::optional<QString> &status, Q
         });
     } else if (m_columns >= 2) {
         auto *grid = new QGridLayout;
-        grid->setHorizontalSpacing(kGridGap);
-        grid->setVerticalSpacing(kGridGap);
+        grid->setHorizontalSpacing(kContentsGridGap);
+        grid->setVerticalSpacing(kContentsGridGap);
         for (int c = 0; c < m_columns; ++c)
             grid->setColumnStretch(c, 1);
         column->addLayout(grid);
@@ -913,7 +914,7 @@ QWidget *ContentsScreen::buildEmpty(const std::optional<QString> &status, QWidge
         loading->setObjectName(QStringLiteral("contentsLoading"));
         auto *column = new QVBoxLayout(loading);
         column->setContentsMargins(0, 8, 0, 0);
-        column->setSpacing(kRowGap);
+        column->setSpacing(kContentsRowGap);
         auto *line = new QHBoxLayout;
         line->addWidget(new ProgressRing(18, AppAccent::violet, loading));
         auto *text =
@@ -929,7 +930,7 @@ QWidget *ContentsScreen::buildEmpty(const std::optional<QString> &status, QWidge
         setTextTone(hint, TextTone::Hint);
         column->addWidget(hint);
         for (int i = 0; i < kPlaceholderCount; ++i)
-            column->addWidget(new Placeholder(loading));
+            column->addWidget(new ContentsPlaceholder(loading));
         column->addStretch(1);
         return loading;
     }

@@ -11,17 +11,17 @@ namespace library {
 namespace {
 
 // The library's own accents: status badges, sheet rows and result marks.
-const QColor kGreen{0x10, 0xB9, 0x81};
+const QColor kLibraryModelGreen{0x10, 0xB9, 0x81};
 const QColor kSlate{0x94, 0xA3, 0xB8};
 const QColor kViolet{0x8B, 0x5C, 0xF6};
-const QColor kAmber{0xF5, 0x9E, 0x0B};
+const QColor kLibraryModelAmber{0xF5, 0x9E, 0x0B};
 const QColor kBrand{0x6C, 0x63, 0xFF};
 const QColor kSky{0x0E, 0xA5, 0xE9};
-const QColor kGold{0xEA, 0xB3, 0x08};
+const QColor kLibraryModelGold{0xEA, 0xB3, 0x08};
 const QColor kSteel{0x64, 0x74, 0x8B};
-const QColor kRed{0xEF, 0x44, 0x44};
+const QColor kLibraryModelRed{0xEF, 0x44, 0x44};
 
-const std::array<CatInfo, 8> kCategories{{
+const std::array<CatInfo, 8> kLibraryModelCategories{{
     {Cat::kurslar, "kurslar", "Kurslar", "📚", "kurs yo'q", "course", "kurs", true, true},
     {Cat::darslar, "darslar", "Alohida darslar", "📗", "alohida dars yo'q", "lesson", "dars", true, true},
     {Cat::masalalar, "masalalar", "Testlar ishlanishi", "📐", "Testlar ishlanishi yo'q", "practice", "masala",
@@ -34,7 +34,7 @@ const std::array<CatInfo, 8> kCategories{{
     {Cat::kitoblar, "kitoblar", "Kitoblar", "📖", "kitob yo'q", "book", "kitob", false, false},
 }};
 
-const std::array<StatusTab, 5> kTabs{{
+const std::array<StatusTab, 5> kLibraryModelTabs{{
     {std::nullopt, "Barchasi"},
     {QStringLiteral("draft"), "Qoralama"},
     {QStringLiteral("published"), "Nashr etilgan"},
@@ -62,26 +62,26 @@ long long roundHalfUp(double value)
 
 const std::array<CatInfo, 8> &categories()
 {
-    return kCategories;
+    return kLibraryModelCategories;
 }
 
 const CatInfo &info(Cat cat)
 {
-    return kCategories[static_cast<std::size_t>(cat)];
+    return kLibraryModelCategories[static_cast<std::size_t>(cat)];
 }
 
 const std::array<StatusTab, 5> &statusTabs()
 {
-    return kTabs;
+    return kLibraryModelTabs;
 }
 
 QString tabLabel(const std::optional<QString> &status)
 {
-    for (const StatusTab &tab : kTabs) {
+    for (const StatusTab &tab : kLibraryModelTabs) {
         if (tab.status == status)
             return u(tab.label);
     }
-    return u(kTabs[1].label);
+    return u(kLibraryModelTabs[1].label);
 }
 
 Folder Folder::fromJson(const json::Json &object)
@@ -98,7 +98,7 @@ QList<ActionRow> actionRows(Cat cat, const QString &status, bool isFree, bool in
     const bool published = status == QLatin1String("published");
     const bool archived = status == QLatin1String("archived");
     QList<ActionRow> rows;
-    rows.append({Action::Homework, QStringLiteral("Vazifa qilib berish"), kGreen});
+    rows.append({Action::Homework, QStringLiteral("Vazifa qilib berish"), kLibraryModelGreen});
     if ((published || archived) && cat != Cat::reklama)
         rows.append({Action::Share, QStringLiteral("Ulashish"), kSky});
     // Books have no editor: a row that opens nothing is left out.
@@ -107,7 +107,7 @@ QList<ActionRow> actionRows(Cat cat, const QString &status, bool isFree, bool in
     if (cat == Cat::testlar)
         rows.append({Action::ShareTest, QStringLiteral("Boshqa ustozga ulashish"), kViolet});
     if (!published)
-        rows.append({Action::Publish, QStringLiteral("Nashr etish"), kGreen});
+        rows.append({Action::Publish, QStringLiteral("Nashr etish"), kLibraryModelGreen});
     if (published)
         rows.append({Action::ArchivePublished, QStringLiteral("Nashr etishni tugatib, arxivlash"), kSlate});
     if (status == QLatin1String("draft") || status == QLatin1String("scheduled"))
@@ -115,7 +115,7 @@ QList<ActionRow> actionRows(Cat cat, const QString &status, bool isFree, bool in
     if (!published)
         rows.append({Action::Schedule, QStringLiteral("Nashr etishni rejalashtirish"), kViolet});
     if (published)
-        rows.append({Action::Top, QStringLiteral("TOP'ga chiqarish"), kGold});
+        rows.append({Action::Top, QStringLiteral("TOP'ga chiqarish"), kLibraryModelGold});
     if (info(cat).folders && (published || archived)) {
         if (inFolder) {
             rows.append({Action::TakeOutOfFolder, QStringLiteral("Papkadan chiqarish"), kSteel});
@@ -125,8 +125,8 @@ QList<ActionRow> actionRows(Cat cat, const QString &status, bool isFree, bool in
         }
     }
     if (!isFree)
-        rows.append({Action::Sell, QStringLiteral("Sotish"), kGreen});
-    rows.append({Action::Delete, QStringLiteral("O'chirish"), kRed});
+        rows.append({Action::Sell, QStringLiteral("Sotish"), kLibraryModelGreen});
+    rows.append({Action::Delete, QStringLiteral("O'chirish"), kLibraryModelRed});
     return rows;
 }
 
@@ -135,10 +135,10 @@ QList<ActionRow> sharedActionRows(const QString &status)
     QList<ActionRow> rows;
     rows.append({Action::SharedEdit, QStringLiteral("Tahrir qilish"), kBrand});
     if (status != QLatin1String("published"))
-        rows.append({Action::SharedPublish, QStringLiteral("Nashr etish"), kGreen});
+        rows.append({Action::SharedPublish, QStringLiteral("Nashr etish"), kLibraryModelGreen});
     else
         rows.append({Action::SharedArchive, QStringLiteral("Arxivlash"), kSlate});
-    rows.append({Action::SharedRemove, QStringLiteral("O'chirish (faqat ro'yxatimdan)"), kRed});
+    rows.append({Action::SharedRemove, QStringLiteral("O'chirish (faqat ro'yxatimdan)"), kLibraryModelRed});
     return rows;
 }
 
@@ -169,12 +169,12 @@ QString statusLabel(const QString &status)
 QColor statusColor(const QString &status)
 {
     if (status == QLatin1String("published"))
-        return kGreen;
+        return kLibraryModelGreen;
     if (status == QLatin1String("archived"))
         return kSlate;
     if (status == QLatin1String("scheduled"))
         return kViolet;
-    return kAmber;
+    return kLibraryModelAmber;
 }
 
 QString priceText(bool isFree, double price)
@@ -453,13 +453,13 @@ int percentOf(int correct, int questionCount)
 QColor scoreColor(int correct, int questionCount)
 {
     if (questionCount <= 0)
-        return kRed;
+        return kLibraryModelRed;
     const double ratio = static_cast<double>(correct) / questionCount;
     if (ratio >= 0.85)
-        return kGreen;
+        return kLibraryModelGreen;
     if (ratio >= 0.6)
-        return kAmber;
-    return kRed;
+        return kLibraryModelAmber;
+    return kLibraryModelRed;
 }
 
 QString durationText(int seconds)

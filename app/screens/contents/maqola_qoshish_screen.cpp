@@ -40,39 +40,40 @@
 
 namespace {
 
-constexpr int kPadding = 16;
-constexpr int kSectionGap = 10;
-constexpr int kBlockGap = 12;
-constexpr int kSaveHeight = 38;
+constexpr int kMaqolaQoshishPadding = 16;
+constexpr int kMaqolaQoshishSectionGap = 10;
+constexpr int kMaqolaQoshishBlockGap = 12;
+constexpr int kMaqolaQoshishSaveHeight = 38;
 constexpr int kSaveRadius = 19;
 constexpr int kSaveWidth = 110;
 constexpr int kMinLines = 4;
-constexpr double kTextSize = 15;
-constexpr double kLineHeight = 1.6;
-constexpr double kLabelSize = 14;
+constexpr double kMaqolaQoshishTextSize = 15;
+constexpr double kMaqolaQoshishLineHeight = 1.6;
+constexpr double kMaqolaQoshishLabelSize = 14;
 constexpr int kBrokenHeight = 120;
 constexpr int kBrokenIcon = 40;
 constexpr int kPictureRadius = 12;
 constexpr int kSizeIcon = 18;
 constexpr int kDeleteIcon = 22;
-constexpr int kScheduleDays = 365;
-constexpr int kTileRadius = 16;
-constexpr int kTileBox = 44;
-constexpr int kTileIcon = 24;
-constexpr int kTilePadding = 14;
-constexpr double kTileFill = 0.08;
-constexpr double kTileBorder = 0.22;
-constexpr double kTileBoxFill = 0.16;
+constexpr int kMaqolaQoshishScheduleDays = 365;
+constexpr int kMaqolaQoshishTileRadius = 16;
+constexpr int kMaqolaQoshishTileBox = 44;
+constexpr int kMaqolaQoshishTileIcon = 24;
+constexpr int kMaqolaQoshishTilePadding = 14;
+constexpr double kMaqolaQoshishTileFill = 0.08;
+constexpr double kMaqolaQoshishTileBorder = 0.22;
+constexpr double kMaqolaQoshishTileBoxFill = 0.16;
 constexpr double kTileTitleSize = 15;
 
 const QString kText = QStringLiteral("text");
 const QString kImage = QStringLiteral("image");
 
-Page::Options pageOptions()
+Page::Options maqolaQoshishPageOptions()
 {
     return {.body = Page::Body::Scroll,
             .maxWidth = MaqolaQoshishScreen::kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding * 2),
+            .padding = QMargins(kMaqolaQoshishPadding, kMaqolaQoshishPadding, kMaqolaQoshishPadding,
+                                kMaqolaQoshishPadding * 2),
             .appBar = true,
             .backArrow = true};
 }
@@ -122,13 +123,14 @@ public:
         setAccessibleDescription(line);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(kTilePadding, kTilePadding, kTilePadding, kTilePadding);
-        row->setSpacing(kTilePadding);
+        row->setContentsMargins(kMaqolaQoshishTilePadding, kMaqolaQoshishTilePadding,
+                                kMaqolaQoshishTilePadding, kMaqolaQoshishTilePadding);
+        row->setSpacing(kMaqolaQoshishTilePadding);
         m_box = new QWidget(this);
-        m_box->setFixedSize(kTileBox, kTileBox);
+        m_box->setFixedSize(kMaqolaQoshishTileBox, kMaqolaQoshishTileBox);
         auto *boxRow = new QHBoxLayout(m_box);
         boxRow->setContentsMargins(0, 0, 0, 0);
-        auto *glyph = new IconView(icon, kTileIcon, TextTone::Primary, m_box);
+        auto *glyph = new IconView(icon, kMaqolaQoshishTileIcon, TextTone::Primary, m_box);
         glyph->setColor(color);
         boxRow->addWidget(glyph, 0, Qt::AlignCenter);
         row->addWidget(m_box);
@@ -148,11 +150,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppAccent::withOpacity(m_color, kTileBorder), 1));
-        painter.setBrush(AppAccent::withOpacity(m_color, kTileFill));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius, kTileRadius);
+        painter.setPen(QPen(AppAccent::withOpacity(m_color, kMaqolaQoshishTileBorder), 1));
+        painter.setBrush(AppAccent::withOpacity(m_color, kMaqolaQoshishTileFill));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kMaqolaQoshishTileRadius,
+                                kMaqolaQoshishTileRadius);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_color, kTileBoxFill));
+        painter.setBrush(AppAccent::withOpacity(m_color, kMaqolaQoshishTileBoxFill));
         painter.drawRoundedRect(QRectF(m_box->geometry()), 12, 12);
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -216,7 +219,7 @@ private:
         const QDate tomorrow = QDateTime::currentDateTime().addSecs(24 * 60 * 60).date();
         Task<std::optional<QDate>> asking =
             showDatePicker(QPointer<QWidget>(this), QStringLiteral("Nashr sanasini tanlang"), tomorrow, today,
-                           today.addDays(kScheduleDays));
+                           today.addDays(kMaqolaQoshishScheduleDays));
         const std::optional<QDate> day = co_await std::move(asking);
         if (!self)
             co_return;
@@ -257,9 +260,9 @@ Task<std::optional<ImageSource>> askImageSource(QPointer<QWidget> anchor)
 }
 
 // The section label above the title field and above the blocks.
-QLabel *sectionLabel(QWidget *parent)
+QLabel *maqolaQoshishSectionLabel(QWidget *parent)
 {
-    auto *label = makeLabel(QString(), kLabelSize, 600, TextTone::Secondary, parent);
+    auto *label = makeLabel(QString(), kMaqolaQoshishLabelSize, 600, TextTone::Secondary, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -408,7 +411,7 @@ QWidget *MaqolaQoshishScreen::BlockEdit::view() const
 // The screen
 
 MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> edited, QWidget *parent)
-    : Page(pageOptions(), parent), article(std::move(edited))
+    : Page(maqolaQoshishPageOptions(), parent), article(std::move(edited))
 {
     setObjectName(QStringLiteral("MaqolaQoshishScreen"));
     bindStore<ArticleState>();
@@ -416,26 +419,26 @@ MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> edited, QWidget 
 
     m_save = new GradientButton(appBar());
     m_save->setObjectName(QStringLiteral("saveArticle"));
-    m_save->setFixedSize(kSaveWidth, kSaveHeight);
+    m_save->setFixedSize(kSaveWidth, kMaqolaQoshishSaveHeight);
     m_save->setRadius(kSaveRadius);
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
     appBar()->addAction(m_save);
 
-    column()->setSpacing(kSectionGap);
-    m_titleLabel = sectionLabel(columnWidget());
+    column()->setSpacing(kMaqolaQoshishSectionGap);
+    m_titleLabel = maqolaQoshishSectionLabel(columnWidget());
     column()->addWidget(m_titleLabel);
     auto *titleField = new AppTextField(AppIcon::Title, columnWidget());
     m_title = titleField->edit();
     m_title->setObjectName(QStringLiteral("articleTitle"));
     column()->addWidget(titleField);
-    column()->addSpacing(kSectionGap);
-    m_textLabel = sectionLabel(columnWidget());
+    column()->addSpacing(kMaqolaQoshishSectionGap);
+    m_textLabel = maqolaQoshishSectionLabel(columnWidget());
     column()->addWidget(m_textLabel);
 
     auto *blocks = new QWidget(columnWidget());
     m_blockColumn = new QVBoxLayout(blocks);
     m_blockColumn->setContentsMargins(0, 0, 0, 0);
-    m_blockColumn->setSpacing(kBlockGap);
+    m_blockColumn->setSpacing(kMaqolaQoshishBlockGap);
     column()->addWidget(blocks);
 
     auto *add = new OutlineButton(columnWidget());
@@ -445,7 +448,7 @@ MaqolaQoshishScreen::MaqolaQoshishScreen(std::optional<Article> edited, QWidget 
     add->setAccessibleName(add->text());
     connect(add, &QAbstractButton::clicked, this, [this] { addImage(); });
     m_addImage = add;
-    column()->addSpacing(kSectionGap);
+    column()->addSpacing(kMaqolaQoshishSectionGap);
     column()->addWidget(add);
     column()->addStretch();
 
@@ -493,8 +496,8 @@ std::unique_ptr<MaqolaQoshishScreen::BlockEdit> MaqolaQoshishScreen::newTextBloc
     ChemTextField::Options options;
     options.placeholder = QStringLiteral("Matn yozing...");
     options.minLines = kMinLines;
-    options.fontSize = kTextSize;
-    options.lineHeight = kLineHeight;
+    options.fontSize = kMaqolaQoshishTextSize;
+    options.lineHeight = kMaqolaQoshishLineHeight;
     block->field = new ChemTextField(block->controller.get(), options, m_blockColumn->parentWidget());
     block->field->setObjectName(QStringLiteral("textBlock"));
     block->field->editor()->setProperty("blockKey", block->key);

@@ -30,7 +30,7 @@ namespace preview {
 
 namespace {
 
-constexpr qint64 kCoverMaxBytes = 8 * 1024 * 1024;
+constexpr qint64 kPreviewPartsCoverMaxBytes = 8 * 1024 * 1024;
 const QColor kIndigo{0x4F, 0x46, 0xE5};
 
 QLabel *wrapped(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
@@ -420,7 +420,8 @@ Task<> VideoCard::loadThumbnail()
     if (!m_video.coverImage.isEmpty()) {
         auto job = [cover = m_video.coverImage] {
             const std::optional<QByteArray> bytes = webimage::decodeBase64(cover);
-            return bytes ? webimage::decodeScaled(*bytes, kCoverMaxBytes, QSize(900, kPictureHeight))
+            return bytes ? webimage::decodeScaled(*bytes, kPreviewPartsCoverMaxBytes,
+                                                  QSize(900, kPictureHeight))
                          : QImage();
         };
         Task<QImage> decoding = async::onWorker(std::move(job));
@@ -553,9 +554,9 @@ Kind kindOf(QuestionType type)
     return {"📝", "Matnli savol"};
 }
 
-class NumberTile : public QWidget {
+class PreviewPartsNumberTile : public QWidget {
 public:
-    NumberTile(int number, int side, QWidget *parent) : QWidget(parent), m_number(number)
+    PreviewPartsNumberTile(int number, int side, QWidget *parent) : QWidget(parent), m_number(number)
     {
         setFixedSize(side, side);
     }
@@ -661,7 +662,7 @@ QWidget *questionCard(int number, const Question &question, QWidget *parent)
     card->setObjectName(QStringLiteral("questionCard"));
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addWidget(new NumberTile(number, 32, card), 0, Qt::AlignTop);
+    top->addWidget(new PreviewPartsNumberTile(number, 32, card), 0, Qt::AlignTop);
     auto *middle = new QVBoxLayout;
     middle->setSpacing(6);
     const Kind kind = kindOf(question.type);
@@ -804,11 +805,11 @@ private:
     Task<> load(QString url)
     {
         QPointer<BookCover> self(this);
-        std::optional<QByteArray> bytes = co_await webimage::fetch(url, kCoverMaxBytes);
+        std::optional<QByteArray> bytes = co_await webimage::fetch(url, kPreviewPartsCoverMaxBytes);
         if (!self || !bytes)
             co_return;
         auto job = [bytes = std::move(*bytes)] {
-            return webimage::decodeScaled(bytes, kCoverMaxBytes, QSize(220, 300));
+            return webimage::decodeScaled(bytes, kPreviewPartsCoverMaxBytes, QSize(220, 300));
         };
         Task<QImage> decoding = async::onWorker(std::move(job));
         QImage picture = co_await std::move(decoding);

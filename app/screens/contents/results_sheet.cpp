@@ -4,6 +4,7 @@
 #include "services/api_service.h"
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/form_controls.h"
 
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ namespace {
 constexpr int kMinListHeight = 160;
 // The height of everything above the list: handle, header, figures, heading and margins.
 constexpr int kHeadRoom = 300;
-const QColor kGold{0xFF, 0xD7, 0x00};
+const QColor kResultsSheetGold{0xFF, 0xD7, 0x00};
 const QColor kSilver{0xC0, 0xC0, 0xC0};
 const QColor kBronze{0xCD, 0x7F, 0x32};
 const QColor kPlain{0x94, 0xA3, 0xB8};
@@ -31,9 +32,9 @@ const QColor kAverage{0x10, 0xB9, 0x81};
 const QColor kBest{0xF5, 0x9E, 0x0B};
 
 // A rounded box tinted with a colour, optionally outlined.
-class Tinted : public QWidget {
+class ResultsSheetTinted : public QWidget {
 public:
-    Tinted(const QColor &color, double tint, std::optional<QColor> border, QWidget *parent)
+    ResultsSheetTinted(const QColor &color, double tint, std::optional<QColor> border, QWidget *parent)
         : QWidget(parent), m_color(color), m_tint(tint), m_border(border)
     {
     }
@@ -54,22 +55,6 @@ private:
     std::optional<QColor> m_border;
 };
 
-// The small bar at the sheet's top edge.
-class Handle : public QWidget {
-public:
-    explicit Handle(QWidget *parent) : QWidget(parent) { setFixedSize(40, 4); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(appColors(this).divider);
-        painter.drawRoundedRect(QRectF(rect()), 2, 2);
-    }
-};
-
 } // namespace
 
 TestNatijalariSheet::TestNatijalariSheet(QWidget *anchor, QString title, QString emoji, QString kindLabel,
@@ -84,10 +69,10 @@ TestNatijalariSheet::TestNatijalariSheet(QWidget *anchor, QString title, QString
     QVBoxLayout *column = cardLayout();
     column->setContentsMargins(18, 12, 18, 12);
     column->setSpacing(12);
-    column->addWidget(new Handle(card()), 0, Qt::AlignHCenter);
+    column->addWidget(new DragHandle(card()), 0, Qt::AlignHCenter);
 
     auto *header = new QHBoxLayout;
-    auto *tile = new Tinted(color, 0.14, std::nullopt, card());
+    auto *tile = new ResultsSheetTinted(color, 0.14, std::nullopt, card());
     tile->setFixedSize(52, 52);
     auto *tileLayout = new QVBoxLayout(tile);
     QLabel *emojiLabel = dataLabel(emoji, 24, 400, tile);
@@ -124,7 +109,7 @@ TestNatijalariSheet::TestNatijalariSheet(QWidget *anchor, QString title, QString
                          {AppIcon::TrendingUp, "O'rtacha", kAverage},
                          {AppIcon::Trophy, "Eng yaxshi", kBest}};
     for (const Box &box : boxes) {
-        auto *face = new Tinted(box.color, 0.10, std::nullopt, card());
+        auto *face = new ResultsSheetTinted(box.color, 0.10, std::nullopt, card());
         auto *inner = new QVBoxLayout(face);
         inner->setContentsMargins(10, 10, 10, 10);
         auto *icon = new IconView(box.icon, 20, TextTone::Primary, face);
@@ -262,12 +247,13 @@ void TestNatijalariSheet::rebuild()
     const QList<TestNatija> ordered = sortedResults(m_rows, m_mode);
     for (int n = 1; n <= ordered.size(); ++n) {
         const TestNatija &row = ordered[n - 1];
-        const QColor medal = n == 1 ? kGold : n == 2 ? kSilver : n == 3 ? kBronze : kPlain;
-        auto *cardFace = new Tinted(medal, 0, n <= 3 ? std::optional(medal) : std::nullopt, m_body);
+        const QColor medal = n == 1 ? kResultsSheetGold : n == 2 ? kSilver : n == 3 ? kBronze : kPlain;
+        auto *cardFace =
+            new ResultsSheetTinted(medal, 0, n <= 3 ? std::optional(medal) : std::nullopt, m_body);
         cardFace->setObjectName(QStringLiteral("resultCard"));
         auto *line = new QHBoxLayout(cardFace);
         line->setContentsMargins(12, 10, 12, 10);
-        auto *mark = new Tinted(medal, n <= 3 ? 0.2 : 0.0, std::nullopt, cardFace);
+        auto *mark = new ResultsSheetTinted(medal, n <= 3 ? 0.2 : 0.0, std::nullopt, cardFace);
         mark->setFixedSize(36, 36);
         auto *markLayout = new QVBoxLayout(mark);
         markLayout->setContentsMargins(0, 0, 0, 0);

@@ -22,18 +22,18 @@
 namespace {
 
 constexpr int kTitleDot = 9;
-constexpr int kTile = 46;
-constexpr int kTileRadius = 12;
-constexpr int kCardRadius = 16;
-constexpr double kTileTint = 0.10;
-constexpr double kShadowOpacity = 0.12;
-constexpr double kEmojiSize = 22;
-constexpr double kTitleSize = 15;
+constexpr int kActiveLiveTile = 46;
+constexpr int kActiveLiveTileRadius = 12;
+constexpr int kActiveLiveCardRadius = 16;
+constexpr double kActiveLiveTileTint = 0.10;
+constexpr double kActiveLiveShadowOpacity = 0.12;
+constexpr double kActiveLiveEmojiSize = 22;
+constexpr double kActiveLiveTitleSize = 15;
 constexpr double kRemainingSize = 12;
 constexpr int kTimerIcon = 14;
-constexpr int kChevron = 22;
-constexpr QMargins kCardPadding{14, 12, 10, 12};
-constexpr QMargins kShadowRoom{4, 2, 4, 6};
+constexpr int kActiveLiveChevron = 22;
+constexpr QMargins kActiveLiveCardPadding{14, 12, 10, 12};
+constexpr QMargins kActiveLiveShadowRoom{4, 2, 4, 6};
 
 // The red dot before the title.
 class TitleDot : public QWidget {
@@ -52,14 +52,14 @@ protected:
 };
 
 // The emoji on a red-tinted square.
-class EmojiTile : public QLabel {
+class ActiveLiveEmojiTile : public QLabel {
 public:
-    EmojiTile(const QString &emoji, QWidget *parent) : QLabel(emoji, parent)
+    ActiveLiveEmojiTile(const QString &emoji, QWidget *parent) : QLabel(emoji, parent)
     {
         setTextFormat(Qt::PlainText); // the emoji comes from the backend
-        setFixedSize(kTile, kTile);
+        setFixedSize(kActiveLiveTile, kActiveLiveTile);
         setAlignment(Qt::AlignCenter);
-        setFont(AppFonts::poppins(kEmojiSize));
+        setFont(AppFonts::poppins(kActiveLiveEmojiSize));
     }
 
 protected:
@@ -69,8 +69,8 @@ protected:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(AppAccent::withOpacity(AppAccent::red, kTileTint));
-            painter.drawRoundedRect(rect(), kTileRadius, kTileRadius);
+            painter.setBrush(AppAccent::withOpacity(AppAccent::red, kActiveLiveTileTint));
+            painter.drawRoundedRect(rect(), kActiveLiveTileRadius, kActiveLiveTileRadius);
         }
         QLabel::paintEvent(event);
     }
@@ -86,9 +86,10 @@ public:
         setAccessibleName(test.title);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(kCardPadding + kShadowRoom);
+        row->setContentsMargins(kActiveLiveCardPadding + kActiveLiveShadowRoom);
         row->setSpacing(12);
-        row->addWidget(new EmojiTile(test.emoji.isEmpty() ? QStringLiteral("🎯") : test.emoji, this));
+        row->addWidget(
+            new ActiveLiveEmojiTile(test.emoji.isEmpty() ? QStringLiteral("🎯") : test.emoji, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         auto *top = new QHBoxLayout;
@@ -111,12 +112,12 @@ public:
         m_title = new QLabel(this);
         m_title->setObjectName(QStringLiteral("liveTitle"));
         m_title->setTextFormat(Qt::PlainText);
-        m_title->setFont(AppFonts::poppins(kTitleSize, 700));
+        m_title->setFont(AppFonts::poppins(kActiveLiveTitleSize, 700));
         m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_title->setProperty("fullText", test.title);
         texts->addWidget(m_title);
         row->addLayout(texts, 1);
-        auto *chevron = new IconView(AppIcon::ChevronRight, kChevron, TextTone::Hint, this);
+        auto *chevron = new IconView(AppIcon::ChevronRight, kActiveLiveChevron, TextTone::Hint, this);
         row->addWidget(chevron);
         setFixedHeight(sizeHint().height());
     }
@@ -135,14 +136,15 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box =
-            QRectF(rect()).marginsRemoved(QMarginsF(kShadowRoom)).adjusted(0.75, 0.75, -0.75, -0.75);
-        paintBoxShadow(
-            painter, box, kCardRadius,
-            BoxShadow{AppAccent::withOpacity(AppAccent::red, kShadowOpacity), QPointF(0, 3), 10, 0});
+        const QRectF box = QRectF(rect())
+                               .marginsRemoved(QMarginsF(kActiveLiveShadowRoom))
+                               .adjusted(0.75, 0.75, -0.75, -0.75);
+        paintBoxShadow(painter, box, kActiveLiveCardRadius,
+                       BoxShadow{AppAccent::withOpacity(AppAccent::red, kActiveLiveShadowOpacity),
+                                 QPointF(0, 3), 10, 0});
         painter.setPen(QPen(AppAccent::withOpacity(AppAccent::red, isDown() ? 0.9 : 0.55), 1.5));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+        painter.drawRoundedRect(box, kActiveLiveCardRadius, kActiveLiveCardRadius);
     }
 
 private:

@@ -25,19 +25,19 @@
 
 namespace {
 
-constexpr int kCardRadius = 14;
-constexpr int kCheck = 22;
-constexpr int kGap = 12;
-constexpr int kSectionGap = 20;
-constexpr double kTint = 0.10;
-constexpr double kTitleSize = 17;
-constexpr double kHeadingSize = 15;
-constexpr double kCardTitleSize = 14;
-constexpr double kCardTextSize = 12;
-constexpr double kInfoSize = 13;
+constexpr int kArifmetikaAssignCardRadius = 14;
+constexpr int kArifmetikaAssignCheck = 22;
+constexpr int kArifmetikaAssignGap = 12;
+constexpr int kArifmetikaAssignSectionGap = 20;
+constexpr double kArifmetikaAssignTint = 0.10;
+constexpr double kArifmetikaAssignTitleSize = 17;
+constexpr double kArifmetikaAssignHeadingSize = 15;
+constexpr double kArifmetikaAssignCardTitleSize = 14;
+constexpr double kArifmetikaAssignCardTextSize = 12;
+constexpr double kArifmetikaAssignInfoSize = 13;
 const QString kAssigned = QStringLiteral("Vazifa berildi ✅");
 
-const std::vector<std::tuple<QString, QString, QString>> &outputTypes()
+const std::vector<std::tuple<QString, QString, QString>> &arifmetikaAssignOutputTypes()
 {
     static const std::vector<std::tuple<QString, QString, QString>> types{
         {QStringLiteral("single_number"), QStringLiteral("Yakka raqamlar"),
@@ -62,14 +62,14 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(subtitle.isEmpty() ? title : title + QStringLiteral(", ") + subtitle);
         auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(14, 12, 14 + kCheck + 10, 12);
+        column->setContentsMargins(14, 12, 14 + kArifmetikaAssignCheck + 10, 12);
         column->setSpacing(2);
-        QLabel *name = makeLabel(title, kCardTitleSize, 600, TextTone::Primary, this);
+        QLabel *name = makeLabel(title, kArifmetikaAssignCardTitleSize, 600, TextTone::Primary, this);
         name->setObjectName(QStringLiteral("choiceTitle"));
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(name);
         if (!subtitle.isEmpty()) {
-            QLabel *line = makeLabel(subtitle, kCardTextSize, 400, TextTone::Secondary, this);
+            QLabel *line = makeLabel(subtitle, kArifmetikaAssignCardTextSize, 400, TextTone::Secondary, this);
             line->setWordWrap(true);
             line->setAttribute(Qt::WA_TransparentForMouseEvents);
             column->addWidget(line);
@@ -85,16 +85,19 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
         painter.setPen(QPen(m_selected ? AppAccent::violet : colors.divider, m_selected ? 1.5 : 1));
-        painter.setBrush(m_selected ? AppAccent::withOpacity(AppAccent::violet, kTint) : QBrush(colors.card));
-        painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+        painter.setBrush(m_selected ? AppAccent::withOpacity(AppAccent::violet, kArifmetikaAssignTint)
+                                    : QBrush(colors.card));
+        painter.drawRoundedRect(box, kArifmetikaAssignCardRadius, kArifmetikaAssignCardRadius);
         if (hasFocus()) {
             painter.setPen(QPen(AppAccent::violet, 2));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kCardRadius - 1, kCardRadius - 1);
+            painter.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), kArifmetikaAssignCardRadius - 1,
+                                    kArifmetikaAssignCardRadius - 1);
         }
         if (m_selected)
             paintIcon(painter, AppIcon::CheckCircle,
-                      QRectF(width() - 14 - kCheck, (height() - kCheck) / 2.0, kCheck, kCheck),
+                      QRectF(width() - 14 - kArifmetikaAssignCheck, (height() - kArifmetikaAssignCheck) / 2.0,
+                             kArifmetikaAssignCheck, kArifmetikaAssignCheck),
                       AppAccent::violet, true);
     }
     void enterEvent(QEnterEvent *) override { update(); }
@@ -106,7 +109,7 @@ private:
 
 QLabel *heading(const QString &text)
 {
-    return makeLabel(text, kHeadingSize, 700, TextTone::Primary);
+    return makeLabel(text, kArifmetikaAssignHeadingSize, 700, TextTone::Primary);
 }
 
 } // namespace
@@ -342,7 +345,7 @@ void ArifmetikaAssignScreen::refresh()
     column()->addWidget(m_content);
     auto *body = new QVBoxLayout(m_content);
     body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(kGap);
+    body->setSpacing(kArifmetikaAssignGap);
 
     if (m_loadingGroups) {
         auto *ring = new ProgressRing(32, AppAccent::violet, m_content);
@@ -353,7 +356,7 @@ void ArifmetikaAssignScreen::refresh()
         return;
     }
 
-    QLabel *title = makeLabel(m_title, kTitleSize, 700, TextTone::Primary);
+    QLabel *title = makeLabel(m_title, kArifmetikaAssignTitleSize, 700, TextTone::Primary);
     title->setObjectName(QStringLiteral("assignSetTitle"));
     title->setWordWrap(true);
     body->addWidget(title);
@@ -370,19 +373,19 @@ void ArifmetikaAssignScreen::refresh()
             makeLabel(QStringLiteral("Guruh tanlash ixtiyoriy — o'quvchilar keyingi ekrandan "
                                      "ulashiladigan havola orqali o'zlari qo'shiladi (maksimal 500 ta "
                                      "o'quvchi)"),
-                      kInfoSize, 400, TextTone::Secondary);
+                      kArifmetikaAssignInfoSize, 400, TextTone::Secondary);
         text->setWordWrap(true);
         infoRow->addWidget(text, 1);
         body->addWidget(info);
     }
 
-    body->addSpacing(kSectionGap - kGap);
+    body->addSpacing(kArifmetikaAssignSectionGap - kArifmetikaAssignGap);
     body->addWidget(heading(QStringLiteral("Guruh tanlang") +
                             (m_isOlympiad ? QStringLiteral(" (ixtiyoriy)") : QString())));
     if (m_groups.isEmpty()) {
         QLabel *none =
             makeLabel(QStringLiteral("Sizda hali guruh yo'q — avval Jurnal bo'limidan guruh yarating."),
-                      kInfoSize, 400, TextTone::Secondary);
+                      kArifmetikaAssignInfoSize, 400, TextTone::Secondary);
         none->setObjectName(QStringLiteral("assignNoGroups"));
         none->setWordWrap(true);
         body->addWidget(none);
@@ -391,7 +394,7 @@ void ArifmetikaAssignScreen::refresh()
         body->addWidget(groupCard(group));
 
     if (m_groupId) {
-        body->addSpacing(kSectionGap - kGap);
+        body->addSpacing(kArifmetikaAssignSectionGap - kArifmetikaAssignGap);
         auto *line = new QHBoxLayout;
         QLabel *count = heading(QStringLiteral("O'quvchilar (") + QString::number(chosenPupils().size()) +
                                 QLatin1Char('/') + QString::number(m_pupils.size()) + QLatin1Char(')'));
@@ -412,8 +415,8 @@ void ArifmetikaAssignScreen::refresh()
             ring->setObjectName(QStringLiteral("assignPupilsLoading"));
             body->addWidget(ring, 0, Qt::AlignHCenter);
         } else if (m_pupils.isEmpty()) {
-            QLabel *none = makeLabel(QStringLiteral("Bu guruhda hali o'quvchi yo'q"), kInfoSize, 400,
-                                     TextTone::Secondary);
+            QLabel *none = makeLabel(QStringLiteral("Bu guruhda hali o'quvchi yo'q"),
+                                     kArifmetikaAssignInfoSize, 400, TextTone::Secondary);
             none->setObjectName(QStringLiteral("assignNoPupils"));
             body->addWidget(none);
         } else {
@@ -434,12 +437,12 @@ void ArifmetikaAssignScreen::refresh()
         }
     }
 
-    body->addSpacing(kSectionGap - kGap);
+    body->addSpacing(kArifmetikaAssignSectionGap - kArifmetikaAssignGap);
     body->addWidget(heading(QStringLiteral("Chiqish turi")));
-    for (const auto &[key, name, line] : outputTypes())
+    for (const auto &[key, name, line] : arifmetikaAssignOutputTypes())
         body->addWidget(outputTypeOption(key, name, line));
 
-    body->addSpacing(kSectionGap - kGap);
+    body->addSpacing(kArifmetikaAssignSectionGap - kArifmetikaAssignGap);
     auto *due = new OutlineButton;
     due->setObjectName(QStringLiteral("assignDueDate"));
     due->setIcon(AppIcon::Calendar);

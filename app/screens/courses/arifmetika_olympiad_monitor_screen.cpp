@@ -28,21 +28,21 @@
 namespace {
 
 constexpr int kBadgeDot = 8;
-constexpr int kBarIcon = 22;
+constexpr int kArifmetikaOlympiadMonitorBarIcon = 22;
 constexpr int kPdfRing = 18;
 constexpr int kFinishRing = 20;
-constexpr int kGap = 16;
-constexpr int kRowGap = 8;
-constexpr double kHeadingSize = 20;
-constexpr double kTextSize = 14;
-constexpr double kBadgeSize = 12;
-constexpr double kSectionSize = 16;
+constexpr int kArifmetikaOlympiadMonitorGap = 16;
+constexpr int kArifmetikaOlympiadMonitorRowGap = 8;
+constexpr double kArifmetikaOlympiadMonitorHeadingSize = 20;
+constexpr double kArifmetikaOlympiadMonitorTextSize = 14;
+constexpr double kArifmetikaOlympiadMonitorBadgeSize = 12;
+constexpr double kArifmetikaOlympiadMonitorSectionSize = 16;
 constexpr double kPositionSize = 15;
 constexpr int kPositionWidth = 34;
 const QString kDash = QStringLiteral("—");
 const QString kShareText = QStringLiteral("O'quvchilarga ulashish");
 
-QLabel *centred(QLabel *label)
+QLabel *arifmetikaOlympiadMonitorCentred(QLabel *label)
 {
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -56,7 +56,7 @@ void setColour(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
-QString countText(const std::optional<qint64> &value)
+QString arifmetikaOlympiadMonitorCountText(const std::optional<qint64> &value)
 {
     return value ? QString::number(*value) : kDash;
 }
@@ -141,7 +141,7 @@ QColor OlympiadStudentRow::statusColor() const
 QString OlympiadStudentRow::correctText() const
 {
     // A pupil whose count has not arrived shows a dash, not a score of nothing.
-    return countText(m_student.correct) + QStringLiteral(" ✓");
+    return arifmetikaOlympiadMonitorCountText(m_student.correct) + QStringLiteral(" ✓");
 }
 
 QString OlympiadStudentRow::errorsText() const
@@ -224,7 +224,7 @@ ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignm
     appBar()->title()->setTextFormat(Qt::PlainText);
     appBar()->setTitle(olympiad::kDefaultTitle);
 
-    m_share = new IconButton(AppIcon::Share, kBarIcon, this);
+    m_share = new IconButton(AppIcon::Share, kArifmetikaOlympiadMonitorBarIcon, this);
     m_share->setObjectName(QStringLiteral("monitorShare"));
     m_share->setToolTip(kShareText);
     m_share->setAccessibleName(kShareText);
@@ -234,7 +234,7 @@ ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignm
     m_pdf = new QWidget(this);
     auto *pdfRow = new QHBoxLayout(m_pdf);
     pdfRow->setContentsMargins(0, 0, 0, 0);
-    m_pdfButton = new IconButton(AppIcon::PdfDocument, kBarIcon, m_pdf);
+    m_pdfButton = new IconButton(AppIcon::PdfDocument, kArifmetikaOlympiadMonitorBarIcon, m_pdf);
     m_pdfButton->setObjectName(QStringLiteral("monitorPdf"));
     m_pdfButton->setToolTip(QStringLiteral("Natijalarni PDF qilish"));
     m_pdfButton->setAccessibleName(QStringLiteral("Natijalarni PDF qilish"));
@@ -246,7 +246,7 @@ ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignm
     appBar()->addAction(m_pdf);
 
     // The desktop's pull-down of the ranking.
-    m_refresh = new IconButton(AppIcon::Refresh, kBarIcon, this);
+    m_refresh = new IconButton(AppIcon::Refresh, kArifmetikaOlympiadMonitorBarIcon, this);
     m_refresh->setObjectName(QStringLiteral("monitorRefresh"));
     m_refresh->setToolTip(QStringLiteral("Yangilash"));
     m_refresh->setAccessibleName(QStringLiteral("Yangilash"));
@@ -260,7 +260,7 @@ ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignm
     badgeRow->setSpacing(6);
     m_badgeDot = new BadgeDot(m_badge);
     badgeRow->addWidget(m_badgeDot, 0, Qt::AlignVCenter);
-    m_badgeWord = makeLabel(QString(), kBadgeSize, 800, TextTone::Primary, m_badge);
+    m_badgeWord = makeLabel(QString(), kArifmetikaOlympiadMonitorBadgeSize, 800, TextTone::Primary, m_badge);
     m_badgeWord->setObjectName(QStringLiteral("monitorBadgeWord"));
     badgeRow->addWidget(m_badgeWord, 0, Qt::AlignVCenter);
     appBar()->addAction(m_badge);
@@ -273,7 +273,8 @@ ArifmetikaOlympiadMonitorScreen::ArifmetikaOlympiadMonitorScreen(QString assignm
     ring->setObjectName(QStringLiteral("monitorLoading"));
     loadingColumn->addWidget(ring, 0, Qt::AlignCenter);
     m_views->addWidget(loading);
-    m_errorLabel = centred(makeLabel(kLoadFailed, kTextSize, 500, TextTone::Secondary, m_views));
+    m_errorLabel = arifmetikaOlympiadMonitorCentred(
+        makeLabel(kLoadFailed, kArifmetikaOlympiadMonitorTextSize, 500, TextTone::Secondary, m_views));
     m_errorLabel->setObjectName(QStringLiteral("monitorError"));
     m_views->addWidget(m_errorLabel);
     m_views->addWidget(new QWidget(m_views));
@@ -310,20 +311,21 @@ QWidget *ArifmetikaOlympiadMonitorScreen::lobbyView()
     trophy->setColor(AppAccent::violet);
     trophy->setFilled(true);
     column->addWidget(trophy, 0, Qt::AlignHCenter);
-    column->addWidget(
-        centred(makeLabel(QStringLiteral("Kutish xonasi"), kHeadingSize, 800, TextTone::Primary)));
-    column->addWidget(
-        centred(makeLabel(QStringLiteral("O'quvchilar tayyor bo'lishini kuting, so'ng \"Boshlash\"ni bosing"),
-                          kTextSize, 400, TextTone::Secondary)));
+    column->addWidget(arifmetikaOlympiadMonitorCentred(makeLabel(
+        QStringLiteral("Kutish xonasi"), kArifmetikaOlympiadMonitorHeadingSize, 800, TextTone::Primary)));
+    column->addWidget(arifmetikaOlympiadMonitorCentred(
+        makeLabel(QStringLiteral("O'quvchilar tayyor bo'lishini kuting, so'ng \"Boshlash\"ni bosing"),
+                  kArifmetikaOlympiadMonitorTextSize, 400, TextTone::Secondary)));
     column->addSpacing(8);
-    m_counter = centred(makeLabel(QString(), kCounterSize, 800, TextTone::Accent));
+    m_counter = arifmetikaOlympiadMonitorCentred(makeLabel(QString(), kCounterSize, 800, TextTone::Accent));
     m_counter->setObjectName(QStringLiteral("monitorCounter"));
     setColour(m_counter, AppAccent::violet);
     column->addWidget(m_counter);
-    column->addWidget(
-        centred(makeLabel(QStringLiteral("tayyor o'quvchi"), kTextSize, 500, TextTone::Secondary)));
-    QLabel *limit = centred(
-        makeLabel(QStringLiteral("Maksimal 500 ta o'quvchi qatnashadi"), kBadgeSize, 500, TextTone::Hint));
+    column->addWidget(arifmetikaOlympiadMonitorCentred(makeLabel(
+        QStringLiteral("tayyor o'quvchi"), kArifmetikaOlympiadMonitorTextSize, 500, TextTone::Secondary)));
+    QLabel *limit =
+        arifmetikaOlympiadMonitorCentred(makeLabel(QStringLiteral("Maksimal 500 ta o'quvchi qatnashadi"),
+                                                   kArifmetikaOlympiadMonitorBadgeSize, 500, TextTone::Hint));
     limit->setObjectName(QStringLiteral("monitorLobbyLimit"));
     column->addWidget(limit);
     column->addSpacing(8);
@@ -344,8 +346,9 @@ QWidget *ArifmetikaOlympiadMonitorScreen::lobbyView()
     connect(m_startButton, &QAbstractButton::clicked, this, [this] { (void)start(); });
     column->addWidget(m_startButton);
 
-    m_needOne = centred(makeLabel(QStringLiteral("Kamida bitta o'quvchi tayyor bo'lishi kerak"), kBadgeSize,
-                                  500, TextTone::Hint));
+    m_needOne = arifmetikaOlympiadMonitorCentred(
+        makeLabel(QStringLiteral("Kamida bitta o'quvchi tayyor bo'lishi kerak"),
+                  kArifmetikaOlympiadMonitorBadgeSize, 500, TextTone::Hint));
     m_needOne->setObjectName(QStringLiteral("monitorNeedOne"));
     column->addWidget(m_needOne);
     column->addStretch(1);
@@ -359,10 +362,11 @@ QWidget *ArifmetikaOlympiadMonitorScreen::statTile(QLabel *&value, const QString
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    value = centred(makeLabel(kDash, kTileValueSize, 800, TextTone::Accent));
+    value = arifmetikaOlympiadMonitorCentred(makeLabel(kDash, kTileValueSize, 800, TextTone::Accent));
     setColour(value, AppAccent::violet);
     column->addWidget(value);
-    column->addWidget(centred(makeLabel(label, kBadgeSize, 500, TextTone::Secondary)));
+    column->addWidget(arifmetikaOlympiadMonitorCentred(
+        makeLabel(label, kArifmetikaOlympiadMonitorBadgeSize, 500, TextTone::Secondary)));
     return tile;
 }
 
@@ -378,7 +382,7 @@ QWidget *ArifmetikaOlympiadMonitorScreen::resultsView()
     setThemeRole(list, ThemeRole::Transparent);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 4, 0, 12);
-    column->setSpacing(kGap);
+    column->setSpacing(kArifmetikaOlympiadMonitorGap);
 
     auto *summary = new SurfaceCard(list);
     summary->setObjectName(QStringLiteral("monitorSummary"));
@@ -393,7 +397,8 @@ QWidget *ArifmetikaOlympiadMonitorScreen::resultsView()
     summary->column()->addLayout(tiles);
     column->addWidget(summary);
 
-    m_maxLine = centred(makeLabel(QString(), kBadgeSize, 500, TextTone::Hint));
+    m_maxLine = arifmetikaOlympiadMonitorCentred(
+        makeLabel(QString(), kArifmetikaOlympiadMonitorBadgeSize, 500, TextTone::Hint));
     m_maxLine->setObjectName(QStringLiteral("monitorMaxLine"));
     column->addWidget(m_maxLine);
 
@@ -410,11 +415,12 @@ QWidget *ArifmetikaOlympiadMonitorScreen::resultsView()
     m_finishRing->hide();
     column->addWidget(m_finishButton);
 
-    QLabel *heading = makeLabel(QStringLiteral("Reyting"), kSectionSize, 700, TextTone::Primary);
+    QLabel *heading =
+        makeLabel(QStringLiteral("Reyting"), kArifmetikaOlympiadMonitorSectionSize, 700, TextTone::Primary);
     heading->setObjectName(QStringLiteral("monitorRanking"));
     column->addWidget(heading);
     m_rowsColumn = new QVBoxLayout;
-    m_rowsColumn->setSpacing(kRowGap);
+    m_rowsColumn->setSpacing(kArifmetikaOlympiadMonitorRowGap);
     column->addLayout(m_rowsColumn);
     column->addStretch(1);
     m_results->setWidget(list);
@@ -665,9 +671,9 @@ void ArifmetikaOlympiadMonitorScreen::fillLobby(const ArifmetikaMonitor &record)
 
 void ArifmetikaOlympiadMonitorScreen::fillResults(const ArifmetikaMonitor &record)
 {
-    m_totalValue->setText(countText(record.totalStudents));
-    m_finishedValue->setText(countText(record.finishedCount));
-    m_chainsValue->setText(countText(record.totalChains));
+    m_totalValue->setText(arifmetikaOlympiadMonitorCountText(record.totalStudents));
+    m_finishedValue->setText(arifmetikaOlympiadMonitorCountText(record.finishedCount));
+    m_chainsValue->setText(arifmetikaOlympiadMonitorCountText(record.totalChains));
     m_maxLine->setText(QStringLiteral("Maksimal ") + QString::number(record.maxParticipants) +
                        QStringLiteral(" ta o'quvchi qatnashadi"));
     m_finishButton->setVisible(!record.finished);

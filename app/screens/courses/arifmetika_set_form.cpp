@@ -8,6 +8,7 @@
 #include "services/errors.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "utils/tenths.h"
 #include "utils/text_controller.h"
 #include "widgets/arith_controls.h"
 #include "widgets/field_look.h"
@@ -23,12 +24,6 @@
 namespace {
 
 constexpr int kNameHeight = 48;
-
-// A step of 0.1 written with one decimal and read back, so the value stays an exact tenth.
-double tenths(double value)
-{
-    return QString::number(value, 'f', 1).toDouble();
-}
 
 } // namespace
 

@@ -31,31 +31,32 @@
 
 namespace {
 
-constexpr int kMaxWidth = 700;
-constexpr int kPadding = 16;
-constexpr int kSectionGap = 6;
-constexpr int kBlockGap = 18;
-constexpr double kLabelSize = 12;
-constexpr int kLabelGap = 6;
-constexpr int kFieldRadius = 12;
-constexpr double kFieldBorder = 1.5;
-constexpr double kFieldText = 13;
-constexpr int kFieldHeight = 46;
+constexpr int kCourseEditPagesMaxWidth = 700;
+constexpr int kCourseEditPagesPadding = 16;
+constexpr int kCourseEditPagesSectionGap = 6;
+constexpr int kCourseEditPagesBlockGap = 18;
+constexpr double kCourseEditPagesLabelSize = 12;
+constexpr int kCourseEditPagesLabelGap = 6;
+constexpr int kCourseEditPagesFieldRadius = 12;
+constexpr double kCourseEditPagesFieldBorder = 1.5;
+constexpr double kCourseEditPagesFieldText = 13;
+constexpr int kCourseEditPagesFieldHeight = 46;
 constexpr double kBigValue = 22;
 
 Page::Options editPageOptions()
 {
     return {.body = Page::Body::Scroll,
-            .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .maxWidth = kCourseEditPagesMaxWidth,
+            .padding = QMargins(kCourseEditPagesPadding, kCourseEditPagesPadding, kCourseEditPagesPadding,
+                                kCourseEditPagesPadding),
             .appBar = true,
             .backArrow = true};
 }
 
 // The filled frame of a field: the soft accent, and a brand border while the focus is inside.
-class FieldFrame : public QWidget {
+class CourseEditPagesFieldFrame : public QWidget {
 public:
-    explicit FieldFrame(QWidget *parent) : QWidget(parent) {}
+    explicit CourseEditPagesFieldFrame(QWidget *parent) : QWidget(parent) {}
     void watch(QWidget *field) { field->installEventFilter(this); }
 
 protected:
@@ -71,23 +72,24 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_focused ? QPen(AppAccent::violet, kFieldBorder) : Qt::NoPen);
+        painter.setPen(m_focused ? QPen(AppAccent::violet, kCourseEditPagesFieldBorder) : Qt::NoPen);
         painter.setBrush(appColors(this).accentSoft);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kFieldRadius, kFieldRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCourseEditPagesFieldRadius,
+                                kCourseEditPagesFieldRadius);
     }
 
 private:
     bool m_focused = false;
 };
 
-FieldFrame *frameFor(QWidget *field, QWidget *parent)
+CourseEditPagesFieldFrame *frameFor(QWidget *field, QWidget *parent)
 {
-    auto *frame = new FieldFrame(parent);
+    auto *frame = new CourseEditPagesFieldFrame(parent);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 6, 12, 6);
     row->addWidget(field, 1);
     frame->watch(field);
-    field->setFont(AppFonts::poppins(kFieldText));
+    field->setFont(AppFonts::poppins(kCourseEditPagesFieldText));
     return frame;
 }
 
@@ -114,7 +116,8 @@ struct SwitchLine {
     PremiumSwitch *toggle = nullptr;
 };
 
-SwitchLine switchLine(const QString &title, const QString &line, const QColor &active, QWidget *parent)
+SwitchLine courseEditPagesSwitchLine(const QString &title, const QString &line, const QColor &active,
+                                     QWidget *parent)
 {
     SwitchLine made;
     made.widget = new QWidget(parent);
@@ -188,9 +191,10 @@ CourseEditPage::CourseEditPage(Course course, QWidget *parent)
     : Page(editPageOptions(), parent), m_course(std::move(course))
 {
     bindStore<CourseState>();
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kCourseEditPagesSectionGap);
     m_saveBar = new CourseSaveBar([this] { save(1); }, [this] { save(2); }, this);
-    setFooter(m_saveBar, QMargins(kPadding, 8, kPadding, kPadding));
+    setFooter(m_saveBar,
+              QMargins(kCourseEditPagesPadding, 8, kCourseEditPagesPadding, kCourseEditPagesPadding));
 }
 
 Course CourseEditPage::currentBase() const
@@ -259,8 +263,9 @@ Task<bool> CourseEditPage::doSave(QPointer<CourseEditPage> page, Course course, 
 
 QLabel *CourseEditPage::label(const QString &text, QWidget *parent)
 {
-    auto *label = composerLabel(text, kLabelSize, 600, TextTone::Secondary, parent);
-    label->setContentsMargins(0, kBlockGap - kSectionGap, 0, kLabelGap - kSectionGap);
+    auto *label = composerLabel(text, kCourseEditPagesLabelSize, 600, TextTone::Secondary, parent);
+    label->setContentsMargins(0, kCourseEditPagesBlockGap - kCourseEditPagesSectionGap, 0,
+                              kCourseEditPagesLabelGap - kCourseEditPagesSectionGap);
     return label;
 }
 
@@ -270,9 +275,9 @@ QLineEdit *CourseEditPage::buildField(const QString &hint, QWidget *parent, QWid
     edit->setFrame(false);
     edit->setPlaceholderText(hint);
     edit->setAccessibleName(hint);
-    edit->setMinimumHeight(kFieldHeight - 12);
+    edit->setMinimumHeight(kCourseEditPagesFieldHeight - 12);
     edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    FieldFrame *made = frameFor(edit, parent);
+    CourseEditPagesFieldFrame *made = frameFor(edit, parent);
     if (frame)
         *frame = made;
     return edit;
@@ -287,7 +292,7 @@ QPlainTextEdit *CourseEditPage::buildTextArea(const QString &hint, int maxLines,
     edit->setAccessibleName(hint);
     edit->setTabChangesFocus(true);
     edit->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    FieldFrame *made = frameFor(edit, parent);
+    CourseEditPagesFieldFrame *made = frameFor(edit, parent);
     edit->setFixedHeight(QFontMetrics(edit->font()).lineSpacing() * maxLines + 12);
     if (frame)
         *frame = made;
@@ -302,7 +307,7 @@ CourseInfoEditPage::CourseInfoEditPage(Course course, QWidget *parent)
     setObjectName(QStringLiteral("CourseInfoEditPage"));
     QWidget *host = columnWidget();
     column()->addWidget(label(QStringLiteral("Kurs emojisi"), host));
-    auto *box = new FieldFrame(host);
+    auto *box = new CourseEditPagesFieldFrame(host);
     box->setFixedHeight(kEmojiBox);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(16, 0, 16, 0);
@@ -431,7 +436,8 @@ CoursePriceEditPage::CoursePriceEditPage(Course course, QWidget *parent)
 
     column()->addWidget(label(QStringLiteral("Narx"), host));
     SurfaceCard *price = card(host);
-    SwitchLine free = switchLine(QStringLiteral("Bepul kurs"), QString(), AppAccent::green, price);
+    SwitchLine free =
+        courseEditPagesSwitchLine(QStringLiteral("Bepul kurs"), QString(), AppAccent::green, price);
     m_freeSwitch = free.toggle;
     m_freeSwitch->setObjectName(QStringLiteral("freeSwitch"));
     m_freeSwitch->onChanged = [this](bool on) { setFree(on); };
@@ -452,8 +458,8 @@ CoursePriceEditPage::CoursePriceEditPage(Course course, QWidget *parent)
     column()->addWidget(label(QStringLiteral("Promo kod"), host));
     SurfaceCard *promo = card(host);
     promo->setObjectName(QStringLiteral("promoCard"));
-    SwitchLine promoLine =
-        switchLine(QStringLiteral("Bir martalik promo kod"), QStringLiteral(" "), AppAccent::violet, promo);
+    SwitchLine promoLine = courseEditPagesSwitchLine(QStringLiteral("Bir martalik promo kod"),
+                                                     QStringLiteral(" "), AppAccent::violet, promo);
     m_promoLine = promoLine.line;
     m_promoSwitch = promoLine.toggle;
     m_promoSwitch->setObjectName(QStringLiteral("promoSwitch"));
@@ -567,11 +573,11 @@ CourseModeEditPage::CourseModeEditPage(Course course, QWidget *parent)
     test->column()->addWidget(m_testSlider);
     column()->addWidget(test);
 
-    column()->addSpacing(kBlockGap - kSectionGap);
+    column()->addSpacing(kCourseEditPagesBlockGap - kCourseEditPagesSectionGap);
     column()->addWidget(stageOptionalCard(m_stage2, 2, QStringLiteral("2-bosqich test (ixtiyoriy)"),
                                           QStringLiteral("1-bosqich testidan o'tgach ochiladi"),
                                           m_stage2Switch, m_stage2Slider));
-    column()->addSpacing(kBlockGap - kSectionGap);
+    column()->addSpacing(kCourseEditPagesBlockGap - kCourseEditPagesSectionGap);
     column()->addWidget(
         stageOptionalCard(m_stage3, 3, QStringLiteral("3-bosqich test (ixtiyoriy)"),
                           QStringLiteral("O'tilgan oxirgi bosqichdan so'ng yangi mavzu ochiladi"),
@@ -586,7 +592,7 @@ QWidget *CourseModeEditPage::stageOptionalCard(Stage &stage, int number, const Q
 {
     SurfaceCard *box = card(columnWidget());
     box->setObjectName(QStringLiteral("stageCard%1").arg(number));
-    SwitchLine head = switchLine(title, subtitle, AppAccent::purple, box);
+    SwitchLine head = courseEditPagesSwitchLine(title, subtitle, AppAccent::purple, box);
     toggle = head.toggle;
     toggle->setObjectName(QStringLiteral("stageSwitch%1").arg(number));
     toggle->onChanged = [this, &stage](bool on) {

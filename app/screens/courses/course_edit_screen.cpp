@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kPadding = 16;
-constexpr int kGap = 12;
+constexpr int kCourseEditPadding = 16;
+constexpr int kCourseEditGap = 12;
 constexpr int kNameWidth = 420;
 
 struct CardSpec {
@@ -40,7 +40,8 @@ struct CardSpec {
 CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
     : Page({.body = Page::Body::Scroll,
             .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .padding =
+                QMargins(kCourseEditPadding, kCourseEditPadding, kCourseEditPadding, kCourseEditPadding),
             .appBar = true,
             .backArrow = true},
            parent),
@@ -48,7 +49,7 @@ CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
 {
     setObjectName(QStringLiteral("CourseEditScreen"));
     QWidget *host = columnWidget();
-    column()->setSpacing(kGap);
+    column()->setSpacing(kCourseEditGap);
 
     auto *summary = new SurfaceCard(host);
     summary->setObjectName(QStringLiteral("courseSummary"));

@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr int kCardRadius = 18;
-constexpr int kCardGap = 12;
-constexpr int kStageHeight = 46;
+constexpr int kCourseTopicsPageCardRadius = 18;
+constexpr int kCourseTopicsPageCardGap = 12;
+constexpr int kCourseTopicsPageStageHeight = 46;
 constexpr int kLinkWidth = 520;
-constexpr int kIconSize = 18;
+constexpr int kCourseTopicsPageIconSize = 18;
 
 // A stage's test key from the first stage's.
 QString stageKey(const QString &firstKey, int index)
@@ -134,7 +134,7 @@ MediaButtons mediaButtons(QVBoxLayout *into, QWidget *parent, bool withLink, std
     for (int i = 0; i < 3; ++i) {
         auto *stage = new ActionPill(false, parent);
         stage->setObjectName(QStringLiteral("stageButton%1").arg(i + 1));
-        stage->setFixedHeight(kStageHeight);
+        stage->setFixedHeight(kCourseTopicsPageStageHeight);
         stage->onTap = [test, i] { test(i + 1); };
         row->addWidget(stage, 1);
         made.stages[i] = stage;
@@ -175,13 +175,14 @@ public:
         head->addWidget(m_videoMark);
         m_testMark = mark(QStringLiteral("Test"), AppAccent::amber, QStringLiteral("testMark"), this);
         head->addWidget(m_testMark);
-        m_expand = new IconButton(AppIcon::ExpandMore, kIconSize + 4, this);
+        m_expand = new IconButton(AppIcon::ExpandMore, kCourseTopicsPageIconSize + 4, this);
         m_expand->setObjectName(QStringLiteral("expandTopic"));
         m_expand->setAccessibleName(tr2(this, QStringLiteral("Ochish"), QStringLiteral("Expand")));
         connect(m_expand, &QAbstractButton::clicked, this,
                 [this] { m_page->setExpanded(m_entry, !m_entry.isExpanded); });
         head->addWidget(m_expand);
-        auto *remove = new MiniIconAction(AppIcon::Delete, AppAccent::red, kIconSize, false, this);
+        auto *remove =
+            new MiniIconAction(AppIcon::Delete, AppAccent::red, kCourseTopicsPageIconSize, false, this);
         remove->setObjectName(QStringLiteral("removeTopic"));
         remove->setAccessibleName(
             tr2(this, QStringLiteral("Mavzuni o'chirish"), QStringLiteral("Delete topic")));
@@ -253,7 +254,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(appColors(this).divider, 1));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCourseTopicsPageCardRadius,
+                                kCourseTopicsPageCardRadius);
     }
 
 private:
@@ -340,7 +342,7 @@ CourseTopicsPage::CourseTopicsPage(Course course, QWidget *parent) : CourseEditP
     connect(add, &QAbstractButton::clicked, this, [this] { addTopic(); });
     appBar()->addAction(add);
 
-    column()->setSpacing(kCardGap);
+    column()->setSpacing(kCourseTopicsPageCardGap);
     auto *empty = new QWidget(columnWidget());
     empty->setObjectName(QStringLiteral("noTopics"));
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -357,7 +359,7 @@ CourseTopicsPage::CourseTopicsPage(Course course, QWidget *parent) : CourseEditP
     column()->addWidget(empty);
     m_empty = empty;
     m_cardList = new QVBoxLayout;
-    m_cardList->setSpacing(kCardGap);
+    m_cardList->setSpacing(kCourseTopicsPageCardGap);
     column()->addLayout(m_cardList);
     column()->addStretch();
     load();

@@ -33,11 +33,11 @@
 
 namespace {
 
-constexpr int kChipHeight = 36;
-constexpr int kChipGap = 6;
-constexpr int kChipRadius = 10;
-constexpr double kChipHoverTint = 0.14;
-constexpr int kBannerRadius = 16;
+constexpr int kCreateCourseChipHeight = 36;
+constexpr int kCreateCourseChipGap = 6;
+constexpr int kCreateCourseChipRadius = 10;
+constexpr double kCreateCourseChipHoverTint = 0.14;
+constexpr int kCreateCourseBannerRadius = 16;
 constexpr double kVideoMin = 10;
 constexpr double kTestMin = 50;
 constexpr double kPercentMax = 100;
@@ -53,7 +53,7 @@ public:
         setObjectName(QStringLiteral("months_%1").arg(months));
         accessible::markPressable(this);
         setAccessibleName(QStringLiteral("%1 oy").arg(months));
-        setFixedHeight(kChipHeight);
+        setFixedHeight(kCreateCourseChipHeight);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
@@ -78,10 +78,10 @@ protected:
         } else {
             painter.setPen(m_hovered ? QPen(AppAccent::withOpacity(AppAccent::violet, 0.5), 1)
                                      : QPen(appColors(this).divider, 1));
-            painter.setBrush(m_hovered ? AppAccent::withOpacity(AppAccent::violet, kChipHoverTint)
+            painter.setBrush(m_hovered ? AppAccent::withOpacity(AppAccent::violet, kCreateCourseChipHoverTint)
                                        : QBrush(appColors(this).card));
         }
-        painter.drawRoundedRect(box, kChipRadius, kChipRadius);
+        painter.drawRoundedRect(box, kCreateCourseChipRadius, kCreateCourseChipRadius);
         painter.setPen(m_selected ? AppAccent::white : appColors(this).textPrimary);
         painter.setFont(AppFonts::poppins(12, m_selected ? 700 : 500));
         painter.drawText(box, Qt::AlignCenter, QStringLiteral("%1 oy").arg(m_months));
@@ -152,7 +152,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::brandGradient(rect()));
-        painter.drawRoundedRect(QRectF(rect()), kBannerRadius, kBannerRadius);
+        painter.drawRoundedRect(QRectF(rect()), kCreateCourseBannerRadius, kCreateCourseBannerRadius);
     }
 
 private:
@@ -195,7 +195,7 @@ QWidget *CreateCourseScreen::buildDuration()
     auto *box = new QWidget;
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(kChipGap);
+    col->setSpacing(kCreateCourseChipGap);
     m_chosenMonths = new QLabel(box);
     m_chosenMonths->setObjectName(QStringLiteral("chosenMonths"));
     m_chosenMonths->setFont(AppFonts::poppins(13, 600));
@@ -203,7 +203,7 @@ QWidget *CreateCourseScreen::buildDuration()
     col->addWidget(m_chosenMonths);
     for (int from : {1, 7}) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(kChipGap);
+        row->setSpacing(kCreateCourseChipGap);
         for (int months = from; months < from + 6 && months <= kLastMonth; ++months) {
             auto *chip = new DurationChip(months, box);
             chip->onTap = [this](int chosen) { setMonths(chosen); };
@@ -225,7 +225,7 @@ QWidget *CreateCourseScreen::buildSettings()
     auto *banner = new ModeBanner(box);
     banner->setObjectName(QStringLiteral("modeBanner"));
     auto *glow = new PulseGlow(banner, AppAccent::violet, box);
-    glow->setRadius(kBannerRadius);
+    glow->setRadius(kCreateCourseBannerRadius);
     col->addWidget(glow);
     m_videoSlider = new PercentSlider(QString(), QString(), kVideoMin, kPercentMax, kVideoDefault,
                                       AppAccent::violet, box);

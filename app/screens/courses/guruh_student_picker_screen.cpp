@@ -3,6 +3,7 @@
 #include "screens/jurnal/guruh_card.h"
 #include "screens/jurnal/guruh_look.h"
 #include "screens/jurnal/student_tile.h"
+#include "screens/subscribers/subscriber_look.h"
 #include "state/guruh_state.h"
 #include "widgets/app_bar.h"
 #include "widgets/form_controls.h"
@@ -18,18 +19,13 @@
 
 namespace {
 
-constexpr int kMaxWidth = 900;
+constexpr int kGuruhStudentPickerMaxWidth = 900;
 constexpr int kGroupGap = 10;
 constexpr int kPupilGap = 8;
-constexpr int kAvatar = 40;
-constexpr int kCheck = 24;
-constexpr int kTileRadius = 14;
-constexpr int kActionIcon = 20;
-
-QString lowerFullName(const Subscriber &student)
-{
-    return student.fullName().toLower();
-}
+constexpr int kGuruhStudentPickerAvatar = 40;
+constexpr int kGuruhStudentPickerCheck = 24;
+constexpr int kGuruhStudentPickerTileRadius = 14;
+constexpr int kGuruhStudentPickerActionIcon = 20;
 
 // A text button in the brand colour with a check-box icon before it.
 class CheckTextButton : public QAbstractButton {
@@ -43,7 +39,8 @@ public:
     bool isTicked() const { return m_ticked; }
     QSize sizeHint() const override
     {
-        return QSize(QFontMetrics(AppFonts::poppins(13, 600)).horizontalAdvance(text()) + kActionIcon + 22,
+        return QSize(QFontMetrics(AppFonts::poppins(13, 600)).horizontalAdvance(text()) +
+                         kGuruhStudentPickerActionIcon + 22,
                      36);
     }
 
@@ -52,7 +49,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF icon(6, (height() - kActionIcon) / 2.0, kActionIcon, kActionIcon);
+        const QRectF icon(6, (height() - kGuruhStudentPickerActionIcon) / 2.0, kGuruhStudentPickerActionIcon,
+                          kGuruhStudentPickerActionIcon);
         paintIcon(painter, m_ticked ? AppIcon::CheckBox : AppIcon::CheckBoxBlank, icon, AppAccent::violet,
                   true);
         painter.setPen(AppAccent::violet);
@@ -80,7 +78,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(12);
-        row->addWidget(new PupilAvatar(student, kAvatar, this));
+        row->addWidget(new PupilAvatar(student, kGuruhStudentPickerAvatar, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = new QLabel(this);
@@ -103,7 +101,7 @@ public:
         setTextTone(mark, TextTone::Secondary);
         mark->setText(pupilMark(student));
         row->addWidget(mark);
-        row->addSpacing(kCheck + 4);
+        row->addSpacing(kGuruhStudentPickerCheck + 4);
     }
     bool isSelected() const { return m_selected; }
 
@@ -115,8 +113,11 @@ protected:
         const AppColorScheme &colors = appColors(this);
         painter.setPen(m_selected ? QPen(AppAccent::violet, 1.5) : QPen(colors.divider, 1));
         painter.setBrush(colors.card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kTileRadius, kTileRadius);
-        const QRectF circle(width() - 12 - kCheck, (height() - kCheck) / 2.0, kCheck, kCheck);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kGuruhStudentPickerTileRadius,
+                                kGuruhStudentPickerTileRadius);
+        const QRectF circle(width() - 12 - kGuruhStudentPickerCheck,
+                            (height() - kGuruhStudentPickerCheck) / 2.0, kGuruhStudentPickerCheck,
+                            kGuruhStudentPickerCheck);
         if (m_selected) {
             paintIcon(painter, AppIcon::CheckCircle, circle, AppAccent::violet, true);
         } else {
@@ -131,7 +132,8 @@ private:
 } // namespace
 
 GuruhStudentPickerScreen::GuruhStudentPickerScreen(QWidget *parent)
-    : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .appBar = true, .backArrow = true}, parent)
+    : Page({.body = Body::Scroll, .maxWidth = kGuruhStudentPickerMaxWidth, .appBar = true, .backArrow = true},
+           parent)
 {
     setObjectName(QStringLiteral("GuruhStudentPickerScreen"));
     appBar()->title()->setTextFormat(Qt::PlainText);
@@ -210,10 +212,11 @@ QList<Subscriber> GuruhStudentPickerScreen::shownStudents(const Guruh &guruh, co
 {
     QList<Subscriber> students = guruh.students;
     std::stable_sort(students.begin(), students.end(), [](const Subscriber &a, const Subscriber &b) {
-        return lowerFullName(a) < lowerFullName(b);
+        return subscribers::lowerFullName(a) < subscribers::lowerFullName(b);
     });
     if (!query.isEmpty())
-        students.removeIf([&query](const Subscriber &s) { return !lowerFullName(s).contains(query); });
+        students.removeIf(
+            [&query](const Subscriber &s) { return !subscribers::lowerFullName(s).contains(query); });
     return students;
 }
 

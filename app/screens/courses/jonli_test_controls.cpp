@@ -24,9 +24,9 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kTile = 36;
+constexpr int kJonliTestControlsTile = 36;
 constexpr int kOptionRadius = 14;
-constexpr int kFieldHeight = 40;
+constexpr int kJonliTestControlsFieldHeight = 40;
 
 BoxShadow glow(const QColor &color, double opacity, double dy, double blur)
 {
@@ -38,7 +38,8 @@ QLabel *label(const QString &text, double size, int weight, TextTone tone, QWidg
     return composerLabel(text, size, weight, tone, parent);
 }
 
-void paintTile(QPainter &painter, const QRectF &box, const QColor &fill, AppIcon icon, const QColor &ink)
+void jonliTestControlsPaintTile(QPainter &painter, const QRectF &box, const QColor &fill, AppIcon icon,
+                                const QColor &ink)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
@@ -61,20 +62,13 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintTile(painter, QRectF(rect()), withOpacity(m_accent, 0.12), m_icon, m_accent);
+        jonliTestControlsPaintTile(painter, QRectF(rect()), withOpacity(m_accent, 0.12), m_icon, m_accent);
     }
 
 private:
     AppIcon m_icon;
     QColor m_accent;
 };
-
-void colour(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -128,7 +122,7 @@ QWidget *summaryRow(AppIcon icon, const QString &caption, const QString &value, 
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(new TileIcon(icon, accent, kTile, row));
+    line->addWidget(new TileIcon(icon, accent, kJonliTestControlsTile, row));
     auto *words = new QVBoxLayout;
     words->setSpacing(0);
     words->addWidget(label(caption, 11, 500, TextTone::Secondary, row));
@@ -264,7 +258,7 @@ int ChoiceOption::descriptionLines() const
 
 int ChoiceOption::heightForWidth(int width) const
 {
-    const double words = std::max(40, width - 12 - kTile - 12 - 40);
+    const double words = std::max(40, width - 12 - kJonliTestControlsTile - 12 - 40);
     const QFontMetricsF metrics(AppFonts::poppins(11));
     const QRectF box = metrics.boundingRect(QRectF(0, 0, words, 1000), Qt::TextWordWrap, m_description);
     const int lines =
@@ -306,14 +300,14 @@ void ChoiceOption::paintEvent(QPaintEvent *)
                                        : m_style == Style::startMode ? 1.06
                                                                      : 1)
                                     : 1;
-    const double side = kTile * grow;
-    const QRectF tile(12 + (kTile - side) / 2, (height() - side) / 2, side, side);
+    const double side = kJonliTestControlsTile * grow;
+    const QRectF tile(12 + (kJonliTestControlsTile - side) / 2, (height() - side) / 2, side, side);
     if (m_style == Style::audience)
-        paintTile(painter, tile, withOpacity(m_accent, 0.14), m_icon, m_accent);
+        jonliTestControlsPaintTile(painter, tile, withOpacity(m_accent, 0.14), m_icon, m_accent);
     else if (m_selected)
-        paintTile(painter, tile, m_accent, m_icon, AppAccent::white);
+        jonliTestControlsPaintTile(painter, tile, m_accent, m_icon, AppAccent::white);
     else
-        paintTile(painter, tile, colors.divider, m_icon, colors.textHint);
+        jonliTestControlsPaintTile(painter, tile, colors.divider, m_icon, colors.textHint);
     // The selection mark.
     const QRectF mark(width() - 34, (height() - 22) / 2.0, 22, 22);
     if (m_style == Style::audience) {
@@ -326,7 +320,7 @@ void ChoiceOption::paintEvent(QPaintEvent *)
         if (m_selected)
             paintIcon(painter, AppIcon::Check, mark.adjusted(4, 4, -4, -4), AppAccent::white);
     }
-    const double left = 12 + kTile + 12;
+    const double left = 12 + kJonliTestControlsTile + 12;
     const QRectF words(left, 10, mark.left() - left - 8, height() - 20);
     const bool accentTitle = m_selected && m_style != Style::audience;
     painter.setPen(accentTitle ? m_accent : colors.textPrimary);
@@ -606,7 +600,7 @@ QLineEdit *ruledField(QString *value, const QString &hint, std::function<QString
     edit->setPlaceholderText(hint);
     edit->setAccessibleName(hint);
     edit->setObjectName(hint);
-    edit->setMinimumHeight(kFieldHeight);
+    edit->setMinimumHeight(kJonliTestControlsFieldHeight);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFont(AppFonts::poppins(13, 700));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, value, rule](const QString &next) {
@@ -646,7 +640,7 @@ QWidget *rangeRows(QList<RangeText> &ranges, bool ball, const RangeCallbacks &ca
         if (ball) {
             auto *top = new QHBoxLayout;
             QLabel *badge = label(QString::number(i + 1), 11, 700, TextTone::Primary, row);
-            colour(badge, accent);
+            setTextColor(badge, accent);
             top->addWidget(badge);
             top->addWidget(
                 label(QString::number(i + 1) + QStringLiteral("-oraliq"), 12, 600, TextTone::Primary, row),
@@ -659,7 +653,7 @@ QWidget *rangeRows(QList<RangeText> &ranges, bool ball, const RangeCallbacks &ca
                 label(QString::number(i + 1) + QLatin1Char('.'), 12, 700, TextTone::Primary, row);
             number->setObjectName(QStringLiteral("rangeNumber"));
             number->setFixedWidth(24);
-            colour(number, accent);
+            setTextColor(number, accent);
             inputs->addWidget(number);
         }
         inputs->addWidget(ruledField(&range.from, QStringLiteral("dan"), digitsOnly, row), 1);
@@ -668,7 +662,7 @@ QWidget *rangeRows(QList<RangeText> &ranges, bool ball, const RangeCallbacks &ca
         inputs->addWidget(ruledField(&range.to, QStringLiteral("gacha"), digitsOnly, row), 1);
         if (ball) {
             QLabel *equals = label(QStringLiteral("="), 14, 700, TextTone::Primary, row);
-            colour(equals, AppAccent::amberDeep);
+            setTextColor(equals, AppAccent::amberDeep);
             inputs->addWidget(equals);
             inputs->addWidget(ruledField(&range.ball, QStringLiteral("ball"), decimalFormat, row), 1);
         } else if (remove) {
@@ -710,7 +704,7 @@ QWidget *ballCard(int mode, std::function<void(int)> onMode, QString *amount, QL
                            11, 500, mode == 0 ? TextTone::Hint : TextTone::Primary, card);
     status->setObjectName(QStringLiteral("ballStatus"));
     if (accent.isValid())
-        colour(status, accent);
+        setTextColor(status, accent);
     words->addWidget(status);
     head->addLayout(words, 1);
     card->column->addLayout(head);
@@ -775,7 +769,7 @@ QWidget *shuffleMiniCard(const ShuffleTexts &texts, bool enabled, std::function<
     QLabel *status = label(enabled ? texts.onText : texts.offText, 11, 500, TextTone::Hint, card);
     status->setObjectName(QStringLiteral("shuffleStatus"));
     if (enabled)
-        colour(status, AppAccent::violet);
+        setTextColor(status, AppAccent::violet);
     words->addWidget(status);
     head->addLayout(words, 1);
     auto *toggle = new PremiumSwitch(card);

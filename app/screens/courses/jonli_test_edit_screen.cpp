@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr int kEmojiTile = 40;
+constexpr int kJonliTestEditEmojiTile = 40;
 
 // The record's emoji on the purple gradient, as stored.
-class EmojiTile : public QLabel {
+class JonliTestEditEmojiTile : public QLabel {
 public:
-    explicit EmojiTile(QWidget *parent) : QLabel(parent)
+    explicit JonliTestEditEmojiTile(QWidget *parent) : QLabel(parent)
     {
         setTextFormat(Qt::PlainText); // the emoji comes from the backend
-        setFixedSize(kEmojiTile, kEmojiTile);
+        setFixedSize(kJonliTestEditEmojiTile, kJonliTestEditEmojiTile);
         setAlignment(Qt::AlignCenter);
         QFont font = this->font();
         font.setPixelSize(20);
@@ -63,7 +63,7 @@ JonliTestEditScreen::JonliTestEditScreen(JonliTest test, QWidget *parent)
     header->setObjectName(QStringLiteral("headerCard"));
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
-    m_emoji = new EmojiTile(header);
+    m_emoji = new JonliTestEditEmojiTile(header);
     m_emoji->setObjectName(QStringLiteral("emoji"));
     line->addWidget(m_emoji);
     m_title = composerLabel(QString(), 16, 700, TextTone::Primary, header);

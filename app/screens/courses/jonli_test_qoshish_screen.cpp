@@ -24,10 +24,10 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kEmojiTile = 52;
-constexpr int kPressMs = 130;
+constexpr int kJonliTestQoshishEmojiTile = 52;
+constexpr int kJonliTestQoshishPressMs = 130;
 constexpr int kLookMs = 180;
-constexpr double kLift = 5;
+constexpr double kJonliTestQoshishLift = 5;
 constexpr double kEmojiGrow = 1.08;
 constexpr double kArrowShift = 4;
 constexpr int kBulletHeight = 22;
@@ -37,11 +37,12 @@ class OptionCard : public jonli::PressControl {
 public:
     OptionCard(AppIcon icon, const QString &emoji, const QString &title, const QString &subtitle,
                const QColor &accent, const QStringList &bullets, QWidget *parent)
-        : PressControl(kLookMs, kPressMs, parent), m_icon(icon), m_emoji(emoji), m_title(title),
-          m_subtitle(subtitle), m_accent(accent), m_bullets(bullets)
+        : PressControl(kLookMs, kJonliTestQoshishPressMs, parent), m_icon(icon), m_emoji(emoji),
+          m_title(title), m_subtitle(subtitle), m_accent(accent), m_bullets(bullets)
     {
         setAccessibleName(title);
-        setFixedHeight(16 + kEmojiTile + 12 + 1 + 10 + int(bullets.size()) * kBulletHeight + 30 + 12);
+        setFixedHeight(16 + kJonliTestQoshishEmojiTile + 12 + 1 + 10 + int(bullets.size()) * kBulletHeight +
+                       30 + 12);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -55,7 +56,7 @@ protected:
         look.borderWidth = isHovered() ? 1.6 : 1;
         look.shadow = BoxShadow{withOpacity(m_accent, isHovered() ? 0.25 : 0.08),
                                 QPointF(0, isHovered() ? 10 : 4), isHovered() ? 22.0 : 12.0, 0};
-        look.lift = isHovered() ? kLift : 0;
+        look.lift = isHovered() ? kJonliTestQoshishLift : 0;
         return look;
     }
     double pressScale(double p) const override { return 1 - 0.02 * p; }
@@ -64,22 +65,23 @@ protected:
         QPainter painter(this);
         paintBox(painter, QRectF(rect()), 20);
         const AppColorScheme &colors = appColors(this);
-        const double side = kEmojiTile * (isHovered() ? kEmojiGrow : 1);
-        const QRectF tile(16 + (kEmojiTile - side) / 2, 16 + (kEmojiTile - side) / 2, side, side);
+        const double side = kJonliTestQoshishEmojiTile * (isHovered() ? kEmojiGrow : 1);
+        const QRectF tile(16 + (kJonliTestQoshishEmojiTile - side) / 2,
+                          16 + (kJonliTestQoshishEmojiTile - side) / 2, side, side);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(m_accent, 0.12));
         painter.drawRoundedRect(tile, 14, 14);
         QFont emoji = painter.font();
-        emoji.setPixelSize(int(26 * side / kEmojiTile));
+        emoji.setPixelSize(int(26 * side / kJonliTestQoshishEmojiTile));
         painter.setFont(emoji);
         painter.setPen(colors.textPrimary);
         painter.drawText(tile, Qt::AlignCenter, m_emoji);
-        const QRectF badge(width() - 16 - 32, 16 + (kEmojiTile - 32) / 2.0, 32, 32);
+        const QRectF badge(width() - 16 - 32, 16 + (kJonliTestQoshishEmojiTile - 32) / 2.0, 32, 32);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(m_accent, 0.14));
         painter.drawEllipse(badge);
         paintIcon(painter, m_icon, badge.adjusted(7, 7, -7, -7), m_accent);
-        const double left = 16 + kEmojiTile + 14;
+        const double left = 16 + kJonliTestQoshishEmojiTile + 14;
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(16, 700));
         painter.drawText(QRectF(left, 18, badge.left() - left - 8, 24), Qt::AlignLeft | Qt::AlignVCenter,
@@ -88,7 +90,7 @@ protected:
         painter.setFont(AppFonts::poppins(12));
         painter.drawText(QRectF(left, 42, badge.left() - left - 8, 22), Qt::AlignLeft | Qt::AlignVCenter,
                          m_subtitle);
-        double y = 16 + kEmojiTile + 12;
+        double y = 16 + kJonliTestQoshishEmojiTile + 12;
         painter.setPen(QPen(colors.divider, 1));
         painter.drawLine(QPointF(16, y), QPointF(width() - 16, y));
         y += 10;
@@ -118,9 +120,9 @@ private:
 };
 
 // A light banner with an icon and one line.
-class Banner : public QWidget {
+class JonliTestQoshishBanner : public QWidget {
 public:
-    Banner(AppIcon icon, const QColor &accent, const QString &words, QWidget *parent)
+    JonliTestQoshishBanner(AppIcon icon, const QColor &accent, const QString &words, QWidget *parent)
         : QWidget(parent), m_accent(accent)
     {
         auto *line = new QHBoxLayout(this);
@@ -165,7 +167,7 @@ JonliTestQoshishScreen::JonliTestQoshishScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("JonliTestQoshishScreen"));
     column()->setSpacing(14);
-    column()->addWidget(new Banner(
+    column()->addWidget(new JonliTestQoshishBanner(
         AppIcon::Info, AppAccent::violet,
         QStringLiteral("Jonli test uchun savol bazasini tanlang: yangi tuzing yoki mavjuddan import qiling."),
         columnWidget()));
@@ -191,10 +193,10 @@ JonliTestQoshishScreen::JonliTestQoshishScreen(QWidget *parent)
 };
 column()->addWidget(import);
 column()->addStretch();
-column()->addWidget(
-    new Banner(AppIcon::Lightbulb, AppAccent::amber,
-               QStringLiteral("Test tuzilib bo'lgandan so'ng jonli test vaqti va sozlamalarini belgilaysiz."),
-               columnWidget()));
+column()->addWidget(new JonliTestQoshishBanner(
+    AppIcon::Lightbulb, AppAccent::amber,
+    QStringLiteral("Test tuzilib bo'lgandan so'ng jonli test vaqti va sozlamalarini belgilaysiz."),
+    columnWidget()));
 retranslate();
 }
 

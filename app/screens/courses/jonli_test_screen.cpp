@@ -24,7 +24,7 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kTile = 52;
+constexpr int kJonliTile = 52;
 constexpr double kTilt = 0.06;
 constexpr int kTiltMs = 1400;
 constexpr int kFeatureMs = 180;
@@ -36,7 +36,7 @@ class TiltingEmoji : public QWidget {
 public:
     explicit TiltingEmoji(QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(kTile, kTile);
+        setFixedSize(kJonliTile, kJonliTile);
         m_clock = new AnimationClock(kTiltMs, this, [this] { update(); });
         m_clock->forward();
     }
@@ -56,8 +56,8 @@ protected:
         font.setPixelSize(26);
         painter.setFont(font);
         painter.setPen(AppAccent::white);
-        painter.drawText(QRectF(-kTile / 2.0, -kTile / 2.0, kTile, kTile), Qt::AlignCenter,
-                         QStringLiteral("🎯"));
+        painter.drawText(QRectF(-kJonliTile / 2.0, -kJonliTile / 2.0, kJonliTile, kJonliTile),
+                         Qt::AlignCenter, QStringLiteral("🎯"));
     }
 
 private:

@@ -33,36 +33,30 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kHeaderTile = 40;
+constexpr int kJonliTestSozlamalariHeaderTile = 40;
 constexpr int kChipSpacing = 8;
 const QDate kFirstPickerDay(2020, 1, 1);
 const QDate kLastPickerDay(2030, 1, 1);
 const int kAttemptChoices[] = {2, 3, 5, 10, 0};
 
-QLabel *text(const QString &value, double size, int weight, TextTone tone, QWidget *parent)
+QLabel *jonliTestSozlamalariText(const QString &value, double size, int weight, TextTone tone,
+                                 QWidget *parent)
 {
     return composerLabel(value, size, weight, tone, parent);
-}
-
-void colour(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 // A one-line caption over a group.
 QLabel *sLabel(const QString &value, QWidget *parent)
 {
-    QLabel *label = text(value, 12, 600, TextTone::Secondary, parent);
+    QLabel *label = jonliTestSozlamalariText(value, 12, 600, TextTone::Secondary, parent);
     label->setWordWrap(false);
     return label;
 }
 
 // A filled box in one colour: the error box, the duration pill and the header's badge.
-class Tinted : public QWidget {
+class JonliTestSozlamalariTinted : public QWidget {
 public:
-    Tinted(const QColor &fill, const QColor &border, double radius, QWidget *parent)
+    JonliTestSozlamalariTinted(const QColor &fill, const QColor &border, double radius, QWidget *parent)
         : QWidget(parent), m_fill(fill), m_border(border), m_radius(radius)
     {
     }
@@ -83,7 +77,8 @@ private:
     double m_radius;
 };
 
-QWidget *iconLine(AppIcon icon, const QColor &colour_, const QString &words, QWidget *parent, int size = 18)
+QWidget *jonliTestSozlamalariIconLine(AppIcon icon, const QColor &colour_, const QString &words,
+                                      QWidget *parent, int size = 18)
 {
     auto *box = new QWidget(parent);
     auto *line = new QHBoxLayout(box);
@@ -92,19 +87,19 @@ QWidget *iconLine(AppIcon icon, const QColor &colour_, const QString &words, QWi
     auto *view = new IconView(icon, size, TextTone::Primary, box);
     view->setColor(colour_);
     line->addWidget(view);
-    QLabel *label = text(words, 12, 600, TextTone::Primary, box);
-    colour(label, colour_);
+    QLabel *label = jonliTestSozlamalariText(words, 12, 600, TextTone::Primary, box);
+    setTextColor(label, colour_);
     label->setObjectName(QStringLiteral("lineText"));
     line->addWidget(label, 1);
     return box;
 }
 
 // The emoji on the brand gradient.
-class EmojiTile : public QWidget {
+class JonliTestSozlamalariEmojiTile : public QWidget {
 public:
-    EmojiTile(const QString &emoji, QWidget *parent) : QWidget(parent), m_emoji(emoji)
+    JonliTestSozlamalariEmojiTile(const QString &emoji, QWidget *parent) : QWidget(parent), m_emoji(emoji)
     {
-        setFixedSize(kHeaderTile, kHeaderTile);
+        setFixedSize(kJonliTestSozlamalariHeaderTile, kJonliTestSozlamalariHeaderTile);
     }
 
 protected:
@@ -270,7 +265,8 @@ JonliTestSozlamalarScreen::JonliTestSozlamalarScreen(QString id, int count, std:
     m_price->setInputMethodHints(Qt::ImhDigitsOnly);
     m_price->setValidator(new PriceFormatter(m_price));
     m_price->setText(priceText);
-    priceField->setTrailing(text(QStringLiteral("so'm"), 12, 600, TextTone::Secondary, priceField));
+    priceField->setTrailing(
+        jonliTestSozlamalariText(QStringLiteral("so'm"), 12, 600, TextTone::Secondary, priceField));
     priceLine->addWidget(priceField);
     m_commentField = new QuillRichField(m_comment, QStringLiteral("Jonli test haqida qo'shimcha ma'lumot..."),
                                         kCommentHeight, this);
@@ -393,22 +389,23 @@ void JonliTestSozlamalarScreen::refresh()
     column->addWidget(buildTimeRow(false, m_content));
 
     if (errorText) {
-        auto *box =
-            new Tinted(withOpacity(AppAccent::red, 0.08), withOpacity(AppAccent::red, 0.4), 12, m_content);
+        auto *box = new JonliTestSozlamalariTinted(withOpacity(AppAccent::red, 0.08),
+                                                   withOpacity(AppAccent::red, 0.4), 12, m_content);
         box->setObjectName(QStringLiteral("errorBox"));
         auto *line = new QVBoxLayout(box);
         line->setContentsMargins(12, 10, 12, 10);
-        line->addWidget(iconLine(AppIcon::Error, AppAccent::red, *errorText, box));
+        line->addWidget(jonliTestSozlamalariIconLine(AppIcon::Error, AppAccent::red, *errorText, box));
         column->addWidget(box);
     }
     const bool valid = isValid();
     if (valid && !duration().isEmpty()) {
-        auto *pill = new Tinted(withOpacity(AppAccent::green, 0.12), QColor(), 16, m_content);
+        auto *pill =
+            new JonliTestSozlamalariTinted(withOpacity(AppAccent::green, 0.12), QColor(), 16, m_content);
         pill->setObjectName(QStringLiteral("durationPill"));
         auto *line = new QHBoxLayout(pill);
         line->setContentsMargins(14, 6, 14, 6);
-        line->addWidget(iconLine(AppIcon::Timer, AppAccent::green,
-                                 QStringLiteral("Davomiyligi: ") + duration(), pill, 16));
+        line->addWidget(jonliTestSozlamalariIconLine(AppIcon::Timer, AppAccent::green,
+                                                     QStringLiteral("Davomiyligi: ") + duration(), pill, 16));
         auto *centre = new QHBoxLayout;
         centre->addStretch();
         centre->addWidget(pill);
@@ -471,20 +468,22 @@ QWidget *JonliTestSozlamalarScreen::buildHeader(QWidget *parent)
     card->setObjectName(QStringLiteral("headerCard"));
     auto *line = new QHBoxLayout;
     line->setSpacing(12);
-    line->addWidget(new EmojiTile(QStringLiteral("🎯"), card));
+    line->addWidget(new JonliTestSozlamalariEmojiTile(QStringLiteral("🎯"), card));
     auto *words = new QVBoxLayout;
     words->setSpacing(0);
-    words->addWidget(text(QStringLiteral("Jonli test"), 15, 700, TextTone::Primary, card));
-    QLabel *count = text(QString::number(questionCount) + QStringLiteral(" ta savol tayyor"), 12, 500,
-                         TextTone::Secondary, card);
+    words->addWidget(
+        jonliTestSozlamalariText(QStringLiteral("Jonli test"), 15, 700, TextTone::Primary, card));
+    QLabel *count =
+        jonliTestSozlamalariText(QString::number(questionCount) + QStringLiteral(" ta savol tayyor"), 12, 500,
+                                 TextTone::Secondary, card);
     count->setObjectName(QStringLiteral("questionCount"));
     words->addWidget(count);
     line->addLayout(words, 1);
-    auto *badge = new Tinted(withOpacity(AppAccent::green, 0.12), QColor(), 10, card);
+    auto *badge = new JonliTestSozlamalariTinted(withOpacity(AppAccent::green, 0.12), QColor(), 10, card);
     auto *badgeLine = new QHBoxLayout(badge);
     badgeLine->setContentsMargins(10, 4, 10, 4);
-    badgeLine->addWidget(
-        iconLine(AppIcon::Check, AppAccent::green, QStringLiteral("Test tayyor"), badge, 14));
+    badgeLine->addWidget(jonliTestSozlamalariIconLine(AppIcon::Check, AppAccent::green,
+                                                      QStringLiteral("Test tayyor"), badge, 14));
     line->addWidget(badge, 0, Qt::AlignVCenter);
     card->column->addLayout(line);
     return card;
@@ -495,11 +494,12 @@ QWidget *JonliTestSozlamalarScreen::buildRetakes(QWidget *parent)
     auto *panel = new ComposerCard({16, 12, 16, 12}, 10, parent);
     panel->setObjectName(QStringLiteral("retakePanel"));
     auto *line = new QHBoxLayout;
-    line->addWidget(iconLine(AppIcon::Replay, AppAccent::sky,
-                             retakeEnabled ? QStringLiteral("Yoqilgan — o'quvchi qayta ishlay oladi")
-                                           : QStringLiteral("O'chirilgan — faqat 1 marta"),
-                             panel),
-                    1);
+    line->addWidget(
+        jonliTestSozlamalariIconLine(AppIcon::Replay, AppAccent::sky,
+                                     retakeEnabled ? QStringLiteral("Yoqilgan — o'quvchi qayta ishlay oladi")
+                                                   : QStringLiteral("O'chirilgan — faqat 1 marta"),
+                                     panel),
+        1);
     auto *toggle = new PremiumSwitch(panel);
     toggle->setObjectName(QStringLiteral("retakeSwitch"));
     toggle->setAccessibleName(QStringLiteral("Testni qayta ishlash"));
@@ -530,12 +530,13 @@ QWidget *JonliTestSozlamalarScreen::buildNavigation(QWidget *parent)
     auto *panel = new ComposerCard({16, 12, 16, 12}, 10, parent);
     panel->setObjectName(QStringLiteral("navigationPanel"));
     auto *line = new QHBoxLayout;
-    line->addWidget(iconLine(AppIcon::GridView, AppAccent::violetDeep,
-                             allowQuestionNavigation
-                                 ? QStringLiteral("Yoqilgan — o'quvchi istalgan savolga o'ta oladi")
-                                 : QStringLiteral("O'chirilgan — faqat ketma-ket (Keyingi savol)"),
-                             panel),
-                    1);
+    line->addWidget(
+        jonliTestSozlamalariIconLine(AppIcon::GridView, AppAccent::violetDeep,
+                                     allowQuestionNavigation
+                                         ? QStringLiteral("Yoqilgan — o'quvchi istalgan savolga o'ta oladi")
+                                         : QStringLiteral("O'chirilgan — faqat ketma-ket (Keyingi savol)"),
+                                     panel),
+        1);
     auto *toggle = new PremiumSwitch(panel);
     toggle->setObjectName(QStringLiteral("navigationSwitch"));
     toggle->setAccessibleName(QStringLiteral("Savollarni tanlab ishlash"));
@@ -625,7 +626,7 @@ QWidget *JonliTestSozlamalarScreen::buildSave(QWidget *parent)
     line->addStretch();
     auto *icon = new IconView(AppIcon::RocketLaunch, 20, active ? TextTone::White : TextTone::Hint, face);
     line->addWidget(icon);
-    QLabel *words = text(label, 15, 700, active ? TextTone::White : TextTone::Hint, face);
+    QLabel *words = jonliTestSozlamalariText(label, 15, 700, active ? TextTone::White : TextTone::Hint, face);
     words->setWordWrap(false);
     line->addWidget(words);
     line->addStretch();
@@ -636,7 +637,7 @@ QWidget *JonliTestSozlamalarScreen::buildSave(QWidget *parent)
         shimmer->onTap = [this] { showSaveTuri(); };
         button = shimmer;
     } else {
-        auto *flat = new Tinted(appColors(parent).divider, QColor(), 16, parent);
+        auto *flat = new JonliTestSozlamalariTinted(appColors(parent).divider, QColor(), 16, parent);
         auto *holder = new QHBoxLayout(flat);
         holder->setContentsMargins(0, 0, 0, 0);
         face->setParent(flat);

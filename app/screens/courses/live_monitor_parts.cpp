@@ -19,20 +19,20 @@ namespace live_monitor {
 
 namespace {
 
-constexpr QMargins kCardPadding{12, 10, 12, 10};
+constexpr QMargins kLiveMonitorPartsCardPadding{12, 10, 12, 10};
 constexpr int kCellIcon = 16;
-constexpr double kNameSize = 14;
-constexpr double kStatusSize = 11.5;
-constexpr double kValueSize = 14;
-constexpr double kSmallSize = 10.5;
-constexpr double kRankSize = 11;
-constexpr double kChipTint = 0.10;
-constexpr double kRowTint = 0.08;
-constexpr double kRowBorder = 0.35;
-constexpr int kChipRadius = 10;
-constexpr QMargins kSheetPadding{20, 4, 20, 20};
+constexpr double kLiveMonitorPartsNameSize = 14;
+constexpr double kLiveMonitorPartsStatusSize = 11.5;
+constexpr double kLiveMonitorPartsValueSize = 14;
+constexpr double kLiveMonitorPartsSmallSize = 10.5;
+constexpr double kLiveMonitorPartsRankSize = 11;
+constexpr double kLiveMonitorPartsChipTint = 0.10;
+constexpr double kLiveMonitorPartsRowTint = 0.08;
+constexpr double kLiveMonitorPartsRowBorder = 0.35;
+constexpr int kLiveMonitorPartsChipRadius = 10;
+constexpr QMargins kLiveMonitorPartsSheetPadding{20, 4, 20, 20};
 constexpr double kSheetNameSize = 18;
-constexpr int kRowRadius = 12;
+constexpr int kLiveMonitorPartsRowRadius = 12;
 constexpr int kAnswerIcon = 20;
 constexpr double kLeftOpacity = 0.54;
 
@@ -52,9 +52,10 @@ bool isWorking(const std::optional<QString> &status)
 }
 
 // The question number in white on a square of its colour.
-class NumberBadge : public QLabel {
+class LiveMonitorPartsNumberBadge : public QLabel {
 public:
-    NumberBadge(qint64 number, const QColor &color, QWidget *parent) : QLabel(QString::number(number), parent)
+    LiveMonitorPartsNumberBadge(qint64 number, const QColor &color, QWidget *parent)
+        : QLabel(QString::number(number), parent)
     {
         setTextFormat(Qt::PlainText);
         setFixedSize(StudentDetailSheet::kBadge, StudentDetailSheet::kBadge);
@@ -88,13 +89,6 @@ QLabel *textLabel(const QString &text, double size, int weight, QWidget *parent)
     l->setTextFormat(Qt::PlainText);
     l->setFont(AppFonts::poppins(size, weight));
     return l;
-}
-
-void setLabelColor(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 TintBox::TintBox(const QColor &color, double tint, double borderOpacity, int radius, QWidget *parent)
@@ -213,10 +207,10 @@ MiniStat::MiniStat(AppIcon icon, const QString &label, const QColor &color, QWid
     if (color.isValid())
         glyph->setColor(color);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
-    m_value = textLabel(QString(), kValueSize, 700, this);
+    m_value = textLabel(QString(), kLiveMonitorPartsValueSize, 700, this);
     m_value->setAlignment(Qt::AlignCenter);
     column->addWidget(m_value);
-    QLabel *caption = textLabel(label, kSmallSize, 400, this);
+    QLabel *caption = textLabel(label, kLiveMonitorPartsSmallSize, 400, this);
     caption->setAlignment(Qt::AlignCenter);
     setTextTone(caption, TextTone::Secondary);
     column->addWidget(caption);
@@ -238,7 +232,7 @@ ParticipantCard::ParticipantCard(const Observable<int> &tick, std::function<QDat
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kSlot - kGap);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kCardPadding);
+    column->setContentsMargins(kLiveMonitorPartsCardPadding);
     column->setSpacing(6);
 
     auto *header = new QHBoxLayout;
@@ -247,19 +241,20 @@ ParticipantCard::ParticipantCard(const Observable<int> &tick, std::function<QDat
     header->addWidget(m_avatar);
     auto *who = new QVBoxLayout;
     who->setSpacing(0);
-    m_name = textLabel(QString(), kNameSize, 700, this);
+    m_name = textLabel(QString(), kLiveMonitorPartsNameSize, 700, this);
     m_name->setObjectName(QStringLiteral("cardName"));
-    m_status = textLabel(QString(), kStatusSize, 600, this);
+    m_status = textLabel(QString(), kLiveMonitorPartsStatusSize, 600, this);
     m_status->setObjectName(QStringLiteral("cardStatus"));
     who->addWidget(m_name);
     who->addWidget(m_status);
     header->addLayout(who, 1);
-    m_rank = textLabel(QString(), kRankSize, 700, this);
+    m_rank = textLabel(QString(), kLiveMonitorPartsRankSize, 700, this);
     m_rank->setObjectName(QStringLiteral("cardRank"));
     m_rank->setContentsMargins(8, 2, 8, 2);
     m_rank->setAutoFillBackground(true);
     QPalette rankPalette = m_rank->palette();
-    rankPalette.setColor(QPalette::Window, AppAccent::withOpacity(AppAccent::violet, kChipTint));
+    rankPalette.setColor(QPalette::Window,
+                         AppAccent::withOpacity(AppAccent::violet, kLiveMonitorPartsChipTint));
     rankPalette.setColor(QPalette::WindowText, AppAccent::violet);
     m_rank->setPalette(rankPalette);
     header->addWidget(m_rank, 0, Qt::AlignTop);
@@ -280,8 +275,8 @@ ParticipantCard::ParticipantCard(const Observable<int> &tick, std::function<QDat
     m_progress = new ProgressLine(this);
     column->addWidget(m_progress);
     auto *footer = new QHBoxLayout;
-    m_percent = textLabel(QString(), kSmallSize, 500, this);
-    m_answered = textLabel(QString(), kSmallSize, 500, this);
+    m_percent = textLabel(QString(), kLiveMonitorPartsSmallSize, 500, this);
+    m_answered = textLabel(QString(), kLiveMonitorPartsSmallSize, 500, this);
     setTextTone(m_percent, TextTone::Secondary);
     setTextTone(m_answered, TextTone::Secondary);
     footer->addWidget(m_percent);
@@ -307,7 +302,7 @@ void ParticipantCard::setRecord(const LiveParticipant &record, const std::option
     m_status->setText(look.emoji + QLatin1Char(' ') + look.label);
     // Setting a palette is not free: only a new colour gets one.
     if (first || look.color != m_color)
-        setLabelColor(m_status, look.color);
+        setTextColor(m_status, look.color);
     m_color = look.color;
     m_rank->setVisible(record.rank.has_value());
     m_rank->setText(record.rank ? QStringLiteral("#%1").arg(*record.rank) : QString());
@@ -375,7 +370,7 @@ InfoChip::InfoChip(const QString &text, const QColor &color, QWidget *parent)
     setTextFormat(Qt::PlainText);
     setFont(AppFonts::poppins(12, 600));
     setContentsMargins(10, 5, 10, 5);
-    setLabelColor(this, color);
+    setTextColor(this, color);
 }
 
 void InfoChip::paintEvent(QPaintEvent *event)
@@ -384,8 +379,8 @@ void InfoChip::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_color, kChipTint));
-        painter.drawRoundedRect(rect(), kChipRadius, kChipRadius);
+        painter.setBrush(AppAccent::withOpacity(m_color, kLiveMonitorPartsChipTint));
+        painter.drawRoundedRect(rect(), kLiveMonitorPartsChipRadius, kLiveMonitorPartsChipRadius);
     }
     QLabel::paintEvent(event);
 }
@@ -395,7 +390,7 @@ StudentDetailSheet::StudentDetailSheet(const LiveStudentDetail &detail, QWidget 
     setObjectName(QStringLiteral("studentDetailSheet"));
     const LiveParticipant &p = detail.participant;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kSheetPadding);
+    column->setContentsMargins(kLiveMonitorPartsSheetPadding);
     column->setSpacing(12);
 
     auto *header = new QHBoxLayout;
@@ -448,18 +443,19 @@ StudentDetailSheet::StudentDetailSheet(const LiveStudentDetail &detail, QWidget 
     rows->setSpacing(8);
     for (const LiveAnswer &answer : detail.answers) {
         const QColor color = answer.isCorrect ? AppAccent::green : AppAccent::red;
-        auto *row = new TintBox(color, kRowTint, kRowBorder, kRowRadius, list);
+        auto *row = new TintBox(color, kLiveMonitorPartsRowTint, kLiveMonitorPartsRowBorder,
+                                kLiveMonitorPartsRowRadius, list);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(10, 8, 12, 8);
         line->setSpacing(10);
         // Widened first: the index is the channel's, and may be the largest int.
         const qint64 number = qint64(answer.questionIndex) + 1;
-        line->addWidget(new NumberBadge(number, color, row), 0, Qt::AlignTop);
+        line->addWidget(new LiveMonitorPartsNumberBadge(number, color, row), 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel *given = textLabel(
             QStringLiteral("Javob: ") + answer.selectedAnswer.value_or(QStringLiteral("-")), 13, 700, row);
-        setLabelColor(given, color);
+        setTextColor(given, color);
         given->setWordWrap(true);
         texts->addWidget(given);
         QStringList parts{QString::number(number), given->text()};
@@ -467,7 +463,7 @@ StudentDetailSheet::StudentDetailSheet(const LiveStudentDetail &detail, QWidget 
             QLabel *right =
                 textLabel(QStringLiteral("To'g'ri: ") + answer.correctAnswer.value_or(QStringLiteral("-")),
                           12, 500, row);
-            setLabelColor(right, AppAccent::green);
+            setTextColor(right, AppAccent::green);
             right->setWordWrap(true);
             texts->addWidget(right);
             parts << right->text();

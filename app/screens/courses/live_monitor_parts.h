@@ -53,9 +53,6 @@ QList<LiveParticipant> readyList(const QList<LiveParticipant> &participants);
 
 // A label in Poppins of a size and weight.
 QLabel *textLabel(const QString &text, double size, int weight, QWidget *parent);
-// A label's text in a fixed colour.
-void setLabelColor(QLabel *label, const QColor &color);
-
 // A rounded box on a tint of a colour (the card colour for no tint), optionally bordered in it.
 class TintBox : public QWidget {
     Q_OBJECT

@@ -32,30 +32,33 @@ using namespace live_monitor;
 
 namespace {
 
-constexpr int kDot = 8;
+constexpr int kLiveMonitoringDot = 8;
 constexpr int kListMargin = 12;
 constexpr int kSlideMs = 350;
 constexpr int kBannerHeight = 56;
-constexpr int kBannerRadius = 14;
-constexpr QMargins kBarPadding{12, 12, 12, 0};
-constexpr int kChipRadius = 12;
-constexpr double kChipTint = 0.10;
-constexpr double kCountSize = 20;
+constexpr int kLiveMonitoringBannerRadius = 14;
+constexpr QMargins kLiveMonitoringBarPadding{12, 12, 12, 0};
+constexpr int kLiveMonitoringChipRadius = 12;
+constexpr double kLiveMonitoringChipTint = 0.10;
+constexpr double kLiveMonitoringCountSize = 20;
 constexpr double kChipLabelSize = 11;
 constexpr int kReadyAvatar = 40;
-constexpr int kRowRadius = 12;
-constexpr double kRowTint = 0.06;
-constexpr double kRowBorder = 0.5;
+constexpr int kLiveMonitoringRowRadius = 12;
+constexpr double kLiveMonitoringRowTint = 0.06;
+constexpr double kLiveMonitoringRowBorder = 0.5;
 constexpr double kMedalSize = 22;
 constexpr int kPlaceWidth = 36;
 constexpr int kSwipe = 80;
-constexpr double kEmptySize = 14;
+constexpr double kLiveMonitoringEmptySize = 14;
 constexpr int kEndIcon = 18;
 
 // The connection dot after the title.
 class ConnectionDot : public QWidget {
 public:
-    explicit ConnectionDot(QWidget *parent) : QWidget(parent) { setFixedSize(kDot, kDot); }
+    explicit ConnectionDot(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(kLiveMonitoringDot, kLiveMonitoringDot);
+    }
     void setConnected(bool connected)
     {
         m_connected = connected;
@@ -79,14 +82,14 @@ private:
 
 QLabel *emptyLabel(const QString &value, QWidget *parent)
 {
-    QLabel *label = textLabel(value, kEmptySize, 500, parent);
+    QLabel *label = textLabel(value, kLiveMonitoringEmptySize, 500, parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     setTextTone(label, TextTone::Secondary);
     return label;
 }
 
-QScrollArea *scrollOf(QWidget *content, QWidget *parent)
+QScrollArea *liveMonitoringScrollOf(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -115,7 +118,9 @@ void showList(QWidget *page, bool hasRows)
 // One ready pupil: the avatar, the name and the ready time in an amber chip.
 class ReadyRow : public TintBox {
 public:
-    explicit ReadyRow(QWidget *parent) : TintBox(AppAccent::amber, kRowTint, kRowBorder, kRowRadius, parent)
+    explicit ReadyRow(QWidget *parent)
+        : TintBox(AppAccent::amber, kLiveMonitoringRowTint, kLiveMonitoringRowBorder,
+                  kLiveMonitoringRowRadius, parent)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
@@ -156,7 +161,8 @@ private:
 // is given and only the texts that differ change.
 class LeaderboardRow : public TintBox {
 public:
-    LeaderboardRow(bool showsBall, QWidget *parent) : TintBox(AppAccent::violet, 0, 0, kRowRadius, parent)
+    LeaderboardRow(bool showsBall, QWidget *parent)
+        : TintBox(AppAccent::violet, 0, 0, kLiveMonitoringRowRadius, parent)
     {
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(12, 10, 14, 10);
@@ -177,7 +183,7 @@ public:
         figures->setSpacing(0);
         if (showsBall) {
             m_ball = textLabel(QString(), 13, 700, this);
-            setLabelColor(m_ball, AppAccent::violet);
+            setTextColor(m_ball, AppAccent::violet);
             m_ball->setAlignment(Qt::AlignRight);
             figures->addWidget(m_ball);
         }
@@ -198,7 +204,7 @@ public:
             static const char *const medals[] = {"🥇", "🥈", "🥉"};
             const bool podium = place < 3;
             if (m_place < 0 || podium != (m_place < 3)) {
-                setTint(podium ? kRowTint : 0, podium ? kRowBorder : 0);
+                setTint(podium ? kLiveMonitoringRowTint : 0, podium ? kLiveMonitoringRowBorder : 0);
                 m_rank->setFont(AppFonts::poppins(podium ? kMedalSize : 15, podium ? 400 : 700));
             }
             m_rank->setText(podium ? QString::fromUtf8(medals[place]) : QStringLiteral("%1.").arg(place + 1));
@@ -374,7 +380,7 @@ void LiveMonitoringScreen::buildBody()
     m_error->setWordWrap(true);
     m_error->setTextFormat(Qt::PlainText);
     m_error->setContentsMargins(24, 0, 24, 0);
-    setLabelColor(m_error, AppAccent::red);
+    setTextColor(m_error, AppAccent::red);
     m_body->addWidget(m_error);
 
     m_content = new QWidget(m_body);
@@ -386,7 +392,7 @@ void LiveMonitoringScreen::buildBody()
     m_statsBar = new QWidget(m_content);
     m_statsBar->setObjectName(QStringLiteral("statsBar"));
     auto *stats = new QHBoxLayout(m_statsBar);
-    stats->setContentsMargins(kBarPadding);
+    stats->setContentsMargins(kLiveMonitoringBarPadding);
     stats->setSpacing(8);
     const struct {
         const char *label;
@@ -396,13 +402,14 @@ void LiveMonitoringScreen::buildBody()
                  {"🟣 Topshirdi", AppAccent::purple},
                  {"🔵 Kirdi", AppAccent::violet}};
     for (const auto &chip : chips) {
-        auto *box = new TintBox(chip.color, kChipTint, 0, kChipRadius, m_statsBar);
+        auto *box =
+            new TintBox(chip.color, kLiveMonitoringChipTint, 0, kLiveMonitoringChipRadius, m_statsBar);
         auto *chipColumn = new QVBoxLayout(box);
         chipColumn->setContentsMargins(6, 8, 6, 8);
         chipColumn->setSpacing(0);
-        QLabel *count = textLabel(QStringLiteral("0"), kCountSize, 800, box);
+        QLabel *count = textLabel(QStringLiteral("0"), kLiveMonitoringCountSize, 800, box);
         count->setAlignment(Qt::AlignCenter);
-        setLabelColor(count, chip.color);
+        setTextColor(count, chip.color);
         QLabel *label = textLabel(QString::fromUtf8(chip.label), kChipLabelSize, 500, box);
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(1);
@@ -431,14 +438,15 @@ void LiveMonitoringScreen::buildBody()
     m_endedBanner = new QWidget(m_content);
     auto *endedOuter = new QVBoxLayout(m_endedBanner);
     endedOuter->setContentsMargins(12, 12, 12, 0);
-    auto *ended = new TintBox(AppAccent::red, kChipTint, kRowBorder, kBannerRadius, m_endedBanner);
+    auto *ended = new TintBox(AppAccent::red, kLiveMonitoringChipTint, kLiveMonitoringRowBorder,
+                              kLiveMonitoringBannerRadius, m_endedBanner);
     ended->setObjectName(QStringLiteral("endedBanner"));
     auto *endedRow = new QHBoxLayout(ended);
     endedRow->setContentsMargins(14, 12, 14, 12);
     auto *stop = new IconView(AppIcon::Stop, 20, TextTone::Red, ended);
     endedRow->addWidget(stop);
     m_endedLabel = textLabel(QString(), 14, 700, ended);
-    setLabelColor(m_endedLabel, AppAccent::red);
+    setTextColor(m_endedLabel, AppAccent::red);
     endedRow->addWidget(m_endedLabel, 1);
     endedOuter->addWidget(ended);
     content->addWidget(m_endedBanner);
@@ -451,7 +459,7 @@ void LiveMonitoringScreen::buildBody()
     m_cardsHost->setObjectName(QStringLiteral("monitoringCards"));
     m_cardsHost->installEventFilter(this);
     m_monitoringEmpty = emptyLabel(QStringLiteral("Hali hech kim test ishlamayapti"), m_pages);
-    m_monitoringPage = tabPage(scrollOf(m_cardsHost, m_pages), m_monitoringEmpty, m_pages);
+    m_monitoringPage = tabPage(liveMonitoringScrollOf(m_cardsHost, m_pages), m_monitoringEmpty, m_pages);
     m_pages->addWidget(m_monitoringPage);
 
     m_readyList = new QWidget;
@@ -460,7 +468,7 @@ void LiveMonitoringScreen::buildBody()
     readyColumn->setSpacing(8);
     readyColumn->addStretch(1);
     m_readyEmpty = emptyLabel(QStringLiteral("Hali hech kim tayyor emasligini bildirmagan"), m_pages);
-    m_readyPage = tabPage(scrollOf(m_readyList, m_pages), m_readyEmpty, m_pages);
+    m_readyPage = tabPage(liveMonitoringScrollOf(m_readyList, m_pages), m_readyEmpty, m_pages);
     m_pages->addWidget(m_readyPage);
 
     m_boardList = new QWidget;
@@ -469,7 +477,7 @@ void LiveMonitoringScreen::buildBody()
     boardColumn->setSpacing(8);
     boardColumn->addStretch(1);
     m_boardEmpty = emptyLabel(QStringLiteral("Hali ma'lumot yo'q"), m_pages);
-    m_boardPage = tabPage(scrollOf(m_boardList, m_pages), m_boardEmpty, m_pages);
+    m_boardPage = tabPage(liveMonitoringScrollOf(m_boardList, m_pages), m_boardEmpty, m_pages);
     m_pages->addWidget(m_boardPage);
 
     // A horizontal drag over a page turns to the next or previous tab.

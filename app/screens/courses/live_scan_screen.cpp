@@ -42,8 +42,8 @@ namespace livescan {
 namespace {
 
 constexpr int kTopBarHeight = 56;
-constexpr int kBackIcon = 22;
-constexpr int kTitleSize = 16;
+constexpr int kLiveScanBackIcon = 22;
+constexpr int kLiveScanTitleSize = 16;
 constexpr int kMarkerInsetX = 28;
 constexpr int kMarkerInsetY = 48;
 constexpr int kStatusMargin = 16;
@@ -56,7 +56,7 @@ constexpr int kCaptureSize = 66;
 constexpr int kCaptureBorder = 3;
 constexpr int kCaptureIcon = 30;
 constexpr int kCaptureSpace = 18;
-constexpr int kRingSize = 36;
+constexpr int kLiveScanRingSize = 36;
 constexpr int kErrorTextSize = 14;
 constexpr int kPhotoButtonWidth = 220;
 constexpr int kPhotoButtonHeight = 44;
@@ -64,7 +64,7 @@ constexpr int kPhotoButtonHeight = 44;
 constexpr int kMarkerSize = 64;
 constexpr int kMarkerBorder = 3;
 constexpr int kMarkerRadius = 6;
-constexpr int kDotSize = 16;
+constexpr int kLiveScanDotSize = 16;
 constexpr double kDotInset = 11;
 constexpr double kDotTravel = 42;
 constexpr double kCircleRadius = 14.7;
@@ -72,7 +72,7 @@ constexpr int kCircleMs = 1800;
 constexpr int kMoveMs = 220;
 constexpr double kFoundScale = 1.15;
 constexpr double kSearchScale = 0.8;
-constexpr int kCheckSize = 11;
+constexpr int kLiveScanCheckSize = 11;
 const QColor kFoundGreen{0x22, 0xC5, 0x5E};
 const QColor kSearchBlue{0x3B, 0x82, 0xF6};
 
@@ -86,13 +86,13 @@ constexpr int kStillQuality = 92;
 const QString kSearching = QStringLiteral("Javoblar varaqasi 4 burchagini ramkaga moslang");
 const QString kMisaligned = QStringLiteral("Kamerani tekisroq tuting — burchaklar nisbati mos emas");
 const QString kFound = QStringLiteral("Topildi!");
-const QString kUploading = QStringLiteral("Tekshirilmoqda...");
+const QString kChecking = QStringLiteral("Tekshirilmoqda...");
 const QString kError = QStringLiteral("Xato");
 const QString kRetry = QStringLiteral("Qayta urinish");
 const QString kFromPhoto = QStringLiteral("Rasmdan tekshirish");
 const QString kPickPhoto = QStringLiteral("Varaq rasmini tanlang");
 const QString kCapture = QStringLiteral("Rasmga olish");
-const QString kBack = QStringLiteral("Orqaga");
+const QString kLiveScanBack = QStringLiteral("Orqaga");
 const QString kPhotoUnreadable = QStringLiteral("Rasmni o'qib bo'lmadi");
 
 LiveScanScreen::PhotoPicker &photoPicker()
@@ -131,14 +131,14 @@ sheetcorners::Corners cornersOfPicture(const QImage &picture)
 }
 
 // The white back arrow of the black top bar.
-class BackArrow : public QAbstractButton {
+class LiveScanBackArrow : public QAbstractButton {
 public:
-    explicit BackArrow(QWidget *parent) : QAbstractButton(parent)
+    explicit LiveScanBackArrow(QWidget *parent) : QAbstractButton(parent)
     {
         setFixedSize(kTopBarHeight - 8, kTopBarHeight - 8);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(kBack);
-        setToolTip(kBack);
+        setAccessibleName(kLiveScanBack);
+        setToolTip(kLiveScanBack);
     }
 
 protected:
@@ -151,8 +151,9 @@ protected:
             painter.setBrush(AppAccent::withOpacity(AppAccent::white, 0.12));
             painter.drawEllipse(QRectF(rect()));
         }
-        const double inset = (width() - kBackIcon) / 2.0;
-        paintIcon(painter, AppIcon::ArrowBack, QRectF(inset, inset, kBackIcon, kBackIcon), AppAccent::white);
+        const double inset = (width() - kLiveScanBackIcon) / 2.0;
+        paintIcon(painter, AppIcon::ArrowBack, QRectF(inset, inset, kLiveScanBackIcon, kLiveScanBackIcon),
+                  AppAccent::white);
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -185,9 +186,9 @@ protected:
 };
 
 // A filled violet button with white text, as the status box's retry.
-class FilledButton : public QAbstractButton {
+class LiveScanFilledButton : public QAbstractButton {
 public:
-    FilledButton(const QString &label, int height, QWidget *parent) : QAbstractButton(parent)
+    LiveScanFilledButton(const QString &label, int height, QWidget *parent) : QAbstractButton(parent)
     {
         setText(label);
         setAccessibleName(label);
@@ -234,7 +235,7 @@ class Overlay : public QWidget {
 public:
     explicit Overlay(QWidget *parent) : QWidget(parent)
     {
-        m_ring = new ProgressRing(kRingSize, AppAccent::white, this);
+        m_ring = new ProgressRing(kLiveScanRingSize, AppAccent::white, this);
     }
 
 protected:
@@ -340,7 +341,7 @@ protected:
             centre = QPointF(kMarkerSize / 2.0 + kCircleRadius * std::cos(angle),
                              kMarkerSize / 2.0 + kCircleRadius * std::sin(angle));
         }
-        const double radius = kDotSize / 2.0 * m_scale->value();
+        const double radius = kLiveScanDotSize / 2.0 * m_scale->value();
         painter.setPen(Qt::NoPen);
         if (m_point) {
             // The glow: the dot's green at 60 %, fading over the blur.
@@ -351,7 +352,7 @@ protected:
             painter.drawEllipse(centre, radius + 9, radius + 9);
             painter.setBrush(kFoundGreen);
             painter.drawEllipse(centre, radius, radius);
-            const double check = kCheckSize * m_scale->value();
+            const double check = kLiveScanCheckSize * m_scale->value();
             paintIcon(painter, AppIcon::Check,
                       QRectF(centre.x() - check / 2, centre.y() - check / 2, check, check), AppAccent::white);
         } else {
@@ -393,12 +394,12 @@ LiveScanScreen::LiveScanScreen(ApiService::Json answerKey, std::optional<QString
     auto *bar = new QHBoxLayout(m_topBar);
     bar->setContentsMargins(4, 4, 16, 4);
     bar->setSpacing(4);
-    m_backButton = new BackArrow(m_topBar);
+    m_backButton = new LiveScanBackArrow(m_topBar);
     m_backButton->setObjectName(QStringLiteral("scanBack"));
     connect(m_backButton, &QAbstractButton::clicked, this, [this] { goBack(); });
     bar->addWidget(m_backButton);
     const QString title = m_studentName ? *m_studentName : m_key.name;
-    m_title = makeLabel(title, kTitleSize, 600, TextTone::White, m_topBar);
+    m_title = makeLabel(title, kLiveScanTitleSize, 600, TextTone::White, m_topBar);
     m_title->setObjectName(QStringLiteral("scanTitle"));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setAccessibleName(title);
@@ -425,18 +426,18 @@ LiveScanScreen::LiveScanScreen(ApiService::Json answerKey, std::optional<QString
     m_statusLabel->setAlignment(Qt::AlignCenter);
     m_statusLabel->setWordWrap(true);
     box->addWidget(m_statusLabel);
-    m_retryButton = new FilledButton(kRetry, kRetryHeight, m_statusBox);
+    m_retryButton = new LiveScanFilledButton(kRetry, kRetryHeight, m_statusBox);
     m_retryButton->setObjectName(QStringLiteral("scanRetry"));
     connect(m_retryButton, &QAbstractButton::clicked, this, [this] { retry(); });
     box->addWidget(m_retryButton, 0, Qt::AlignHCenter);
 
-    m_openingRing = new ProgressRing(kRingSize, AppAccent::white, m_stage);
+    m_openingRing = new ProgressRing(kLiveScanRingSize, AppAccent::white, m_stage);
     m_openingRing->setObjectName(QStringLiteral("scanOpening"));
     m_errorLabel = makeLabel(QString(), kErrorTextSize, 500, TextTone::White, m_stage);
     m_errorLabel->setObjectName(QStringLiteral("scanCameraError"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
-    m_photoButton = new FilledButton(kFromPhoto, kPhotoButtonHeight, m_stage);
+    m_photoButton = new LiveScanFilledButton(kFromPhoto, kPhotoButtonHeight, m_stage);
     m_photoButton->setObjectName(QStringLiteral("scanFromPhoto"));
     m_photoButton->setFixedWidth(kPhotoButtonWidth);
     connect(m_photoButton, &QAbstractButton::clicked, this, [this] { checkPhotoFile(); });
@@ -474,7 +475,7 @@ QString LiveScanScreen::statusLine() const
     case Status::found:
         return kFound;
     case Status::uploading:
-        return kUploading;
+        return kChecking;
     case Status::error:
         return m_errorText ? *m_errorText : kError;
     }

@@ -4,6 +4,7 @@
 #include "screens/courses/misollar_shared.h"
 #include "state/misollar_settings.h"
 #include "theme/app_theme.h"
+#include "utils/tenths.h"
 #include "utils/text_controller.h"
 #include "widgets/arith_controls.h"
 #include "widgets/form_controls.h"
@@ -26,18 +27,13 @@ namespace {
 const QString kSizeCaption =
     QStringLiteral("+ yoki − bosilganda son butun ekranda haqiqiy o'lchamda bir lahzaga chiqadi");
 
-const std::vector<std::pair<QString, QString>> &outputTypes()
+const std::vector<std::pair<QString, QString>> &misollarIshlashOutputTypes()
 {
     static const std::vector<std::pair<QString, QString>> types{
         {QStringLiteral("single_number"), QStringLiteral("Yakka raqamlar")},
         {QStringLiteral("single_example"), QStringLiteral("Yakka misollar")},
         {QStringLiteral("moving_number"), QStringLiteral("Harakatdagi raqamlar")}};
     return types;
-}
-
-double tenths(double value)
-{
-    return QString::number(value, 'f', 1).toDouble();
 }
 
 QWidget *row(const QList<QWidget *> &parts, int spacing = misollar::kChipGap)
@@ -192,7 +188,7 @@ void MisollarIshlashScreen::rebuild()
     column->addWidget(sectionLabel(QStringLiteral("Chiqish turi")));
     column->addWidget(hintLabel(QStringLiteral("Misollar qanday ko'rinishda ko'rsatilsin?")));
     QList<QWidget *> modes;
-    for (const auto &[value, label] : outputTypes()) {
+    for (const auto &[value, label] : misollarIshlashOutputTypes()) {
         HoverScale *chip = choiceChip(label, settings.outputType == value, [this, value = value] {
             change([value] { ishlashSettings().outputType = value; });
         });

@@ -34,8 +34,8 @@ constexpr int kCounterMargin = 8;
 constexpr double kCounterSize = 12;
 constexpr int kAreaPadding = 12;
 
-const QString kPrompt = QStringLiteral("Javobingizni kiriting");
-const QString kNext = QStringLiteral("Keyingi");
+const QString kAnswerPrompt = QStringLiteral("Javobingizni kiriting");
+const QString kMisollarPlayersNext = QStringLiteral("Keyingi");
 const QString kSwapTip = QStringLiteral("Joylashuvni almashtirish");
 
 std::function<qint64()> &timeSource()
@@ -62,7 +62,7 @@ QFont numberFont(double size)
     return AppFonts::poppins(size, 800);
 }
 
-QLabel *plain(const QString &text, double size, int weight, TextTone tone)
+QLabel *misollarPlayersPlain(const QString &text, double size, int weight, TextTone tone)
 {
     return makeLabel(text, size, weight, tone);
 }
@@ -182,7 +182,7 @@ ResultOverlay::ResultOverlay(bool correct, const QString &message, QWidget *pare
     auto *icon = new IconView(correct ? AppIcon::CheckCircle : AppIcon::Cancel, kIconSize, TextTone::White);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     if (!message.isEmpty()) {
-        m_message = plain(message, kMessageSize, 800, TextTone::White);
+        m_message = misollarPlayersPlain(message, kMessageSize, 800, TextTone::White);
         m_message->setAlignment(Qt::AlignCenter);
         m_message->setWordWrap(true);
         column->addWidget(m_message);
@@ -225,7 +225,7 @@ FormulaGenerationErrorView::FormulaGenerationErrorView(const QString &message, Q
     column->addStretch(1);
     auto *icon = new IconView(AppIcon::Error, kIconSize, TextTone::Red);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    m_message = plain(message, kTextSize, 600, TextTone::Primary);
+    m_message = misollarPlayersPlain(message, kTextSize, 600, TextTone::Primary);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
@@ -377,12 +377,12 @@ PracticeAnswerEntry::PracticeAnswerEntry(std::function<void(const QString &)> on
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 0, 16, 0);
     column->setSpacing(kEntryGap);
-    auto *prompt = plain(kPrompt, kPromptSize, 400, TextTone::Secondary);
+    auto *prompt = misollarPlayersPlain(kAnswerPrompt, kPromptSize, 400, TextTone::Secondary);
     prompt->setAlignment(Qt::AlignCenter);
     column->addWidget(prompt);
     m_field = new QLineEdit;
     m_field->setObjectName(QStringLiteral("practiceAnswer"));
-    m_field->setAccessibleName(kPrompt);
+    m_field->setAccessibleName(kAnswerPrompt);
     m_field->setAlignment(Qt::AlignCenter);
     m_field->setFont(AppFonts::poppins(kFieldTextSize, 700));
     m_field->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -396,8 +396,8 @@ PracticeAnswerEntry::PracticeAnswerEntry(std::function<void(const QString &)> on
     column->addWidget(m_field);
     m_next = new GradientButton;
     m_next->setObjectName(QStringLiteral("practiceNext"));
-    m_next->setText(kNext);
-    m_next->setAccessibleName(kNext);
+    m_next->setText(kMisollarPlayersNext);
+    m_next->setAccessibleName(kMisollarPlayersNext);
     m_next->setFill(AppAccent::violet);
     column->addWidget(m_next);
     const auto run = [this, onNext] {
@@ -772,7 +772,8 @@ MisollarWorksheetPlayerScreen::MisollarWorksheetPlayerScreen(PracticeExercise ex
     swap->setAccessibleName(kSwapTip);
     answerColumn->addStretch(1);
     answerColumn->addWidget(swap, 0, Qt::AlignHCenter);
-    m_answer = plain(QStringLiteral("?"), m_exercise.numberFontSize * kAnswerShare, 800, TextTone::Accent);
+    m_answer = misollarPlayersPlain(QStringLiteral("?"), m_exercise.numberFontSize * kAnswerShare, 800,
+                                    TextTone::Accent);
     m_answer->setObjectName(QStringLiteral("worksheetAnswer"));
     m_answer->setAlignment(Qt::AlignCenter);
     answerColumn->addWidget(m_answer);
@@ -794,7 +795,8 @@ MisollarWorksheetPlayerScreen::MisollarWorksheetPlayerScreen(PracticeExercise ex
     numbers->setContentsMargins(kAreaPadding, 0, kAreaPadding, 0);
     numbers->setSpacing(0);
     for (int number : std::as_const(m_numbers)) {
-        QLabel *label = plain(practice::numberText(number), kMinColumnText, 700, TextTone::Primary);
+        QLabel *label =
+            misollarPlayersPlain(practice::numberText(number), kMinColumnText, 700, TextTone::Primary);
         m_columnLabels << label;
         numbers->addWidget(label, 1);
     }
@@ -804,7 +806,7 @@ MisollarWorksheetPlayerScreen::MisollarWorksheetPlayerScreen(PracticeExercise ex
     auto *row = new QHBoxLayout(m_row);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_counter = plain(QStringLiteral("#1"), kCounterSize, 600, TextTone::Secondary);
+    m_counter = misollarPlayersPlain(QStringLiteral("#1"), kCounterSize, 600, TextTone::Secondary);
     m_counter->setParent(this);
     m_counter->setObjectName(QStringLiteral("worksheetCounter"));
     arrange();

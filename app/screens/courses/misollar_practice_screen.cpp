@@ -21,10 +21,10 @@ namespace {
 const QColor kPaneTints[] = {QColor(0xF0, 0xF0, 0xF0), QColor(0xE3, 0xF5, 0xE6), QColor(0xFD, 0xE3, 0xEE),
                              QColor(0xFF, 0xF6, 0xD9)};
 constexpr int kReportPadding = 16;
-constexpr int kCardGap = 8;
+constexpr int kMisollarPracticeCardGap = 8;
 constexpr int kCardPaddingX = 14;
 constexpr int kCardPaddingY = 10;
-constexpr double kCardTextSize = 14;
+constexpr double kMisollarPracticeCardTextSize = 14;
 
 class ResultCard : public QWidget {
 public:
@@ -37,11 +37,11 @@ public:
                                   MisollarSessionReport::kIconSize, TextTone::Primary);
         icon->setColor(record.correct ? AppAccent::green : AppAccent::red);
         row->addWidget(icon);
-        row->addWidget(makeLabel(QString::number(ordinal) + QStringLiteral("-misol"), kCardTextSize, 600,
-                                 TextTone::Primary));
+        row->addWidget(makeLabel(QString::number(ordinal) + QStringLiteral("-misol"),
+                                 kMisollarPracticeCardTextSize, 600, TextTone::Primary));
         row->addStretch(1);
         row->addWidget(makeLabel(QString::number(record.timeSpentSeconds) + QStringLiteral("s"),
-                                 kCardTextSize, 500, TextTone::Secondary));
+                                 kMisollarPracticeCardTextSize, 500, TextTone::Secondary));
         setAccessibleName(QString::number(ordinal) + QStringLiteral("-misol"));
     }
 
@@ -182,7 +182,7 @@ MisollarSessionReport::MisollarSessionReport(const QList<Record> &results, bool 
     setThemeRole(list, ThemeRole::Transparent);
     auto *cards = new QVBoxLayout(list);
     cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(kCardGap);
+    cards->setSpacing(kMisollarPracticeCardGap);
     for (int i = 0; i < results.size(); ++i)
         cards->addWidget(new ResultCard(i + 1, results[i]));
     cards->addStretch(1);

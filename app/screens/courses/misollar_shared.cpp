@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr AppIcon kMinusIcon{0xe15b};
-constexpr double kNoteSize = 11;
-constexpr double kHintSize = 11.5;
-constexpr double kSectionSize = 13;
+constexpr AppIcon kMisollarSharedMinusIcon{0xe15b};
+constexpr double kMisollarSharedNoteSize = 11;
+constexpr double kMisollarSharedHintSize = 11.5;
+constexpr double kMisollarSharedSectionSize = 13;
 constexpr double kSubSize = 11.5;
 constexpr int kCaptionGap = 8;
 constexpr double kSwitchTitleSize = 13.5;
@@ -41,7 +41,7 @@ const QString kEachText =
 const QString kFaqatQoshish = QStringLiteral("Faqat qo'shish");
 const QString kAralash = QStringLiteral("Aralash (+/-)");
 
-QLabel *plainLabel(const QString &text, double size, int weight, TextTone tone)
+QLabel *misollarSharedPlainLabel(const QString &text, double size, int weight, TextTone tone)
 {
     return makeLabel(text, size, weight, tone);
 }
@@ -119,17 +119,17 @@ HoverScale *familyChip(MisollarFormulaState &state, const QString &label, const 
 
 QLabel *sectionLabel(const QString &text)
 {
-    return plainLabel(text, kSectionSize, 700, TextTone::Primary);
+    return misollarSharedPlainLabel(text, kMisollarSharedSectionSize, 700, TextTone::Primary);
 }
 
 QLabel *subLabel(const QString &text)
 {
-    return plainLabel(text, kSubSize, 600, TextTone::Secondary);
+    return misollarSharedPlainLabel(text, kSubSize, 600, TextTone::Secondary);
 }
 
 QLabel *hintLabel(const QString &text)
 {
-    QLabel *label = plainLabel(text, kHintSize, 400, TextTone::Hint);
+    QLabel *label = misollarSharedPlainLabel(text, kMisollarSharedHintSize, 400, TextTone::Hint);
     label->setWordWrap(true);
     return label;
 }
@@ -272,7 +272,7 @@ CountInputRow::CountInputRow(TextController *controller, int minimum, std::funct
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(4);
-    m_minus = new HoverIconButton(kMinusIcon, {});
+    m_minus = new HoverIconButton(kMisollarSharedMinusIcon, {});
     m_minus->setAccessibleName(QStringLiteral("-"));
     m_plus = new HoverIconButton(AppIcon::Add, {});
     m_plus->setAccessibleName(QStringLiteral("+"));
@@ -286,7 +286,7 @@ CountInputRow::CountInputRow(TextController *controller, int minimum, std::funct
     palette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(palette);
     m_field->setText(controller ? controller->text() : QString::number(value));
-    QLabel *suffixLabel = plainLabel(suffix, kTextSize, 500, TextTone::Secondary);
+    QLabel *suffixLabel = misollarSharedPlainLabel(suffix, kTextSize, 500, TextTone::Secondary);
     row->addWidget(m_minus);
     row->addStretch(1);
     row->addWidget(m_field);
@@ -431,11 +431,11 @@ StepperRow::StepperRow(std::function<void()> onMinus, std::function<void()> onPl
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
-    m_minus = new HoverIconButton(kMinusIcon, std::move(onMinus));
+    m_minus = new HoverIconButton(kMisollarSharedMinusIcon, std::move(onMinus));
     m_minus->setAccessibleName(label + QStringLiteral(" -"));
     m_plus = new HoverIconButton(AppIcon::Add, std::move(onPlus));
     m_plus->setAccessibleName(label + QStringLiteral(" +"));
-    m_label = plainLabel(label, kTextSize, 700, TextTone::Primary);
+    m_label = misollarSharedPlainLabel(label, kTextSize, 700, TextTone::Primary);
     m_label->setAlignment(Qt::AlignCenter);
     row->addWidget(m_minus);
     row->addWidget(m_label, 1);
@@ -548,12 +548,12 @@ QList<QWidget *> buildFormulaBlock(MisollarFormulaState &state, FormulaRebuild r
         block << formulaUnitRowFor(state, mixMinus, {6, 7, 8, 9}, QStringLiteral("-"), rebuild);
 
     if (!mixed) {
-        QLabel *note =
-            plainLabel(QLatin1Char('"') + kFaqatQoshish +
-                           QStringLiteral("\" tanlangan — formula avtomatik belgilandi va o'zgartirib "
-                                          "bo'lmaydi. O'zgartirish uchun \"") +
-                           kAralash + QStringLiteral("\"ni tanlang."),
-                       kNoteSize, 400, TextTone::Hint);
+        QLabel *note = misollarSharedPlainLabel(
+            QLatin1Char('"') + kFaqatQoshish +
+                QStringLiteral("\" tanlangan — formula avtomatik belgilandi va o'zgartirib "
+                               "bo'lmaydi. O'zgartirish uchun \"") +
+                kAralash + QStringLiteral("\"ni tanlang."),
+            kMisollarSharedNoteSize, 400, TextTone::Hint);
         note->setWordWrap(true);
         note->setObjectName(QStringLiteral("lockNote"));
         block << note;

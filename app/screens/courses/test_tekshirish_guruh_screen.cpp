@@ -3,6 +3,7 @@
 #include "async/awaiters.h"
 #include "screens/courses/live_scan_screen.h"
 #include "screens/shared/screen_presence.h"
+#include "screens/subscribers/subscriber_look.h"
 #include "services/api_service.h"
 #include "state/guruh_state.h"
 #include "state/test_toplam_state.h"
@@ -26,19 +27,19 @@
 namespace {
 
 const QColor kSuccess{0x22, 0xC5, 0x5E};
-constexpr double kTabLabelSize = 13;
-constexpr double kEmojiSize = 20;
-constexpr int kBadge = 40;
+constexpr double kTestTekshirishGuruhTabLabelSize = 13;
+constexpr double kTestTekshirishGuruhEmojiSize = 20;
+constexpr int kTestTekshirishGuruhBadge = 40;
 constexpr double kBadgeLetterSize = 16;
-constexpr int kCheckIcon = 22;
-constexpr int kCameraIcon = 22;
-constexpr int kRowRadius = 14;
+constexpr int kTestTekshirishGuruhCheckIcon = 22;
+constexpr int kTestTekshirishGuruhCameraIcon = 22;
+constexpr int kTestTekshirishGuruhRowRadius = 14;
 constexpr QMargins kRowPadding{14, 14, 14, 14};
-constexpr int kRowGap = 8;
-constexpr double kNameSize = 13;
-constexpr double kLineSize = 11;
+constexpr int kTestTekshirishGuruhRowGap = 8;
+constexpr double kTestTekshirishGuruhNameSize = 13;
+constexpr double kTestTekshirishGuruhLineSize = 11;
 constexpr int kQrIcon = 40;
-constexpr int kSpinner = 32;
+constexpr int kTestTekshirishGuruhSpinner = 32;
 constexpr int kDetailRadius = 20;
 constexpr double kDetailTitleSize = 16;
 constexpr int kFloatingWidth = 170;
@@ -47,11 +48,6 @@ constexpr int kFloatingMargin = 20;
 constexpr int kFloatingRoom = kFloatingHeight + 2 * kFloatingMargin;
 constexpr int kEmptyScanWidth = 200;
 
-QString lowerFullName(const Subscriber &student)
-{
-    return student.fullName().toLower();
-}
-
 // An emoji as an app-bar action.
 class EmojiButton : public QAbstractButton {
 public:
@@ -59,9 +55,12 @@ public:
     {
         setText(emoji);
         setCursor(Qt::PointingHandCursor);
-        setFont(AppFonts::poppins(kEmojiSize));
+        setFont(AppFonts::poppins(kTestTekshirishGuruhEmojiSize));
     }
-    QSize sizeHint() const override { return QSize(int(kEmojiSize) + 20, int(kEmojiSize) + 20); }
+    QSize sizeHint() const override
+    {
+        return QSize(int(kTestTekshirishGuruhEmojiSize) + 20, int(kTestTekshirishGuruhEmojiSize) + 20);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -79,7 +78,7 @@ class RowBadge : public QWidget {
 public:
     RowBadge(std::optional<QString> letter, QWidget *parent) : QWidget(parent), m_letter(std::move(letter))
     {
-        setFixedSize(kBadge, kBadge);
+        setFixedSize(kTestTekshirishGuruhBadge, kTestTekshirishGuruhBadge);
     }
 
 protected:
@@ -92,9 +91,10 @@ protected:
         if (!m_letter) {
             painter.setBrush(kSuccess);
             painter.drawEllipse(box);
-            const double inset = (kBadge - kCheckIcon) / 2.0;
-            paintIcon(painter, AppIcon::Check, QRectF(inset, inset, kCheckIcon, kCheckIcon), AppAccent::white,
-                      true);
+            const double inset = (kTestTekshirishGuruhBadge - kTestTekshirishGuruhCheckIcon) / 2.0;
+            paintIcon(painter, AppIcon::Check,
+                      QRectF(inset, inset, kTestTekshirishGuruhCheckIcon, kTestTekshirishGuruhCheckIcon),
+                      AppAccent::white, true);
             return;
         }
         painter.setBrush(AppAccent::brandGradient(box));
@@ -124,20 +124,21 @@ public:
         row->addWidget(new RowBadge(std::move(letter), this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *name = makeLabel(title, kNameSize, 600, TextTone::Primary, this);
+        QLabel *name = makeLabel(title, kTestTekshirishGuruhNameSize, 600, TextTone::Primary, this);
         name->setObjectName(QStringLiteral("rowTitle"));
         name->setWordWrap(true);
         texts->addWidget(name);
         QString accessible = title;
         if (line) {
-            QLabel *second = makeLabel(*line, kLineSize, 400, TextTone::Secondary, this);
+            QLabel *second = makeLabel(*line, kTestTekshirishGuruhLineSize, 400, TextTone::Secondary, this);
             second->setObjectName(QStringLiteral("rowLine"));
             texts->addWidget(second);
             accessible += QStringLiteral(", ") + *line;
         }
         row->addLayout(texts, 1);
         if (camera)
-            row->addWidget(new IconView(AppIcon::PhotoCamera, kCameraIcon, TextTone::Accent, this));
+            row->addWidget(
+                new IconView(AppIcon::PhotoCamera, kTestTekshirishGuruhCameraIcon, TextTone::Accent, this));
         setAccessibleName(accessible);
     }
 
@@ -148,7 +149,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+        painter.drawRoundedRect(QRectF(rect()), kTestTekshirishGuruhRowRadius, kTestTekshirishGuruhRowRadius);
     }
 };
 
@@ -161,7 +162,7 @@ QVBoxLayout *listLayout(QWidget *holder)
 {
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kRowGap);
+    layout->setSpacing(kTestTekshirishGuruhRowGap);
     return layout;
 }
 
@@ -266,7 +267,7 @@ TestTekshirishGuruhScreen::TestTekshirishGuruhScreen(AnswerKeySummary key, QWidg
 
     m_tabs = new UnderlineTabBar(this);
     m_tabs->setObjectName(QStringLiteral("checkingTabs"));
-    m_tabs->setFont(AppFonts::poppins(kTabLabelSize, 700));
+    m_tabs->setFont(AppFonts::poppins(kTestTekshirishGuruhTabLabelSize, 700));
     m_tabs->addTab(QStringLiteral("Tekshirilmagan"));
     m_tabs->addTab(QStringLiteral("Tekshirilgan"));
     m_tabs->setAccessibleName(QStringLiteral("Tekshirish holati"));
@@ -279,7 +280,7 @@ TestTekshirishGuruhScreen::TestTekshirishGuruhScreen(AnswerKeySummary key, QWidg
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     column()->addWidget(m_errorLabel);
-    m_progress = new ProgressRing(kSpinner, AppAccent::violet, this);
+    m_progress = new ProgressRing(kTestTekshirishGuruhSpinner, AppAccent::violet, this);
     column()->addWidget(m_progress, 0, Qt::AlignHCenter);
 
     m_groupBody = new QWidget(this);
@@ -319,7 +320,7 @@ TestTekshirishGuruhScreen::TestTekshirishGuruhScreen(AnswerKeySummary key, QWidg
     m_sheetBody->setObjectName(QStringLiteral("checkingSheetBody"));
     auto *sheets = new QVBoxLayout(m_sheetBody);
     sheets->setContentsMargins(0, 0, 0, kFloatingRoom);
-    sheets->setSpacing(kRowGap);
+    sheets->setSpacing(kTestTekshirishGuruhRowGap);
     m_sheetEmpty = new QWidget(m_sheetBody);
     m_sheetEmpty->setObjectName(QStringLiteral("checkingSheetEmpty"));
     auto *empty = new QVBoxLayout(m_sheetEmpty);
@@ -384,10 +385,11 @@ QList<Subscriber> TestTekshirishGuruhScreen::pupilsInScope(const Guruh &guruh,
         if (!studentIds || studentIds->contains(student.id))
             pupils.append(student);
     std::stable_sort(pupils.begin(), pupils.end(), [](const Subscriber &a, const Subscriber &b) {
-        return lowerFullName(a) < lowerFullName(b);
+        return subscribers::lowerFullName(a) < subscribers::lowerFullName(b);
     });
     if (!query.isEmpty())
-        pupils.removeIf([&query](const Subscriber &s) { return !lowerFullName(s).contains(query); });
+        pupils.removeIf(
+            [&query](const Subscriber &s) { return !subscribers::lowerFullName(s).contains(query); });
     return pupils;
 }
 

@@ -24,27 +24,27 @@ namespace scanresult {
 
 namespace {
 
-const QColor kAccent{0x6C, 0x63, 0xFF};
-constexpr int kBarPadding = 12;
-constexpr int kBackIcon = 22;
-constexpr int kButtonHeight = 52;
-constexpr int kButtonRadius = 14;
-constexpr int kFootPadding = 16;
-constexpr int kRingSize = 36;
-constexpr double kNameSize = 13;
-constexpr double kTitleSize = 12;
+const QColor kTestTekshirishResultAccent{0x6C, 0x63, 0xFF};
+constexpr int kTestTekshirishResultBarPadding = 12;
+constexpr int kTestTekshirishResultBackIcon = 22;
+constexpr int kTestTekshirishResultButtonHeight = 52;
+constexpr int kTestTekshirishResultButtonRadius = 14;
+constexpr int kTestTekshirishResultFootPadding = 16;
+constexpr int kTestTekshirishResultRingSize = 36;
+constexpr double kTestTekshirishResultNameSize = 13;
+constexpr double kTestTekshirishResultTitleSize = 12;
 constexpr double kScoreSize = 18;
 constexpr double kNotFoundSize = 18;
-constexpr double kMessageSize = 15;
+constexpr double kTestTekshirishResultMessageSize = 15;
 // One notch of the wheel zooms by this factor.
 constexpr double kWheelStep = 1.25;
 
 const QString kNotFound = QStringLiteral("Topilmadi");
 const QString kNoVariant = QStringLiteral("Titul raqami bu kalitda yo'q.");
 const QString kFinish = QStringLiteral("Tugatish");
-const QString kNext = QStringLiteral("Keyingi varaq");
+const QString kTestTekshirishResultNext = QStringLiteral("Keyingi varaq");
 const QString kDone = QStringLiteral("Tayyor");
-const QString kBack = QStringLiteral("Orqaga");
+const QString kTestTekshirishResultBack = QStringLiteral("Orqaga");
 const QString kPictureName = QStringLiteral("Tekshirilgan varaq");
 
 // A button of the foot: the accent filled, or outlined in faint white; white text either way.
@@ -56,12 +56,12 @@ public:
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setFont(AppFonts::poppins(15, 600));
-        setFixedHeight(kButtonHeight);
+        setFixedHeight(kTestTekshirishResultButtonHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override
     {
-        return QSize(fontMetrics().horizontalAdvance(text()) + 40, kButtonHeight);
+        return QSize(fontMetrics().horizontalAdvance(text()) + 40, kTestTekshirishResultButtonHeight);
     }
 
 protected:
@@ -72,13 +72,14 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (m_filled) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(underMouse() ? kAccent.lighter(112) : kAccent);
+            painter.setBrush(underMouse() ? kTestTekshirishResultAccent.lighter(112)
+                                          : kTestTekshirishResultAccent);
         } else {
             painter.setPen(QPen(AppAccent::withOpacity(AppAccent::white, 0.3), 1));
             painter.setBrush(underMouse() ? AppAccent::withOpacity(AppAccent::white, 0.08)
                                           : QColor(Qt::transparent));
         }
-        painter.drawRoundedRect(box, kButtonRadius, kButtonRadius);
+        painter.drawRoundedRect(box, kTestTekshirishResultButtonRadius, kTestTekshirishResultButtonRadius);
         painter.setPen(AppAccent::white);
         painter.setFont(font());
         painter.drawText(rect(), Qt::AlignCenter, text());
@@ -90,14 +91,14 @@ private:
     bool m_filled;
 };
 
-class BackArrow : public QAbstractButton {
+class TestTekshirishResultBackArrow : public QAbstractButton {
 public:
-    explicit BackArrow(QWidget *parent) : QAbstractButton(parent)
+    explicit TestTekshirishResultBackArrow(QWidget *parent) : QAbstractButton(parent)
     {
-        setFixedSize(kBackIcon + 24, kBackIcon + 24);
+        setFixedSize(kTestTekshirishResultBackIcon + 24, kTestTekshirishResultBackIcon + 24);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(kBack);
-        setToolTip(kBack);
+        setAccessibleName(kTestTekshirishResultBack);
+        setToolTip(kTestTekshirishResultBack);
     }
 
 protected:
@@ -105,8 +106,10 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double inset = (width() - kBackIcon) / 2.0;
-        paintIcon(painter, AppIcon::ArrowBack, QRectF(inset, inset, kBackIcon, kBackIcon), AppAccent::white);
+        const double inset = (width() - kTestTekshirishResultBackIcon) / 2.0;
+        paintIcon(painter, AppIcon::ArrowBack,
+                  QRectF(inset, inset, kTestTekshirishResultBackIcon, kTestTekshirishResultBackIcon),
+                  AppAccent::white);
     }
 };
 
@@ -214,9 +217,10 @@ ScanResultScreen::ScanResultScreen(ScanResult result, std::optional<QString> stu
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("resultBar"));
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, kBarPadding / 2, kBarPadding, kBarPadding / 2);
+    row->setContentsMargins(4, kTestTekshirishResultBarPadding / 2, kTestTekshirishResultBarPadding,
+                            kTestTekshirishResultBarPadding / 2);
     row->setSpacing(4);
-    auto *back = new BackArrow(bar);
+    auto *back = new TestTekshirishResultBackArrow(bar);
     back->setObjectName(QStringLiteral("resultBack"));
     connect(back, &QAbstractButton::clicked, this, [this] { goBack(); });
     row->addWidget(back, 0, Qt::AlignVCenter);
@@ -224,12 +228,13 @@ ScanResultScreen::ScanResultScreen(ScanResult result, std::optional<QString> stu
     titles->setSpacing(0);
     if (m_result.found) {
         if (named) {
-            QLabel *name = makeLabel(*m_studentName, kNameSize, 600, TextTone::White, bar);
+            QLabel *name =
+                makeLabel(*m_studentName, kTestTekshirishResultNameSize, 600, TextTone::White, bar);
             name->setObjectName(QStringLiteral("resultName"));
             titles->addWidget(name);
         }
-        QLabel *title = makeLabel(QStringLiteral("Titul: ") + m_result.titleNumber, kTitleSize, 400,
-                                  TextTone::White, bar);
+        QLabel *title = makeLabel(QStringLiteral("Titul: ") + m_result.titleNumber,
+                                  kTestTekshirishResultTitleSize, 400, TextTone::White, bar);
         title->setObjectName(QStringLiteral("resultTitle"));
         titles->addWidget(title);
         QLabel *score = makeLabel(m_result.correct + QStringLiteral(" / ") + m_result.gradable +
@@ -251,9 +256,9 @@ ScanResultScreen::ScanResultScreen(ScanResult result, std::optional<QString> stu
     m_view = new ZoomView(body);
     m_view->setObjectName(QStringLiteral("resultPicture"));
     bodyLayout->addWidget(m_view, 1);
-    m_ring = new ProgressRing(kRingSize, AppAccent::white, body);
+    m_ring = new ProgressRing(kTestTekshirishResultRingSize, AppAccent::white, body);
     bodyLayout->addWidget(m_ring, 0, Qt::AlignCenter);
-    m_message = makeLabel(QString(), kMessageSize, 400, TextTone::White, body);
+    m_message = makeLabel(QString(), kTestTekshirishResultMessageSize, 400, TextTone::White, body);
     m_message->setObjectName(QStringLiteral("resultMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -263,7 +268,8 @@ ScanResultScreen::ScanResultScreen(ScanResult result, std::optional<QString> stu
 
     auto *foot = new QWidget(this);
     auto *buttons = new QHBoxLayout(foot);
-    buttons->setContentsMargins(kFootPadding, kFootPadding, kFootPadding, kFootPadding);
+    buttons->setContentsMargins(kTestTekshirishResultFootPadding, kTestTekshirishResultFootPadding,
+                                kTestTekshirishResultFootPadding, kTestTekshirishResultFootPadding);
     buttons->setSpacing(12);
     if (named) {
         m_done = new FootButton(kDone, true, foot);
@@ -275,7 +281,7 @@ ScanResultScreen::ScanResultScreen(ScanResult result, std::optional<QString> stu
         m_finish->setObjectName(QStringLiteral("resultFinish"));
         connect(m_finish, &QAbstractButton::clicked, this, [this] { close(false); });
         buttons->addWidget(m_finish);
-        m_next = new FootButton(kNext, true, foot);
+        m_next = new FootButton(kTestTekshirishResultNext, true, foot);
         m_next->setObjectName(QStringLiteral("resultNext"));
         connect(m_next, &QAbstractButton::clicked, this, [this] { close(true); });
         buttons->addWidget(m_next);

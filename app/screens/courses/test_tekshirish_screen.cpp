@@ -22,27 +22,30 @@
 
 namespace {
 
-constexpr int kTile = 48;
-constexpr int kTileRadius = 14;
-constexpr double kTileTint = 0.12;
-constexpr int kTileIcon = 26;
-constexpr int kCameraIcon = 22;
-constexpr int kCheckIcon = 24;
-constexpr int kCardRadius = 16;
-constexpr int kCardGap = 12;
-constexpr QMargins kCardPadding{14, 14, 14, 14};
-constexpr double kSelectedBorder = 1.5;
-constexpr double kNameSize = 16;
+constexpr int kTestTekshirishTile = 48;
+constexpr int kTestTekshirishTileRadius = 14;
+constexpr double kTestTekshirishTileTint = 0.12;
+constexpr int kTestTekshirishTileIcon = 26;
+constexpr int kTestTekshirishCameraIcon = 22;
+constexpr int kTestTekshirishCheckIcon = 24;
+constexpr int kTestTekshirishCardRadius = 16;
+constexpr int kTestTekshirishCardGap = 12;
+constexpr QMargins kTestTekshirishCardPadding{14, 14, 14, 14};
+constexpr double kTestTekshirishSelectedBorder = 1.5;
+constexpr double kTestTekshirishNameSize = 16;
 constexpr double kCountsSize = 13;
-constexpr double kDateSize = 12;
+constexpr double kTestTekshirishDateSize = 12;
 constexpr int kDeleteHeight = 48;
-constexpr int kBarIcon = 22;
-constexpr int kSpinner = 32;
+constexpr int kTestTekshirishBarIcon = 22;
+constexpr int kTestTekshirishSpinner = 32;
 
 // The scanner icon on a square of faint accent.
 class ScannerTile : public QWidget {
 public:
-    explicit ScannerTile(QWidget *parent) : QWidget(parent) { setFixedSize(kTile, kTile); }
+    explicit ScannerTile(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(kTestTekshirishTile, kTestTekshirishTile);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -50,10 +53,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTileTint));
-        painter.drawRoundedRect(QRectF(rect()), kTileRadius, kTileRadius);
-        const double inset = (kTile - kTileIcon) / 2.0;
-        paintIcon(painter, AppIcon::QrScanner, QRectF(inset, inset, kTileIcon, kTileIcon), AppAccent::violet,
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTestTekshirishTileTint));
+        painter.drawRoundedRect(QRectF(rect()), kTestTekshirishTileRadius, kTestTekshirishTileRadius);
+        const double inset = (kTestTekshirishTile - kTestTekshirishTileIcon) / 2.0;
+        paintIcon(painter, AppIcon::QrScanner,
+                  QRectF(inset, inset, kTestTekshirishTileIcon, kTestTekshirishTileIcon), AppAccent::violet,
                   true);
     }
 };
@@ -70,11 +74,12 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(kCardPadding);
+        row->setContentsMargins(kTestTekshirishCardPadding);
         row->setSpacing(12);
         if (selectMode) {
-            auto *check = new IconView(selected ? AppIcon::CheckBox : AppIcon::CheckBoxBlank, kCheckIcon,
-                                       selected ? TextTone::Red : TextTone::Secondary, this);
+            auto *check =
+                new IconView(selected ? AppIcon::CheckBox : AppIcon::CheckBoxBlank, kTestTekshirishCheckIcon,
+                             selected ? TextTone::Red : TextTone::Secondary, this);
             check->setObjectName(QStringLiteral("keyCheck"));
             row->addWidget(check);
             setCheckable(true);
@@ -84,7 +89,7 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         const QString name = key.name.value_or(QStringLiteral("Nomsiz"));
-        m_name = makeLabel(name, kNameSize, 700, TextTone::Primary, this);
+        m_name = makeLabel(name, kTestTekshirishNameSize, 700, TextTone::Primary, this);
         m_name->setObjectName(QStringLiteral("keyName"));
         m_name->setMinimumWidth(0);
         m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -96,13 +101,14 @@ public:
                       kCountsSize, 400, TextTone::Secondary, this);
         counts->setObjectName(QStringLiteral("keyCounts"));
         texts->addWidget(counts);
-        QLabel *date =
-            makeLabel(AnswerKeySummary::fmtDate(key.createdAt), kDateSize, 400, TextTone::Secondary, this);
+        QLabel *date = makeLabel(AnswerKeySummary::fmtDate(key.createdAt), kTestTekshirishDateSize, 400,
+                                 TextTone::Secondary, this);
         date->setObjectName(QStringLiteral("keyDate"));
         texts->addWidget(date);
         row->addLayout(texts, 1);
         if (!selectMode)
-            row->addWidget(new IconView(AppIcon::PhotoCamera, kCameraIcon, TextTone::Accent, this));
+            row->addWidget(
+                new IconView(AppIcon::PhotoCamera, kTestTekshirishCameraIcon, TextTone::Accent, this));
         setAccessibleName(name + QStringLiteral(", ") + counts->text());
     }
 
@@ -113,11 +119,11 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme &colors = appColors(this);
         const bool marked = m_selectMode && m_selected;
-        painter.setPen(marked ? QPen(AppAccent::red, kSelectedBorder) : QPen(Qt::NoPen));
+        painter.setPen(marked ? QPen(AppAccent::red, kTestTekshirishSelectedBorder) : QPen(Qt::NoPen));
         painter.setBrush(colors.card);
-        const double inset = marked ? kSelectedBorder / 2 : 0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kCardRadius,
-                                kCardRadius);
+        const double inset = marked ? kTestTekshirishSelectedBorder / 2 : 0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                kTestTekshirishCardRadius, kTestTekshirishCardRadius);
     }
     void resizeEvent(QResizeEvent *event) override
     {
@@ -140,15 +146,15 @@ TestTekshirishScreen::TestTekshirishScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("TestTekshirishScreen"));
     appBar()->setTitle(QStringLiteral("Test tekshirish"));
-    column()->setSpacing(kCardGap);
+    column()->setSpacing(kTestTekshirishCardGap);
 
-    m_refresh = new IconButton(AppIcon::Refresh, kBarIcon, this);
+    m_refresh = new IconButton(AppIcon::Refresh, kTestTekshirishBarIcon, this);
     m_refresh->setObjectName(QStringLiteral("keysRefresh"));
     m_refresh->setAccessibleName(QStringLiteral("Yangilash"));
     m_refresh->setToolTip(QStringLiteral("Yangilash (F5)"));
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { load(); });
     appBar()->addAction(m_refresh);
-    m_selectButton = new IconButton(AppIcon::Delete, kBarIcon, this);
+    m_selectButton = new IconButton(AppIcon::Delete, kTestTekshirishBarIcon, this);
     m_selectButton->setObjectName(QStringLiteral("keysSelectMode"));
     connect(m_selectButton, &QAbstractButton::clicked, this, [this] { setSelectMode(!m_selectMode); });
     appBar()->addAction(m_selectButton);
@@ -159,7 +165,7 @@ TestTekshirishScreen::TestTekshirishScreen(QWidget *parent)
     m_errorLabel->setWordWrap(true);
     column()->addSpacing(24);
     column()->addWidget(m_errorLabel);
-    m_progress = new ProgressRing(kSpinner, AppAccent::violet, this);
+    m_progress = new ProgressRing(kTestTekshirishSpinner, AppAccent::violet, this);
     column()->addWidget(m_progress, 0, Qt::AlignHCenter);
 
     m_empty = new QWidget(this);
@@ -180,7 +186,7 @@ TestTekshirishScreen::TestTekshirishScreen(QWidget *parent)
     m_list->setObjectName(QStringLiteral("keysList"));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);
-    m_listLayout->setSpacing(kCardGap);
+    m_listLayout->setSpacing(kTestTekshirishCardGap);
     column()->addWidget(m_list);
     column()->addStretch();
 

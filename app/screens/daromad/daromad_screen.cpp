@@ -33,29 +33,29 @@
 
 namespace {
 
-constexpr int kBannerRadius = 20;
+constexpr int kDaromadBannerRadius = 20;
 constexpr QMargins kBannerPadding{22, 20, 14, 20};
 constexpr double kBannerTitleSize = 24;
 constexpr double kBannerSubtitleSize = 13;
-constexpr int kRefreshIcon = 22;
+constexpr int kDaromadRefreshIcon = 22;
 
 constexpr int kSectionRadius = 18;
 constexpr int kSectionTile = 44;
 constexpr int kSectionIcon = 24;
-constexpr double kSectionTitleSize = 16;
+constexpr double kDaromadSectionTitleSize = 16;
 constexpr double kSectionLineSize = 12;
 constexpr double kSectionTileFill = 0.22;
 constexpr double kSectionHoverDarken = 0.08;
 
 constexpr double kHeaderSize = 16;
 
-constexpr int kChipHeight = 38;
-constexpr int kChipPaddingX = 18;
-constexpr int kChipRadius = 19;
+constexpr int kDaromadChipHeight = 38;
+constexpr int kDaromadChipPaddingX = 18;
+constexpr int kDaromadChipRadius = 19;
 constexpr double kChipTextSize = 13;
-constexpr double kChipTint = 0.10;
-constexpr int kChipGap = 8;
-constexpr double kChipLift = 6;
+constexpr double kDaromadChipTint = 0.10;
+constexpr int kDaromadChipGap = 8;
+constexpr double kDaromadChipLift = 6;
 constexpr double kChipGrow = 0.05;
 constexpr int kChipHoverMs = 260;
 constexpr int kChipSelectMs = 200;
@@ -67,38 +67,38 @@ constexpr int kRowPaddingY = 12;
 constexpr double kRowEmojiSize = 18;
 constexpr double kRowLabelSize = 14;
 constexpr double kRowAmountSize = 14;
-constexpr int kBarHeight = 6;
-constexpr int kRowGap = 8;
+constexpr int kDaromadBarHeight = 6;
+constexpr int kDaromadRowGap = 8;
 
-constexpr int kRankSize = 34;
+constexpr int kDaromadRankSize = 34;
 constexpr double kRankTint = 0.22;
 constexpr double kRankTextSize = 13;
 constexpr double kOtherRankOpacity = 0.5;
 constexpr double kCardEmojiSize = 22;
-constexpr int kEmojiBox = 44;
+constexpr int kDaromadEmojiBox = 44;
 constexpr int kEmojiBoxRadius = 12;
 constexpr double kEmojiBoxTint = 0.12;
-constexpr double kCardTitleSize = 14;
+constexpr double kDaromadCardTitleSize = 14;
 constexpr double kCardLineSize = 12;
 constexpr double kCardAmountSize = 14;
 constexpr int kCardInnerGap = 12;
 
-constexpr int kEmptyIcon = 40;
-constexpr int kSpinner = 28;
+constexpr int kDaromadEmptyIcon = 40;
+constexpr int kDaromadSpinner = 28;
 
 // A label for data from outside: always plain text.
-QLabel *plainLabel(QWidget *parent, TextStyleName style)
+QLabel *daromadPlainLabel(QWidget *parent, TextStyleName style)
 {
     return makeLabel(QString(), style, parent);
 }
 
-QLabel *plainLabel(QWidget *parent, double size, int weight, TextTone tone)
+QLabel *daromadPlainLabel(QWidget *parent, double size, int weight, TextTone tone)
 {
     return makeLabel(QString(), size, weight, tone, parent);
 }
 
 // A label's text in a fixed colour whatever palette comes down the tree.
-void setFixedColor(QLabel *label, const QColor &color)
+void daromadSetFixedColor(QLabel *label, const QColor &color)
 {
     QPalette fixed;
     fixed.setColor(QPalette::WindowText, color);
@@ -107,9 +107,9 @@ void setFixedColor(QLabel *label, const QColor &color)
 }
 
 // One line of plain text that ends in an ellipsis when the room is short.
-class ElidedLabel : public QLabel {
+class DaromadElidedLabel : public QLabel {
 public:
-    explicit ElidedLabel(QWidget *parent) : QLabel(parent)
+    explicit DaromadElidedLabel(QWidget *parent) : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -128,7 +128,7 @@ protected:
 };
 
 // The tab's title band on the brand gradient.
-class Banner : public QWidget {
+class DaromadBanner : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -139,7 +139,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::brandGradient(QRectF(rect())));
-        painter.drawRoundedRect(QRectF(rect()), kBannerRadius, kBannerRadius);
+        painter.drawRoundedRect(QRectF(rect()), kDaromadBannerRadius, kDaromadBannerRadius);
     }
 };
 
@@ -158,8 +158,8 @@ public:
         row->addSpacing(kSectionTile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_title = plainLabel(this, kSectionTitleSize, 700, TextTone::White);
-        m_line = plainLabel(this, kSectionLineSize, 400, TextTone::White);
+        m_title = daromadPlainLabel(this, kDaromadSectionTitleSize, 700, TextTone::White);
+        m_line = daromadPlainLabel(this, kSectionLineSize, 400, TextTone::White);
         texts->addWidget(m_title);
         texts->addWidget(m_line);
         row->addLayout(texts, 1);
@@ -211,7 +211,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         m_hover = new AnimatedValue(0, kChipHoverMs, Curves::easeOutBack(), this, [this] { update(); });
         m_selection = new AnimatedValue(0, kChipSelectMs, Curves::easeOut(), this, [this] { update(); });
-        setFixedHeight(kChipHeight + 2 * kChipRoom);
+        setFixedHeight(kDaromadChipHeight + 2 * kChipRoom);
     }
     void setSelected(bool selected)
     {
@@ -224,10 +224,10 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(AppFonts::poppins(kChipTextSize, 600));
-        return QSize(metrics.horizontalAdvance(text()) + 2 * kChipPaddingX + 2 * kChipRoomX,
-                     kChipHeight + 2 * kChipRoom);
+        return QSize(metrics.horizontalAdvance(text()) + 2 * kDaromadChipPaddingX + 2 * kChipRoomX,
+                     kDaromadChipHeight + 2 * kChipRoom);
     }
-    double lift() const { return m_hover->value() * kChipLift; }
+    double lift() const { return m_hover->value() * kDaromadChipLift; }
 
 protected:
     void enterEvent(QEnterEvent *event) override
@@ -254,10 +254,10 @@ protected:
         painter.scale(grow, grow);
         painter.translate(-box.center());
         const double t = std::clamp(m_selection->value(), 0.0, 1.0);
-        const QColor idle = mixColors(appColors(this).card, AppAccent::violet, kChipTint);
+        const QColor idle = mixColors(appColors(this).card, AppAccent::violet, kDaromadChipTint);
         painter.setPen(Qt::NoPen);
         painter.setBrush(mixColors(idle, AppAccent::violet, t));
-        painter.drawRoundedRect(box, kChipRadius, kChipRadius);
+        painter.drawRoundedRect(box, kDaromadChipRadius, kDaromadChipRadius);
         painter.setPen(mixColors(AppAccent::violet, AppAccent::white, t));
         painter.setFont(AppFonts::poppins(kChipTextSize, 600));
         painter.drawText(box, Qt::AlignCenter, text());
@@ -275,7 +275,7 @@ class IncomeBar : public QWidget {
 public:
     IncomeBar(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
     {
-        setFixedHeight(kBarHeight);
+        setFixedHeight(kDaromadBarHeight);
     }
     void setFill(double fill)
     {
@@ -291,7 +291,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const double radius = height() / 2.0;
-        painter.setBrush(AppAccent::withOpacity(m_color, kChipTint));
+        painter.setBrush(AppAccent::withOpacity(m_color, kDaromadChipTint));
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
         if (m_fill <= 0)
             return;
@@ -305,9 +305,9 @@ private:
 };
 
 // A thin line between rows.
-class Divider : public QWidget {
+class DaromadDivider : public QWidget {
 public:
-    explicit Divider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit DaromadDivider(QWidget *parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -322,7 +322,7 @@ class RankBadge : public QWidget {
 public:
     RankBadge(int rank, QWidget *parent) : QWidget(parent), m_rank(rank)
     {
-        setFixedSize(kRankSize, kRankSize);
+        setFixedSize(kDaromadRankSize, kDaromadRankSize);
     }
 
     static QColor rankColor(int rank)
@@ -365,7 +365,7 @@ public:
         setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignCenter);
         setFont(AppFonts::poppins(kCardEmojiSize));
-        setFixedSize(kEmojiBox, kEmojiBox);
+        setFixedSize(kDaromadEmojiBox, kDaromadEmojiBox);
     }
 
 protected:
@@ -410,7 +410,7 @@ SurfaceCard *listCard(const QString &name, const QList<QWidget *> &leading, cons
         column->addWidget(text);
     }
     row->addLayout(column, 1);
-    QLabel *money = plainLabel(card, kCardAmountSize, 700, TextTone::Green);
+    QLabel *money = daromadPlainLabel(card, kCardAmountSize, 700, TextTone::Green);
     money->setObjectName(QStringLiteral("cardAmount"));
     money->setText(income::fmt(amount) + QStringLiteral(" so'm"));
     row->addWidget(money, 0, Qt::AlignVCenter);
@@ -421,14 +421,14 @@ SurfaceCard *listCard(const QString &name, const QList<QWidget *> &leading, cons
 SurfaceCard *topContentCard(int rank, const income::TopContent &record, QWidget *parent)
 {
     const std::optional<int> type = income::saleTypeIndex(record.contentType);
-    auto *title = new ElidedLabel(nullptr);
+    auto *title = new DaromadElidedLabel(nullptr);
     title->setObjectName(QStringLiteral("cardTitle"));
-    title->setFont(AppFonts::poppins(kCardTitleSize, 600));
+    title->setFont(AppFonts::poppins(kDaromadCardTitleSize, 600));
     setTextTone(title, TextTone::Primary);
     title->setText(record.title);
-    QLabel *emoji = plainLabel(nullptr, kCardEmojiSize, 400, TextTone::Primary);
+    QLabel *emoji = daromadPlainLabel(nullptr, kCardEmojiSize, 400, TextTone::Primary);
     emoji->setText(income::typeEmoji(type));
-    QLabel *line = plainLabel(nullptr, kCardLineSize, 400, TextTone::Secondary);
+    QLabel *line = daromadPlainLabel(nullptr, kCardLineSize, 400, TextTone::Secondary);
     line->setObjectName(QStringLiteral("cardLine"));
     line->setText(income::typeLabel(type) + QStringLiteral("  •  ") + QString::number(record.count) +
                   QStringLiteral(" ta sotuv"));
@@ -444,16 +444,16 @@ SurfaceCard *saleCard(const Sale &sale, QWidget *parent)
     QList<QLabel *> texts;
     // A sale without a time shows none rather than pretending it happened now.
     if (sale.createdAt) {
-        QLabel *time = plainLabel(nullptr, kCardLineSize - 1, 400, TextTone::Hint);
+        QLabel *time = daromadPlainLabel(nullptr, kCardLineSize - 1, 400, TextTone::Hint);
         time->setObjectName(QStringLiteral("cardTime"));
         time->setText(income::fmtDateTime(*sale.createdAt));
         texts << time;
     }
-    QLabel *buyer = plainLabel(nullptr, kCardTitleSize, 700, TextTone::Primary);
+    QLabel *buyer = daromadPlainLabel(nullptr, kDaromadCardTitleSize, 700, TextTone::Primary);
     buyer->setObjectName(QStringLiteral("cardBuyer"));
     buyer->setText(sale.buyerName.isEmpty() ? QStringLiteral("Noma'lum") : sale.buyerName);
     texts << buyer;
-    auto *line = new ElidedLabel(nullptr);
+    auto *line = new DaromadElidedLabel(nullptr);
     line->setObjectName(QStringLiteral("cardLine"));
     line->setFont(AppFonts::poppins(kCardLineSize));
     setTextTone(line, TextTone::Secondary);
@@ -469,9 +469,9 @@ QWidget *emptyHint(const QString &name, QWidget *parent)
     auto *card = new SurfaceCard(parent);
     card->setObjectName(name);
     card->column()->setContentsMargins(16, 22, 16, 22);
-    card->column()->addWidget(new IconView(AppIcon::Inbox, kEmptyIcon, TextTone::Hint, card), 0,
+    card->column()->addWidget(new IconView(AppIcon::Inbox, kDaromadEmptyIcon, TextTone::Hint, card), 0,
                               Qt::AlignHCenter);
-    QLabel *text = plainLabel(card, TextStyleName::Body2);
+    QLabel *text = daromadPlainLabel(card, TextStyleName::Body2);
     text->setObjectName(QStringLiteral("emptyHintText"));
     text->setAlignment(Qt::AlignHCenter);
     text->setText(QStringLiteral("Hali sotuv yo'q"));
@@ -479,9 +479,9 @@ QWidget *emptyHint(const QString &name, QWidget *parent)
     return card;
 }
 
-QLabel *sectionHeader(const QString &name, const QString &title, QWidget *parent)
+QLabel *daromadSectionHeader(const QString &name, const QString &title, QWidget *parent)
 {
-    QLabel *label = plainLabel(parent, kHeaderSize, 700, TextTone::Primary);
+    QLabel *label = daromadPlainLabel(parent, kHeaderSize, 700, TextTone::Primary);
     label->setObjectName(name);
     label->setText(title);
     label->setContentsMargins(2, 8, 0, 0);
@@ -496,17 +496,17 @@ QWidget *incomeRow(int index, QWidget *parent)
     row->setObjectName(QStringLiteral("incomeRow_%1").arg(index));
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, kRowPaddingY, 0, kRowPaddingY);
-    column->setSpacing(kRowGap);
+    column->setSpacing(kDaromadRowGap);
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
-    QLabel *emoji = plainLabel(row, kRowEmojiSize, 400, TextTone::Primary);
+    QLabel *emoji = daromadPlainLabel(row, kRowEmojiSize, 400, TextTone::Primary);
     emoji->setText(type.emoji);
     line->addWidget(emoji);
-    QLabel *label = plainLabel(row, kRowLabelSize, 500, TextTone::Primary);
+    QLabel *label = daromadPlainLabel(row, kRowLabelSize, 500, TextTone::Primary);
     label->setObjectName(QStringLiteral("incomeLabel"));
     label->setText(type.label);
     line->addWidget(label, 1);
-    QLabel *amount = plainLabel(row, kRowAmountSize, 700, TextTone::Hint);
+    QLabel *amount = daromadPlainLabel(row, kRowAmountSize, 700, TextTone::Hint);
     amount->setObjectName(QStringLiteral("incomeAmount"));
     line->addWidget(amount);
     column->addLayout(line);
@@ -521,7 +521,7 @@ void showIncome(QWidget *row, int index, double value, double max)
     auto *amount = row->findChild<QLabel *>(QStringLiteral("incomeAmount"));
     if (value > 0) {
         amount->setText(income::fmt(value) + QStringLiteral(" so'm"));
-        setFixedColor(amount, income::saleType(index).color);
+        daromadSetFixedColor(amount, income::saleType(index).color);
     } else {
         amount->setText(QStringLiteral("0"));
         setTextTone(amount, TextTone::Hint);
@@ -563,22 +563,22 @@ DaromadScreen::DaromadScreen(QWidget *parent)
     setObjectName(QStringLiteral("DaromadScreen"));
     column()->setSpacing(kSectionGap);
 
-    // Banner.
-    auto *banner = new Banner(this);
+    // DaromadBanner.
+    auto *banner = new DaromadBanner(this);
     banner->setObjectName(QStringLiteral("daromadBanner"));
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(kBannerPadding);
     auto *bannerTexts = new QVBoxLayout;
     bannerTexts->setSpacing(2);
-    m_title = plainLabel(banner, kBannerTitleSize, 700, TextTone::White);
+    m_title = daromadPlainLabel(banner, kBannerTitleSize, 700, TextTone::White);
     m_title->setObjectName(QStringLiteral("daromadTitle"));
     bannerTexts->addWidget(m_title);
-    QLabel *subtitle = plainLabel(banner, kBannerSubtitleSize, 400, TextTone::White);
+    QLabel *subtitle = daromadPlainLabel(banner, kBannerSubtitleSize, 400, TextTone::White);
     subtitle->setObjectName(QStringLiteral("daromadSubtitle"));
     subtitle->setText(QStringLiteral("Moliyaviy hisobot"));
     bannerTexts->addWidget(subtitle);
     bannerRow->addLayout(bannerTexts, 1);
-    m_refresh = new IconButton(AppIcon::Refresh, kRefreshIcon, banner);
+    m_refresh = new IconButton(AppIcon::Refresh, kDaromadRefreshIcon, banner);
     m_refresh->setObjectName(QStringLiteral("daromadRefresh"));
     m_refresh->setTone(TextTone::White);
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { reload(); });
@@ -595,7 +595,7 @@ DaromadScreen::DaromadScreen(QWidget *parent)
 
     // Income by source.
     column()->addWidget(
-        sectionHeader(QStringLiteral("sourcesHeader"), QStringLiteral("Daromad manbalari"), this));
+        daromadSectionHeader(QStringLiteral("sourcesHeader"), QStringLiteral("Daromad manbalari"), this));
     auto *sources = new SurfaceCard(this);
     sources->setObjectName(QStringLiteral("incomeSources"));
     sources->column()->setSpacing(0);
@@ -603,7 +603,7 @@ DaromadScreen::DaromadScreen(QWidget *parent)
     chipStrip->setAutoFillBackground(false);
     auto *chips = new QHBoxLayout(chipStrip);
     chips->setContentsMargins(0, 0, 0, 0);
-    chips->setSpacing(kChipGap - 2 * kChipRoomX);
+    chips->setSpacing(kDaromadChipGap - 2 * kChipRoomX);
     const QStringList labels{QStringLiteral("Bugungi"), QStringLiteral("Bir haftalik"),
                              QStringLiteral("Bir oylik"), QStringLiteral("Bir yillik")};
     for (int i = 0; i < labels.size(); ++i) {
@@ -624,7 +624,7 @@ DaromadScreen::DaromadScreen(QWidget *parent)
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(kChipHeight + 2 * kChipRoom);
+    chipScroll->setFixedHeight(kDaromadChipHeight + 2 * kChipRoom);
     chipScroll->setAutoFillBackground(false);
     chipScroll->viewport()->setAutoFillBackground(false);
     chipStrip->setMinimumWidth(chipStrip->sizeHint().width());
@@ -635,7 +635,7 @@ DaromadScreen::DaromadScreen(QWidget *parent)
     sources->column()->addWidget(chipScroll);
     for (int i = 0; i < income::kSaleTypeCount; ++i) {
         if (i > 0)
-            sources->column()->addWidget(new Divider(sources));
+            sources->column()->addWidget(new DaromadDivider(sources));
         QWidget *row = incomeRow(i, sources);
         sources->column()->addWidget(row);
         m_rows << row;
@@ -643,8 +643,8 @@ DaromadScreen::DaromadScreen(QWidget *parent)
     column()->addWidget(sources);
 
     // Best sellers.
-    column()->addWidget(
-        sectionHeader(QStringLiteral("topHeader"), QStringLiteral("Eng ko'p sotilgan kontentlar"), this));
+    column()->addWidget(daromadSectionHeader(QStringLiteral("topHeader"),
+                                             QStringLiteral("Eng ko'p sotilgan kontentlar"), this));
     m_topEmpty = emptyHint(QStringLiteral("topEmpty"), this);
     column()->addWidget(m_topEmpty);
     m_topCards = new QWidget(this);
@@ -654,13 +654,14 @@ DaromadScreen::DaromadScreen(QWidget *parent)
     column()->addWidget(m_topCards);
 
     // Latest sales.
-    column()->addWidget(sectionHeader(QStringLiteral("salesHeader"),
-                                      QString::fromUtf8("Sotuvlar tarixi — oxirgi 30 ta"), this));
+    column()->addWidget(daromadSectionHeader(QStringLiteral("salesHeader"),
+                                             QString::fromUtf8("Sotuvlar tarixi — oxirgi 30 ta"), this));
     m_salesLoading = new QWidget(this);
     m_salesLoading->setObjectName(QStringLiteral("salesLoading"));
     auto *loading = new QHBoxLayout(m_salesLoading);
     loading->setContentsMargins(0, 16, 0, 16);
-    loading->addWidget(new ProgressRing(kSpinner, AppAccent::violet, m_salesLoading), 0, Qt::AlignHCenter);
+    loading->addWidget(new ProgressRing(kDaromadSpinner, AppAccent::violet, m_salesLoading), 0,
+                       Qt::AlignHCenter);
     column()->addWidget(m_salesLoading);
     m_salesEmpty = emptyHint(QStringLiteral("salesEmpty"), this);
     column()->addWidget(m_salesEmpty);
@@ -671,8 +672,8 @@ DaromadScreen::DaromadScreen(QWidget *parent)
     column()->addWidget(m_saleCards);
 
     // The last 30 days.
-    column()->addWidget(
-        sectionHeader(QStringLiteral("chartHeader"), QStringLiteral("Oxirgi 30 kun statistikasi"), this));
+    column()->addWidget(daromadSectionHeader(QStringLiteral("chartHeader"),
+                                             QStringLiteral("Oxirgi 30 kun statistikasi"), this));
     auto *chartCard = new SurfaceCard(this);
     chartCard->setObjectName(QStringLiteral("chartCard"));
     chartCard->column()->setContentsMargins(kChartMargin, kChartMargin, kChartMargin, kChartMargin);

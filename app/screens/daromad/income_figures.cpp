@@ -1,6 +1,7 @@
 #include "screens/daromad/income_figures.h"
 
 #include "theme/app_colors.h"
+#include "utils/day_text.h"
 
 #include <QHash>
 
@@ -22,11 +23,6 @@ const std::array<SaleType, kSaleTypeCount> &saleTypes()
         {"book", QStringLiteral("Kitoblar"), QString::fromUtf8("📕"), AppAccent::pink},
     }};
     return types;
-}
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "screens/shared/screen_presence.h"
 #include "state/promo_state.h"
 #include "theme/promo_colors.h"
+#include "utils/day_text.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/card_controls.h"
 #include "widgets/dialogs.h"
@@ -32,39 +33,39 @@ constexpr AppIcon kTagIcon{0xe54e};
 constexpr AppIcon kPercentIcon{0xeb58};
 constexpr AppIcon kHistoryIcon{0xe889};
 
-constexpr int kBandRadius = 24;
-constexpr QMargins kBandPadding{16, 14, 16, 12};
-constexpr double kTitleSize = 22;
-constexpr double kSubtitleSize = 13;
-constexpr int kBackIcon = 22;
-constexpr int kChipGap = 8;
+constexpr int kPromoBandRadius = 24;
+constexpr QMargins kPromoBandPadding{16, 14, 16, 12};
+constexpr double kPromoTitleSize = 22;
+constexpr double kPromoSubtitleSize = 13;
+constexpr int kPromoBackIcon = 22;
+constexpr int kPromoChipGap = 8;
 constexpr QMargins kStatPadding{12, 6, 12, 6};
 constexpr int kStatRadius = 12;
 constexpr double kStatFill = 0.15;
 constexpr double kStatBorder = 0.30;
 constexpr double kStatNumberSize = 16;
 constexpr double kStatLabelSize = 12;
-constexpr int kTabHeight = 40;
-constexpr double kTabLabelSize = 14;
+constexpr int kPromoTabHeight = 40;
+constexpr double kPromoTabLabelSize = 14;
 constexpr int kTabPaddingX = 18;
-constexpr int kBadgeSize = 20;
-constexpr double kBadgeTextSize = 11;
-constexpr int kTabGap = 8;
+constexpr int kPromoBadgeSize = 20;
+constexpr double kPromoBadgeTextSize = 11;
+constexpr int kPromoTabGap = 8;
 
-constexpr QMargins kListMargins{16, 12, 16, 24};
-constexpr int kGridGap = 12;
-constexpr int kListGap = 10;
+constexpr QMargins kPromoListMargins{16, 12, 16, 24};
+constexpr int kPromoGridGap = 12;
+constexpr int kPromoListGap = 10;
 
-constexpr int kCodeRadius = 10;
+constexpr int kPromoCodeRadius = 10;
 constexpr QMargins kCodePadding{12, 5, 12, 5};
-constexpr double kCodeSize = 15;
-constexpr double kCodeSpacing = 1.5;
-constexpr int kCopyIcon = 20;
-constexpr int kInfoRadius = 8;
+constexpr double kPromoCodeSize = 15;
+constexpr double kPromoCodeSpacing = 1.5;
+constexpr int kPromoCopyIcon = 20;
+constexpr int kPromoInfoRadius = 8;
 constexpr double kInfoFill = 0.08;
-constexpr int kInfoIcon = 14;
+constexpr int kPromoInfoIcon = 14;
 constexpr double kInfoTextSize = 12;
-constexpr double kSmallSize = 12;
+constexpr double kPromoSmallSize = 12;
 constexpr int kSmallIcon = 16;
 constexpr int kUsageRadius = 10;
 constexpr int kUsagesShown = 3;
@@ -75,10 +76,9 @@ constexpr double kIconBoxTint = 0.10;
 constexpr int kIconBoxIcon = 22;
 constexpr int kSheetRowHeight = 56;
 constexpr double kSheetLabelSize = 15;
-constexpr int kDialogRadius = 20;
+constexpr int kPromoDialogRadius = 20;
 constexpr double kDialogTitleSize = 18;
 constexpr double kDialogTextSize = 14;
-constexpr int kErrorSnackMs = 4000;
 
 struct StatusLook {
     QString label;
@@ -96,11 +96,6 @@ StatusLook statusLook(const QString &status)
     if (status == QLatin1String("cancelled"))
         return {QStringLiteral("Bekor qilindi"), AppAccent::red};
     return {status, AppAccent::violet};
-}
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 // A rounded square tinted with a colour behind an icon in that colour.
@@ -176,8 +171,8 @@ public:
     explicit TabPill(QWidget *parent) : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kTabHeight);
-        setFont(AppFonts::poppins(kTabLabelSize, 600));
+        setFixedHeight(kPromoTabHeight);
+        setFont(AppFonts::poppins(kPromoTabLabelSize, 600));
     }
     void setLabel(const QString &label)
     {
@@ -203,7 +198,7 @@ public:
         int width = fontMetrics().horizontalAdvance(text()) + 2 * kTabPaddingX;
         if (m_count > 0)
             width += 6 + badgeWidth();
-        return QSize(width, kTabHeight);
+        return QSize(width, kPromoTabHeight);
     }
 
 protected:
@@ -224,21 +219,21 @@ protected:
                          text());
         if (m_count <= 0)
             return;
-        const QRectF badge(kTabPaddingX + textWidth + 6, (height() - kBadgeSize) / 2.0, badgeWidth(),
-                           kBadgeSize);
+        const QRectF badge(kTabPaddingX + textWidth + 6, (height() - kPromoBadgeSize) / 2.0, badgeWidth(),
+                           kPromoBadgeSize);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::amber);
-        painter.drawRoundedRect(badge, kBadgeSize / 2.0, kBadgeSize / 2.0);
+        painter.drawRoundedRect(badge, kPromoBadgeSize / 2.0, kPromoBadgeSize / 2.0);
         painter.setPen(AppAccent::white);
-        painter.setFont(AppFonts::poppins(kBadgeTextSize, 700));
+        painter.setFont(AppFonts::poppins(kPromoBadgeTextSize, 700));
         painter.drawText(badge, Qt::AlignCenter, QString::number(m_count));
     }
 
 private:
     int badgeWidth() const
     {
-        const QFontMetrics metrics(AppFonts::poppins(kBadgeTextSize, 700));
-        return std::max(kBadgeSize, metrics.horizontalAdvance(QString::number(m_count)) + 10);
+        const QFontMetrics metrics(AppFonts::poppins(kPromoBadgeTextSize, 700));
+        return std::max(kPromoBadgeSize, metrics.horizontalAdvance(QString::number(m_count)) + 10);
     }
     void updateName()
     {
@@ -260,7 +255,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 4, 10, 4);
         row->setSpacing(4);
-        auto *glyph = new IconView(icon, kInfoIcon, TextTone::Primary, this);
+        auto *glyph = new IconView(icon, kPromoInfoIcon, TextTone::Primary, this);
         glyph->setColor(color);
         row->addWidget(glyph);
         m_label = makeLabel(label, kInfoTextSize, 600, TextTone::Primary, this);
@@ -277,7 +272,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(m_color, kInfoFill));
-        painter.drawRoundedRect(QRectF(rect()), kInfoRadius, kInfoRadius);
+        painter.drawRoundedRect(QRectF(rect()), kPromoInfoRadius, kPromoInfoRadius);
     }
 
 private:
@@ -286,14 +281,14 @@ private:
 };
 
 // The code in a pill: on the brand gradient for an active code, on the soft accent otherwise.
-class CodePill : public QLabel {
+class PromoCodePill : public QLabel {
 public:
-    CodePill(const QString &code, bool active, QWidget *parent) : QLabel(parent), m_active(active)
+    PromoCodePill(const QString &code, bool active, QWidget *parent) : QLabel(parent), m_active(active)
     {
         setTextFormat(Qt::PlainText);
         setText(code);
-        QFont font = AppFonts::poppins(kCodeSize, 800);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, kCodeSpacing);
+        QFont font = AppFonts::poppins(kPromoCodeSize, 800);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, kPromoCodeSpacing);
         setFont(font);
         setContentsMargins(kCodePadding);
         setTextTone(this, active ? TextTone::White : TextTone::Secondary);
@@ -312,7 +307,7 @@ protected:
                 painter.setBrush(AppAccent::brandGradient(box));
             else
                 painter.setBrush(appColors(this).accentSoft);
-            painter.drawRoundedRect(box, kCodeRadius, kCodeRadius);
+            painter.drawRoundedRect(box, kPromoCodeRadius, kPromoCodeRadius);
         }
         QLabel::paintEvent(event);
     }
@@ -356,7 +351,7 @@ public:
 
         auto *top = new QHBoxLayout;
         top->setSpacing(8);
-        auto *pill = new CodePill(code.code, code.isActive(), this);
+        auto *pill = new PromoCodePill(code.code, code.isActive(), this);
         pill->setObjectName(QStringLiteral("promoCode"));
         top->addWidget(pill);
         auto *badge = new StatusChip(this);
@@ -365,7 +360,7 @@ public:
         badge->setStatus(look.label, look.color);
         top->addWidget(badge);
         top->addStretch();
-        auto *copy = new IconButton(AppIcon::ContentCopy, kCopyIcon, this);
+        auto *copy = new IconButton(AppIcon::ContentCopy, kPromoCopyIcon, this);
         copy->setObjectName(QStringLiteral("promoCopy"));
         copy->setTone(TextTone::Accent);
         copy->setAccessibleName(QStringLiteral("Kodni nusxalash"));
@@ -391,7 +386,7 @@ public:
         chips->addStretch();
         column->addLayout(chips);
 
-        QLabel *kinds = makeLabel(code.contentTypesLabel(), kSmallSize, 400, TextTone::Secondary, this);
+        QLabel *kinds = makeLabel(code.contentTypesLabel(), kPromoSmallSize, 400, TextTone::Secondary, this);
         kinds->setObjectName(QStringLiteral("promoKinds"));
         kinds->setWordWrap(true);
         column->addWidget(kinds);
@@ -400,12 +395,12 @@ public:
         uses->setSpacing(6);
         uses->addWidget(new IconView(kHistoryIcon, kSmallIcon, TextTone::Hint, this));
         QLabel *count = makeLabel(QString::number(code.usages.size()) + QStringLiteral(" marta ishlatildi"),
-                                  kSmallSize, 500, TextTone::Secondary, this);
+                                  kPromoSmallSize, 500, TextTone::Secondary, this);
         count->setObjectName(QStringLiteral("promoUses"));
         uses->addWidget(count);
         uses->addStretch();
         QLabel *created =
-            makeLabel(PromoScreen::fmtDate(code.createdAt), kSmallSize, 400, TextTone::Hint, this);
+            makeLabel(PromoScreen::fmtDate(code.createdAt), kPromoSmallSize, 400, TextTone::Hint, this);
         created->setObjectName(QStringLiteral("promoCreated"));
         uses->addWidget(created);
         column->addLayout(uses);
@@ -421,11 +416,11 @@ public:
                 auto *line = new QHBoxLayout;
                 line->setSpacing(6);
                 line->addWidget(new IconView(AppIcon::Person, kSmallIcon, TextTone::Hint, box));
-                QLabel *name = makeLabel(usage.userName, kSmallSize, 500, TextTone::Primary, box);
+                QLabel *name = makeLabel(usage.userName, kPromoSmallSize, 500, TextTone::Primary, box);
                 name->setObjectName(QStringLiteral("usageName"));
                 line->addWidget(name, 1);
                 QLabel *when =
-                    makeLabel(PromoScreen::fmtDate(usage.usedAt), kSmallSize, 400, TextTone::Hint, box);
+                    makeLabel(PromoScreen::fmtDate(usage.usedAt), kPromoSmallSize, 400, TextTone::Hint, box);
                 when->setObjectName(QStringLiteral("usageDate"));
                 line->addWidget(when);
                 lines->addLayout(line);
@@ -507,14 +502,15 @@ PromoScreen::PromoScreen(QWidget *parent)
     setObjectName(QStringLiteral("PromoScreen"));
     // The band's content lines up with the cards under it.
     auto *band = new GradientBand(
-        kBandRadius, sales::CardGrid::kMaxWidth + kListMargins.left() + kListMargins.right(), this);
+        kPromoBandRadius, sales::CardGrid::kMaxWidth + kPromoListMargins.left() + kPromoListMargins.right(),
+        this);
     band->setObjectName(QStringLiteral("promoHeader"));
-    band->setPadding(kBandPadding);
+    band->setPadding(kPromoBandPadding);
     band->column()->setSpacing(12);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    auto *back = new IconButton(AppIcon::ArrowBack, kBackIcon, band);
+    auto *back = new IconButton(AppIcon::ArrowBack, kPromoBackIcon, band);
     back->setObjectName(QStringLiteral("promoBack"));
     back->setTone(TextTone::White);
     back->setAccessibleName(QStringLiteral("Orqaga"));
@@ -522,11 +518,11 @@ PromoScreen::PromoScreen(QWidget *parent)
     top->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    m_title = makeLabel(QStringLiteral("Promo kodlar"), kTitleSize, 700, TextTone::White, band);
+    m_title = makeLabel(QStringLiteral("Promo kodlar"), kPromoTitleSize, 700, TextTone::White, band);
     m_title->setObjectName(QStringLiteral("promoTitle"));
     titles->addWidget(m_title);
     titles->addWidget(
-        makeLabel(QStringLiteral("Chegirma kodlari"), kSubtitleSize, 400, TextTone::White, band));
+        makeLabel(QStringLiteral("Chegirma kodlari"), kPromoSubtitleSize, 400, TextTone::White, band));
     top->addLayout(titles, 1);
     auto *newCode = new ChipButton(AppIcon::Add, band);
     newCode->setObjectName(QStringLiteral("promoNewCode"));
@@ -536,7 +532,7 @@ PromoScreen::PromoScreen(QWidget *parent)
     band->column()->addLayout(top);
 
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(kChipGap);
+    chips->setSpacing(kPromoChipGap);
     const std::array<std::pair<const char *, QColor>, 3> stats{
         {{"Faol", AppAccent::green}, {"Ishlatilgan", AppAccent::amber}, {"Tugagan", AppAccent::white}}};
     for (std::size_t i = 0; i < stats.size(); ++i) {
@@ -549,7 +545,7 @@ PromoScreen::PromoScreen(QWidget *parent)
     band->column()->addLayout(chips);
 
     auto *tabs = new QHBoxLayout;
-    tabs->setSpacing(kTabGap);
+    tabs->setSpacing(kPromoTabGap);
     for (std::size_t i = 0; i < m_tabButtons.size(); ++i) {
         auto *pill = new TabPill(band);
         pill->setObjectName(QStringLiteral("promoTab_%1").arg(i));
@@ -575,7 +571,8 @@ PromoScreen::PromoScreen(QWidget *parent)
             empty->setLine(QStringLiteral("Ishlatilgan yoki tugagan kodlar bu yerda"));
         }
         state->addWidget(centredEmpty(empty));
-        auto *grid = new sales::CardGrid({kCellWidth, kListMargins, kGridGap, kGridGap, kListGap});
+        auto *grid =
+            new sales::CardGrid({kCellWidth, kPromoListMargins, kPromoGridGap, kPromoGridGap, kPromoListGap});
         grid->setObjectName(QStringLiteral("promoGrid"));
         state->addWidget(grid);
         m_views->addWidget(state);
@@ -753,7 +750,7 @@ Task<> PromoScreen::showComingSoon()
 {
     ModalLayer *layer = newDialogLayer(this);
     layer->setObjectName(QStringLiteral("promoComingSoon"));
-    layer->setCardRadius(kDialogRadius);
+    layer->setCardRadius(kPromoDialogRadius);
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     head->addWidget(new IconBox(AppIcon::RocketLaunch, AppAccent::amber, layer->card()));

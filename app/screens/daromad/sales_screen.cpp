@@ -28,23 +28,23 @@ constexpr int kFormWidth = 560;
 constexpr QMargins kFormPadding{20, 24, 20, 24};
 constexpr double kIdLabelSize = 15;
 constexpr double kHelpSize = 13;
-constexpr double kErrorSize = 13;
-constexpr int kFieldGap = 12;
-constexpr QMargins kListMargins{16, 16, 16, 16};
-constexpr int kGridGap = 12;
-constexpr int kListGap = 10;
-constexpr int kSpinner = 32;
+constexpr double kSalesErrorSize = 13;
+constexpr int kSalesFieldGap = 12;
+constexpr QMargins kSalesListMargins{16, 16, 16, 16};
+constexpr int kSalesGridGap = 12;
+constexpr int kSalesListGap = 10;
+constexpr int kSalesSpinner = 32;
 constexpr double kCartSize = 48;
 constexpr double kNoBuyersSize = 14;
 constexpr int kPersonIcon = 28;
-constexpr double kNameSize = 14;
-constexpr double kLineSize = 12;
-constexpr int kRefreshIcon = 22;
+constexpr double kSalesNameSize = 14;
+constexpr double kSalesLineSize = 12;
+constexpr int kSalesRefreshIcon = 22;
 constexpr int kSaleSnackMs = 4000;
 
 enum BuyersState { Loading, Failed, Empty, List };
 
-QWidget *centred(QWidget *child, QWidget *second = nullptr)
+QWidget *salesCentred(QWidget *child, QWidget *second = nullptr)
 {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
@@ -65,17 +65,17 @@ QWidget *buyerCard(const ContentBuyer &buyer)
     row->addWidget(new IconView(AppIcon::Person, kPersonIcon, TextTone::Accent, card), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *name = makeLabel(buyer.studentName.value_or(QStringLiteral("Noma'lum")), kNameSize, 700,
+    QLabel *name = makeLabel(buyer.studentName.value_or(QStringLiteral("Noma'lum")), kSalesNameSize, 700,
                              TextTone::Primary, card);
     name->setObjectName(QStringLiteral("buyerName"));
     name->setWordWrap(true);
     texts->addWidget(name);
-    QLabel *id = makeLabel(QStringLiteral("ID: ") + buyer.studentDisplayId.value_or(QString()), kLineSize,
-                           400, TextTone::Secondary, card);
+    QLabel *id = makeLabel(QStringLiteral("ID: ") + buyer.studentDisplayId.value_or(QString()),
+                           kSalesLineSize, 400, TextTone::Secondary, card);
     id->setObjectName(QStringLiteral("buyerId"));
     texts->addWidget(id);
     // A sale without a time keeps an empty line, so the cards of a row stay one height.
-    QLabel *time = makeLabel(SalesScreen::fmtDate(buyer.soldAt.value_or(QString())), kLineSize, 400,
+    QLabel *time = makeLabel(SalesScreen::fmtDate(buyer.soldAt.value_or(QString())), kSalesLineSize, 400,
                              TextTone::Hint, card);
     time->setObjectName(QStringLiteral("buyerTime"));
     time->setMinimumHeight(time->fontMetrics().height());
@@ -104,7 +104,7 @@ SalesScreen::SalesScreen(QString contentId, QString title, QString emoji, ApiSer
                        : showBuyers ? QStringLiteral("Sotib olgan xaridorlar")
                                     : QStringLiteral("Sotish"));
     appBar()->setSubtitle(this->emoji + QStringLiteral("  ") + this->title);
-    m_refresh = new IconButton(AppIcon::Refresh, kRefreshIcon, this);
+    m_refresh = new IconButton(AppIcon::Refresh, kSalesRefreshIcon, this);
     m_refresh->setObjectName(QStringLiteral("buyersRefresh"));
     connect(m_refresh, &QAbstractButton::clicked, this, [this] { loadBuyers(); });
     appBar()->addAction(m_refresh);
@@ -148,7 +148,7 @@ QWidget *SalesScreen::buildSellView()
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kFieldGap);
+    column->setSpacing(kSalesFieldGap);
     m_idLabel = makeLabel(QString(), kIdLabelSize, 700, TextTone::Primary, form);
     m_idLabel->setObjectName(QStringLiteral("buyerIdLabel"));
     column->addWidget(m_idLabel);
@@ -163,7 +163,7 @@ QWidget *SalesScreen::buildSellView()
     m_input->edit()->setObjectName(QStringLiteral("buyerIdInput"));
     m_input->edit()->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
     column->addWidget(m_input);
-    m_sellError = makeLabel(QString(), kErrorSize, 500, TextTone::Red, form);
+    m_sellError = makeLabel(QString(), kSalesErrorSize, 500, TextTone::Red, form);
     m_sellError->setObjectName(QStringLiteral("sellError"));
     m_sellError->setWordWrap(true);
     m_sellError->hide();
@@ -185,18 +185,19 @@ QWidget *SalesScreen::buildBuyersView()
 {
     m_buyersStates = new QStackedWidget;
     m_buyersStates->setObjectName(QStringLiteral("buyersView"));
-    auto *spinner = new ProgressRing(kSpinner, AppAccent::violet);
+    auto *spinner = new ProgressRing(kSalesSpinner, AppAccent::violet);
     spinner->setObjectName(QStringLiteral("buyersLoading"));
-    m_buyersStates->insertWidget(Loading, centred(spinner));
+    m_buyersStates->insertWidget(Loading, salesCentred(spinner));
     m_buyersErrorLabel = makeLabel(QString(), kNoBuyersSize, 500, TextTone::Red);
     m_buyersErrorLabel->setObjectName(QStringLiteral("buyersError"));
-    m_buyersStates->insertWidget(Failed, centred(m_buyersErrorLabel));
+    m_buyersStates->insertWidget(Failed, salesCentred(m_buyersErrorLabel));
     QLabel *cart = makeLabel(QStringLiteral("🛒"), kCartSize, 400, TextTone::Primary);
     QLabel *none =
         makeLabel(QStringLiteral("Hali hech kim sotib olmagan"), kNoBuyersSize, 500, TextTone::Secondary);
     none->setObjectName(QStringLiteral("noBuyers"));
-    m_buyersStates->insertWidget(Empty, centred(cart, none));
-    m_grid = new sales::CardGrid({kCellWidth, kListMargins, kGridGap, kGridGap, kListGap});
+    m_buyersStates->insertWidget(Empty, salesCentred(cart, none));
+    m_grid =
+        new sales::CardGrid({kCellWidth, kSalesListMargins, kSalesGridGap, kSalesGridGap, kSalesListGap});
     m_grid->setObjectName(QStringLiteral("buyersGrid"));
     m_buyersStates->insertWidget(List, m_grid);
     return m_buyersStates;

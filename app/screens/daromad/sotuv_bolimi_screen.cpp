@@ -23,22 +23,22 @@
 
 namespace {
 
-constexpr QMargins kListMargins{16, 16, 16, 16};
-constexpr int kGridGap = 12;
-constexpr int kListGap = 10;
-constexpr double kEmojiSize = 22;
-constexpr double kTitleSize = 15;
-constexpr int kChevron = 20;
-constexpr int kSpinner = 32;
-constexpr double kEmptySize = 14;
+constexpr QMargins kSotuvBolimiListMargins{16, 16, 16, 16};
+constexpr int kSotuvBolimiGridGap = 12;
+constexpr int kSotuvBolimiListGap = 10;
+constexpr double kSotuvBolimiEmojiSize = 22;
+constexpr double kSotuvBolimiTitleSize = 15;
+constexpr int kSotuvBolimiChevron = 20;
+constexpr int kSotuvBolimiSpinner = 32;
+constexpr double kSotuvBolimiEmptySize = 14;
 
-struct Category {
+struct SotuvBolimiCategory {
     const char *label;
     const char *empty;
 };
 
 // In tab order; the labels are those of the sale kinds.
-constexpr std::array<Category, SalesCategoryTabs::kCategoryCount> kCategories{{
+constexpr std::array<SotuvBolimiCategory, SalesCategoryTabs::kCategoryCount> kSotuvBolimiCategories{{
     {"Kurslar", "Pulli kurs yo'q"},
     {"Alohida darslar", "Pulli alohida dars yo'q"},
     {"Testlar ishlanishi", "Pulli testlar ishlanishi yo'q"},
@@ -54,16 +54,16 @@ QWidget *itemCard(const SaleItem &item, const std::function<void(const SaleItem 
     card->setProperty("contentId", item.id);
     card->setText(item.title);
     card->setAccessibleName(item.title);
-    QLabel *emoji = makeLabel(item.emoji, kEmojiSize, 400, TextTone::Primary, card);
+    QLabel *emoji = makeLabel(item.emoji, kSotuvBolimiEmojiSize, 400, TextTone::Primary, card);
     emoji->setObjectName(QStringLiteral("itemEmoji"));
     card->row()->addWidget(emoji);
     auto *title = new sales::ElidedLabel(card);
     title->setObjectName(QStringLiteral("itemTitle"));
-    title->setFont(AppFonts::poppins(kTitleSize, 600));
+    title->setFont(AppFonts::poppins(kSotuvBolimiTitleSize, 600));
     setTextTone(title, TextTone::Primary);
     title->setText(item.title);
     card->row()->addWidget(title, 1);
-    card->row()->addWidget(new IconView(AppIcon::ChevronRight, kChevron, TextTone::Hint, card));
+    card->row()->addWidget(new IconView(AppIcon::ChevronRight, kSotuvBolimiChevron, TextTone::Hint, card));
     for (QWidget *child : card->findChildren<QWidget *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     QObject::connect(card, &QAbstractButton::clicked, card, [onOpen, item] {
@@ -73,7 +73,7 @@ QWidget *itemCard(const SaleItem &item, const std::function<void(const SaleItem 
     return card;
 }
 
-QWidget *centred(QWidget *child)
+QWidget *sotuvBolimiCentred(QWidget *child)
 {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
@@ -104,13 +104,15 @@ SalesCategoryTabs::SalesCategoryTabs(std::optional<QSet<QString>> soldIds, QWidg
     m_tabs->setObjectName(QStringLiteral("categoryTabs"));
     m_pages = new QStackedWidget(this);
     for (int i = 0; i < kCategoryCount; ++i) {
-        const Category &category = kCategories[std::size_t(i)];
+        const SotuvBolimiCategory &category = kSotuvBolimiCategories[std::size_t(i)];
         m_tabs->addTab(QString::fromUtf8(category.label));
         auto *state = new QStackedWidget;
-        QLabel *empty = makeLabel(QString::fromUtf8(category.empty), kEmptySize, 500, TextTone::Secondary);
+        QLabel *empty =
+            makeLabel(QString::fromUtf8(category.empty), kSotuvBolimiEmptySize, 500, TextTone::Secondary);
         empty->setObjectName(QStringLiteral("categoryEmpty"));
-        state->addWidget(centred(empty));
-        auto *grid = new sales::CardGrid({kCellWidth, kListMargins, kGridGap, kGridGap, kListGap});
+        state->addWidget(sotuvBolimiCentred(empty));
+        auto *grid = new sales::CardGrid({kCellWidth, kSotuvBolimiListMargins, kSotuvBolimiGridGap,
+                                          kSotuvBolimiGridGap, kSotuvBolimiListGap});
         grid->setObjectName(QStringLiteral("categoryGrid"));
         state->addWidget(grid);
         m_pages->addWidget(state);
@@ -191,9 +193,9 @@ SotuvBolimiScreen::SotuvBolimiScreen(ApiService &api, QWidget *parent)
     m_onSale->onOpen = [this](const SaleItem &item) { open(item, true); };
     m_body->addWidget(m_onSale);
     m_soldState = new QStackedWidget;
-    auto *spinner = new ProgressRing(kSpinner, AppAccent::violet);
+    auto *spinner = new ProgressRing(kSotuvBolimiSpinner, AppAccent::violet);
     spinner->setObjectName(QStringLiteral("soldLoading"));
-    m_soldState->addWidget(centred(spinner));
+    m_soldState->addWidget(sotuvBolimiCentred(spinner));
     m_sold = new SalesCategoryTabs(QSet<QString>());
     m_sold->setObjectName(QStringLiteral("soldTabs"));
     m_sold->onOpen = [this](const SaleItem &item) { open(item, false); };

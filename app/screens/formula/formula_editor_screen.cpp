@@ -31,8 +31,8 @@ constexpr int kNavIcon = 22;
 constexpr int kDangerIcon = 19;
 constexpr double kNavPressedScale = 0.88;
 constexpr double kPillPressedScale = 0.92;
-constexpr int kPressMs = 100;
-constexpr double kLift = 2;
+constexpr int kFormulaEditorPressMs = 100;
+constexpr double kFormulaEditorLift = 2;
 constexpr int kPillSpacing = 8;
 constexpr int kPillPadding = 16;
 constexpr int kPillRadius = 19;
@@ -40,10 +40,10 @@ constexpr double kPillTextPx = 13;
 constexpr double kTitlePx = 16;
 constexpr double kDoneTextPx = 15;
 constexpr double kFallbackPx = 16;
-constexpr int kCloseSize = 40;
-constexpr int kSpacing = 10;
+constexpr int kFormulaEditorCloseSize = 40;
+constexpr int kFormulaEditorSpacing = 10;
 
-const QColor kAccent = AppAccent::violet;
+const QColor kFormulaEditorAccent = AppAccent::violet;
 
 // Characters the formula LaTeX cannot take as a typed atom.
 bool refused(const QString &text)
@@ -59,14 +59,14 @@ bool refused(const QString &text)
 }
 
 // A small pressable tile: hover tint and lift, press shrink; the paint is the caller's.
-class Tile : public QWidget {
+class FormulaEditorTile : public QWidget {
 public:
-    Tile(double pressedScale, QWidget *parent) : QWidget(parent), m_pressedScale(pressedScale)
+    FormulaEditorTile(double pressedScale, QWidget *parent) : QWidget(parent), m_pressedScale(pressedScale)
     {
         accessible::markPressable(this);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        m_press = new AnimationClock(kPressMs, this, [this] { update(); });
+        m_press = new AnimationClock(kFormulaEditorPressMs, this, [this] { update(); });
     }
     std::function<void()> onTap;
     bool isHovered() const { return m_hovered; }
@@ -79,13 +79,13 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(1, 1 + kLift, -1, -1);
+        const QRectF r = QRectF(rect()).adjusted(1, 1 + kFormulaEditorLift, -1, -1);
         const double s = 1.0 - (1.0 - m_pressedScale) * m_press->value();
         p.translate(r.center());
         p.scale(s, s);
         p.translate(-r.center());
         if (m_hovered)
-            p.translate(0, -kLift);
+            p.translate(0, -kFormulaEditorLift);
         paintTile(p, r);
     }
     void mousePressEvent(QMouseEvent *event) override
@@ -119,10 +119,10 @@ private:
 };
 
 // A caret or editing button.
-class NavBtn : public Tile {
+class NavBtn : public FormulaEditorTile {
 public:
     NavBtn(AppIcon icon, QString uz, QString en, bool danger, QWidget *parent)
-        : Tile(kNavPressedScale, parent), m_icon(icon), m_uz(std::move(uz)), m_en(std::move(en)),
+        : FormulaEditorTile(kNavPressedScale, parent), m_icon(icon), m_uz(std::move(uz)), m_en(std::move(en)),
           m_danger(danger)
     {
         setFixedSize(kNavWidth, kNavHeight);
@@ -139,7 +139,7 @@ protected:
     void paintTile(QPainter &p, const QRectF &r) override
     {
         const AppColorScheme &colors = appColors(this);
-        const QColor color = m_danger ? AppAccent::red : kAccent;
+        const QColor color = m_danger ? AppAccent::red : kFormulaEditorAccent;
         QPainterPath shape;
         shape.addRoundedRect(r, kNavRadius, kNavRadius);
         p.fillPath(shape, isHovered() ? AppAccent::withOpacity(color, 0.14) : colors.card);
@@ -156,9 +156,10 @@ private:
 };
 
 // A tab pill.
-class Pill : public Tile {
+class FormulaEditorPill : public FormulaEditorTile {
 public:
-    Pill(const QString &label, QWidget *parent) : Tile(kPillPressedScale, parent), m_label(label)
+    FormulaEditorPill(const QString &label, QWidget *parent)
+        : FormulaEditorTile(kPillPressedScale, parent), m_label(label)
     {
         setAccessibleName(label);
         setFixedSize(QFontMetrics(labelFont()).horizontalAdvance(label) + 2 * kPillPadding,
@@ -179,9 +180,9 @@ protected:
         shape.addRoundedRect(r, kPillRadius, kPillRadius);
         QColor fill = colors.accentSoft;
         if (m_selected)
-            fill = kAccent;
+            fill = kFormulaEditorAccent;
         else if (isHovered())
-            fill = AppAccent::withOpacity(kAccent, 0.22);
+            fill = AppAccent::withOpacity(kFormulaEditorAccent, 0.22);
         p.fillPath(shape, fill);
         p.setFont(labelFont());
         p.setPen(m_selected ? AppAccent::white : colors.textPrimary);
@@ -208,7 +209,7 @@ protected:
         const qreal r = FormulaEditorScreen::kPreviewRadius;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         p.fillPath(shape, appColors(this).card);
-        p.setPen(QPen(kAccent, 1));
+        p.setPen(QPen(kFormulaEditorAccent, 1));
         p.drawPath(shape);
     }
 };
@@ -223,12 +224,12 @@ FormulaEditorScreen::FormulaEditorScreen(const QString &initialLatex, QWidget *p
     setObjectName(QStringLiteral("formula-editor"));
     setFocusPolicy(Qt::StrongFocus);
     QVBoxLayout *col = column();
-    col->setSpacing(kSpacing);
+    col->setSpacing(kFormulaEditorSpacing);
 
     // Top bar.
     auto *top = new QHBoxLayout;
     auto *close = new NavBtn(AppIcon::Close, QStringLiteral("Yopish"), QStringLiteral("Close"), false, this);
-    close->setFixedSize(kCloseSize, kCloseSize);
+    close->setFixedSize(kFormulaEditorCloseSize, kFormulaEditorCloseSize);
     m_navButtons.push_back(close);
     close->onTap = [this] { closeWithoutResult(); };
     auto *title = new QLabel(QStringLiteral("Formula editor"), this);
@@ -298,7 +299,7 @@ FormulaEditorScreen::FormulaEditorScreen(const QString &initialLatex, QWidget *p
     pills->setSpacing(kPillSpacing);
     const QStringList labels = FormulaKeyboard::tabLabels();
     for (int i = 0; i < labels.size(); ++i) {
-        auto *pill = new Pill(labels[i], pillRow);
+        auto *pill = new FormulaEditorPill(labels[i], pillRow);
         pill->onTap = [this, i] { selectTab(i); };
         pills->addWidget(pill);
         m_pills.push_back(pill);
@@ -350,7 +351,7 @@ void FormulaEditorScreen::selectTab(int index)
 {
     m_tab = std::clamp(index, 0, int(m_pills.size()) - 1);
     for (int i = 0; i < int(m_pills.size()); ++i)
-        static_cast<Pill *>(m_pills[size_t(i)])->setSelected(i == m_tab);
+        static_cast<FormulaEditorPill *>(m_pills[size_t(i)])->setSelected(i == m_tab);
     if (m_keyboard) {
         // Gone from the page at once; deleted once the event that chose the tab is over.
         m_keyboardHost->layout()->removeWidget(m_keyboard);

@@ -43,7 +43,7 @@ constexpr int kMatrixSquare = 26;
 constexpr int kMatrixSquareGap = 4;
 constexpr double kKeyTextPx = 13;
 
-const QColor kAccent = AppAccent::violet;
+const QColor kFormulaKeyboardAccent = AppAccent::violet;
 
 Task<> done()
 {
@@ -357,7 +357,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPopupRadius, kPopupRadius);
         p.fillPath(shape, colors.card);
-        p.setPen(QPen(AppAccent::withOpacity(kAccent, 0.35), 1));
+        p.setPen(QPen(AppAccent::withOpacity(kFormulaKeyboardAccent, 0.35), 1));
         p.drawPath(shape);
         const auto &variants = m_owner->variants();
         using G = VariantPopupGeometry;
@@ -367,7 +367,7 @@ protected:
             const bool lit = i == m_owner->highlightedIndex();
             QPainterPath c;
             c.addRoundedRect(cell, kCellRadius, kCellRadius);
-            p.fillPath(c, lit ? kAccent : colors.accentSoft);
+            p.fillPath(c, lit ? kFormulaKeyboardAccent : colors.accentSoft);
             paintKeyFace(p, cell, variants[size_t(i)].label, MathKeyButton::kCellFacePx,
                          lit ? AppAccent::white : colors.textPrimary);
         }
@@ -483,8 +483,8 @@ void MathKeyButton::paintEvent(QPaintEvent *)
         p.translate(0, -kHoverLift);
     QPainterPath shape;
     shape.addRoundedRect(r, kRadius, kRadius);
-    p.fillPath(shape, m_hovered ? kAccent : colors.card);
-    p.setPen(QPen(m_hovered ? kAccent : colors.divider, 1));
+    p.fillPath(shape, m_hovered ? kFormulaKeyboardAccent : colors.card);
+    p.setPen(QPen(m_hovered ? kFormulaKeyboardAccent : colors.divider, 1));
     p.drawPath(shape);
     paintKeyFace(p, r, m_key.label, kFacePx, m_hovered ? AppAccent::white : colors.textPrimary);
     if (hasVariants()) {
@@ -738,8 +738,8 @@ protected:
                     origin.x() + c * (kMatrixSquare + kMatrixSquareGap) + kMatrixSquareGap / 2.0,
                     origin.y() + r * (kMatrixSquare + kMatrixSquareGap) + kMatrixSquareGap / 2.0,
                     kMatrixSquare, kMatrixSquare);
-                p.setPen(QPen(kAccent, 1.2));
-                p.setBrush(AppAccent::withOpacity(kAccent, 0.12));
+                p.setPen(QPen(kFormulaKeyboardAccent, 1.2));
+                p.setBrush(AppAccent::withOpacity(kFormulaKeyboardAccent, 0.12));
                 p.drawRoundedRect(square, 5, 5);
             }
         }
@@ -807,7 +807,7 @@ Task<std::unique_ptr<TemplateNode>> showMatrixDialog(QWidget *context)
     add->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
                        " padding: 10px 18px; font-family: \"%2\"; font-weight: 600; }")
-            .arg(AppAccent::css(kAccent), AppFonts::family()));
+            .arg(AppAccent::css(kFormulaKeyboardAccent), AppFonts::family()));
     add->setFont(AppFonts::poppins(kKeyTextPx, 600));
     actions->addWidget(cancel);
     actions->addWidget(add);

@@ -3,6 +3,7 @@
 #include "screens/courses/misollar_shared.h"
 #include "screens/games/korinmas_qadamlar_screen.h"
 #include "theme/app_theme.h"
+#include "utils/tenths.h"
 #include "utils/text_controller.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
@@ -20,17 +21,12 @@ namespace {
 const QString kGameTitle = QStringLiteral("Ko'rinmas qadamlar");
 const QString kGameSubtitle =
     QStringLiteral("O'quvchi xayolida katakcha bo'ylab yurgan odamchani kuzatib, oxirgi o'rnini topadi");
-constexpr double kCaptionSize = 13;
-
-double tenths(double value)
-{
-    return QString::number(value, 'f', 1).toDouble();
-}
+constexpr double kGamesListCaptionSize = 13;
 
 // The emoji on its small tinted square.
-class EmojiTile : public QWidget {
+class GamesListEmojiTile : public QWidget {
 public:
-    explicit EmojiTile(QString emoji) : m_emoji(std::move(emoji))
+    explicit GamesListEmojiTile(QString emoji) : m_emoji(std::move(emoji))
     {
         setFixedSize(GameCard::kTile, GameCard::kTile);
     }
@@ -88,7 +84,7 @@ GameCard::GameCard(const QString &emoji, const QString &title, const QString &su
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 12, 14);
     row->setSpacing(14);
-    auto *tile = new EmojiTile(emoji);
+    auto *tile = new GamesListEmojiTile(emoji);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     QLabel *titleLabel = makeLabel(title, kTitleSize, 700, TextTone::Primary);
@@ -138,7 +134,7 @@ KorinmasQadamlarSettingsScreen::KorinmasQadamlarSettingsScreen(QWidget *parent)
     layout->setSpacing(misollar::kRowGap);
     const auto caption = [layout](const QString &text) {
         layout->addSpacing(misollar::kSectionGap - misollar::kRowGap);
-        QLabel *label = makeLabel(text, kCaptionSize, 700, TextTone::Primary);
+        QLabel *label = makeLabel(text, kGamesListCaptionSize, 700, TextTone::Primary);
         layout->addWidget(label);
     };
     caption(QStringLiteral("Qadamlar soni"));

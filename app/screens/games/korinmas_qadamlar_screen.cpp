@@ -136,43 +136,44 @@ QString emojiOf(const Frame &frame)
 
 namespace {
 
-using namespace korinmas;
-
-RandomSource &randomOverride()
+korinmas::RandomSource &randomOverride()
 {
-    static RandomSource source;
+    static korinmas::RandomSource source;
     return source;
 }
 
 const QColor kArrowFrom{0xF9, 0x73, 0x16};
 const QColor kArrowTo{0xFA, 0xCC, 0x15};
-constexpr int kShadowRoom = 24;
+constexpr int kKorinmasQadamlarShadowRoom = 24;
 const QStringList kCountdown{QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1"),
                              QStringLiteral("Olg'a")};
 
 // One picture of the arrows: a gradient circle with its emoji, which fades in while it grows.
 class FrameView : public QWidget {
 public:
-    explicit FrameView(const Frame &frame, QWidget *parent = nullptr) : QWidget(parent), m_frame(frame)
+    explicit FrameView(const korinmas::Frame &frame, QWidget *parent = nullptr)
+        : QWidget(parent), m_frame(frame)
     {
         setObjectName(QStringLiteral("frame"));
-        setAccessibleName(emojiOf(frame));
-        setFixedSize(kFrameSide + 2 * kShadowRoom, kFrameSide + 2 * kShadowRoom);
+        setAccessibleName(korinmas::emojiOf(frame));
+        setFixedSize(korinmas::kFrameSide + 2 * kKorinmasQadamlarShadowRoom,
+                     korinmas::kFrameSide + 2 * kKorinmasQadamlarShadowRoom);
         // With animations off the run has no length and may report nothing: the frame starts whole.
         m_progress = animationsEnabled() ? 0 : 1;
-        animate(this, 0.0, 1.0, kFrameAnimationMs, Curves::easeOutBack(), [this](const QVariant &value) {
-            m_progress = value.toDouble();
-            update();
-        });
+        animate(this, 0.0, 1.0, korinmas::kFrameAnimationMs, Curves::easeOutBack(),
+                [this](const QVariant &value) {
+                    m_progress = value.toDouble();
+                    update();
+                });
     }
-    const Frame &frame() const { return m_frame; }
+    const korinmas::Frame &frame() const { return m_frame; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool person = m_frame.kind == FrameKind::Person;
+        const bool person = m_frame.kind == korinmas::FrameKind::Person;
         const QColor from = person ? AppAccent::violet : kArrowFrom;
         const QColor to = person ? AppAccent::violetLight : kArrowTo;
         painter.setOpacity(std::clamp(m_progress, 0.0, 1.0));
@@ -180,18 +181,19 @@ protected:
         const QPointF centre = QRectF(rect()).center();
         painter.translate(centre);
         painter.scale(scale, scale);
-        const double radius = kFrameSide / 2.0;
+        const double radius = korinmas::kFrameSide / 2.0;
 
         // The soft shadow in the first colour, a little below the circle.
-        QRadialGradient shadow(QPointF(0, 8), radius + kShadowRoom * 0.8);
+        QRadialGradient shadow(QPointF(0, 8), radius + kKorinmasQadamlarShadowRoom * 0.8);
         QColor glow = from;
         glow.setAlphaF(0.35);
-        shadow.setColorAt(radius / (radius + kShadowRoom * 0.8) * 0.85, glow);
+        shadow.setColorAt(radius / (radius + kKorinmasQadamlarShadowRoom * 0.8) * 0.85, glow);
         glow.setAlphaF(0);
         shadow.setColorAt(1, glow);
         painter.setPen(Qt::NoPen);
         painter.setBrush(shadow);
-        painter.drawEllipse(QPointF(0, 8), radius + kShadowRoom * 0.8, radius + kShadowRoom * 0.8);
+        painter.drawEllipse(QPointF(0, 8), radius + kKorinmasQadamlarShadowRoom * 0.8,
+                            radius + kKorinmasQadamlarShadowRoom * 0.8);
 
         QLinearGradient fill(QPointF(-radius, -radius), QPointF(radius, radius));
         fill.setColorAt(0, from);
@@ -199,13 +201,14 @@ protected:
         painter.setBrush(fill);
         painter.drawEllipse(QPointF(0, 0), radius, radius);
 
-        painter.setFont(AppFonts::poppins(kFrameEmojiSize));
+        painter.setFont(AppFonts::poppins(korinmas::kFrameEmojiSize));
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::AlignCenter, emojiOf(m_frame));
+        painter.drawText(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::AlignCenter,
+                         korinmas::emojiOf(m_frame));
     }
 
 private:
-    Frame m_frame;
+    korinmas::Frame m_frame;
     double m_progress = 0;
 };
 
@@ -249,7 +252,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override { paintCell(this, text(), kNumberSize, 700); }
+    void paintEvent(QPaintEvent *) override { paintCell(this, text(), korinmas::kNumberSize, 700); }
 };
 
 // `rows` rows of `cols` square cells, as big as three quarters of the room allows, centred.
@@ -266,7 +269,10 @@ public:
         m_cells << cell;
     }
     QWidget *cellAt(int row, int col) const { return m_cells.value(row * m_cols + col); }
-    double side() const { return std::min(kGridShare * width() / m_cols, kGridShare * height() / m_rows); }
+    double side() const
+    {
+        return std::min(korinmas::kGridShare * width() / m_cols, korinmas::kGridShare * height() / m_rows);
+    }
     QSize sizeHint() const override { return QSize(m_cols * 60, m_rows * 60); }
     QSize minimumSizeHint() const override { return QSize(m_cols * 24, m_rows * 24); }
 
@@ -288,7 +294,7 @@ private:
     QList<QWidget *> m_cells;
 };
 
-QWidget *centred(QWidget *content)
+QWidget *korinmasQadamlarCentred(QWidget *content)
 {
     auto *holder = new QWidget;
     auto *layout = new QVBoxLayout(holder);
@@ -359,10 +365,10 @@ void KorinmasQadamlarGameScreen::startTimer(int milliseconds, std::function<void
 
 void KorinmasQadamlarGameScreen::setupRound()
 {
-    m_start = startCell(m_cols, m_rows);
-    m_path = route(m_start, m_cols, m_rows, m_steps, m_random);
-    m_final = walk(m_start, m_path);
-    m_phase = Phase::Start;
+    m_start = korinmas::startCell(m_cols, m_rows);
+    m_path = korinmas::route(m_start, m_cols, m_rows, m_steps, m_random);
+    m_final = korinmas::walk(m_start, m_path);
+    m_phase = korinmas::Phase::Start;
     m_frames.clear();
     m_frameIndex = -1;
     m_cellNumbers.reset();
@@ -375,11 +381,11 @@ void KorinmasQadamlarGameScreen::qadamTashla()
     if (m_closed)
         return;
     sounds::click();
-    m_phase = Phase::Countdown;
+    m_phase = korinmas::Phase::Countdown;
     m_countdownText = kCountdown[0];
     rebuild();
     auto ticks = std::make_shared<int>(0);
-    startTimer(kCountdownMs, [this, ticks] {
+    startTimer(korinmas::kCountdownMs, [this, ticks] {
         // Ticks end with the screen; one that finds it gone does nothing, not even a click.
         if (!stillShown())
             return cancelTimer();
@@ -397,11 +403,11 @@ void KorinmasQadamlarGameScreen::qadamTashla()
 
 void KorinmasQadamlarGameScreen::startArrows()
 {
-    m_frames = framesOf(m_path);
-    m_phase = Phase::Arrows;
+    m_frames = korinmas::framesOf(m_path);
+    m_phase = korinmas::Phase::Arrows;
     m_frameIndex = 0;
     rebuild();
-    startTimer(frameIntervalMs(m_speed), [this] {
+    startTimer(korinmas::frameIntervalMs(m_speed), [this] {
         if (!stillShown())
             return cancelTimer();
         if (m_frameIndex + 1 >= m_frames.size()) {
@@ -416,17 +422,17 @@ void KorinmasQadamlarGameScreen::startArrows()
 
 void KorinmasQadamlarGameScreen::startGuessing()
 {
-    m_cellNumbers = dealNumbers(m_rows * m_cols, m_random);
-    m_phase = Phase::Guess;
+    m_cellNumbers = korinmas::dealNumbers(m_rows * m_cols, m_random);
+    m_phase = korinmas::Phase::Guess;
     rebuild();
 }
 
 void KorinmasQadamlarGameScreen::cellTap(int row, int col)
 {
-    if (m_phase != Phase::Guess || m_closed)
+    if (m_phase != korinmas::Phase::Guess || m_closed)
         return;
-    const bool right = Cell{row, col} == m_final;
-    m_phase = Phase::Result;
+    const bool right = korinmas::Cell{row, col} == m_final;
+    m_phase = korinmas::Phase::Result;
     m_correct = right;
     rebuild();
     sounds::play(right ? sounds::kBarakalla : sounds::kMingAfsus, 1.0);
@@ -435,7 +441,7 @@ void KorinmasQadamlarGameScreen::cellTap(int row, int col)
 
 void KorinmasQadamlarGameScreen::continueAfterResult()
 {
-    if (m_phase != Phase::Result || m_closed)
+    if (m_phase != korinmas::Phase::Result || m_closed)
         return;
     if (m_correct.value_or(false) && m_round < m_rounds) {
         ++m_round;
@@ -494,7 +500,7 @@ void KorinmasQadamlarGameScreen::rebuild()
     m_holder->addWidget(m_body, 1);
 }
 
-QWidget *KorinmasQadamlarGameScreen::buildGrid(std::optional<Cell> personAt,
+QWidget *KorinmasQadamlarGameScreen::buildGrid(std::optional<korinmas::Cell> personAt,
                                                const std::optional<QList<int>> &numbers, bool tappable)
 {
     auto *grid = new GridView(m_cols, m_rows);
@@ -502,10 +508,10 @@ QWidget *KorinmasQadamlarGameScreen::buildGrid(std::optional<Cell> personAt,
         for (int col = 0; col < m_cols; ++col) {
             const QString name = QStringLiteral("cell_%1_%2").arg(row).arg(col);
             QString text;
-            double size = kNumberSize;
-            if (personAt && *personAt == Cell{row, col}) {
-                text = kWalker;
-                size = kWalkerSize;
+            double size = korinmas::kNumberSize;
+            if (personAt && *personAt == korinmas::Cell{row, col}) {
+                text = korinmas::kWalker;
+                size = korinmas::kWalkerSize;
             } else if (numbers) {
                 text = QString::number(numbers->value(row * m_cols + col));
             }
@@ -531,30 +537,30 @@ QWidget *KorinmasQadamlarGameScreen::buildBody()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     switch (m_phase) {
-    case Phase::Start: {
+    case korinmas::Phase::Start: {
         body->setObjectName(QStringLiteral("startBody"));
         layout->addWidget(buildGrid(m_start, std::nullopt, false), 1);
         layout->addWidget(actionButton(QStringLiteral("Qadam tashla"), QStringLiteral("stepButton"),
                                        [this] { qadamTashla(); }));
         break;
     }
-    case Phase::Countdown: {
+    case korinmas::Phase::Countdown: {
         body->setObjectName(QStringLiteral("countdownBody"));
-        QLabel *label = makeLabel(m_countdownText, kCountdownSize, 800, TextTone::Accent);
+        QLabel *label = makeLabel(m_countdownText, korinmas::kCountdownSize, 800, TextTone::Accent);
         label->setObjectName(QStringLiteral("countdown"));
         label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(centred(label), 1);
+        layout->addWidget(korinmasQadamlarCentred(label), 1);
         break;
     }
-    case Phase::Arrows: {
+    case korinmas::Phase::Arrows: {
         body->setObjectName(QStringLiteral("arrowsBody"));
         if (m_frameIndex >= 0 && m_frameIndex < m_frames.size())
-            layout->addWidget(centred(new FrameView(m_frames[m_frameIndex])), 1);
+            layout->addWidget(korinmasQadamlarCentred(new FrameView(m_frames[m_frameIndex])), 1);
         break;
     }
-    case Phase::Guess: {
+    case korinmas::Phase::Guess: {
         body->setObjectName(QStringLiteral("guessBody"));
-        QLabel *prompt = makeLabel(kPrompt, 15, 600, TextTone::Primary);
+        QLabel *prompt = makeLabel(korinmas::kPrompt, 15, 600, TextTone::Primary);
         prompt->setObjectName(QStringLiteral("prompt"));
         prompt->setAlignment(Qt::AlignCenter);
         prompt->setWordWrap(true);
@@ -562,19 +568,19 @@ QWidget *KorinmasQadamlarGameScreen::buildBody()
         layout->addWidget(buildGrid(std::nullopt, m_cellNumbers, true), 1);
         break;
     }
-    case Phase::Result: {
+    case korinmas::Phase::Result: {
         body->setObjectName(QStringLiteral("resultBody"));
         const bool right = m_correct.value_or(false);
         auto *column = new QWidget;
         auto *inner = new QVBoxLayout(column);
         inner->setContentsMargins(0, 0, 0, 0);
         inner->setSpacing(12);
-        QLabel *emoji = makeLabel(right ? QStringLiteral("🎉") : QStringLiteral("😔"), kResultEmojiSize, 400,
-                                  TextTone::Primary);
+        QLabel *emoji = makeLabel(right ? QStringLiteral("🎉") : QStringLiteral("😔"),
+                                  korinmas::kResultEmojiSize, 400, TextTone::Primary);
         emoji->setAlignment(Qt::AlignCenter);
         QLabel *text = makeLabel(right ? QStringLiteral("Barakalla!")
                                        : QStringLiteral("Ming afsus, qayta urinib ko'ring"),
-                                 kResultTextSize, 800, TextTone::Primary);
+                                 korinmas::kResultTextSize, 800, TextTone::Primary);
         text->setObjectName(QStringLiteral("resultText"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
@@ -583,12 +589,12 @@ QWidget *KorinmasQadamlarGameScreen::buildBody()
                                                    : QStringLiteral("Tugatish");
         GradientButton *button =
             actionButton(label, QStringLiteral("resultButton"), [this] { continueAfterResult(); });
-        button->setFixedWidth(kResultButtonWidth);
+        button->setFixedWidth(korinmas::kResultButtonWidth);
         inner->addWidget(emoji);
         inner->addWidget(text);
         inner->addSpacing(8);
         inner->addWidget(button, 0, Qt::AlignHCenter);
-        layout->addWidget(centred(column), 1);
+        layout->addWidget(korinmasQadamlarCentred(column), 1);
         break;
     }
     }

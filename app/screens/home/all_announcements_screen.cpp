@@ -15,10 +15,10 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kCardRadius = 20;
-constexpr QMargins kCardPadding{18, 16, 16, 16};
+constexpr int kAllAnnouncementsCardRadius = 20;
+constexpr QMargins kAllAnnouncementsCardPadding{18, 16, 16, 16};
 constexpr double kBodyOpacity = 0.9;
-constexpr double kEmojiSize = 40;
+constexpr double kAllAnnouncementsEmojiSize = 40;
 constexpr double kDecorOpacity = 0.10;
 constexpr int kDecorSize = 110;
 } // namespace
@@ -28,7 +28,7 @@ AnnouncementCard::AnnouncementCard(const PlatformAnnouncement &announcement, QWi
 {
     setObjectName(QStringLiteral("announcementCard"));
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kCardPadding);
+    row->setContentsMargins(kAllAnnouncementsCardPadding);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     auto *title = new QLabel(announcement.title, this);
@@ -65,7 +65,7 @@ AnnouncementCard::AnnouncementCard(const PlatformAnnouncement &announcement, QWi
     row->addLayout(texts, 1);
     auto *emoji = new QLabel(announcement.emoji, this);
     emoji->setTextFormat(Qt::PlainText);
-    emoji->setFont(AppFonts::poppins(kEmojiSize));
+    emoji->setFont(AppFonts::poppins(kAllAnnouncementsEmojiSize));
     row->addWidget(emoji, 0, Qt::AlignVCenter);
 }
 
@@ -74,7 +74,7 @@ void AnnouncementCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    clip.addRoundedRect(QRectF(rect()), kAllAnnouncementsCardRadius, kAllAnnouncementsCardRadius);
     painter.setClipPath(clip);
     QLinearGradient fill(rect().topLeft(), rect().topRight());
     fill.setColorAt(0, AppAccent::violet);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kCardRadius = 14;
+constexpr int kAllStoriesCardRadius = 14;
 // Cells grow to about twice their narrowest; read pictures for that.
 constexpr QSize kCardDecodeSize{320, 440};
 constexpr double kPlaySide = 40;
@@ -84,7 +84,7 @@ protected:
         QWidget::resizeEvent(event);
         title->setText(title->fontMetrics().elidedText(fullTitle, Qt::ElideRight, std::max(1, width() - 16)));
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+        path.addRoundedRect(QRectF(rect()), kAllStoriesCardRadius, kAllStoriesCardRadius);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 };

@@ -47,25 +47,25 @@
 
 namespace {
 
-constexpr int kHeaderGap = 10;
-constexpr int kSectionGap = 18;
-constexpr int kHeaderPadding = 14;
-constexpr int kChipPaddingX = 8;
-constexpr double kNameSize = 16;
+constexpr int kHomeHeaderGap = 10;
+constexpr int kHomeSectionGap = 18;
+constexpr int kHomeHeaderPadding = 14;
+constexpr int kHomeChipPaddingX = 8;
+constexpr double kHomeNameSize = 16;
 constexpr double kGreetingSize = 13;
-constexpr double kChipSize = 11;
-constexpr double kStatTint = 0.10;
-constexpr int kCardGap = 12;
+constexpr double kHomeChipSize = 11;
+constexpr double kHomeStatTint = 0.10;
+constexpr int kHomeCardGap = 12;
 constexpr int kStoryGap = 8;
 constexpr double kFullScrim = 0.87;
 constexpr int kPreviewMax = 6;
 constexpr double kPreviewHeight = 0.75;
 constexpr int kPreviewEmoji = 40;
-constexpr int kSheetMaxWidth = 520;
-constexpr int kGridGap = 12;
+constexpr int kHomeSheetMaxWidth = 520;
+constexpr int kHomeGridGap = 12;
 constexpr int kGridColumns = 3;
 constexpr double kGridAspect = 1.1;
-constexpr int kCloseSize = 44;
+constexpr int kHomeCloseSize = 44;
 
 QString fullName(const TeacherUser &teacher)
 {
@@ -73,7 +73,7 @@ QString fullName(const TeacherUser &teacher)
 }
 
 // One line of text that ends in an ellipsis when the room is short.
-class ElidedLabel : public QLabel {
+class HomeElidedLabel : public QLabel {
 public:
     using QLabel::QLabel;
     QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
@@ -138,7 +138,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         ModalLayer::resizeEvent(event);
-        closeButton->setGeometry(width() - kCloseSize - 24, 24, kCloseSize, kCloseSize);
+        closeButton->setGeometry(width() - kHomeCloseSize - 24, 24, kHomeCloseSize, kHomeCloseSize);
         closeButton->raise();
     }
 };
@@ -185,7 +185,7 @@ QWidget *previewRow(const AppNotification &n, QWidget *parent)
     return row;
 }
 
-QFrame *divider(QWidget *parent)
+QFrame *homeDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -201,15 +201,16 @@ HomeScreen::HomeScreen(QWidget *parent)
     : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .tabBarRoom = true}, parent)
 {
     setObjectName(QStringLiteral("HomeScreen"));
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kHomeSectionGap);
 
     // Header.
     auto *headerBox = new QWidget(this);
     headerBox->setObjectName(QStringLiteral("homeHeader"));
     setThemeRole(headerBox, ThemeRole::Surface);
     auto *header = new QHBoxLayout(headerBox);
-    header->setContentsMargins(kHeaderPadding, kHeaderPadding, kHeaderPadding, kHeaderPadding);
-    header->setSpacing(kHeaderGap);
+    header->setContentsMargins(kHomeHeaderPadding, kHomeHeaderPadding, kHomeHeaderPadding,
+                               kHomeHeaderPadding);
+    header->setSpacing(kHomeHeaderGap);
     m_avatar = new AvatarView(kAvatar, headerBox);
     m_avatar->setObjectName(QStringLiteral("homeAvatar"));
     m_avatar->setAccessibleName(QStringLiteral("Profil rasmi"));
@@ -223,19 +224,19 @@ HomeScreen::HomeScreen(QWidget *parent)
     setTextTone(m_greeting, TextTone::Secondary);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    m_name = new ElidedLabel(headerBox);
+    m_name = new HomeElidedLabel(headerBox);
     m_name->setObjectName(QStringLiteral("homeTeacherName"));
-    m_name->setFont(AppFonts::poppins(kNameSize, QFont::Bold));
+    m_name->setFont(AppFonts::poppins(kHomeNameSize, QFont::Bold));
     m_name->setMinimumWidth(40);
     setTextTone(m_name, TextTone::Primary);
     m_chip = new QLabel(headerBox);
     m_chip->setTextFormat(Qt::PlainText);
     m_chip->setObjectName(QStringLiteral("homeNameChip"));
-    m_chip->setFont(AppFonts::poppins(kChipSize, QFont::DemiBold));
+    m_chip->setFont(AppFonts::poppins(kHomeChipSize, QFont::DemiBold));
     m_chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px %3px;")
                               .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, 0.12)),
                                    AppAccent::css(AppAccent::violet))
-                              .arg(kChipPaddingX));
+                              .arg(kHomeChipPaddingX));
     nameRow->addWidget(m_name, 0);
     nameRow->addWidget(m_chip, 0);
     nameRow->addStretch(1);
@@ -302,12 +303,14 @@ HomeScreen::HomeScreen(QWidget *parent)
 
     // Counters.
     auto *counters = new QHBoxLayout;
-    counters->setSpacing(kCardGap);
-    m_subscribers = new StatCard(AppIcon::People, AppAccent::withOpacity(AppAccent::violet, kStatTint), this);
+    counters->setSpacing(kHomeCardGap);
+    m_subscribers =
+        new StatCard(AppIcon::People, AppAccent::withOpacity(AppAccent::violet, kHomeStatTint), this);
     m_subscribers->setObjectName(QStringLiteral("subscribersCard"));
     m_subscribers->setLabel(QStringLiteral("Jami obunachilar"));
     m_subscribers->onTap = [this] { Navigator::of(this)->push(new SubscribersScreen); };
-    m_contents = new StatCard(AppIcon::Document, AppAccent::withOpacity(AppAccent::violet, kStatTint), this);
+    m_contents =
+        new StatCard(AppIcon::Document, AppAccent::withOpacity(AppAccent::violet, kHomeStatTint), this);
     m_contents->setObjectName(QStringLiteral("contentsCard"));
     m_contents->setLabel(QStringLiteral("Jami kontentlar"));
     m_contents->onTap = [this] { Navigator::of(this)->push(new ContentsScreen); };
@@ -325,7 +328,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_quickRow->setObjectName(QStringLiteral("quickActionRow"));
     m_quickLayout = new QHBoxLayout(m_quickRow);
     m_quickLayout->setContentsMargins(0, 0, 0, 0);
-    m_quickLayout->setSpacing(kCardGap);
+    m_quickLayout->setSpacing(kHomeCardGap);
     column()->addWidget(sidewaysRow(m_quickRow, kQuickRow + 8, this));
 
     // Announcements.
@@ -643,7 +646,7 @@ void HomeScreen::showNotifPreview()
         titleRow->addWidget(chip);
     }
     layout->addLayout(titleRow);
-    layout->addWidget(divider(sheet->card()));
+    layout->addWidget(homeDivider(sheet->card()));
     if (unread.isEmpty()) {
         auto *empty = new QWidget(sheet->card());
         empty->setObjectName(QStringLiteral("previewEmpty"));
@@ -667,7 +670,7 @@ void HomeScreen::showNotifPreview()
         const qsizetype shown = std::min<qsizetype>(kPreviewMax, unread.size());
         for (qsizetype i = 0; i < shown; ++i) {
             if (i > 0)
-                listLayout->addWidget(divider(list));
+                listLayout->addWidget(homeDivider(list));
             listLayout->addWidget(previewRow(unread[i], list));
         }
         auto *area = new QScrollArea(sheet->card());
@@ -700,7 +703,7 @@ void HomeScreen::showAllQuickActions()
 {
     auto *sheet = new ModalLayer(this, ModalLayer::Placement::Bottom);
     sheet->setObjectName(QStringLiteral("AllQuickActions"));
-    sheet->setCardMaxWidth(kSheetMaxWidth + 32);
+    sheet->setCardMaxWidth(kHomeSheetMaxWidth + 32);
     QVBoxLayout *layout = sheet->cardLayout();
     layout->setContentsMargins(16, 10, 16, 20);
     layout->setSpacing(12);
@@ -714,7 +717,7 @@ void HomeScreen::showAllQuickActions()
     AppTextStyles::apply(title, TextStyleName::Heading3);
     layout->addWidget(title);
     auto *grid = new QGridLayout;
-    grid->setSpacing(kGridGap);
+    grid->setSpacing(kHomeGridGap);
     auto *auth = bound<TeacherAuthState>();
     const auto actions = quick_actions::forSpecialisation(
         auth && auth->teacher() ? std::optional<QString>(auth->teacher()->specializationKey) : std::nullopt);

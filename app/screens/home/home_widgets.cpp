@@ -39,12 +39,12 @@ constexpr double kHoverFill = 0.14;
 constexpr double kHoverBorder = 0.40;
 constexpr double kBellHoverBorder = 0.50;
 constexpr double kBellHoverFill = 0.08;
-constexpr double kIconTint = 0.12;
+constexpr double kHomeWidgetsIconTint = 0.12;
 constexpr double kLinkHoverFill = 0.10;
-constexpr int kCardRadius = 16;
+constexpr int kHomeWidgetsCardRadius = 16;
 constexpr int kPillDot = 6;
-constexpr int kPillPaddingX = 10;
-constexpr int kPillGap = 6;
+constexpr int kHomeWidgetsPillPaddingX = 10;
+constexpr int kHomeWidgetsPillGap = 6;
 constexpr int kSheetRowGap = 8;
 constexpr int kOlympiadIcon = 22;
 constexpr int kDeleteRing = 18;
@@ -95,12 +95,12 @@ QString firstGrapheme(const QString &text)
 
 QString initials(const QString &firstName, const QString &lastName)
 {
-    return firstGrapheme(firstName) + firstGrapheme(lastName);
+    return home::firstGrapheme(firstName) + home::firstGrapheme(lastName);
 }
 
 QString avatarLetter(const QString &firstName)
 {
-    const QString letter = firstGrapheme(firstName).toUpper();
+    const QString letter = home::firstGrapheme(firstName).toUpper();
     return letter.isEmpty() ? QStringLiteral("U") : letter;
 }
 
@@ -524,12 +524,12 @@ void QuickActionCard::paintEvent(QPaintEvent *)
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, shadow / (i + 1)));
         painter.drawRoundedRect(tile.translated(0, 1 + i * (1 + hover)).adjusted(-i, -i / 2.0, i, i / 2.0),
-                                kCardRadius + i, kCardRadius + i);
+                                kHomeWidgetsCardRadius + i, kHomeWidgetsCardRadius + i);
     }
     painter.setBrush(colors.card);
-    painter.drawRoundedRect(tile, kCardRadius, kCardRadius);
+    painter.drawRoundedRect(tile, kHomeWidgetsCardRadius, kHomeWidgetsCardRadius);
     const QRectF circle(tile.center().x() - kCircle / 2.0, tile.top() + 7, kCircle, kCircle);
-    painter.setBrush(AppAccent::withOpacity(m_color, kIconTint));
+    painter.setBrush(AppAccent::withOpacity(m_color, kHomeWidgetsIconTint));
     painter.drawEllipse(circle);
     paintIcon(painter, m_icon,
               QRectF(circle.center().x() - kIcon / 2.0, circle.center().y() - kIcon / 2.0, kIcon, kIcon),
@@ -576,7 +576,9 @@ QSize BadgePill::sizeHint() const
     QFont font = AppFonts::poppins(kTextSize, QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     const QFontMetrics metrics(font);
-    return QSize(2 * kPillPaddingX + kPillDot + kPillGap + metrics.horizontalAdvance(text()), kHeight);
+    return QSize(2 * kHomeWidgetsPillPaddingX + kPillDot + kHomeWidgetsPillGap +
+                     metrics.horizontalAdvance(text()),
+                 kHeight);
 }
 
 void BadgePill::paintEvent(QPaintEvent *)
@@ -591,12 +593,12 @@ void BadgePill::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.setBrush(AppAccent::white);
     painter.drawEllipse(
-        QRectF(box.left() + kPillPaddingX, box.center().y() - kPillDot / 2.0, kPillDot, kPillDot));
+        QRectF(box.left() + kHomeWidgetsPillPaddingX, box.center().y() - kPillDot / 2.0, kPillDot, kPillDot));
     QFont font = AppFonts::poppins(kTextSize, QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     painter.setFont(font);
     painter.setPen(AppAccent::white);
-    painter.drawText(box.adjusted(kPillPaddingX + kPillDot + kPillGap, 0, 0, 0),
+    painter.drawText(box.adjusted(kHomeWidgetsPillPaddingX + kPillDot + kHomeWidgetsPillGap, 0, 0, 0),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/accessible_controls.h"
 #include "widgets/app_icons.h"
 #include "widgets/bottom_sheet.h"
+#include "widgets/dialogs.h"
 #include "widgets/form_controls.h"
 #include "widgets/modal_layer.h"
 #include "widgets/page.h"
@@ -31,19 +32,11 @@ namespace story_flow {
 
 namespace {
 
-constexpr int kTileHeight = 64;
+constexpr int kStoryFlowTileHeight = 64;
 constexpr int kTileSquare = 44;
-constexpr int kPreviewRadius = 14;
+constexpr int kStoryFlowPreviewRadius = 14;
 constexpr int kProgressSize = 64;
 constexpr int kDialogWidth = 280;
-
-Task<std::optional<QString>> fileDialog(QWidget *anchor, QString title, QString filter)
-{
-    const QString path = QFileDialog::getOpenFileName(anchor, title, QString(), filter);
-    if (path.isEmpty())
-        co_return std::nullopt;
-    co_return path;
-}
 
 // A full-width choice of the media sheet: the icon in a tinted square, the label, a chevron.
 class MediaChoiceTile : public QAbstractButton {
@@ -54,7 +47,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kTileHeight);
+        setFixedHeight(kStoryFlowTileHeight);
     }
 
 protected:
@@ -102,7 +95,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), kPreviewRadius, kPreviewRadius);
+        clip.addRoundedRect(QRectF(rect()), kStoryFlowPreviewRadius, kStoryFlowPreviewRadius);
         painter.setClipPath(clip);
         if (!m_picture.isNull()) {
             stories::paintCropped(painter, m_picture, rect());

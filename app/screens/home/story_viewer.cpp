@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr int kFootPadding = 20;
-constexpr double kTitleSize = 18;
-constexpr double kCountSize = 13;
-constexpr int kSpinner = 36;
+constexpr int kStoryViewerFootPadding = 20;
+constexpr double kStoryViewerTitleSize = 18;
+constexpr double kStoryViewerCountSize = 13;
+constexpr int kStoryViewerSpinner = 36;
 constexpr double kBandEmoji = 64;
 const QColor kSheetFill{0x1C, 0x1C, 0x1E};
 constexpr int kSheetAvatar = 36;
@@ -115,7 +115,7 @@ public:
     explicit CountButton(QWidget *parent) : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFont(AppFonts::poppins(kCountSize, QFont::DemiBold));
+        setFont(AppFonts::poppins(kStoryViewerCountSize, QFont::DemiBold));
     }
     QSize sizeHint() const override
     {
@@ -211,16 +211,17 @@ StoryViewerScreen::StoryViewerScreen(Story story, QWidget *parent)
         m_picture->showStory(m_story, StoryPicture::Mode::Cover);
     } else {
         m_picture->hide();
-        m_spinner = new ProgressRing(kSpinner, AppAccent::white, m_stage);
+        m_spinner = new ProgressRing(kStoryViewerSpinner, AppAccent::white, m_stage);
         m_spinner->setObjectName(QStringLiteral("storySpinner"));
     }
 
     m_foot = new Shade(this);
     m_foot->setObjectName(QStringLiteral("storyFoot"));
     auto *foot = new QVBoxLayout(m_foot);
-    foot->setContentsMargins(kFootPadding, kFootPadding * 2, kFootPadding, kFootPadding);
+    foot->setContentsMargins(kStoryViewerFootPadding, kStoryViewerFootPadding * 2, kStoryViewerFootPadding,
+                             kStoryViewerFootPadding);
     foot->setSpacing(6);
-    m_title = makeLabel(m_story.title, kTitleSize, QFont::Bold, TextTone::White, m_foot);
+    m_title = makeLabel(m_story.title, kStoryViewerTitleSize, QFont::Bold, TextTone::White, m_foot);
     m_title->setObjectName(QStringLiteral("storyTitle"));
     m_title->setWordWrap(true);
     foot->addWidget(m_title);
@@ -231,8 +232,8 @@ StoryViewerScreen::StoryViewerScreen(Story story, QWidget *parent)
     count->setObjectName(QStringLiteral("storyViewCount"));
     m_count = count;
     line->addWidget(m_count);
-    m_date =
-        makeLabel(home::dashboardDate(m_story.createdAt), kCountSize, QFont::Normal, TextTone::White, m_foot);
+    m_date = makeLabel(home::dashboardDate(m_story.createdAt), kStoryViewerCountSize, QFont::Normal,
+                       TextTone::White, m_foot);
     m_date->setObjectName(QStringLiteral("storyDate"));
     line->addSpacing(8);
     line->addWidget(m_date);
@@ -387,7 +388,8 @@ void StoryViewerScreen::place()
     m_stage->setGeometry(rect());
     m_picture->setGeometry(m_stage->rect());
     if (m_spinner)
-        m_spinner->setGeometry((width() - kSpinner) / 2, (height() - kSpinner) / 2, kSpinner, kSpinner);
+        m_spinner->setGeometry((width() - kStoryViewerSpinner) / 2, (height() - kStoryViewerSpinner) / 2,
+                               kStoryViewerSpinner, kStoryViewerSpinner);
     if (m_videoView)
         m_videoView->setGeometry(m_stage->rect());
     const int footHeight = std::max(kShade, m_foot->sizeHint().height());

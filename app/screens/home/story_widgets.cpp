@@ -20,10 +20,10 @@ namespace stories {
 
 namespace {
 
-constexpr int kBadgeHeight = 18;
+constexpr int kStoryWidgetsBadgeHeight = 18;
 constexpr double kBadgeText = 10;
 constexpr double kTitleText = 11;
-constexpr int kTitleGap = 6;
+constexpr int kStoryWidgetsTitleGap = 6;
 constexpr double kPlayShare = 0.42;
 constexpr double kEmojiShare = 0.45;
 
@@ -345,7 +345,8 @@ class StoryItemWidget::Ring : public QWidget {
 public:
     Ring()
     {
-        setFixedSize(kWidth, kRing + stories::kTitleGap + 2 * QFontMetrics(titleFont()).lineSpacing() + 4);
+        setFixedSize(kWidth, kRing + stories::kStoryWidgetsTitleGap +
+                                 2 * QFontMetrics(titleFont()).lineSpacing() + 4);
     }
     static QFont titleFont() { return AppFonts::poppins(stories::kTitleText, QFont::Medium); }
     // Set once the item that holds the ring is made.
@@ -372,7 +373,8 @@ protected:
         painter.setPen(appColors(this).textPrimary);
         painter.setFont(titleFont());
         const QFontMetrics metrics(titleFont());
-        const QRectF titleBox(0, kRing + stories::kTitleGap, width(), 2 * metrics.lineSpacing() + 2);
+        const QRectF titleBox(0, kRing + stories::kStoryWidgetsTitleGap, width(),
+                              2 * metrics.lineSpacing() + 2);
         QString first = m_item->story().title;
         QString second;
         if (metrics.horizontalAdvance(first) > width()) {
@@ -404,8 +406,8 @@ public:
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         const QFontMetrics metrics(AppFonts::poppins(stories::kBadgeText, QFont::Bold));
-        setFixedSize(std::max(stories::kBadgeHeight, metrics.horizontalAdvance(m_text) + 10),
-                     stories::kBadgeHeight);
+        setFixedSize(std::max(stories::kStoryWidgetsBadgeHeight, metrics.horizontalAdvance(m_text) + 10),
+                     stories::kStoryWidgetsBadgeHeight);
     }
     QString text() const { return m_text; }
 

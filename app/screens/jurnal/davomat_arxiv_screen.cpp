@@ -27,14 +27,13 @@ using json::Json;
 namespace {
 
 constexpr int kCardHeight = 76;
-constexpr int kCardRadius = 16;
+constexpr int kDavomatArxivCardRadius = 16;
 constexpr int kCalendarTile = 44;
 constexpr int kCalendarIcon = 22;
 constexpr int kDownloadIcon = 22;
-constexpr int kEmptyIcon = 56;
-constexpr int kRing = 32;
-constexpr int kSnackMs = 4000;
-constexpr double kTileTint = 0.12;
+constexpr int kDavomatArxivEmptyIcon = 56;
+constexpr int kDavomatArxivRing = 32;
+constexpr double kDavomatArxivTileTint = 0.12;
 
 // A date text of the backend: ISO 8601 with or without time; the calendar day where the teacher is.
 std::optional<QDate> readDate(const Json &object, const char *key)
@@ -52,7 +51,7 @@ std::optional<QDate> readDate(const Json &object, const char *key)
     return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
-QString shownDate(const QDate &date)
+QString davomatArxivShownDate(const QDate &date)
 {
     return QStringLiteral("%1.%2.%3")
         .arg(date.day(), 2, 10, QLatin1Char('0'))
@@ -96,9 +95,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(appColors(this).divider, 1));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kDavomatArxivCardRadius,
+                                kDavomatArxivCardRadius);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTileTint));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kDavomatArxivTileTint));
         painter.drawRoundedRect(QRectF(m_tile->geometry()), 12, 12);
     }
 
@@ -123,7 +123,7 @@ QString DavomatArxivScreen::periodText(const Json &row)
     const std::optional<QDate> end = readDate(row, "periodEnd");
     if (!start || !end)
         return QStringLiteral("—");
-    return shownDate(*start) + QStringLiteral(" — ") + shownDate(*end);
+    return davomatArxivShownDate(*start) + QStringLiteral(" — ") + davomatArxivShownDate(*end);
 }
 
 void DavomatArxivScreen::retranslate()
@@ -183,12 +183,12 @@ void DavomatArxivScreen::rebuild()
     outer->setContentsMargins(0, 0, 0, 0);
     if (m_loading) {
         outer->addSpacing(80);
-        outer->addWidget(new ProgressRing(kRing, AppAccent::violet, m_body), 0, Qt::AlignHCenter);
+        outer->addWidget(new ProgressRing(kDavomatArxivRing, AppAccent::violet, m_body), 0, Qt::AlignHCenter);
         return;
     }
     if (m_rows.isEmpty()) {
         outer->addSpacing(80);
-        auto *icon = new IconView(AppIcon::DavomatHistory, kEmptyIcon, TextTone::Hint, m_body);
+        auto *icon = new IconView(AppIcon::DavomatHistory, kDavomatArxivEmptyIcon, TextTone::Hint, m_body);
         outer->addWidget(icon, 0, Qt::AlignHCenter);
         auto *text = new QLabel(
             QStringLiteral(
@@ -252,7 +252,8 @@ Task<> DavomatArxivScreen::runDownload(QString archiveId, QString period)
         co_return;
     store = storeAlive.data();
     if (!detail || !detail->is_object()) {
-        showSnackBar(this, QStringLiteral("Arxivni yuklashda xatolik yuz berdi"), AppAccent::red, kSnackMs);
+        showSnackBar(this, QStringLiteral("Arxivni yuklashda xatolik yuz berdi"), AppAccent::red,
+                     kLongSnackMs);
         co_return;
     }
     DavomatExport input;
@@ -303,5 +304,5 @@ Task<> DavomatArxivScreen::runDownload(QString archiveId, QString period)
         showSnackBar(this,
                      tr2(this, QStringLiteral("Faylni yaratishda xatolik yuz berdi"),
                          QStringLiteral("Could not create the file")),
-                     AppAccent::red, kSnackMs);
+                     AppAccent::red, kLongSnackMs);
 }

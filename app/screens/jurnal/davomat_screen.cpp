@@ -30,23 +30,22 @@
 
 namespace {
 
-constexpr int kActionIcon = 22;
-constexpr int kCardRadius = 16;
-constexpr int kNumberWidth = 28;
+constexpr int kDavomatActionIcon = 22;
+constexpr int kDavomatCardRadius = 16;
+constexpr int kDavomatNumberWidth = 28;
 constexpr double kCellText = 15;
 constexpr double kHeaderText = 13;
 constexpr double kWeekdayText = 11;
 constexpr double kNameText = 13;
 constexpr double kHeaderTint = 0.10;
-constexpr int kSnackMs = 4000;
-constexpr int kChipHeight = 44;
-constexpr int kChipRadius = 12;
-constexpr int kSwatch = 14;
-constexpr double kChipTint = 0.14;
-constexpr double kChipText = 14;
-constexpr int kSheetGap = 12;
-const QDate kFirstAllowed(2020, 1, 1);
-const QDate kLastAllowed(2100, 1, 1);
+constexpr int kDavomatChipHeight = 44;
+constexpr int kDavomatChipRadius = 12;
+constexpr int kDavomatSwatch = 14;
+constexpr double kDavomatChipTint = 0.14;
+constexpr double kDavomatChipText = 14;
+constexpr int kDavomatSheetGap = 12;
+const QDate kDavomatFirstAllowed(2020, 1, 1);
+const QDate kDavomatLastAllowed(2100, 1, 1);
 
 QString markOf(const Guruh &group, const QString &studentId, const QString &date)
 {
@@ -73,9 +72,9 @@ protected:
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(kHeaderText, 700));
         if (m_left) {
-            painter.drawText(QRect(0, 0, kNumberWidth, height()), Qt::AlignCenter, m_top);
-            painter.drawText(rect().adjusted(kNumberWidth + 4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                             m_bottom);
+            painter.drawText(QRect(0, 0, kDavomatNumberWidth, height()), Qt::AlignCenter, m_top);
+            painter.drawText(rect().adjusted(kDavomatNumberWidth + 4, 0, 0, 0),
+                             Qt::AlignLeft | Qt::AlignVCenter, m_bottom);
             return;
         }
         const QRect upper(0, 6, width(), height() / 2 - 4);
@@ -112,10 +111,11 @@ protected:
         painter.drawLine(rect().topRight(), rect().bottomRight());
         painter.setPen(colors.textSecondary);
         painter.setFont(AppFonts::poppins(kNameText, 600));
-        painter.drawText(QRect(0, 0, kNumberWidth, height()), Qt::AlignCenter, QString::number(m_number));
+        painter.drawText(QRect(0, 0, kDavomatNumberWidth, height()), Qt::AlignCenter,
+                         QString::number(m_number));
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(kNameText, 500));
-        const QRect box = rect().adjusted(kNumberWidth + 4, 4, -6, -4);
+        const QRect box = rect().adjusted(kDavomatNumberWidth + 4, 4, -6, -4);
         const QFontMetrics metrics(painter.font());
         // Two lines at most: the second ends in an ellipsis when the name goes on.
         QString first = m_name, second;
@@ -191,7 +191,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(appColors(this).divider, 1));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kDavomatCardRadius,
+                                kDavomatCardRadius);
     }
 };
 
@@ -205,7 +206,7 @@ public:
         setAccessibleName(label);
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kChipHeight);
+        setFixedHeight(kDavomatChipHeight);
     }
 
 protected:
@@ -216,14 +217,16 @@ protected:
         const AppColorScheme &colors = appColors(this);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         painter.setPen(QPen(isChecked() ? m_color : colors.divider, isChecked() ? 1.5 : 1));
-        painter.setBrush(isChecked() ? AppAccent::withOpacity(m_color, kChipTint) : QColor(Qt::transparent));
-        painter.drawRoundedRect(box, kChipRadius, kChipRadius);
+        painter.setBrush(isChecked() ? AppAccent::withOpacity(m_color, kDavomatChipTint)
+                                     : QColor(Qt::transparent));
+        painter.drawRoundedRect(box, kDavomatChipRadius, kDavomatChipRadius);
         double x = 12;
         if (m_swatch) {
             painter.setPen(QPen(colors.divider, 1));
             painter.setBrush(*m_swatch);
-            painter.drawRoundedRect(QRectF(x, (height() - kSwatch) / 2.0, kSwatch, kSwatch), 3, 3);
-            x += kSwatch + 8;
+            painter.drawRoundedRect(
+                QRectF(x, (height() - kDavomatSwatch) / 2.0, kDavomatSwatch, kDavomatSwatch), 3, 3);
+            x += kDavomatSwatch + 8;
         }
         double right = width() - 10;
         if (isChecked()) {
@@ -231,7 +234,7 @@ protected:
             right -= 22;
         }
         painter.setPen(isChecked() ? m_color : colors.textPrimary);
-        painter.setFont(AppFonts::poppins(kChipText, isChecked() ? 700 : 500));
+        painter.setFont(AppFonts::poppins(kDavomatChipText, isChecked() ? 700 : 500));
         painter.drawText(QRectF(x, 0, right - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
@@ -281,7 +284,7 @@ Task<std::optional<std::pair<QString, QString>>> pickDavomatMark(QPointer<QWidge
     auto *columns = new QWidget;
     auto *row = new QHBoxLayout(columns);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kSheetGap);
+    row->setSpacing(kDavomatSheetGap);
     const auto addColumn = [&](const QList<DavomatChoice> &choices, bool isTask) {
         auto *column = new QVBoxLayout;
         column->setSpacing(8);
@@ -330,7 +333,7 @@ DavomatScreen::DavomatScreen(Guruh guruh, QWidget *parent)
     appBar()->title()->setTextFormat(Qt::PlainText);
     appBar()->title()->setObjectName(QStringLiteral("davomatTitle"));
 
-    auto *archive = new IconButton(AppIcon::DavomatHistory, kActionIcon, this);
+    auto *archive = new IconButton(AppIcon::DavomatHistory, kDavomatActionIcon, this);
     archive->setObjectName(QStringLiteral("davomatArchive"));
     archive->setTone(TextTone::Accent);
     archive->setToolTip(QStringLiteral("O'tgan oy davomatlari"));
@@ -340,13 +343,13 @@ DavomatScreen::DavomatScreen(Guruh guruh, QWidget *parent)
         if (Navigator *navigator = Navigator::of(this))
             navigator->push(new DavomatArxivScreen(m_current));
     });
-    m_download = new IconButton(AppIcon::DavomatDownload, kActionIcon, this);
+    m_download = new IconButton(AppIcon::DavomatDownload, kDavomatActionIcon, this);
     m_download->setObjectName(QStringLiteral("davomatDownload"));
     m_download->setToolTip(QStringLiteral("Yuklab olish"));
     m_download->setAccessibleName(QStringLiteral("Yuklab olish"));
     appBar()->addAction(m_download);
     connect(m_download, &QAbstractButton::clicked, this, [this] { exportRange(); });
-    auto *add = new IconButton(AppIcon::DavomatAddDate, kActionIcon, this);
+    auto *add = new IconButton(AppIcon::DavomatAddDate, kDavomatActionIcon, this);
     add->setObjectName(QStringLiteral("davomatAddDate"));
     add->setTone(TextTone::Accent);
     add->setToolTip(QStringLiteral("Sana qo'shish"));
@@ -548,8 +551,9 @@ Task<> DavomatScreen::onCellTap(QString studentId, QString date, QString mark)
 Task<> DavomatScreen::addDateColumn()
 {
     QPointer<DavomatScreen> self(this);
-    const std::optional<QDate> date = co_await showDatePicker(
-        this, QStringLiteral("Davomat kunini tanlang"), QDate::currentDate(), kFirstAllowed, kLastAllowed);
+    const std::optional<QDate> date =
+        co_await showDatePicker(this, QStringLiteral("Davomat kunini tanlang"), QDate::currentDate(),
+                                kDavomatFirstAllowed, kDavomatLastAllowed);
     if (!self || !date)
         co_return;
     GuruhState *store = bound<GuruhState>();
@@ -557,7 +561,7 @@ Task<> DavomatScreen::addDateColumn()
         co_return;
     const GuruhState::Saved error = co_await store->addAttendanceDate(m_current.id, isoDayText(*date));
     if (error && self)
-        showSnackBar(this, QStringLiteral("Xato: ") + *error, AppAccent::red, kSnackMs);
+        showSnackBar(this, QStringLiteral("Xato: ") + *error, AppAccent::red, kLongSnackMs);
 }
 
 Task<> DavomatScreen::save(QString guruhId)
@@ -587,14 +591,14 @@ Task<> DavomatScreen::save(QString guruhId)
     m_saving = false;
     if (failed) {
         updateSaveBar();
-        showSnackBar(this, QStringLiteral("Saqlashda xatolik yuz berdi"), AppAccent::red, kSnackMs);
+        showSnackBar(this, QStringLiteral("Saqlashda xatolik yuz berdi"), AppAccent::red, kLongSnackMs);
         co_return;
     }
     m_changed.removeIf(
         [this, &dates](const QString &d) { return dates.contains(d) && !m_markedWhileSaving.contains(d); });
     m_markedWhileSaving.clear();
     updateSaveBar();
-    showSnackBar(this, QStringLiteral("Davomat saqlandi"), AppAccent::green, kSnackMs);
+    showSnackBar(this, QStringLiteral("Davomat saqlandi"), AppAccent::green, kLongSnackMs);
 }
 
 Task<> DavomatScreen::exportRange()
@@ -623,7 +627,7 @@ Task<> DavomatScreen::exportRange()
     const QDate latest = dates.isEmpty() ? QDate::currentDate() : dates.last();
     const auto range = co_await showDateRangePicker(
         this, QStringLiteral("Sana oralig'ini tanlang"), QStringLiteral("Tanlash"), earliest, latest,
-        std::min(earliest, kFirstAllowed), std::max(latest, kLastAllowed));
+        std::min(earliest, kDavomatFirstAllowed), std::max(latest, kDavomatLastAllowed));
     if (!self || !range) {
         done();
         co_return;

@@ -23,37 +23,30 @@
 
 namespace {
 
-constexpr int kSwatch = 40;
+constexpr int kGuruhActionsSwatch = 40;
 constexpr int kSwatchGap = 12;
 constexpr int kSwatchColumns = 5;
 constexpr double kSwatchRing = 3;
-constexpr int kButtonHeight = 48;
-constexpr int kButtonRadius = 14;
-constexpr int kHeaderTile = 44;
+constexpr int kGuruhActionsButtonHeight = 48;
+constexpr int kGuruhActionsButtonRadius = 14;
+constexpr int kGuruhActionsHeaderTile = 44;
 constexpr int kTrashIcon = 48;
-constexpr int kSnackMs = 2000;
-constexpr int kErrorSnackMs = 4000;
-constexpr AccentActionRow::Look kActionLook{.height = 56,
-                                            .tile = 36,
-                                            .tint = 0.08,
-                                            .tintHover = 0.16,
-                                            .border = 0.25,
-                                            .borderHover = 0.5,
-                                            .tileTint = 0.15,
-                                            .lively = false};
+constexpr AccentActionRow::Look kGuruhActionsActionLook{.height = 56,
+                                                        .tile = 36,
+                                                        .tint = 0.08,
+                                                        .tintHover = 0.16,
+                                                        .border = 0.25,
+                                                        .borderHover = 0.5,
+                                                        .tileTint = 0.15,
+                                                        .lively = false};
 const QColor kPaletteAccent{0x8B, 0x5C, 0xF6};
-
-QString cancelText(const QWidget *place)
-{
-    return tr2(place, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel"));
-}
 
 QString saveText(const QWidget *place)
 {
     return tr2(place, QStringLiteral("Saqlash"), QStringLiteral("Save"));
 }
 
-ModalLayer *dialogLayer(QWidget *anchor, const QString &name)
+ModalLayer *guruhActionsDialogLayer(QWidget *anchor, const QString &name)
 {
     auto *layer = new ModalLayer(anchor, ModalLayer::Placement::Centre);
     layer->setObjectName(name);
@@ -85,7 +78,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kButtonHeight);
+        setFixedHeight(kGuruhActionsButtonHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setColor(const QColor &color)
@@ -94,7 +87,7 @@ public:
         update();
     }
     QColor color() const { return m_color; }
-    QSize sizeHint() const override { return QSize(120, kButtonHeight); }
+    QSize sizeHint() const override { return QSize(120, kGuruhActionsButtonHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -103,7 +96,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(isDown() ? m_color.darker(115) : m_color);
-        painter.drawRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
+        painter.drawRoundedRect(QRectF(rect()), kGuruhActionsButtonRadius, kGuruhActionsButtonRadius);
         painter.setPen(AppAccent::white);
         painter.setFont(AppFonts::poppins(14, 600));
         painter.drawText(rect(), Qt::AlignCenter, text());
@@ -122,7 +115,7 @@ public:
         setObjectName(QStringLiteral("swatch_") + text);
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(kSwatch, kSwatch);
+        setFixedSize(kGuruhActionsSwatch, kGuruhActionsSwatch);
     }
     bool isMarked() const { return m_selected(); }
 
@@ -149,9 +142,9 @@ private:
 };
 
 // A one-pixel line in the theme's divider colour.
-class Divider : public QWidget {
+class GuruhActionsDivider : public QWidget {
 public:
-    Divider() { setFixedHeight(1); }
+    GuruhActionsDivider() { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), appColors(this).divider); }
@@ -186,7 +179,7 @@ void showRenameDialog(QPointer<JurnalScreen> tab, Guruh guruh)
 void showColorPicker(QPointer<JurnalScreen> tab, Guruh guruh)
 {
     [](QPointer<JurnalScreen> tab, Guruh guruh) -> Task<> {
-        ModalLayer *layer = dialogLayer(tab, QStringLiteral("GuruhColorDialog"));
+        ModalLayer *layer = guruhActionsDialogLayer(tab, QStringLiteral("GuruhColorDialog"));
         dialogTitle(layer, tr2(tab, QStringLiteral("Rang tanlang"), QStringLiteral("Select color")));
         auto selected = std::make_shared<QString>(guruh.color.value_or(guruhPalette().first()));
         auto *swatches = new QWidget(layer->card());
@@ -235,7 +228,7 @@ void showColorPicker(QPointer<JurnalScreen> tab, Guruh guruh)
 void showDeleteConfirm(QPointer<JurnalScreen> tab, Guruh guruh)
 {
     [](QPointer<JurnalScreen> tab, Guruh guruh) -> Task<> {
-        ModalLayer *layer = dialogLayer(tab, QStringLiteral("GuruhDeleteDialog"));
+        ModalLayer *layer = guruhActionsDialogLayer(tab, QStringLiteral("GuruhDeleteDialog"));
         auto *icon = new IconView(AppIcon::Delete, kTrashIcon, TextTone::Red, layer->card());
         icon->setFilled(true);
         layer->cardLayout()->addWidget(icon, 0, Qt::AlignHCenter);
@@ -292,7 +285,7 @@ const QStringList &guruhPalette()
 
 Task<std::optional<QString>> showGuruhNameDialog(QWidget *anchor, QString title, QString initialName)
 {
-    ModalLayer *layer = dialogLayer(anchor, QStringLiteral("GuruhNameDialog"));
+    ModalLayer *layer = guruhActionsDialogLayer(anchor, QStringLiteral("GuruhNameDialog"));
     dialogTitle(layer, title);
     auto *field = new AppTextField(AppIcon::Edit, layer->card());
     field->setObjectName(QStringLiteral("guruhNameField"));
@@ -332,7 +325,7 @@ void showGuruhActions(JurnalScreen *tab, const Guruh &guruh)
     row->setContentsMargins(4, 0, 4, 8);
     row->setSpacing(12);
     auto *tile = new TintLabel(header);
-    tile->setFixedSize(kHeaderTile, kHeaderTile);
+    tile->setFixedSize(kGuruhActionsHeaderTile, kGuruhActionsHeaderTile);
     tile->setFont(AppFonts::poppins(18, 700));
     tile->setFill(parseGuruhColor(guruh.color), 12);
     tile->setTextColor(AppAccent::white);
@@ -345,7 +338,7 @@ void showGuruhActions(JurnalScreen *tab, const Guruh &guruh)
     row->addWidget(tile);
     row->addWidget(name, 1);
     sheet->addRow(header);
-    auto *divider = new Divider;
+    auto *divider = new GuruhActionsDivider;
     sheet->addRow(divider);
 
     QPointer<JurnalScreen> self(tab);
@@ -364,7 +357,7 @@ void showGuruhActions(JurnalScreen *tab, const Guruh &guruh)
         {"delete", AppIcon::Delete, QStringLiteral("Guruhni o'chirish"), AppAccent::red, &showDeleteConfirm},
     };
     for (const Entry &entry : entries) {
-        auto *action = new AccentActionRow(entry.icon, entry.label, entry.accent, kActionLook);
+        auto *action = new AccentActionRow(entry.icon, entry.label, entry.accent, kGuruhActionsActionLook);
         action->setObjectName(QStringLiteral("guruhAction_") + QLatin1String(entry.key));
         sheet->addRow(action);
         QObject::connect(action, &QAbstractButton::clicked, sheet, [sheet, self, guruh, open = entry.open] {

@@ -11,13 +11,13 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr double kInitialSize = 20;
-constexpr double kNameSize = 16;
-constexpr double kDateSize = 12;
-constexpr double kChipSize = 12;
-constexpr double kChipTint = 0.14;
-constexpr int kChipRadius = 10;
-constexpr int kChevron = 18;
+constexpr double kGuruhCardInitialSize = 20;
+constexpr double kGuruhCardNameSize = 16;
+constexpr double kGuruhCardDateSize = 12;
+constexpr double kGuruhCardChipSize = 12;
+constexpr double kGuruhCardChipTint = 0.14;
+constexpr int kGuruhCardChipRadius = 10;
+constexpr int kGuruhCardChevron = 18;
 constexpr int kShadowSteps = 6;
 constexpr double kShadowAlpha = 0.05;
 constexpr int kLiftMs = 160;
@@ -82,7 +82,7 @@ GuruhCard::GuruhCard(const Guruh &guruh, const QString &dateText, QWidget *paren
     m_initial = new TintLabel(this);
     m_initial->setObjectName(QStringLiteral("guruhInitial"));
     m_initial->setFixedSize(kTile, kTile);
-    m_initial->setFont(AppFonts::poppins(kInitialSize, 700));
+    m_initial->setFont(AppFonts::poppins(kGuruhCardInitialSize, 700));
     m_initial->setFill(m_color, kTileRadius);
     m_initial->setTextColor(AppAccent::white);
     m_initial->setText(nameInitial(guruh.name, QStringLiteral("G")));
@@ -93,11 +93,11 @@ GuruhCard::GuruhCard(const Guruh &guruh, const QString &dateText, QWidget *paren
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("guruhName"));
     m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(AppFonts::poppins(kNameSize, 700));
+    m_name->setFont(AppFonts::poppins(kGuruhCardNameSize, 700));
     m_name->setText(guruh.name);
     m_date = new QLabel(this);
     m_date->setObjectName(QStringLiteral("guruhDate"));
-    m_date->setFont(AppFonts::poppins(kDateSize));
+    m_date->setFont(AppFonts::poppins(kGuruhCardDateSize));
     setTextTone(m_date, TextTone::Secondary);
     m_date->setText(dateText);
     texts->addStretch();
@@ -110,13 +110,13 @@ GuruhCard::GuruhCard(const Guruh &guruh, const QString &dateText, QWidget *paren
     trailing->setSpacing(6);
     m_count = new TintLabel(this);
     m_count->setObjectName(QStringLiteral("guruhCount"));
-    m_count->setFont(AppFonts::poppins(kChipSize, 600));
+    m_count->setFont(AppFonts::poppins(kGuruhCardChipSize, 600));
     m_count->setContentsMargins(10, 4, 10, 4);
-    m_count->setFill(AppAccent::withOpacity(m_color, kChipTint), kChipRadius);
+    m_count->setFill(AppAccent::withOpacity(m_color, kGuruhCardChipTint), kGuruhCardChipRadius);
     m_count->setTextColor(QColor(m_color.rgb()));
     m_count->setText(QString::number(guruh.students.size()) + QStringLiteral(" ta o'quvchi"));
     trailing->addWidget(m_count, 0, Qt::AlignRight);
-    trailing->addWidget(new IconView(AppIcon::ChevronRight, kChevron, TextTone::Hint, this), 0,
+    trailing->addWidget(new IconView(AppIcon::ChevronRight, kGuruhCardChevron, TextTone::Hint, this), 0,
                         Qt::AlignRight);
     row->addLayout(trailing);
 }

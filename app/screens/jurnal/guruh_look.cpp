@@ -1,4 +1,6 @@
 #include "screens/jurnal/guruh_look.h"
+#include "l10n/app_localizations.h"
+#include "utils/day_text.h"
 
 #include <QTextBoundaryFinder>
 
@@ -18,11 +20,6 @@ QColor fromArgb(quint64 value)
 {
     const auto argb = static_cast<quint32>(value & 0xFFFFFFFFu);
     return QColor::fromRgba(argb);
-}
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -108,4 +105,9 @@ QString formatDayMonthTime(const DateTime &value, const QStringList &months)
 {
     return QStringLiteral("%1 %2, ").arg(value.day()).arg(months.value(value.month() - 1)) +
            twoDigits(value.hour()) + QLatin1Char(':') + twoDigits(value.minute());
+}
+
+QString cancelText(const QWidget *place)
+{
+    return tr2(place, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel"));
 }

@@ -21,6 +21,10 @@ QString firstGrapheme(const QString &text);
 // The first grapheme of the name in upper case, or `fallback` for an empty name.
 QString nameInitial(const QString &name, const QString &fallback);
 
+class QWidget;
+// The journal's "Cancel" in the language of the place's window.
+QString cancelText(const QWidget *place);
+
 // Month abbreviations, January first. The journal's screens each keep their own list.
 namespace MonthNames {
 const QStringList &journal();  // "yan" … "iyn", "iyl" … "dek"

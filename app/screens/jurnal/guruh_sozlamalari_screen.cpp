@@ -29,22 +29,21 @@
 
 namespace {
 
-constexpr int kSnackMs = 4000;
 constexpr int kCardIconTile = 44;
 constexpr int kHeadGap = 12; // between the icon tile and the texts
-constexpr int kCardIcon = 24;
+constexpr int kGuruhSozlamalariCardIcon = 24;
 constexpr double kCardIconTint = 0.14;
-constexpr double kTitleSize = 15;
-constexpr double kSubtitleSize = 12;
+constexpr double kGuruhSozlamalariTitleSize = 15;
+constexpr double kGuruhSozlamalariSubtitleSize = 12;
 constexpr double kBodySize = 13;
-constexpr double kCodeSize = 20;
+constexpr double kGuruhSozlamalariCodeSize = 20;
 constexpr double kLinkSize = 13;
 constexpr int kCodeBoxHeight = 52;
 constexpr int kLinkBoxHeight = 56;
-constexpr int kBoxRadius = 12;
-constexpr int kCopyIcon = 20;
-constexpr int kSmallRing = 18;
-constexpr int kRing = 28;
+constexpr int kGuruhSozlamalariBoxRadius = 12;
+constexpr int kGuruhSozlamalariCopyIcon = 20;
+constexpr int kGuruhSozlamalariSmallRing = 18;
+constexpr int kGuruhSozlamalariRing = 28;
 constexpr int kTileButtonWidth = 110;
 constexpr int kEditIcon = 20;
 
@@ -89,8 +88,9 @@ public:
         head->addSpacing(kCardIconTile + kHeadGap);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_title = plainText(QString(), kTitleSize, 700, this, QStringLiteral("sectionTitle"));
-        m_subtitle = plainText(QString(), kSubtitleSize, 400, this, QStringLiteral("sectionSubtitle"));
+        m_title = plainText(QString(), kGuruhSozlamalariTitleSize, 700, this, QStringLiteral("sectionTitle"));
+        m_subtitle =
+            plainText(QString(), kGuruhSozlamalariSubtitleSize, 400, this, QStringLiteral("sectionSubtitle"));
         setTextTone(m_subtitle, TextTone::Secondary);
         texts->addWidget(m_title);
         texts->addWidget(m_subtitle);
@@ -114,7 +114,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(m_accent, kCardIconTint));
         painter.drawRoundedRect(tile, 12, 12);
-        const double inset = (kCardIconTile - kCardIcon) / 2.0;
+        const double inset = (kCardIconTile - kGuruhSozlamalariCardIcon) / 2.0;
         paintIcon(painter, m_icon, tile.adjusted(inset, inset, -inset, -inset), m_accent, true);
     }
 
@@ -151,8 +151,9 @@ protected:
         const AppColorScheme &colors = appColors(this);
         painter.setPen(QPen(colors.divider, 1));
         painter.setBrush(isDown() ? colors.divider : colors.accentSoft);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius, kBoxRadius);
-        const QRect textBox = rect().adjusted(14, 6, -(kCopyIcon + 24), -6);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kGuruhSozlamalariBoxRadius,
+                                kGuruhSozlamalariBoxRadius);
+        const QRect textBox = rect().adjusted(14, 6, -(kGuruhSozlamalariCopyIcon + 24), -6);
         const QFont font = monospace(m_textSize, m_weight);
         painter.setFont(font);
         painter.setPen(m_color.isValid() ? m_color : colors.textPrimary);
@@ -174,7 +175,9 @@ protected:
         }
         painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown.join(QLatin1Char('\n')));
         paintIcon(painter, AppIcon::ContentCopy,
-                  QRectF(width() - kCopyIcon - 14, (height() - kCopyIcon) / 2.0, kCopyIcon, kCopyIcon),
+                  QRectF(width() - kGuruhSozlamalariCopyIcon - 14,
+                         (height() - kGuruhSozlamalariCopyIcon) / 2.0, kGuruhSozlamalariCopyIcon,
+                         kGuruhSozlamalariCopyIcon),
                   colors.textSecondary);
     }
 
@@ -255,7 +258,7 @@ GuruhSozlamalariScreen::GuruhSozlamalariScreen(Guruh guruh, QWidget *parent)
     groupCard->setObjectName(QStringLiteral("settingsGroupCard"));
     groupCard->setTexts(QStringLiteral("Telegram guruhni ulash"),
                         QStringLiteral("Ota-onalar guruhiga davomat hisoboti yuboriladi"));
-    m_statusRing = new ProgressRing(kRing, AppAccent::violet, groupCard);
+    m_statusRing = new ProgressRing(kGuruhSozlamalariRing, AppAccent::violet, groupCard);
     m_statusRing->setObjectName(QStringLiteral("groupStatusLoading"));
     groupCard->column()->addWidget(m_statusRing, 0, Qt::AlignHCenter);
     m_statusBody = new QWidget(groupCard);
@@ -268,7 +271,7 @@ GuruhSozlamalariScreen::GuruhSozlamalariScreen(Guruh guruh, QWidget *parent)
     auto *codeLabel = plainText(QStringLiteral("Guruh kodi"), kBodySize, 600, m_statusBody);
     setTextTone(codeLabel, TextTone::Secondary);
     status->addWidget(codeLabel);
-    auto *codeBox = new CopyBox(kCodeSize, kCodeBoxHeight, 1, m_statusBody);
+    auto *codeBox = new CopyBox(kGuruhSozlamalariCodeSize, kCodeBoxHeight, 1, m_statusBody);
     codeBox->setObjectName(QStringLiteral("groupCodeBox"));
     m_codeBox = codeBox;
     status->addWidget(m_codeBox);
@@ -312,7 +315,7 @@ GuruhSozlamalariScreen::GuruhSozlamalariScreen(Guruh guruh, QWidget *parent)
     letterCard->setObjectName(QStringLiteral("settingsLetterCard"));
     letterCard->setTexts(QStringLiteral("Ogohlantirish xatini o'zgartirish"),
                          QStringLiteral("Faqat \"(fan nomi)\" qismini tahrirlash mumkin"));
-    m_templateRing = new ProgressRing(kRing, AppAccent::violet, letterCard);
+    m_templateRing = new ProgressRing(kGuruhSozlamalariRing, AppAccent::violet, letterCard);
     m_templateRing->setObjectName(QStringLiteral("templateLoading"));
     letterCard->column()->addWidget(m_templateRing, 0, Qt::AlignHCenter);
     m_templateBody = new QWidget(letterCard);
@@ -433,7 +436,7 @@ void GuruhSozlamalariScreen::copyGroupCode()
     if (!m_groupCode)
         return;
     copyText(*m_groupCode);
-    showSnackBar(this, QStringLiteral("Kod nusxalandi"), SnackKind::Info, kSnackMs);
+    showSnackBar(this, QStringLiteral("Kod nusxalandi"), SnackKind::Info, kLongSnackMs);
 }
 
 Task<> GuruhSozlamalariScreen::openParentsBot()
@@ -448,7 +451,7 @@ Task<> GuruhSozlamalariScreen::openParentsBot()
         }
     }
     if (self && !opened)
-        showSnackBar(this, QStringLiteral("Telegram ochilmadi"), SnackKind::Info, kSnackMs);
+        showSnackBar(this, QStringLiteral("Telegram ochilmadi"), SnackKind::Info, kLongSnackMs);
 }
 
 Task<> GuruhSozlamalariScreen::editWarningSubject()
@@ -476,7 +479,7 @@ Task<> GuruhSozlamalariScreen::editWarningSubject()
     if (!self)
         co_return;
     if (failed) {
-        showSnackBar(this, errorText(this), AppAccent::red, kSnackMs);
+        showSnackBar(this, errorText(this), AppAccent::red, kLongSnackMs);
         co_return;
     }
     m_subjectText = subject;
@@ -499,7 +502,7 @@ ParentLinkTile::ParentLinkTile(QString studentId, QString fullName, QString user
     m_parentLine = plainText(QString(), 12, 400, this, QStringLiteral("tileParent"));
     setTextTone(m_parentLine, TextTone::Secondary);
     texts->addWidget(m_parentLine);
-    m_ring = new ProgressRing(kSmallRing, AppAccent::violet, this);
+    m_ring = new ProgressRing(kGuruhSozlamalariSmallRing, AppAccent::violet, this);
     m_ring->setObjectName(QStringLiteral("tileLoading"));
     texts->addWidget(m_ring);
     m_chip = new StatusChip(this);
@@ -527,14 +530,14 @@ ParentLinkTile::ParentLinkTile(QString studentId, QString fullName, QString user
     generate->setFixedWidth(kTileButtonWidth);
     m_generate = generate;
     buttons->addWidget(m_generate);
-    m_generateRing = new ProgressRing(kSmallRing, AppAccent::violet, this);
+    m_generateRing = new ProgressRing(kGuruhSozlamalariSmallRing, AppAccent::violet, this);
     m_generateRing->setObjectName(QStringLiteral("tileGenerating"));
     buttons->addWidget(m_generateRing, 0, Qt::AlignHCenter);
     row->addLayout(buttons);
 
     connect(m_copyId, &QAbstractButton::clicked, this, [this] {
         copyText(m_userCode);
-        showSnackBar(page(), QStringLiteral("ID nusxalandi: ") + m_userCode, SnackKind::Info, kSnackMs);
+        showSnackBar(page(), QStringLiteral("ID nusxalandi: ") + m_userCode, SnackKind::Info, kLongSnackMs);
     });
     connect(m_generate, &QAbstractButton::clicked, this, [this] { generateCode(); });
     connect(m_edit, &QAbstractButton::clicked, this, [this] { editParentInfo(); });
@@ -614,12 +617,12 @@ Task<> ParentLinkTile::generateCode()
     m_generating = false;
     showState();
     if (!reply) {
-        showSnackBar(page(), errorText(this), SnackKind::Info, kSnackMs);
+        showSnackBar(page(), errorText(this), SnackKind::Info, kLongSnackMs);
         co_return;
     }
     const QString link = reply->deepLink;
     if (!reply->botEnabled || link.isEmpty()) {
-        showSnackBar(page(), botOffText(this), SnackKind::Info, kSnackMs);
+        showSnackBar(page(), botOffText(this), SnackKind::Info, kLongSnackMs);
         co_return;
     }
     co_await showLinkSheet(link);
@@ -695,7 +698,7 @@ Task<> ParentLinkTile::showLinkSheet(QString link)
     QObject::connect(box, &QAbstractButton::clicked, sheet, [anchor, link] {
         copyText(link);
         if (anchor)
-            showSnackBar(anchor, QStringLiteral("Havola nusxalandi"), SnackKind::Info, kSnackMs);
+            showSnackBar(anchor, QStringLiteral("Havola nusxalandi"), SnackKind::Info, kLongSnackMs);
     });
     const QString shared =
         m_fullName + QStringLiteral("ning ota-onasi uchun Telegram ulash havolasi:\n") + link;
@@ -740,7 +743,7 @@ Task<> ParentLinkTile::editParentInfo()
         co_return;
     if (failed) {
         // The sheet is gone by now: without a word the teacher would take the data as kept.
-        showSnackBar(page(), errorText(this), AppAccent::red, kSnackMs);
+        showSnackBar(page(), errorText(this), AppAccent::red, kLongSnackMs);
         co_return;
     }
     m_parentName = name;

@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr int kAvatar = 52;
+constexpr int kGuruhStatistikaAvatar = 52;
 constexpr int kLineIcon = 14;
-constexpr int kBarHeight = 8;
+constexpr int kGuruhStatistikaBarHeight = 8;
 constexpr int kBarLabelWidth = 72;
 constexpr int kPercentWidth = 52;
-constexpr double kNameSize = 15;
-constexpr double kLineSize = 12;
+constexpr double kGuruhStatistikaNameSize = 15;
+constexpr double kGuruhStatistikaLineSize = 12;
 constexpr double kGroupNameSize = 18;
-constexpr double kChipTint = 0.12;
+constexpr double kGuruhStatistikaChipTint = 0.12;
 
 // A coloured bar filled to `percent` of its length, clamped to empty or full.
 class PercentBar : public QWidget {
@@ -36,7 +36,7 @@ public:
     PercentBar(qint64 percent, const QColor &color, QWidget *parent)
         : QWidget(parent), m_share(std::clamp(double(percent) / 100.0, 0.0, 1.0)), m_color(color)
     {
-        setFixedHeight(kBarHeight);
+        setFixedHeight(kGuruhStatistikaBarHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     double share() const { return m_share; }
@@ -71,7 +71,7 @@ QWidget *progressRow(const QString &label, qint64 percent, const QColor &color, 
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    auto *caption = plainLabel(label, QStringLiteral("progressLabel"), kLineSize, 500, row);
+    auto *caption = plainLabel(label, QStringLiteral("progressLabel"), kGuruhStatistikaLineSize, 500, row);
     caption->setFixedWidth(kBarLabelWidth);
     setTextTone(caption, TextTone::Secondary);
     line->addWidget(caption);
@@ -80,7 +80,7 @@ QWidget *progressRow(const QString &label, qint64 percent, const QColor &color, 
     bar->setProperty("share", bar->share());
     line->addWidget(bar, 1);
     auto *value = plainLabel(QString::number(percent) + QLatin1Char('%'), QStringLiteral("progressValue"),
-                             kLineSize, 700, row);
+                             kGuruhStatistikaLineSize, 700, row);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setFixedWidth(kPercentWidth);
     setAccentColor(value, color);
@@ -89,14 +89,14 @@ QWidget *progressRow(const QString &label, qint64 percent, const QColor &color, 
     return row;
 }
 
-QWidget *iconLine(AppIcon icon, const QString &text, const QString &name, QWidget *parent)
+QWidget *guruhStatistikaIconLine(AppIcon icon, const QString &text, const QString &name, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(new IconView(icon, kLineIcon, TextTone::Secondary, line));
-    auto *label = plainLabel(text, name, kLineSize, 400, line);
+    auto *label = plainLabel(text, name, kGuruhStatistikaLineSize, 400, line);
     setTextTone(label, TextTone::Secondary);
     row->addWidget(label, 1);
     return line;
@@ -110,7 +110,7 @@ QWidget *pupilCard(const GroupStatPupil &pupil, const QString &backend, QWidget 
     card->setAccessibleName(pupil.fullName);
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    auto *avatar = new WebAvatar(kAvatar, AppAccent::violet, card);
+    auto *avatar = new WebAvatar(kGuruhStatistikaAvatar, AppAccent::violet, card);
     avatar->setObjectName(QStringLiteral("pupilAvatar"));
     avatar->setInitials(nameInitials(pupil.fullName));
     if (pupil.profilePhoto)
@@ -118,17 +118,19 @@ QWidget *pupilCard(const GroupStatPupil &pupil, const QString &backend, QWidget 
     top->addWidget(avatar, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto *name = plainLabel(pupil.fullName, QStringLiteral("pupilName"), kNameSize, 700, card);
+    auto *name = plainLabel(pupil.fullName, QStringLiteral("pupilName"), kGuruhStatistikaNameSize, 700, card);
     name->setWordWrap(true);
     texts->addWidget(name);
     if (!pupil.phone.isEmpty())
-        texts->addWidget(iconLine(AppIcon::Phone, pupil.phone, QStringLiteral("pupilPhone"), card));
-    texts->addWidget(iconLine(AppIcon::Calendar, QStringLiteral("Qo'shildi: ") + statDateText(pupil.joinedAt),
-                              QStringLiteral("pupilJoined"), card));
+        texts->addWidget(
+            guruhStatistikaIconLine(AppIcon::Phone, pupil.phone, QStringLiteral("pupilPhone"), card));
+    texts->addWidget(guruhStatistikaIconLine(AppIcon::Calendar,
+                                             QStringLiteral("Qo'shildi: ") + statDateText(pupil.joinedAt),
+                                             QStringLiteral("pupilJoined"), card));
     top->addLayout(texts, 1);
     auto *status = tintedChip(pupil.active ? QStringLiteral("🟢 Faol") : QStringLiteral("🔴 Nofaol"),
                               pupil.active ? AppAccent::green : AppAccent::red, QStringLiteral("pupilStatus"),
-                              kLineSize, kChipTint, card);
+                              kGuruhStatistikaLineSize, kGuruhStatistikaChipTint, card);
     top->addWidget(status, 0, Qt::AlignTop);
     card->column()->addLayout(top);
 
@@ -147,7 +149,8 @@ QWidget *pupilCard(const GroupStatPupil &pupil, const QString &backend, QWidget 
     card->column()->addWidget(progressRow(QStringLiteral("Videolar"), pupil.videoPercent, AppAccent::violet,
                                           QStringLiteral("videoRow"), card));
     auto *stars = tintedChip(QStringLiteral("⭐ Jami yulduzchalar: ") + QString::number(pupil.totalStars),
-                             AppAccent::amber, QStringLiteral("pupilStars"), kLineSize, kChipTint, card);
+                             AppAccent::amber, QStringLiteral("pupilStars"), kGuruhStatistikaLineSize,
+                             kGuruhStatistikaChipTint, card);
     card->column()->addWidget(stars, 0, Qt::AlignLeft);
     return card;
 }
@@ -186,7 +189,8 @@ void GuruhStatistikaScreen::buildContent(QVBoxLayout *body)
     setTextTone(name, TextTone::White);
     titleRow->addWidget(name, 1);
     auto *count = tintedChip(QString::number(m_pupils.size()) + QStringLiteral(" o'quvchi"), AppAccent::white,
-                             QStringLiteral("statistikaCount"), kLineSize, FigureBox::kWhiteTint, header);
+                             QStringLiteral("statistikaCount"), kGuruhStatistikaLineSize,
+                             FigureBox::kWhiteTint, header);
     titleRow->addWidget(count);
     header->column()->addLayout(titleRow);
     auto *figures = new QHBoxLayout;

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kRefreshIcon = 22;
+constexpr int kJournalPartsRefreshIcon = 22;
 constexpr int kBusyMark = 20;
-constexpr int kRingSize = 32;
+constexpr int kJournalPartsRingSize = 32;
 constexpr int kRingRoom = 80;
 constexpr int kErrorRoom = 60;
 
@@ -120,7 +120,7 @@ StatisticsPage::StatisticsPage(const QString &name, int maxWidth, bool busyMark,
         m_busy->setObjectName(name + QStringLiteral("Busy"));
         appBar()->addAction(m_busy);
     }
-    m_refresh = new IconButton(AppIcon::Refresh, kRefreshIcon, this);
+    m_refresh = new IconButton(AppIcon::Refresh, kJournalPartsRefreshIcon, this);
     m_refresh->setObjectName(name + QStringLiteral("Refresh"));
     m_refresh->setAccessibleName(tr2(this, QStringLiteral("Yangilash"), QStringLiteral("Refresh")));
     appBar()->addAction(m_refresh);
@@ -191,7 +191,7 @@ void StatisticsPage::rebuild()
     body->setSpacing(14);
     column()->insertWidget(0, m_body);
     if (m_loading) {
-        auto *ring = new ProgressRing(kRingSize, AppAccent::violet, m_body);
+        auto *ring = new ProgressRing(kJournalPartsRingSize, AppAccent::violet, m_body);
         ring->setObjectName(m_name + QStringLiteral("Loading"));
         body->addSpacing(kRingRoom);
         body->addWidget(ring, 0, Qt::AlignHCenter);

@@ -27,18 +27,17 @@
 
 namespace {
 
-constexpr int kSpacing = 14;
+constexpr int kJurnalSpacing = 14;
 constexpr int kPlaceholderHeight = 80;
 constexpr int kPlaceholderRadius = 18;
-constexpr int kSpinner = 18;
-constexpr int kNoticeRadius = 14;
-constexpr double kNoticeTint = 0.12;
+constexpr int kJurnalSpinner = 18;
+constexpr int kJurnalNoticeRadius = 14;
+constexpr double kJurnalNoticeTint = 0.12;
 constexpr double kNoticeBorder = 0.4;
-constexpr int kNoticeIcon = 20;
+constexpr int kJurnalNoticeIcon = 20;
 constexpr int kNoMatchIcon = 48;
-constexpr int kActionIcon = 18;
+constexpr int kJurnalActionIcon = 18;
 constexpr int kCreateWidth = 220;
-constexpr int kErrorSnackMs = 4000;
 
 // A small text button in the brand colour with a leading icon.
 class IconTextButton : public QAbstractButton {
@@ -50,7 +49,7 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics metrics(AppFonts::poppins(14, 600));
-        return QSize(metrics.horizontalAdvance(text()) + kActionIcon + 26, 36);
+        return QSize(metrics.horizontalAdvance(text()) + kJurnalActionIcon + 26, 36);
     }
 
 protected:
@@ -63,7 +62,7 @@ protected:
             painter.setBrush(AppAccent::withOpacity(AppAccent::violet, isDown() ? 0.16 : 0.08));
             painter.drawRoundedRect(QRectF(rect()), 10, 10);
         }
-        const QRectF iconBox(8, (height() - kActionIcon) / 2.0, kActionIcon, kActionIcon);
+        const QRectF iconBox(8, (height() - kJurnalActionIcon) / 2.0, kJurnalActionIcon, kJurnalActionIcon);
         paintIcon(painter, m_icon, iconBox, AppAccent::violet, true);
         painter.setPen(AppAccent::violet);
         painter.setFont(AppFonts::poppins(14, 600));
@@ -76,9 +75,9 @@ private:
 };
 
 // A grey block where a group card will stand.
-class Placeholder : public QWidget {
+class JurnalPlaceholder : public QWidget {
 public:
-    explicit Placeholder(QWidget *parent) : QWidget(parent) { setFixedHeight(kPlaceholderHeight); }
+    explicit JurnalPlaceholder(QWidget *parent) : QWidget(parent) { setFixedHeight(kPlaceholderHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -102,8 +101,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(AppAccent::withOpacity(AppAccent::amber, kNoticeBorder), 1));
-        painter.setBrush(AppAccent::withOpacity(AppAccent::amber, kNoticeTint));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kNoticeRadius, kNoticeRadius);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::amber, kJurnalNoticeTint));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kJurnalNoticeRadius,
+                                kJurnalNoticeRadius);
     }
 };
 
@@ -113,7 +113,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .tabBarRoom = true, .appBar = true}, parent)
 {
     setObjectName(QStringLiteral("JurnalScreen"));
-    column()->setSpacing(kSpacing);
+    column()->setSpacing(kJurnalSpacing);
     m_title = appBar()->title();
     m_title->setObjectName(QStringLiteral("jurnalTitle"));
 
@@ -136,7 +136,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     loading->setSpacing(kGap);
     auto *spinRow = new QHBoxLayout;
     spinRow->addStretch();
-    spinRow->addWidget(new ProgressRing(kSpinner, AppAccent::violet, m_loading));
+    spinRow->addWidget(new ProgressRing(kJurnalSpinner, AppAccent::violet, m_loading));
     m_loadingText = new QLabel(m_loading);
     AppTextStyles::apply(m_loadingText, TextStyleName::Body2);
     spinRow->addWidget(m_loadingText);
@@ -148,7 +148,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     AppTextStyles::apply(m_loadingHint, TextStyleName::Caption);
     loading->addWidget(m_loadingHint);
     for (int i = 0; i < kPlaceholders; ++i)
-        loading->addWidget(new Placeholder(m_loading));
+        loading->addWidget(new JurnalPlaceholder(m_loading));
     column()->addWidget(m_loading);
 
     // Offline.
@@ -180,13 +180,13 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     m_list->setObjectName(QStringLiteral("jurnalList"));
     auto *list = new QVBoxLayout(m_list);
     list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(kSpacing);
+    list->setSpacing(kJurnalSpacing);
     m_notice = new Notice(m_list);
     m_notice->setObjectName(QStringLiteral("jurnalStaleNotice"));
     auto *notice = new QHBoxLayout(m_notice);
     notice->setContentsMargins(14, 12, 14, 12);
     notice->setSpacing(10);
-    auto *cloud = new IconView(AppIcon::CloudOff, kNoticeIcon, TextTone::Primary, m_notice);
+    auto *cloud = new IconView(AppIcon::CloudOff, kJurnalNoticeIcon, TextTone::Primary, m_notice);
     cloud->setColor(AppAccent::amber);
     notice->addWidget(cloud, 0, Qt::AlignTop);
     m_noticeText = new QLabel(m_notice);

@@ -20,25 +20,23 @@
 
 namespace {
 
-constexpr int kTileHeight = 72;
-constexpr int kTileRadius = 14;
-constexpr int kAvatar = 44;
-constexpr int kCheck = 24;
+constexpr int kObunachiTanlashTileHeight = 72;
+constexpr int kObunachiTanlashTileRadius = 14;
+constexpr int kObunachiTanlashAvatar = 44;
+constexpr int kObunachiTanlashCheck = 24;
 constexpr int kWideGap = 12;
-constexpr int kNarrowGap = 10;
-constexpr int kMaxColumns = 3;
-constexpr double kCellWidth = 320;
-constexpr double kSelectedTint = 0.08;
+constexpr int kObunachiTanlashNarrowGap = 10;
+constexpr int kObunachiTanlashMaxColumns = 3;
+constexpr double kObunachiTanlashCellWidth = 320;
+constexpr double kObunachiTanlashSelectedTint = 0.08;
 constexpr double kAvatarTint = 0.14;
-constexpr int kEmptyIcon = 56;
-constexpr int kChipRadius = 12;
-constexpr int kSnackMs = 2000;
-constexpr int kErrorSnackMs = 4000;
+constexpr int kObunachiTanlashEmptyIcon = 56;
+constexpr int kObunachiTanlashChipRadius = 12;
 
 // One subscriber: the initial, the full name over the code, and a check box.
-class SubscriberTile : public QAbstractButton {
+class PickerSubscriberTile : public QAbstractButton {
 public:
-    SubscriberTile(const Subscriber &student, bool selected, QWidget *parent)
+    PickerSubscriberTile(const Subscriber &student, bool selected, QWidget *parent)
         : QAbstractButton(parent), m_initial(nameInitial(student.firstName, QStringLiteral("?"))),
           m_code(QStringLiteral("#") + student.userCode), m_selected(selected)
     {
@@ -48,7 +46,7 @@ public:
         setCheckable(true);
         setChecked(selected);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kTileHeight);
+        setFixedHeight(kObunachiTanlashTileHeight);
     }
     bool isSelected() const { return m_selected; }
 
@@ -60,9 +58,11 @@ protected:
         const AppColorScheme &colors = appColors(this);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         painter.setPen(m_selected ? QPen(AppAccent::violet, 1.5) : QPen(colors.divider, 1));
-        painter.setBrush(m_selected ? AppAccent::withOpacity(AppAccent::violet, kSelectedTint) : colors.card);
-        painter.drawRoundedRect(box, kTileRadius, kTileRadius);
-        const QRectF avatar(14, (height() - kAvatar) / 2.0, kAvatar, kAvatar);
+        painter.setBrush(m_selected ? AppAccent::withOpacity(AppAccent::violet, kObunachiTanlashSelectedTint)
+                                    : colors.card);
+        painter.drawRoundedRect(box, kObunachiTanlashTileRadius, kObunachiTanlashTileRadius);
+        const QRectF avatar(14, (height() - kObunachiTanlashAvatar) / 2.0, kObunachiTanlashAvatar,
+                            kObunachiTanlashAvatar);
         painter.setPen(Qt::NoPen);
         if (m_selected)
             painter.setBrush(AppAccent::brandGradient(avatar));
@@ -72,8 +72,8 @@ protected:
         painter.setPen(m_selected ? AppAccent::white : AppAccent::violet);
         painter.setFont(AppFonts::poppins(17, 700));
         painter.drawText(avatar, Qt::AlignCenter, m_initial);
-        const QRectF texts(avatar.right() + 12, 14, width() - avatar.right() - 24 - kCheck - 14,
-                           height() - 28);
+        const QRectF texts(avatar.right() + 12, 14,
+                           width() - avatar.right() - 24 - kObunachiTanlashCheck - 14, height() - 28);
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(14, 600));
         painter.drawText(texts, Qt::AlignTop | Qt::AlignLeft,
@@ -82,7 +82,8 @@ protected:
         painter.setFont(AppFonts::poppins(12));
         painter.drawText(texts, Qt::AlignBottom | Qt::AlignLeft, m_code);
         paintIcon(painter, m_selected ? AppIcon::CheckBox : AppIcon::CheckBoxBlank,
-                  QRectF(width() - 14 - kCheck, (height() - kCheck) / 2.0, kCheck, kCheck),
+                  QRectF(width() - 14 - kObunachiTanlashCheck, (height() - kObunachiTanlashCheck) / 2.0,
+                         kObunachiTanlashCheck, kObunachiTanlashCheck),
                   m_selected ? AppAccent::violet : colors.textHint, true);
     }
 
@@ -109,7 +110,10 @@ public:
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return layoutFor(width, false); }
-    QSize sizeHint() const override { return QSize(kCellWidth, layoutFor(int(kCellWidth), false)); }
+    QSize sizeHint() const override
+    {
+        return QSize(kObunachiTanlashCellWidth, layoutFor(int(kObunachiTanlashCellWidth), false));
+    }
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(width()); }
@@ -119,17 +123,18 @@ private:
     int layoutFor(int width, bool apply) const
     {
         const bool wide = isDesktopWidth(this);
-        const int columns = wide ? responsiveColumnCount(kMaxColumns, width, kCellWidth) : 1;
-        const int gap = wide ? kWideGap : kNarrowGap;
+        const int columns =
+            wide ? responsiveColumnCount(kObunachiTanlashMaxColumns, width, kObunachiTanlashCellWidth) : 1;
+        const int gap = wide ? kWideGap : kObunachiTanlashNarrowGap;
         const int tileWidth = (width - gap * (columns - 1)) / columns;
         int y = 0;
         for (int i = 0; i < m_tiles.size(); ++i) {
             const int column = i % columns;
-            y = (i / columns) * (kTileHeight + gap);
+            y = (i / columns) * (kObunachiTanlashTileHeight + gap);
             if (apply)
-                m_tiles[i]->setGeometry(column * (tileWidth + gap), y, tileWidth, kTileHeight);
+                m_tiles[i]->setGeometry(column * (tileWidth + gap), y, tileWidth, kObunachiTanlashTileHeight);
         }
-        return m_tiles.isEmpty() ? 0 : y + kTileHeight;
+        return m_tiles.isEmpty() ? 0 : y + kObunachiTanlashTileHeight;
     }
 
     QList<QAbstractButton *> m_tiles;
@@ -156,7 +161,7 @@ ObunachiTanlashScreen::ObunachiTanlashScreen(QString guruhId, QList<Subscriber> 
     m_chip->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 4px 10px; }")
             .arg(AppAccent::css(AppAccent::white), AppAccent::css(AppAccent::violet))
-            .arg(kChipRadius));
+            .arg(kObunachiTanlashChipRadius));
     m_chip->hide();
     appBar()->addAction(m_chip);
 
@@ -174,7 +179,7 @@ ObunachiTanlashScreen::ObunachiTanlashScreen(QString guruhId, QList<Subscriber> 
     auto *empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(0, 64, 0, 0);
     empty->setSpacing(10);
-    empty->addWidget(new IconView(AppIcon::SearchOff, kEmptyIcon, TextTone::Hint, m_empty), 0,
+    empty->addWidget(new IconView(AppIcon::SearchOff, kObunachiTanlashEmptyIcon, TextTone::Hint, m_empty), 0,
                      Qt::AlignHCenter);
     auto *none = new QLabel(QStringLiteral("Obunachi topilmadi"), m_empty);
     none->setObjectName(QStringLiteral("subscribersEmptyText"));
@@ -250,7 +255,7 @@ void ObunachiTanlashScreen::refresh()
         int(shown.size()),
         [this, shown](int index) {
             const Subscriber &s = shown.at(index);
-            auto *tile = new SubscriberTile(s, m_selected.contains(s.id), m_grid);
+            auto *tile = new PickerSubscriberTile(s, m_selected.contains(s.id), m_grid);
             connect(tile, &QAbstractButton::clicked, this, [this, id = s.id] { toggle(id); });
             tile->show();
             m_tiles.append(tile);

@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "state/guruh_state.h"
 #include "theme/app_theme.h"
+#include "utils/day_text.h"
 #include "utils/responsive.h"
 #include "widgets/app_bar.h"
 #include "widgets/date_pickers.h"
@@ -30,13 +31,12 @@
 
 namespace {
 
-constexpr int kAvatar = 84;
-constexpr int kCardRadius = 16;
-constexpr int kRowIcon = 20;
-constexpr int kRowHeight = 64;
-constexpr int kNoteRadius = 12;
-constexpr double kNoteTint = 0.08;
-constexpr int kSnackMs = 4000;
+constexpr int kOflaynOquvchiQoshishAvatar = 84;
+constexpr int kOflaynOquvchiQoshishCardRadius = 16;
+constexpr int kOflaynOquvchiQoshishRowIcon = 20;
+constexpr int kOflaynOquvchiQoshishRowHeight = 64;
+constexpr int kOflaynOquvchiQoshishNoteRadius = 12;
+constexpr double kOflaynOquvchiQoshishNoteTint = 0.08;
 const QDate kFirstPickable{2020, 1, 1};
 const QDate kLastPickable{2100, 1, 1};
 const QString kPhoneHint = QStringLiteral("90 123 45 67");
@@ -69,7 +69,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(appColors(this).divider, 1));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                                kOflaynOquvchiQoshishCardRadius, kOflaynOquvchiQoshishCardRadius);
         painter.setPen(Qt::NoPen);
         painter.setBrush(appColors(this).divider);
         for (const QWidget *line : findChildren<QWidget *>(QStringLiteral("rowDivider")))
@@ -81,15 +82,16 @@ private:
 };
 
 // One input of a card: an icon, the label over the input, a fixed prefix before it when given.
-QLineEdit *fieldRow(FormCard *card, AppIcon icon, const QString &label, const QString &hint,
-                    const QString &prefix, bool phone, const QString &name)
+QLineEdit *oflaynOquvchiQoshishFieldRow(FormCard *card, AppIcon icon, const QString &label,
+                                        const QString &hint, const QString &prefix, bool phone,
+                                        const QString &name)
 {
     auto *row = new QWidget(card);
-    row->setMinimumHeight(kRowHeight);
+    row->setMinimumHeight(kOflaynOquvchiQoshishRowHeight);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(14, 8, 14, 8);
     line->setSpacing(14);
-    auto *iconView = new IconView(icon, kRowIcon, TextTone::Accent, row);
+    auto *iconView = new IconView(icon, kOflaynOquvchiQoshishRowIcon, TextTone::Accent, row);
     iconView->setColor(AppAccent::violet);
     line->addWidget(iconView);
     auto *texts = new QVBoxLayout;
@@ -135,11 +137,11 @@ public:
     {
         setObjectName(QStringLiteral("joinedAtRow"));
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(kRowHeight);
+        setMinimumHeight(kOflaynOquvchiQoshishRowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(QStringLiteral("Darsga keldi"));
     }
-    QSize sizeHint() const override { return QSize(200, kRowHeight); }
+    QSize sizeHint() const override { return QSize(200, kOflaynOquvchiQoshishRowHeight); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -153,8 +155,11 @@ protected:
             painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 12, 12);
         }
         paintIcon(painter, AppIcon::PupilCalendar,
-                  QRectF(14, (height() - kRowIcon) / 2.0, kRowIcon, kRowIcon), AppAccent::violet, true);
-        const QRectF texts(14 + kRowIcon + 14, 8, width() - kRowIcon - 80, height() - 16);
+                  QRectF(14, (height() - kOflaynOquvchiQoshishRowIcon) / 2.0, kOflaynOquvchiQoshishRowIcon,
+                         kOflaynOquvchiQoshishRowIcon),
+                  AppAccent::violet, true);
+        const QRectF texts(14 + kOflaynOquvchiQoshishRowIcon + 14, 8,
+                           width() - kOflaynOquvchiQoshishRowIcon - 80, height() - 16);
         painter.setPen(colors.textHint);
         painter.setFont(AppFonts::poppins(12));
         painter.drawText(texts, Qt::AlignTop | Qt::AlignLeft, QStringLiteral("Darsga keldi"));
@@ -214,17 +219,13 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kNoteTint));
-        painter.drawRoundedRect(QRectF(rect()), kNoteRadius, kNoteRadius);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kOflaynOquvchiQoshishNoteTint));
+        painter.drawRoundedRect(QRectF(rect()), kOflaynOquvchiQoshishNoteRadius,
+                                kOflaynOquvchiQoshishNoteRadius);
     }
 };
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
-QString shownDate(const DateTime &value)
+QString oflaynOquvchiQoshishShownDate(const DateTime &value)
 {
     return twoDigits(value.day()) + QLatin1Char('.') + twoDigits(value.month()) + QLatin1Char('.') +
            QString::number(value.year());
@@ -262,20 +263,23 @@ OflaynOquvchiQoshishScreen::OflaynOquvchiQoshishScreen(QString guruhId, std::opt
     auto *pupilColumn = new QVBoxLayout(pupil);
     pupilColumn->setContentsMargins(0, 0, 0, 0);
     pupilColumn->setSpacing(12);
-    m_avatar = new PupilAvatar(Subscriber{}, kAvatar, pupil);
+    m_avatar = new PupilAvatar(Subscriber{}, kOflaynOquvchiQoshishAvatar, pupil);
     m_avatar->setObjectName(QStringLiteral("offlineAvatar"));
     pupilColumn->addWidget(m_avatar, 0, Qt::AlignHCenter);
     pupilColumn->addWidget(
         sectionHeading(QStringLiteral("🧑🎓"), QStringLiteral("O'quvchi ma'lumotlari"), pupil));
     auto *pupilCard = new FormCard(pupil);
-    m_fields << fieldRow(pupilCard, AppIcon::Person, QStringLiteral("Ism"), QStringLiteral("Ism"), QString(),
-                         false, QStringLiteral("fieldFirstName"));
-    m_fields << fieldRow(pupilCard, AppIcon::Person, QStringLiteral("Familiya"), QStringLiteral("Familiya"),
-                         QString(), false, QStringLiteral("fieldLastName"));
-    m_fields << fieldRow(pupilCard, AppIcon::Phone, QStringLiteral("Telefon"), kPhoneHint, QString(), true,
-                         QStringLiteral("fieldPhone"));
-    m_fields << fieldRow(pupilCard, AppIcon::Telegram, QStringLiteral("Telegram"), QStringLiteral("username"),
-                         QStringLiteral("@"), false, QStringLiteral("fieldTelegram"));
+    m_fields << oflaynOquvchiQoshishFieldRow(pupilCard, AppIcon::Person, QStringLiteral("Ism"),
+                                             QStringLiteral("Ism"), QString(), false,
+                                             QStringLiteral("fieldFirstName"));
+    m_fields << oflaynOquvchiQoshishFieldRow(pupilCard, AppIcon::Person, QStringLiteral("Familiya"),
+                                             QStringLiteral("Familiya"), QString(), false,
+                                             QStringLiteral("fieldLastName"));
+    m_fields << oflaynOquvchiQoshishFieldRow(pupilCard, AppIcon::Phone, QStringLiteral("Telefon"), kPhoneHint,
+                                             QString(), true, QStringLiteral("fieldPhone"));
+    m_fields << oflaynOquvchiQoshishFieldRow(pupilCard, AppIcon::Telegram, QStringLiteral("Telegram"),
+                                             QStringLiteral("username"), QStringLiteral("@"), false,
+                                             QStringLiteral("fieldTelegram"));
     auto *dateRow = new DateRow(pupilCard);
     pupilCard->add(dateRow);
     pupilColumn->addWidget(pupilCard);
@@ -300,11 +304,12 @@ OflaynOquvchiQoshishScreen::OflaynOquvchiQoshishScreen(QString guruhId, std::opt
         parentsColumn->addWidget(
             sectionHeading(QString::fromUtf8(person.emoji), QString::fromUtf8(person.heading), parents));
         auto *card = new FormCard(parents);
-        m_fields << fieldRow(card, AppIcon::Phone, QStringLiteral("Telefon"), kPhoneHint, QString(), true,
-                             QStringLiteral("field%1Phone").arg(QLatin1String(person.key)));
-        m_fields << fieldRow(card, AppIcon::Telegram, QStringLiteral("Telegram"), QStringLiteral("username"),
-                             QStringLiteral("@"), false,
-                             QStringLiteral("field%1Telegram").arg(QLatin1String(person.key)));
+        m_fields << oflaynOquvchiQoshishFieldRow(
+            card, AppIcon::Phone, QStringLiteral("Telefon"), kPhoneHint, QString(), true,
+            QStringLiteral("field%1Phone").arg(QLatin1String(person.key)));
+        m_fields << oflaynOquvchiQoshishFieldRow(
+            card, AppIcon::Telegram, QStringLiteral("Telegram"), QStringLiteral("username"),
+            QStringLiteral("@"), false, QStringLiteral("field%1Telegram").arg(QLatin1String(person.key)));
         parentsColumn->addWidget(card);
     }
     parentsColumn->addStretch();
@@ -354,7 +359,7 @@ std::pair<QDate, QDate> OflaynOquvchiQoshishScreen::joinedAtRange(const QDate &i
 
 void OflaynOquvchiQoshishScreen::showJoinedAt()
 {
-    const QString text = shownDate(m_joinedAt);
+    const QString text = oflaynOquvchiQoshishShownDate(m_joinedAt);
     m_dateRow->setText(text);
     m_dateRow->setAccessibleName(QStringLiteral("Darsga keldi: ") + text);
     m_dateRow->update();
@@ -387,7 +392,7 @@ void OflaynOquvchiQoshishScreen::save()
         texts << field->text().trimmed();
     if (texts[0].isEmpty() || texts[1].isEmpty()) {
         showSnackBar(this, QStringLiteral("O'quvchining ismi va familiyasini kiriting"), AppAccent::red,
-                     kSnackMs);
+                     kLongSnackMs);
         m_tabs->setCurrentIndex(0);
         return;
     }
@@ -436,7 +441,7 @@ Task<> OflaynOquvchiQoshishScreen::runSave(QPointer<OflaynOquvchiQoshishScreen> 
     if (!ok) {
         self->m_saving = false;
         self->m_saveButton->setBusy(false);
-        showSnackBar(self, failed, AppAccent::red, kSnackMs);
+        showSnackBar(self, failed, AppAccent::red, kLongSnackMs);
         co_return;
     }
     // The pupil exists now, so the form closes either way; the class screen hears whether the
@@ -445,5 +450,5 @@ Task<> OflaynOquvchiQoshishScreen::runSave(QPointer<OflaynOquvchiQoshishScreen> 
     if (Navigator *navigator = Navigator::of(self))
         navigator->popScreen(self, true);
     if (groupError && window)
-        showSnackBar(window, QStringLiteral("Xato: ") + *groupError, AppAccent::red, kSnackMs);
+        showSnackBar(window, QStringLiteral("Xato: ") + *groupError, AppAccent::red, kLongSnackMs);
 }

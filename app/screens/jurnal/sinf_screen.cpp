@@ -39,26 +39,24 @@
 
 namespace {
 
-constexpr int kSpacing = 12;
-constexpr int kSectionGap = 10;
-constexpr int kPillHeight = 36;
-constexpr int kPillIcon = 16;
-constexpr double kPillTint = 0.10;
+constexpr int kSinfSpacing = 12;
+constexpr int kSinfSectionGap = 10;
+constexpr int kSinfPillHeight = 36;
+constexpr int kSinfPillIcon = 16;
+constexpr double kSinfPillTint = 0.10;
 constexpr double kPillTintHover = 0.18;
 constexpr double kPillGrow = 0.04;
 constexpr double kPillShrink = 0.05;
 constexpr int kPillMs = 140;
-constexpr int kCardRadius = 16;
-constexpr int kBadge = 48;
+constexpr int kSinfCardRadius = 16;
+constexpr int kSinfBadge = 48;
 constexpr double kBadgeEmoji = 24;
-constexpr int kEmptyIcon = 36;
-constexpr int kChipRadius = 8;
-constexpr double kChipTint = 0.12;
+constexpr int kSinfEmptyIcon = 36;
+constexpr int kSinfChipRadius = 8;
+constexpr double kSinfChipTint = 0.12;
 constexpr int kStatsWidth = 150;
 constexpr int kStatsHeight = 40;
 constexpr int kSortTile = 36;
-constexpr int kSnackMs = 2000;
-constexpr int kErrorSnackMs = 4000;
 
 // A small pill in the accent colour on a light tint of it; it grows a little under the pointer
 // and shrinks while pressed.
@@ -69,7 +67,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kPillHeight);
+        setFixedHeight(kSinfPillHeight);
         m_hover = new AnimatedValue(0, kPillMs, QEasingCurve::OutCubic, this, [this] { update(); });
         m_press = new AnimatedValue(0, kPillMs / 2, QEasingCurve::OutCubic, this, [this] { update(); });
         connect(this, &QAbstractButton::pressed, this, [this] { m_press->animateTo(1); });
@@ -77,8 +75,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        return QSize(QFontMetrics(AppFonts::poppins(13, 600)).horizontalAdvance(text()) + kPillIcon + 34,
-                     kPillHeight);
+        return QSize(QFontMetrics(AppFonts::poppins(13, 600)).horizontalAdvance(text()) + kSinfPillIcon + 34,
+                     kSinfPillHeight);
     }
 
 protected:
@@ -102,10 +100,11 @@ protected:
         painter.translate(-width() / 2.0, -height() / 2.0);
         const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet,
-                                                kPillTint + (kPillTintHover - kPillTint) * m_hover->value()));
+        painter.setBrush(AppAccent::withOpacity(
+            AppAccent::violet, kSinfPillTint + (kPillTintHover - kSinfPillTint) * m_hover->value()));
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        const QRectF iconBox(box.left() + 12, box.center().y() - kPillIcon / 2.0, kPillIcon, kPillIcon);
+        const QRectF iconBox(box.left() + 12, box.center().y() - kSinfPillIcon / 2.0, kSinfPillIcon,
+                             kSinfPillIcon);
         paintIcon(painter, m_icon, iconBox, AppAccent::violet, true);
         painter.setPen(AppAccent::violet);
         painter.setFont(AppFonts::poppins(13, 600));
@@ -140,10 +139,10 @@ public:
     {
         int total = 0;
         for (QWidget *child : m_children)
-            total += child->sizeHint().width() + kSpacing;
-        return QSize(total, kPillHeight);
+            total += child->sizeHint().width() + kSinfSpacing;
+        return QSize(total, kSinfPillHeight);
     }
-    QSize minimumSizeHint() const override { return QSize(0, kPillHeight); }
+    QSize minimumSizeHint() const override { return QSize(0, kSinfPillHeight); }
 
 protected:
     void resizeEvent(QResizeEvent *) override { place(width()); }
@@ -157,11 +156,11 @@ private:
         int used = 0;
         for (QWidget *child : m_children) {
             const int w = child->sizeHint().width();
-            if (!rows.last().isEmpty() && used + kSpacing + w > width) {
+            if (!rows.last().isEmpty() && used + kSinfSpacing + w > width) {
                 rows.append(QList<QWidget *>());
                 used = 0;
             }
-            used += (rows.last().isEmpty() ? 0 : kSpacing) + w;
+            used += (rows.last().isEmpty() ? 0 : kSinfSpacing) + w;
             rows.last().append(child);
         }
         int y = 0;
@@ -171,21 +170,21 @@ private:
                 const int w = (*it)->sizeHint().width();
                 x -= w;
                 if (apply)
-                    (*it)->setGeometry(std::max(0, x), y, std::min(w, width), kPillHeight);
-                x -= kSpacing;
+                    (*it)->setGeometry(std::max(0, x), y, std::min(w, width), kSinfPillHeight);
+                x -= kSinfSpacing;
             }
-            y += kPillHeight + kSpacing / 2;
+            y += kSinfPillHeight + kSinfSpacing / 2;
         }
-        return y - kSpacing / 2;
+        return y - kSinfSpacing / 2;
     }
 
     QList<QWidget *> m_children;
 };
 
 // A card in the card colour with a thin divider border.
-class Card : public QWidget {
+class SinfCard : public QWidget {
 public:
-    explicit Card(QWidget *parent) : QWidget(parent) {}
+    explicit SinfCard(QWidget *parent) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -194,12 +193,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(appColors(this).divider, 1));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kSinfCardRadius,
+                                kSinfCardRadius);
     }
 };
 
 // A short text on a rounded tint of its colour.
-QLabel *chip(const QString &text, const QColor &color, QWidget *parent)
+QLabel *sinfChip(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -207,25 +207,25 @@ QLabel *chip(const QString &text, const QColor &color, QWidget *parent)
     label->setFont(AppFonts::poppins(11, 600));
     label->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: %3px; padding: 3px 8px; }")
-            .arg(AppAccent::css(color), AppAccent::css(AppAccent::withOpacity(color, kChipTint)))
-            .arg(kChipRadius));
+            .arg(AppAccent::css(color), AppAccent::css(AppAccent::withOpacity(color, kSinfChipTint)))
+            .arg(kSinfChipRadius));
     return label;
 }
 
 // A bold section title with its count in an accent badge; returns the count label.
-QLabel *sectionHeader(QVBoxLayout *column, QWidget *parent, const QString &title, const QString &name)
+QLabel *sinfSectionHeader(QVBoxLayout *column, QWidget *parent, const QString &title, const QString &name)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     auto *label = new QLabel(title, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(17, 700));
-    auto *count = chip(QString(), AppAccent::violet, parent);
+    auto *count = sinfChip(QString(), AppAccent::violet, parent);
     count->setObjectName(name);
     row->addWidget(label);
     row->addWidget(count);
     row->addStretch();
-    column->addSpacing(kSectionGap);
+    column->addSpacing(kSinfSectionGap);
     column->addLayout(row);
     return count;
 }
@@ -233,12 +233,12 @@ QLabel *sectionHeader(QVBoxLayout *column, QWidget *parent, const QString &title
 QWidget *emptyCard(QWidget *parent, AppIcon icon, const QString &title, const QString &line,
                    const QString &name)
 {
-    auto *card = new Card(parent);
+    auto *card = new SinfCard(parent);
     card->setObjectName(name);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 24, 20, 24);
     column->setSpacing(6);
-    column->addWidget(new IconView(icon, kEmptyIcon, TextTone::Hint, card), 0, Qt::AlignHCenter);
+    column->addWidget(new IconView(icon, kSinfEmptyIcon, TextTone::Hint, card), 0, Qt::AlignHCenter);
     auto *heading = new QLabel(title, card);
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(AppFonts::poppins(15, 600));
@@ -276,7 +276,7 @@ protected:
         painter.setBrush(underMouse() || isDown() ? colors.accentSoft : Qt::transparent);
         painter.drawRoundedRect(QRectF(rect()), 14, 14);
         const QRectF tile(8, (height() - kSortTile) / 2.0, kSortTile, kSortTile);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kChipTint));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kSinfChipTint));
         painter.drawRoundedRect(tile, 10, 10);
         paintIcon(painter, m_icon, tile.adjusted(8, 8, -8, -8), AppAccent::violet, true);
         painter.setPen(colors.textPrimary);
@@ -324,9 +324,9 @@ void confirmVazifaDelete(QPointer<SinfScreen> screen, Vazifa vazifa)
 
 // One homework row: the kind's emoji, the content's name, the kind and pupil count chips, the
 // deadline, the note and the way to its statistics; a menu and a long press delete it.
-class VazifaTile : public Card {
+class VazifaTile : public SinfCard {
 public:
-    VazifaTile(const Vazifa &vazifa, SinfScreen *screen, QWidget *parent) : Card(parent), m_vazifa(vazifa)
+    VazifaTile(const Vazifa &vazifa, SinfScreen *screen, QWidget *parent) : SinfCard(parent), m_vazifa(vazifa)
     {
         setObjectName(QStringLiteral("vazifaTile_") + vazifa.id);
         setAccessibleName(vazifa.contentName);
@@ -335,12 +335,13 @@ public:
         row->setSpacing(12);
         auto *badge = new QLabel(this);
         badge->setTextFormat(Qt::PlainText);
-        badge->setFixedSize(kBadge, kBadge);
+        badge->setFixedSize(kSinfBadge, kSinfBadge);
         badge->setAlignment(Qt::AlignCenter);
         badge->setFont(AppFonts::poppins(kBadgeEmoji));
         badge->setText(vazifa.contentTypeEmoji());
-        badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 14px; }")
-                                 .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, kChipTint))));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border-radius: 14px; }")
+                .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, kSinfChipTint))));
         row->addWidget(badge, 0, Qt::AlignTop);
 
         auto *column = new QVBoxLayout;
@@ -355,10 +356,10 @@ public:
         column->addWidget(name);
         auto *chips = new QHBoxLayout;
         chips->setSpacing(6);
-        auto *kind = chip(vazifa.contentTypeLabel(), AppAccent::violet, this);
+        auto *kind = sinfChip(vazifa.contentTypeLabel(), AppAccent::violet, this);
         kind->setObjectName(QStringLiteral("vazifaKind"));
-        auto *count =
-            chip(QString::number(vazifa.studentCount) + QStringLiteral(" o'quvchi"), AppAccent::green, this);
+        auto *count = sinfChip(QString::number(vazifa.studentCount) + QStringLiteral(" o'quvchi"),
+                               AppAccent::green, this);
         count->setObjectName(QStringLiteral("vazifaCount"));
         chips->addWidget(kind);
         chips->addWidget(count);
@@ -431,7 +432,7 @@ SinfScreen::SinfScreen(Guruh guruh, QWidget *parent)
       m_opened(guruh), m_current(std::move(guruh))
 {
     setObjectName(QStringLiteral("SinfScreen"));
-    column()->setSpacing(kSpacing);
+    column()->setSpacing(kSinfSpacing);
     appBar()->title()->setTextFormat(Qt::PlainText);
     appBar()->title()->setObjectName(QStringLiteral("sinfTitle"));
 
@@ -494,7 +495,7 @@ SinfScreen::SinfScreen(Guruh guruh, QWidget *parent)
             [this] { open(new OflaynOquvchiQoshishScreen(m_current.id)); });
 
     m_studentsCount =
-        sectionHeader(column(), this, QStringLiteral("O'quvchilar"), QStringLiteral("sinfStudentsCount"));
+        sinfSectionHeader(column(), this, QStringLiteral("O'quvchilar"), QStringLiteral("sinfStudentsCount"));
     m_hintRow = new QWidget(this);
     m_hintRow->setObjectName(QStringLiteral("sinfHintRow"));
     auto *hint = new QHBoxLayout(m_hintRow);
@@ -519,7 +520,7 @@ SinfScreen::SinfScreen(Guruh guruh, QWidget *parent)
     column()->addWidget(m_studentsEmpty);
 
     m_vazifaCount =
-        sectionHeader(column(), this, QStringLiteral("Vazifalar"), QStringLiteral("sinfVazifaCount"));
+        sinfSectionHeader(column(), this, QStringLiteral("Vazifalar"), QStringLiteral("sinfVazifaCount"));
     m_vazifalar = new QVBoxLayout;
     m_vazifalar->setSpacing(10);
     column()->addLayout(m_vazifalar);

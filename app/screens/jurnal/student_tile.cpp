@@ -36,45 +36,38 @@
 
 namespace {
 
-constexpr double kInitialSize = 17;
-constexpr double kNameSize = 15;
-constexpr double kDateSize = 12;
-constexpr double kMarkSize = 12;
-constexpr int kHoverMs = 160;
-constexpr AccentActionRow::Look kActionLook{.height = 58,
-                                            .tile = 38,
-                                            .tint = 0.07,
-                                            .tintHover = 0.15,
-                                            .border = 0.20,
-                                            .borderHover = 0.50,
-                                            .tileTint = 0.16,
-                                            .lively = true};
-constexpr int kHoverLift = 2;
+constexpr double kStudentTileInitialSize = 17;
+constexpr double kStudentTileNameSize = 15;
+constexpr double kStudentTileDateSize = 12;
+constexpr double kStudentTileMarkSize = 12;
+constexpr int kStudentTileHoverMs = 160;
+constexpr AccentActionRow::Look kStudentTileActionLook{.height = 58,
+                                                       .tile = 38,
+                                                       .tint = 0.07,
+                                                       .tintHover = 0.15,
+                                                       .border = 0.20,
+                                                       .borderHover = 0.50,
+                                                       .tileTint = 0.16,
+                                                       .lively = true};
+constexpr int kStudentTileHoverLift = 2;
 constexpr double kHoverShadow = 0.18;
 constexpr int kHeaderBadge = 48;
 constexpr int kPreviewBadge = 120;
-constexpr int kButtonHeight = 48;
-constexpr int kButtonRadius = 14;
+constexpr int kStudentTileButtonHeight = 48;
+constexpr int kStudentTileButtonRadius = 14;
 constexpr int kDialogIcon = 52;
-constexpr int kRowHeight = 60;
-constexpr int kRowIcon = 22;
-constexpr int kMessageLines = 4;
+constexpr int kStudentTileRowHeight = 60;
+constexpr int kStudentTileRowIcon = 22;
+constexpr int kStudentTileMessageLines = 4;
 constexpr double kMoveListShare = 0.45;
 constexpr double kDetailsShare = 0.75;
-constexpr int kSnackMs = 2000;
-constexpr int kLongSnackMs = 4000;
 const QColor kRenameAccent{0x8B, 0x5C, 0xF6};
 const QColor kMessageAccent{0x0E, 0xA5, 0xE9};
 
-QString cancelText(const QWidget *place)
-{
-    return tr2(place, QStringLiteral("Bekor qilish"), QStringLiteral("Cancel"));
-}
-
 // A one-pixel line in the theme's divider colour.
-class Divider : public QWidget {
+class StudentTileDivider : public QWidget {
 public:
-    explicit Divider(QWidget *parent = nullptr) : QWidget(parent)
+    explicit StudentTileDivider(QWidget *parent = nullptr) : QWidget(parent)
     {
         setObjectName(QStringLiteral("divider"));
         setFixedHeight(1);
@@ -85,15 +78,15 @@ protected:
 };
 
 // A filled button of one colour with a white label; an icon before it, or a small ring while busy.
-class FilledButton : public QAbstractButton {
+class StudentTileFilledButton : public QAbstractButton {
 public:
-    FilledButton(const QString &label, const QColor &color, QWidget *parent)
+    StudentTileFilledButton(const QString &label, const QColor &color, QWidget *parent)
         : QAbstractButton(parent), m_color(color)
     {
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kButtonHeight);
+        setFixedHeight(kStudentTileButtonHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_ring = new ProgressRing(18, AppAccent::white, this);
         m_ring->hide();
@@ -110,7 +103,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        return QSize(QFontMetrics(AppFonts::poppins(14, 600)).horizontalAdvance(text()) + 64, kButtonHeight);
+        return QSize(QFontMetrics(AppFonts::poppins(14, 600)).horizontalAdvance(text()) + 64,
+                     kStudentTileButtonHeight);
     }
 
 protected:
@@ -124,7 +118,7 @@ protected:
         if (!isEnabled())
             fill = AppAccent::withOpacity(m_color, 0.6);
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
+        painter.drawRoundedRect(QRectF(rect()), kStudentTileButtonRadius, kStudentTileButtonRadius);
         const QFont font = AppFonts::poppins(14, 600);
         const int textWidth = QFontMetrics(font).horizontalAdvance(text());
         const bool leading = m_icon.has_value() || m_ring->isVisible();
@@ -160,7 +154,7 @@ public:
         setText(value);
         setAccessibleName(caption + QStringLiteral(": ") + value);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kRowHeight);
+        setFixedHeight(kStudentTileRowHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void setValueColor(const QColor &color) { m_value = color; }
@@ -174,9 +168,11 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(underMouse() || isDown() ? colors.accentSoft : Qt::transparent);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        paintIcon(painter, m_icon, QRectF(8, (height() - kRowIcon) / 2.0, kRowIcon, kRowIcon), m_accent,
-                  true);
-        const QRectF texts(8 + kRowIcon + 14, 8, width() - kRowIcon - 70, height() - 16);
+        paintIcon(painter, m_icon,
+                  QRectF(8, (height() - kStudentTileRowIcon) / 2.0, kStudentTileRowIcon, kStudentTileRowIcon),
+                  m_accent, true);
+        const QRectF texts(8 + kStudentTileRowIcon + 14, 8, width() - kStudentTileRowIcon - 70,
+                           height() - 16);
         painter.setPen(colors.textHint);
         painter.setFont(AppFonts::poppins(12));
         painter.drawText(texts, Qt::AlignTop | Qt::AlignLeft, m_caption);
@@ -222,7 +218,7 @@ QWidget *pupilHeader(const Subscriber &student, const QString &line)
     return header;
 }
 
-QLabel *plainLabel(const QString &text, const QString &name, TextStyleName style, QWidget *parent)
+QLabel *studentTilePlainLabel(const QString &text, const QString &name, TextStyleName style, QWidget *parent)
 {
     QLabel *label = makeLabel(text, style, parent);
     label->setObjectName(name);
@@ -281,7 +277,7 @@ PupilAvatar::PupilAvatar(const Subscriber &student, int size, QWidget *parent) :
     setFixedSize(size, size);
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
-    setFont(AppFonts::poppins(kInitialSize * size / StudentTile::kAvatar, 700));
+    setFont(AppFonts::poppins(kStudentTileInitialSize * size / StudentTile::kAvatar, 700));
     setText(nameInitial(student.firstName, QStringLiteral("?")));
 }
 
@@ -312,9 +308,9 @@ StudentTile::StudentTile(Subscriber student, QString guruhId,
     setAccessibleName(m_student.fullName());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    m_hover = new AnimatedValue(0, kHoverMs, QEasingCurve::OutCubic, this, [this] { update(); });
+    m_hover = new AnimatedValue(0, kStudentTileHoverMs, QEasingCurve::OutCubic, this, [this] { update(); });
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12 + kHoverLift, 8, 12);
+    row->setContentsMargins(14, 12 + kStudentTileHoverLift, 8, 12);
     row->setSpacing(12);
     m_avatar = new PupilAvatar(m_student, kAvatar, this);
     m_avatar->setAccessibleName(tr2(this, QStringLiteral("Rasmni ko'rish"), QStringLiteral("View avatar")));
@@ -324,12 +320,12 @@ StudentTile::StudentTile(Subscriber student, QString guruhId,
     m_name = new QLabel(this);
     m_name->setObjectName(QStringLiteral("studentName"));
     m_name->setTextFormat(Qt::PlainText);
-    m_name->setFont(AppFonts::poppins(kNameSize, 600));
+    m_name->setFont(AppFonts::poppins(kStudentTileNameSize, 600));
     m_name->setText(m_student.fullName());
     auto *date = new QLabel(this);
     date->setObjectName(QStringLiteral("studentJoined"));
     date->setTextFormat(Qt::PlainText);
-    date->setFont(AppFonts::poppins(kDateSize));
+    date->setFont(AppFonts::poppins(kStudentTileDateSize));
     setTextTone(date, TextTone::Secondary);
     date->setText(QStringLiteral("Qo'shilgan: ") + (fmtDate ? fmtDate(m_student.joinedAt) : QString()));
     texts->addWidget(m_name);
@@ -340,7 +336,7 @@ StudentTile::StudentTile(Subscriber student, QString guruhId,
     auto *mark = new QLabel(this);
     mark->setObjectName(QStringLiteral("studentMark"));
     mark->setTextFormat(Qt::PlainText);
-    mark->setFont(AppFonts::poppins(kMarkSize, 600));
+    mark->setFont(AppFonts::poppins(kStudentTileMarkSize, 600));
     mark->setAlignment(Qt::AlignRight);
     setTextTone(mark, TextTone::Hint);
     mark->setText(pupilMark(m_student));
@@ -407,11 +403,12 @@ void StudentTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double hover = m_hover->value();
-    const QRectF box = QRectF(rect()).adjusted(1, 1 + kHoverLift * (1 - hover), -1, -1 - kHoverLift * hover);
+    const QRectF box = QRectF(rect()).adjusted(1, 1 + kStudentTileHoverLift * (1 - hover), -1,
+                                               -1 - kStudentTileHoverLift * hover);
     if (hover > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kHoverShadow * hover * 0.5));
-        painter.drawRoundedRect(box.translated(0, 2 + kHoverLift * hover), kRadius, kRadius);
+        painter.drawRoundedRect(box.translated(0, 2 + kStudentTileHoverLift * hover), kRadius, kRadius);
     }
     const QColor border =
         hover > 0 ? AppAccent::withOpacity(AppAccent::violet, 0.3 + 0.4 * hover) : appColors(this).divider;
@@ -458,7 +455,7 @@ void StudentTile::showActions()
     sheet->setObjectName(QStringLiteral("PupilActions"));
     sheet->title()->hide();
     sheet->addRow(pupilHeader(m_student, pupilMark(m_student)));
-    sheet->addRow(new Divider);
+    sheet->addRow(new StudentTileDivider);
     const bool offline = m_student.isOffline;
     struct Entry {
         const char *key;
@@ -479,7 +476,7 @@ void StudentTile::showActions()
     };
     const QPointer<Page> screen(anchor);
     for (const Entry &entry : entries) {
-        auto *item = new AccentActionRow(entry.icon, entry.label, entry.accent, kActionLook);
+        auto *item = new AccentActionRow(entry.icon, entry.label, entry.accent, kStudentTileActionLook);
         item->setObjectName(QStringLiteral("pupilAction_") + QLatin1String(entry.key));
         sheet->addRow(item);
         connect(item, &QAbstractButton::clicked, sheet,
@@ -501,8 +498,9 @@ void renamePupil(const PupilTarget &target)
             co_return;
         ModalLayer *layer = newDialogLayer(anchor);
         layer->setObjectName(QStringLiteral("RenameDialog"));
-        auto *title = plainLabel(QStringLiteral("Ism familiyani o'zgartirish"), QStringLiteral("dialogTitle"),
-                                 TextStyleName::Heading3, layer->card());
+        auto *title =
+            studentTilePlainLabel(QStringLiteral("Ism familiyani o'zgartirish"),
+                                  QStringLiteral("dialogTitle"), TextStyleName::Heading3, layer->card());
         layer->cardLayout()->addWidget(title);
         auto *first = new AppTextField(AppIcon::Person, layer->card());
         first->setObjectName(QStringLiteral("renameFirst"));
@@ -569,11 +567,11 @@ void messagePupil(const PupilTarget &target)
             co_return;
         ModalLayer *layer = newDialogLayer(anchor);
         layer->setObjectName(QStringLiteral("MessageDialog"));
-        layer->cardLayout()->addWidget(plainLabel(QStringLiteral("Bildirishnoma yuborish"),
-                                                  QStringLiteral("dialogTitle"), TextStyleName::Heading3,
-                                                  layer->card()));
-        auto *who = plainLabel(student.fullName(), QStringLiteral("messageWho"), TextStyleName::Caption,
-                               layer->card());
+        layer->cardLayout()->addWidget(studentTilePlainLabel(QStringLiteral("Bildirishnoma yuborish"),
+                                                             QStringLiteral("dialogTitle"),
+                                                             TextStyleName::Heading3, layer->card()));
+        auto *who = studentTilePlainLabel(student.fullName(), QStringLiteral("messageWho"),
+                                          TextStyleName::Caption, layer->card());
         setTextTone(who, TextTone::Secondary);
         layer->cardLayout()->addWidget(who);
         auto *text = new QPlainTextEdit(layer->card());
@@ -585,13 +583,13 @@ void messagePupil(const PupilTarget &target)
         text->setFont(AppFonts::poppins(14));
         text->setTabChangesFocus(true);
         const int line = QFontMetrics(text->font()).lineSpacing();
-        text->setFixedHeight(line * kMessageLines + 20);
+        text->setFixedHeight(line * kStudentTileMessageLines + 20);
         layer->cardLayout()->addWidget(text);
         auto *actions = new QHBoxLayout;
         actions->setSpacing(8);
         auto *cancel = new DialogAction(cancelText(anchor), false, layer->card());
         cancel->setObjectName(QStringLiteral("dialogCancel"));
-        auto *send = new FilledButton(QStringLiteral("Yuborish"), kMessageAccent, layer->card());
+        auto *send = new StudentTileFilledButton(QStringLiteral("Yuborish"), kMessageAccent, layer->card());
         send->setObjectName(QStringLiteral("messageSend"));
         send->setIcon(AppIcon::Send);
         actions->addStretch();
@@ -604,8 +602,8 @@ void messagePupil(const PupilTarget &target)
             const QString message = text->toPlainText().trimmed();
             if (message.isEmpty())
                 return;
-            [](QPointer<Page> anchor, QPointer<ModalLayer> dialog, FilledButton *send, DialogAction *cancel,
-               QString guruhId, Subscriber student, QString message) -> Task<> {
+            [](QPointer<Page> anchor, QPointer<ModalLayer> dialog, StudentTileFilledButton *send,
+               DialogAction *cancel, QString guruhId, Subscriber student, QString message) -> Task<> {
                 GuruhState *store = anchor ? anchor->bound<GuruhState>() : nullptr;
                 if (!store)
                     co_return;
@@ -681,11 +679,11 @@ void smsPupil(const PupilTarget &target)
         });
         // The mother's number closes the list: no line after it.
         if (qstrcmp(entry.key, "mother") != 0)
-            sheet->addRow(new Divider);
+            sheet->addRow(new StudentTileDivider);
     }
     if (!any) {
-        auto *none = plainLabel(QStringLiteral("Hech qanday telefon raqami kiritilmagan"),
-                                QStringLiteral("smsEmpty"), TextStyleName::Body2, nullptr);
+        auto *none = studentTilePlainLabel(QStringLiteral("Hech qanday telefon raqami kiritilmagan"),
+                                           QStringLiteral("smsEmpty"), TextStyleName::Body2, nullptr);
         none->setAlignment(Qt::AlignHCenter);
         setTextTone(none, TextTone::Secondary);
         sheet->addRow(none);
@@ -715,8 +713,9 @@ void movePupil(const PupilTarget &target)
                 candidates.append(g);
     auto *sheet = new BottomSheet(anchor.data(), QStringLiteral("Guruhni tanlang"));
     sheet->setObjectName(QStringLiteral("ChangeGroupSheet"));
-    auto *line = plainLabel(target.student.fullName() + QStringLiteral(" ni boshqa guruhga o'tkazing"),
-                            QStringLiteral("moveLine"), TextStyleName::Body2, nullptr);
+    auto *line =
+        studentTilePlainLabel(target.student.fullName() + QStringLiteral(" ni boshqa guruhga o'tkazing"),
+                              QStringLiteral("moveLine"), TextStyleName::Body2, nullptr);
     setTextTone(line, TextTone::Secondary);
     sheet->addRow(line);
     if (candidates.isEmpty()) {
@@ -727,8 +726,8 @@ void movePupil(const PupilTarget &target)
         column->setSpacing(8);
         column->addWidget(new IconView(AppIcon::PupilGroupOff, 40, TextTone::Hint, panel), 0,
                           Qt::AlignHCenter);
-        auto *text = plainLabel(QStringLiteral("Hozircha boshqa guruh mavjud emas"),
-                                QStringLiteral("moveEmptyText"), TextStyleName::Body2, panel);
+        auto *text = studentTilePlainLabel(QStringLiteral("Hozircha boshqa guruh mavjud emas"),
+                                           QStringLiteral("moveEmptyText"), TextStyleName::Body2, panel);
         text->setAlignment(Qt::AlignHCenter);
         setTextTone(text, TextTone::Secondary);
         column->addWidget(text);
@@ -799,7 +798,8 @@ void removePupil(const PupilTarget &target)
              TextTone::Hint},
         };
         for (const auto &line : lines) {
-            auto *label = plainLabel(line.text, QString::fromLatin1(line.name), line.style, layer->card());
+            auto *label =
+                studentTilePlainLabel(line.text, QString::fromLatin1(line.name), line.style, layer->card());
             label->setAlignment(Qt::AlignHCenter);
             setTextTone(label, line.tone);
             layer->cardLayout()->addWidget(label);
@@ -811,7 +811,8 @@ void removePupil(const PupilTarget &target)
         no->setText(QStringLiteral("Bekor qilish"));
         no->setAccessibleName(no->text());
         no->setColor(appColors(anchor).textSecondary);
-        auto *yes = new FilledButton(QStringLiteral("Ha, chiqarish"), AppAccent::red, layer->card());
+        auto *yes =
+            new StudentTileFilledButton(QStringLiteral("Ha, chiqarish"), AppAccent::red, layer->card());
         yes->setObjectName(QStringLiteral("removeYes"));
         yes->setFixedHeight(GradientButton::kHeight);
         actions->addWidget(no, 1);
@@ -855,11 +856,11 @@ void StudentTile::showAvatarPreview()
     layer->cardLayout()->setContentsMargins(24, 28, 24, 20);
     layer->cardLayout()->addWidget(new PupilAvatar(m_student, kPreviewBadge, layer->card()), 0,
                                    Qt::AlignHCenter);
-    auto *name = plainLabel(m_student.fullName(), QStringLiteral("previewName"), TextStyleName::Heading3,
-                            layer->card());
+    auto *name = studentTilePlainLabel(m_student.fullName(), QStringLiteral("previewName"),
+                                       TextStyleName::Heading3, layer->card());
     name->setAlignment(Qt::AlignHCenter);
-    auto *mark =
-        plainLabel(pupilMark(m_student), QStringLiteral("previewMark"), TextStyleName::Body2, layer->card());
+    auto *mark = studentTilePlainLabel(pupilMark(m_student), QStringLiteral("previewMark"),
+                                       TextStyleName::Body2, layer->card());
     mark->setAlignment(Qt::AlignHCenter);
     setTextTone(mark, TextTone::Secondary);
     layer->cardLayout()->addWidget(name);
@@ -882,7 +883,7 @@ void StudentTile::showOfflineDetails()
     sheet->setObjectName(QStringLiteral("OfflineDetails"));
     sheet->title()->hide();
     sheet->addRow(pupilHeader(m_student, QStringLiteral("Oflayn o'quvchi")));
-    sheet->addRow(new Divider);
+    sheet->addRow(new StudentTileDivider);
     struct Section {
         const char *key;
         const char *heading;
@@ -917,13 +918,13 @@ void StudentTile::showOfflineDetails()
             auto *row = new QHBoxLayout(line);
             row->setContentsMargins(8, 6, 8, 6);
             row->setSpacing(14);
-            auto *icon = new IconView(AppIcon::Phone, kRowIcon, TextTone::Accent, line);
+            auto *icon = new IconView(AppIcon::Phone, kStudentTileRowIcon, TextTone::Accent, line);
             icon->setColor(AppAccent::violet);
             row->addWidget(icon);
             auto *texts = new QVBoxLayout;
             texts->setSpacing(0);
-            auto *label = plainLabel(QStringLiteral("Telefon raqami"), QStringLiteral("lineLabel"),
-                                     TextStyleName::Caption, line);
+            auto *label = studentTilePlainLabel(QStringLiteral("Telefon raqami"), QStringLiteral("lineLabel"),
+                                                TextStyleName::Caption, line);
             setTextTone(label, TextTone::Hint);
             auto *value = new QLabel(line);
             value->setObjectName(QStringLiteral("lineValue"));
@@ -946,8 +947,8 @@ void StudentTile::showOfflineDetails()
         }
     }
     if (!any) {
-        auto *none = plainLabel(QStringLiteral("Hech qanday kontakt ma'lumoti kiritilmagan"),
-                                QStringLiteral("detailsEmpty"), TextStyleName::Body2, content);
+        auto *none = studentTilePlainLabel(QStringLiteral("Hech qanday kontakt ma'lumoti kiritilmagan"),
+                                           QStringLiteral("detailsEmpty"), TextStyleName::Body2, content);
         none->setAlignment(Qt::AlignHCenter);
         setTextTone(none, TextTone::Secondary);
         column->addWidget(none);

@@ -29,16 +29,15 @@
 
 namespace {
 
-constexpr int kSnackMs = 4000;
-constexpr int kRowHeight = 66;
+constexpr int kTestNatijasiRowHeight = 66;
 constexpr int kHeaderHeight = 34;
 constexpr int kNameColumn = 170;
 constexpr int kScoreColumn = 96;
 constexpr int kInputWidth = 64;
 constexpr int kInputHeight = 30;
-constexpr int kNumberWidth = 24;
-constexpr double kHeadingSize = 16;
-constexpr double kHintSize = 12;
+constexpr int kTestNatijasiNumberWidth = 24;
+constexpr double kTestNatijasiHeadingSize = 16;
+constexpr double kTestNatijasiHintSize = 12;
 constexpr double kCellSize = 13;
 
 QLineEdit *input(const QString &placeholder, const QString &name, QWidget *parent)
@@ -52,7 +51,7 @@ QLineEdit *input(const QString &placeholder, const QString &name, QWidget *paren
     return edit;
 }
 
-void digitsOnly(QLineEdit *edit)
+void testNatijasiDigitsOnly(QLineEdit *edit)
 {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
 }
@@ -89,12 +88,12 @@ TestNatijasiScreen::TestNatijasiScreen(Args args, QWidget *parent)
     column()->setSpacing(10);
 
     auto *subjectsTitle = plainLabel(QStringLiteral("Fanlar"), QStringLiteral("natijaSubjectsTitle"),
-                                     kHeadingSize, 700, columnWidget());
+                                     kTestNatijasiHeadingSize, 700, columnWidget());
     column()->addWidget(subjectsTitle);
     m_subjectsHint =
         plainLabel(QStringLiteral("Fan nomi va savollar soni majburiy. Bitta savolga ball ixtiyoriy — "
                                   "kiritilmasa, natija to'g'ri javoblar soni sifatida hisoblanadi."),
-                   QStringLiteral("natijaSubjectsHint"), kHintSize, 400, columnWidget());
+                   QStringLiteral("natijaSubjectsHint"), kTestNatijasiHintSize, 400, columnWidget());
     m_subjectsHint->setWordWrap(true);
     setTextTone(m_subjectsHint, TextTone::Secondary);
     column()->addWidget(m_subjectsHint);
@@ -118,10 +117,11 @@ TestNatijasiScreen::TestNatijasiScreen(Args args, QWidget *parent)
 
     column()->addSpacing(8);
     column()->addWidget(plainLabel(QStringLiteral("O'quvchilar natijasi"),
-                                   QStringLiteral("natijaResultsTitle"), kHeadingSize, 700, columnWidget()));
+                                   QStringLiteral("natijaResultsTitle"), kTestNatijasiHeadingSize, 700,
+                                   columnWidget()));
     m_resultsHint = plainLabel(
         QStringLiteral("Har bir o'quvchi uchun shu fandan nechta savolga to'g'ri javob berganini kiriting."),
-        QStringLiteral("natijaResultsHint"), kHintSize, 400, columnWidget());
+        QStringLiteral("natijaResultsHint"), kTestNatijasiHintSize, 400, columnWidget());
     m_resultsHint->setWordWrap(true);
     setTextTone(m_resultsHint, TextTone::Secondary);
     column()->addWidget(m_resultsHint);
@@ -187,12 +187,12 @@ TestNatijasiScreen::TestNatijasiScreen(Args args, QWidget *parent)
     for (int r = 0; r < int(m_rows.size()); ++r) {
         auto *name = plainLabel(m_rows[r].name, QStringLiteral("rowName"), kCellSize, 500, m_results);
         name->setWordWrap(true);
-        name->setFixedSize(kNameColumn, kRowHeight);
-        name->setMaximumHeight(kRowHeight);
+        name->setFixedSize(kNameColumn, kTestNatijasiRowHeight);
+        name->setMaximumHeight(kTestNatijasiRowHeight);
         names->addWidget(name, r + 1, 0);
         auto *total = plainLabel(QString(), QStringLiteral("rowTotal"), kCellSize, 700, scores);
         total->setAlignment(Qt::AlignCenter);
-        total->setFixedSize(kScoreColumn, kRowHeight);
+        total->setFixedSize(kScoreColumn, kTestNatijasiRowHeight);
         m_totals.append(total);
     }
     m_totalHeader =
@@ -244,10 +244,10 @@ void TestNatijasiScreen::addSubjectSlot()
     QWidget *card = m_subjectGrid->parentWidget();
     Slot slot;
     slot.number = plainLabel(QString::number(index + 1), QStringLiteral("slotNumber"), kCellSize, 700, card);
-    slot.number->setFixedWidth(kNumberWidth);
+    slot.number->setFixedWidth(kTestNatijasiNumberWidth);
     slot.name = input(QStringLiteral("Fan nomi"), QStringLiteral("slotName_%1").arg(index), card);
     slot.count = input(QStringLiteral("Soni"), QStringLiteral("slotCount_%1").arg(index), card);
-    digitsOnly(slot.count);
+    testNatijasiDigitsOnly(slot.count);
     slot.ball = input(QStringLiteral("ixtiyoriy"), QStringLiteral("slotBall_%1").arg(index), card);
     slot.ball->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_subjectGrid->addWidget(slot.number, index + 1, 0);
@@ -278,19 +278,19 @@ void TestNatijasiScreen::addSubjectSlot()
     for (int r = 0; r < int(m_rows.size()); ++r) {
         Cell cell;
         cell.box = new QWidget(scores);
-        cell.box->setFixedSize(kScoreColumn, kRowHeight);
+        cell.box->setFixedSize(kScoreColumn, kTestNatijasiRowHeight);
         auto *stack = new QVBoxLayout(cell.box);
         stack->setContentsMargins(0, 4, 0, 4);
         stack->setSpacing(2);
         cell.input =
             input(QStringLiteral("to'g'ri"), QStringLiteral("correct_%1_%2").arg(r).arg(index), cell.box);
         cell.input->setAccessibleName(m_rows[r].name + QStringLiteral(": to'g'ri"));
-        digitsOnly(cell.input);
+        testNatijasiDigitsOnly(cell.input);
         cell.input->setAlignment(Qt::AlignCenter);
         cell.input->setFixedSize(kInputWidth, kInputHeight);
         stack->addWidget(cell.input, 0, Qt::AlignHCenter);
-        cell.score =
-            plainLabel(QString(), QStringLiteral("score_%1_%2").arg(r).arg(index), kHintSize, 600, cell.box);
+        cell.score = plainLabel(QString(), QStringLiteral("score_%1_%2").arg(r).arg(index),
+                                kTestNatijasiHintSize, 600, cell.box);
         cell.score->setAlignment(Qt::AlignCenter);
         setTextTone(cell.score, TextTone::Accent);
         stack->addWidget(cell.score);
@@ -435,7 +435,7 @@ Task<> TestNatijasiScreen::send()
     const QList<int> active = activeSubjectIndexes();
     if (active.isEmpty()) {
         showSnackBar(this, QStringLiteral("Kamida bitta fan (nomi va savollar soni) kiriting"),
-                     AppAccent::red, kSnackMs);
+                     AppAccent::red, kLongSnackMs);
         co_return;
     }
     if (m_sending)
@@ -444,7 +444,7 @@ Task<> TestNatijasiScreen::send()
         showSnackBar(this,
                      tr2(this, QStringLiteral("To'g'ri javoblar soni savollar sonidan oshmasin"),
                          QStringLiteral("A correct count cannot exceed the number of questions")),
-                     AppAccent::red, kSnackMs);
+                     AppAccent::red, kLongSnackMs);
         co_return;
     }
     if (isTitulMode()) {
@@ -499,7 +499,7 @@ Task<> TestNatijasiScreen::send()
         showSnackBar(this,
                      tr2(this, QStringLiteral("Yuborishda xatolik yuz berdi"),
                          QStringLiteral("An error occurred while sending")),
-                     AppAccent::red, kSnackMs);
+                     AppAccent::red, kLongSnackMs);
         co_return;
     }
     if (!isStillShown(self))
@@ -507,6 +507,6 @@ Task<> TestNatijasiScreen::send()
     m_sending = false;
     showSnackBar(this,
                  tr2(this, QStringLiteral("Test natijasi yuborildi"), QStringLiteral("Test result sent")),
-                 AppAccent::green, kSnackMs);
+                 AppAccent::green, kLongSnackMs);
     Navigator::of(this)->popScreen(this);
 }

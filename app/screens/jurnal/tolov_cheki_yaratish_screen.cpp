@@ -27,25 +27,24 @@
 
 namespace {
 
-constexpr int kLabelWidth = 110;
-constexpr int kIconTile = 34;
-constexpr int kIconSize = 18;
-constexpr double kIconTint = 0.12;
-constexpr double kLabelSize = 13;
-constexpr double kValueSize = 14;
-constexpr double kSectionSize = 15;
+constexpr int kTolovChekiYaratishLabelWidth = 110;
+constexpr int kTolovChekiYaratishIconTile = 34;
+constexpr int kTolovChekiYaratishIconSize = 18;
+constexpr double kTolovChekiYaratishIconTint = 0.12;
+constexpr double kTolovChekiYaratishLabelSize = 13;
+constexpr double kTolovChekiYaratishValueSize = 14;
+constexpr double kTolovChekiYaratishSectionSize = 15;
 constexpr int kNoteLines = 3;
-constexpr int kSnackMs = 4000;
-constexpr int kRowHeight = 48;
-const QDate kFirstAllowed(2020, 1, 1);
-const QDate kLastAllowed(2100, 1, 1);
+constexpr int kTolovChekiYaratishRowHeight = 48;
+const QDate kTolovChekiYaratishFirstAllowed(2020, 1, 1);
+const QDate kTolovChekiYaratishLastAllowed(2100, 1, 1);
 
 // The icon of a row in a square tinted with the brand colour.
 class RowIcon : public QWidget {
 public:
     RowIcon(AppIcon icon, QWidget *parent) : QWidget(parent), m_icon(icon)
     {
-        setFixedSize(kIconTile, kIconTile);
+        setFixedSize(kTolovChekiYaratishIconTile, kTolovChekiYaratishIconTile);
     }
 
 protected:
@@ -54,10 +53,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kIconTint));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTolovChekiYaratishIconTint));
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        const double inset = (kIconTile - kIconSize) / 2.0;
-        paintIcon(painter, m_icon, QRectF(inset, inset, kIconSize, kIconSize), AppAccent::violet, true);
+        const double inset = (kTolovChekiYaratishIconTile - kTolovChekiYaratishIconSize) / 2.0;
+        paintIcon(painter, m_icon,
+                  QRectF(inset, inset, kTolovChekiYaratishIconSize, kTolovChekiYaratishIconSize),
+                  AppAccent::violet, true);
     }
 
 private:
@@ -71,9 +72,9 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(kRowHeight - 8);
+        setFixedHeight(kTolovChekiYaratishRowHeight - 8);
     }
-    QSize sizeHint() const override { return QSize(140, kRowHeight - 8); }
+    QSize sizeHint() const override { return QSize(140, kTolovChekiYaratishRowHeight - 8); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -82,19 +83,22 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme &colors = appColors(this);
         painter.setPen(colors.textPrimary);
-        painter.setFont(AppFonts::poppins(kValueSize, 600));
-        painter.drawText(rect().adjusted(0, 0, -kIconSize - 4, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        painter.setFont(AppFonts::poppins(kTolovChekiYaratishValueSize, 600));
+        painter.drawText(rect().adjusted(0, 0, -kTolovChekiYaratishIconSize - 4, 0),
+                         Qt::AlignVCenter | Qt::AlignLeft, text());
         paintIcon(painter, AppIcon::ChevronRight,
-                  QRectF(width() - kIconSize, (height() - kIconSize) / 2.0, kIconSize, kIconSize),
+                  QRectF(width() - kTolovChekiYaratishIconSize,
+                         (height() - kTolovChekiYaratishIconSize) / 2.0, kTolovChekiYaratishIconSize,
+                         kTolovChekiYaratishIconSize),
                   colors.textHint);
     }
 };
 
-QLabel *sectionTitle(const QString &emoji, const QString &title, QWidget *parent)
+QLabel *tolovChekiYaratishSectionTitle(const QString &emoji, const QString &title, QWidget *parent)
 {
     auto *label = new QLabel(emoji + QStringLiteral("  ") + title, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(AppFonts::poppins(kSectionSize, 700));
+    label->setFont(AppFonts::poppins(kTolovChekiYaratishSectionSize, 700));
     return label;
 }
 
@@ -102,16 +106,16 @@ QLabel *sectionTitle(const QString &emoji, const QString &title, QWidget *parent
 QWidget *rowShell(AppIcon icon, const QString &label, QWidget *control, QWidget *parent)
 {
     auto *row = new QWidget(parent);
-    row->setMinimumHeight(kRowHeight);
+    row->setMinimumHeight(kTolovChekiYaratishRowHeight);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(12);
     layout->addWidget(new RowIcon(icon, row), 0, Qt::AlignVCenter);
     auto *text = new QLabel(label, row);
     text->setTextFormat(Qt::PlainText);
-    text->setFixedWidth(kLabelWidth);
+    text->setFixedWidth(kTolovChekiYaratishLabelWidth);
     text->setWordWrap(true);
-    text->setFont(AppFonts::poppins(kLabelSize, 500));
+    text->setFont(AppFonts::poppins(kTolovChekiYaratishLabelSize, 500));
     setTextTone(text, TextTone::Secondary);
     layout->addWidget(text, 0, Qt::AlignVCenter);
     control->setParent(row);
@@ -127,7 +131,7 @@ QLabel *readonlyText(const QString &text, const QString &name, QWidget *parent)
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(AppFonts::poppins(kValueSize, 600));
+    label->setFont(AppFonts::poppins(kTolovChekiYaratishValueSize, 600));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -139,7 +143,7 @@ QLineEdit *editableInline(const QString &hint, const QString &name, QWidget *par
     edit->setObjectName(name);
     edit->setFrame(false);
     edit->setPlaceholderText(hint);
-    edit->setFont(AppFonts::poppins(kValueSize));
+    edit->setFont(AppFonts::poppins(kTolovChekiYaratishValueSize));
     edit->setAccessibleName(hint);
     QPalette palette = edit->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -147,7 +151,7 @@ QLineEdit *editableInline(const QString &hint, const QString &name, QWidget *par
     return edit;
 }
 
-QWidget *divider(QWidget *parent)
+QWidget *tolovChekiYaratishDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
@@ -200,7 +204,7 @@ TolovChekiYaratishScreen::TolovChekiYaratishScreen(Guruh guruh, QWidget *parent)
 
     column()->setSpacing(10);
     auto addSection = [this](const QString &emoji, const QString &title) {
-        column()->addWidget(sectionTitle(emoji, title, columnWidget()));
+        column()->addWidget(tolovChekiYaratishSectionTitle(emoji, title, columnWidget()));
         auto *card = new SurfaceCard(columnWidget());
         card->column()->setSpacing(2);
         column()->addWidget(card);
@@ -209,7 +213,7 @@ TolovChekiYaratishScreen::TolovChekiYaratishScreen(Guruh guruh, QWidget *parent)
     };
     auto addRow = [](SurfaceCard *card, AppIcon icon, const QString &label, QWidget *control) {
         if (card->column()->count() > 0)
-            card->column()->addWidget(divider(card));
+            card->column()->addWidget(tolovChekiYaratishDivider(card));
         card->column()->addWidget(rowShell(icon, label, control, card));
     };
 
@@ -218,7 +222,7 @@ TolovChekiYaratishScreen::TolovChekiYaratishScreen(Guruh guruh, QWidget *parent)
     m_student->setObjectName(QStringLiteral("chekStudent"));
     m_student->setPlaceholderText(QStringLiteral("O'quvchini tanlang"));
     m_student->setAccessibleName(QStringLiteral("O'quvchi"));
-    m_student->setFont(AppFonts::poppins(kValueSize));
+    m_student->setFont(AppFonts::poppins(kTolovChekiYaratishValueSize));
     applyFieldLook(m_student);
     for (const Subscriber &student : m_guruh.students)
         m_student->addItem(student.fullName(), student.id);
@@ -252,7 +256,7 @@ TolovChekiYaratishScreen::TolovChekiYaratishScreen(Guruh guruh, QWidget *parent)
     m_note->setPlaceholderText(QStringLiteral("Izoh (ixtiyoriy)"));
     m_note->setAccessibleName(QStringLiteral("Izoh"));
     m_note->setFrameShape(QFrame::NoFrame);
-    m_note->setFont(AppFonts::poppins(kValueSize));
+    m_note->setFont(AppFonts::poppins(kTolovChekiYaratishValueSize));
     m_note->setTabChangesFocus(true);
     m_note->setFixedHeight(QFontMetrics(m_note->font()).lineSpacing() * kNoteLines + 12);
     QPalette notePalette = m_note->palette();
@@ -354,9 +358,9 @@ Task<> TolovChekiYaratishScreen::pickDate(DateRow row)
     QDate &target = row == DateRow::Paid ? m_paidDate : row == DateRow::From ? m_validFrom : m_validUntil;
     const QDate initial = target;
     // The range always holds the row's own date, e.g. a pupil who joined before 2020.
-    const std::optional<QDate> picked =
-        co_await showDatePicker(this, QStringLiteral("Sanani tanlang"), initial,
-                                std::min(initial, kFirstAllowed), std::max(initial, kLastAllowed));
+    const std::optional<QDate> picked = co_await showDatePicker(
+        this, QStringLiteral("Sanani tanlang"), initial, std::min(initial, kTolovChekiYaratishFirstAllowed),
+        std::max(initial, kTolovChekiYaratishLastAllowed));
     if (!self || !picked)
         co_return;
     (row == DateRow::Paid ? m_paidDate : row == DateRow::From ? m_validFrom : m_validUntil) = *picked;
@@ -370,7 +374,7 @@ Task<> TolovChekiYaratishScreen::save()
     QPointer<TolovChekiYaratishScreen> self(this);
     const std::optional<QString> student = chosenStudentId();
     if (!student) {
-        showSnackBar(this, QStringLiteral("O'quvchini tanlang"), SnackKind::Info, kSnackMs);
+        showSnackBar(this, QStringLiteral("O'quvchini tanlang"), SnackKind::Info, kLongSnackMs);
         co_return;
     }
     QString amountText = m_amount->text().trimmed();
@@ -378,7 +382,7 @@ Task<> TolovChekiYaratishScreen::save()
     bool ok = false;
     const double amount = amountText.toDouble(&ok);
     if (!ok || !(amount > 0)) {
-        showSnackBar(this, QStringLiteral("Summani kiriting"), SnackKind::Info, kSnackMs);
+        showSnackBar(this, QStringLiteral("Summani kiriting"), SnackKind::Info, kLongSnackMs);
         co_return;
     }
     GuruhState *store = bound<GuruhState>();
@@ -406,5 +410,5 @@ Task<> TolovChekiYaratishScreen::save()
     showSnackBar(this,
                  tr2(this, QStringLiteral("Saqlashda xatolik yuz berdi"),
                      QStringLiteral("An error occurred while saving")),
-                 AppAccent::red, kSnackMs);
+                 AppAccent::red, kLongSnackMs);
 }

@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "state/guruh_state.h"
 #include "theme/app_colors.h"
+#include "utils/day_text.h"
 #include "utils/debt_report_export.h"
 #include "utils/export_format.h"
 #include "widgets/app_bar.h"
@@ -30,32 +31,26 @@
 
 namespace {
 
-constexpr int kActionIcon = 22;
-constexpr int kRowIcon = 16;
-constexpr int kRingSize = 32;
-constexpr int kSnackMs = 4000;
-constexpr double kNameSize = 15;
-constexpr double kLineSize = 13;
+constexpr int kTolovlarActionIcon = 22;
+constexpr int kTolovlarRowIcon = 16;
+constexpr int kTolovlarRingSize = 32;
+constexpr double kTolovlarNameSize = 15;
+constexpr double kTolovlarLineSize = 13;
 constexpr double kAmountSize = 15;
 constexpr int kReminderTile = 40;
 constexpr int kReminderIcon = 22;
-constexpr double kTileTint = 0.12;
+constexpr double kTolovlarTileTint = 0.12;
 constexpr double kDebtorSheetShare = 0.75;
 constexpr double kDebtorSheetMinShare = 0.40;
 constexpr double kDebtorSheetMaxShare = 0.92;
-constexpr int kChipHeight = 40;
-constexpr int kChipRadius = 12;
-constexpr double kChipTint = 0.12;
-constexpr double kChipText = 14;
+constexpr int kTolovlarChipHeight = 40;
+constexpr int kTolovlarChipRadius = 12;
+constexpr double kTolovlarChipTint = 0.12;
+constexpr double kTolovlarChipText = 14;
 constexpr int kDebtorIcon = 20;
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 // Day, month and year of the value in its own zone: 05.09.2026.
-QString fmtDate(const DateTime &value)
+QString paymentDayText(const DateTime &value)
 {
     return twoDigits(value.day()) + QLatin1Char('.') + twoDigits(value.month()) + QLatin1Char('.') +
            QString::number(value.year());
@@ -66,7 +61,7 @@ QString wholeAmount(double amount)
     return QString::number(std::round(amount), 'f', 0);
 }
 
-QLabel *textLabel(const QString &text, const QString &name, double size, int weight, QWidget *parent)
+QLabel *tolovlarTextLabel(const QString &text, const QString &name, double size, int weight, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -78,13 +73,13 @@ QLabel *textLabel(const QString &text, const QString &name, double size, int wei
 }
 
 // A line of a card: a small icon before a text.
-QWidget *iconLine(AppIcon icon, QLabel *label, QWidget *parent)
+QWidget *tolovlarIconLine(AppIcon icon, QLabel *label, QWidget *parent)
 {
     auto *line = new QWidget(parent);
     auto *row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    row->addWidget(new IconView(icon, kRowIcon, TextTone::Secondary, line), 0, Qt::AlignTop);
+    row->addWidget(new IconView(icon, kTolovlarRowIcon, TextTone::Secondary, line), 0, Qt::AlignTop);
     label->setParent(line);
     row->addWidget(label, 1);
     return line;
@@ -99,7 +94,8 @@ public:
         const bool expired = payment.isExpired();
         auto *top = new QHBoxLayout;
         top->setSpacing(8);
-        auto *name = textLabel(payment.studentName, QStringLiteral("paymentName"), kNameSize, 700, this);
+        auto *name = tolovlarTextLabel(payment.studentName, QStringLiteral("paymentName"), kTolovlarNameSize,
+                                       700, this);
         top->addWidget(name, 1);
         auto *status = new StatusChip(this);
         status->setObjectName(QStringLiteral("paymentStatus"));
@@ -108,32 +104,33 @@ public:
         top->addWidget(status, 0, Qt::AlignTop);
         column()->addLayout(top);
         if (payment.subjectName && !payment.subjectName->isEmpty()) {
-            auto *subject =
-                textLabel(*payment.subjectName, QStringLiteral("paymentSubject"), kLineSize, 500, this);
+            auto *subject = tolovlarTextLabel(*payment.subjectName, QStringLiteral("paymentSubject"),
+                                              kTolovlarLineSize, 500, this);
             setTextTone(subject, TextTone::Secondary);
             column()->addWidget(subject);
         }
-        auto *teacher = textLabel(QStringLiteral("Ustoz: ") + payment.teacherFullName,
-                                  QStringLiteral("paymentTeacher"), kLineSize, 400, this);
+        auto *teacher = tolovlarTextLabel(QStringLiteral("Ustoz: ") + payment.teacherFullName,
+                                          QStringLiteral("paymentTeacher"), kTolovlarLineSize, 400, this);
         setTextTone(teacher, TextTone::Secondary);
         column()->addWidget(teacher);
-        auto *paid = textLabel(QStringLiteral("To'landi: ") + fmtDate(payment.paidDate),
-                               QStringLiteral("paymentPaid"), kLineSize, 400, this);
+        auto *paid = tolovlarTextLabel(QStringLiteral("To'landi: ") + paymentDayText(payment.paidDate),
+                                       QStringLiteral("paymentPaid"), kTolovlarLineSize, 400, this);
         setTextTone(paid, TextTone::Secondary);
-        column()->addWidget(iconLine(AppIcon::Calendar, paid, this));
-        auto *valid = textLabel(QStringLiteral("Amal qiladi: ") + fmtDate(payment.validFrom) +
-                                    QStringLiteral(" — ") + fmtDate(payment.validUntil),
-                                QStringLiteral("paymentValid"), kLineSize, 400, this);
+        column()->addWidget(tolovlarIconLine(AppIcon::Calendar, paid, this));
+        auto *valid = tolovlarTextLabel(QStringLiteral("Amal qiladi: ") + paymentDayText(payment.validFrom) +
+                                            QStringLiteral(" — ") + paymentDayText(payment.validUntil),
+                                        QStringLiteral("paymentValid"), kTolovlarLineSize, 400, this);
         setTextTone(valid, TextTone::Secondary);
-        column()->addWidget(iconLine(AppIcon::DateRange, valid, this));
+        column()->addWidget(tolovlarIconLine(AppIcon::DateRange, valid, this));
         if (payment.amount) {
-            auto *amount = textLabel(wholeAmount(*payment.amount) + QStringLiteral(" so'm"),
-                                     QStringLiteral("paymentAmount"), kAmountSize, 700, this);
+            auto *amount = tolovlarTextLabel(wholeAmount(*payment.amount) + QStringLiteral(" so'm"),
+                                             QStringLiteral("paymentAmount"), kAmountSize, 700, this);
             setTextTone(amount, TextTone::Accent);
             column()->addWidget(amount);
         }
         if (payment.note && !payment.note->isEmpty()) {
-            auto *note = textLabel(*payment.note, QStringLiteral("paymentNote"), kLineSize, 400, this);
+            auto *note =
+                tolovlarTextLabel(*payment.note, QStringLiteral("paymentNote"), kTolovlarLineSize, 400, this);
             QFont italic = note->font();
             italic.setItalic(true);
             note->setFont(italic);
@@ -155,7 +152,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTileTint));
+        painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTolovlarTileTint));
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
         const double inset = (kReminderTile - kReminderIcon) / 2.0;
         paintIcon(painter, AppIcon::ReminderOn, QRectF(inset, inset, kReminderIcon, kReminderIcon),
@@ -164,16 +161,16 @@ protected:
 };
 
 // A selectable chip of the debtor sheet: tinted and outlined in the brand colour when chosen.
-class ModeChip : public QAbstractButton {
+class TolovlarModeChip : public QAbstractButton {
 public:
-    ModeChip(const QString &label, QWidget *parent) : QAbstractButton(parent)
+    TolovlarModeChip(const QString &label, QWidget *parent) : QAbstractButton(parent)
     {
         setText(label);
         setAccessibleName(label);
         setCheckable(true);
         setAutoExclusive(true);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kChipHeight);
+        setFixedHeight(kTolovlarChipHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -186,14 +183,14 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         if (isChecked()) {
             painter.setPen(QPen(AppAccent::violet, 1.5));
-            painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kChipTint));
+            painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTolovlarChipTint));
         } else {
             painter.setPen(QPen(colors.divider, 1));
             painter.setBrush(colors.accentSoft);
         }
-        painter.drawRoundedRect(box, kChipRadius, kChipRadius);
+        painter.drawRoundedRect(box, kTolovlarChipRadius, kTolovlarChipRadius);
         painter.setPen(isChecked() ? AppAccent::violet : colors.textPrimary);
-        painter.setFont(AppFonts::poppins(kChipText, isChecked() ? 700 : 500));
+        painter.setFont(AppFonts::poppins(kTolovlarChipText, isChecked() ? 700 : 500));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -212,10 +209,10 @@ Task<std::optional<QStringList>> pickDebtors(QPointer<QWidget> anchor, QList<Deb
     auto *modeRow = new QHBoxLayout(modes);
     modeRow->setContentsMargins(0, 0, 0, 0);
     modeRow->setSpacing(10);
-    auto *bulk = new ModeChip(QStringLiteral("Ommaviy"), modes);
+    auto *bulk = new TolovlarModeChip(QStringLiteral("Ommaviy"), modes);
     bulk->setObjectName(QStringLiteral("modeBulk"));
     bulk->setChecked(true);
-    auto *single = new ModeChip(QStringLiteral("Alohida"), modes);
+    auto *single = new TolovlarModeChip(QStringLiteral("Alohida"), modes);
     single->setObjectName(QStringLiteral("modeSingle"));
     modeRow->addWidget(bulk);
     modeRow->addWidget(single);
@@ -347,20 +344,20 @@ TolovlarScreen::TolovlarScreen(Guruh guruh, QWidget *parent)
 {
     setObjectName(QStringLiteral("TolovlarScreen"));
 
-    m_reminder = new IconButton(AppIcon::Bell, kActionIcon, this);
+    m_reminder = new IconButton(AppIcon::Bell, kTolovlarActionIcon, this);
     m_reminder->setObjectName(QStringLiteral("tolovlarReminder"));
     m_reminder->setAccessibleName(
         tr2(this, QStringLiteral("Avtomatik eslatma"), QStringLiteral("Automatic reminder")));
     appBar()->addAction(m_reminder);
     connect(m_reminder, &QAbstractButton::clicked, this, [this] { showAutoReminderSheet(); });
-    m_warn = new IconButton(AppIcon::Campaign, kActionIcon, this);
+    m_warn = new IconButton(AppIcon::Campaign, kTolovlarActionIcon, this);
     m_warn->setObjectName(QStringLiteral("tolovlarWarn"));
     m_warn->setAccessibleName(
         tr2(this, QStringLiteral("Qarzdorlarni ogohlantirish"), QStringLiteral("Warn debtors")));
     m_warn->setTone(TextTone::Red);
     appBar()->addAction(m_warn);
     connect(m_warn, &QAbstractButton::clicked, this, [this] { openWarnDebtors(); });
-    m_export = new IconButton(AppIcon::Download, kActionIcon, this);
+    m_export = new IconButton(AppIcon::Download, kTolovlarActionIcon, this);
     m_export->setObjectName(QStringLiteral("tolovlarExport"));
     m_export->setAccessibleName(
         tr2(this, QStringLiteral("Qarzdorlik hisoboti"), QStringLiteral("Debt report")));
@@ -466,7 +463,7 @@ void TolovlarScreen::rebuildList()
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(12);
     if (m_loading) {
-        auto *ring = new ProgressRing(kRingSize, AppAccent::violet, m_list);
+        auto *ring = new ProgressRing(kTolovlarRingSize, AppAccent::violet, m_list);
         ring->setObjectName(QStringLiteral("tolovlarLoading"));
         list->addWidget(ring, 0, Qt::AlignHCenter);
     } else if (m_payments.isEmpty()) {
@@ -588,7 +585,8 @@ Task<> TolovlarScreen::exportDebtReport()
         co_return;
     if (!report) {
         m_exporting = false;
-        showSnackBar(this, QStringLiteral("Hisobotni yuklashda xatolik yuz berdi"), AppAccent::red, kSnackMs);
+        showSnackBar(this, QStringLiteral("Hisobotni yuklashda xatolik yuz berdi"), AppAccent::red,
+                     kLongSnackMs);
         co_return;
     }
     const DateTime today = localMidnightToday();
@@ -597,7 +595,8 @@ Task<> TolovlarScreen::exportDebtReport()
     input.today = QDate(today.year(), today.month(), today.day());
     for (const DebtReportRow &row : report->datedRows())
         // A date that cannot be read is shown as it came and is no debt.
-        input.rows.append({row.studentName, row.validUntil ? fmtDate(*row.validUntil) : *row.latestValidUntil,
+        input.rows.append({row.studentName,
+                           row.validUntil ? paymentDayText(*row.validUntil) : *row.latestValidUntil,
                            row.isDebtor(today)});
     for (const DebtReportRow &row : report->neverPaidRows())
         input.rows.append({row.studentName, QStringLiteral("Qarzdor"), true});
@@ -641,13 +640,13 @@ Task<> TolovlarScreen::openWarnDebtors()
     if (!report) {
         done();
         showSnackBar(this, QStringLiteral("Qarzdorlar ro'yxatini yuklashda xatolik yuz berdi"),
-                     AppAccent::red, kSnackMs);
+                     AppAccent::red, kLongSnackMs);
         co_return;
     }
     const QList<DebtReportRow> debtors = report->debtors(localMidnightToday());
     if (debtors.isEmpty()) {
         done();
-        showSnackBar(this, QStringLiteral("Hozircha qarzdorlar yo'q"), SnackKind::Info, kSnackMs);
+        showSnackBar(this, QStringLiteral("Hozircha qarzdorlar yo'q"), SnackKind::Info, kLongSnackMs);
         co_return;
     }
     const std::optional<QStringList> ids = co_await pickDebtors(this, debtors);
@@ -671,12 +670,12 @@ Task<> TolovlarScreen::openWarnDebtors()
     done();
     if (!sent) {
         showSnackBar(this, QStringLiteral("Ogohlantirish yuborishda xatolik yuz berdi"), AppAccent::red,
-                     kSnackMs);
+                     kLongSnackMs);
         co_return;
     }
     showSnackBar(this,
                  QStringLiteral("Ogohlantirish yuborildi: ") + QString::number(sent->parentSent) +
                      QStringLiteral(" ota-onaga, ") + QString::number(sent->groupSent) +
                      QStringLiteral(" guruhga"),
-                 SnackKind::Info, kSnackMs);
+                 SnackKind::Info, kLongSnackMs);
 }

@@ -41,26 +41,25 @@
 
 namespace {
 
-constexpr int kSnackMs = 2000;
-constexpr int kRowRadius = 14;
-constexpr int kMark = 22;
+constexpr int kVazifaBerishRowRadius = 14;
+constexpr int kVazifaBerishMark = 22;
 constexpr int kIcon = 22;
-constexpr int kBadge = 36;
+constexpr int kVazifaBerishBadge = 36;
 constexpr int kKindTileHeight = 78;
-constexpr int kChipHeight = 40;
+constexpr int kVazifaBerishChipHeight = 40;
 constexpr int kItemSquare = 38;
 constexpr int kPreselectedSquare = 52;
 constexpr int kFooterRoom = 96;
 constexpr int kSheetRow = 60;
-constexpr double kSectionSize = 15;
-constexpr double kTitleSize = 14;
-constexpr double kLineSize = 12;
-constexpr double kTint = 0.12;
+constexpr double kVazifaBerishSectionSize = 15;
+constexpr double kVazifaBerishTitleSize = 14;
+constexpr double kVazifaBerishLineSize = 12;
+constexpr double kVazifaBerishTint = 0.12;
 constexpr int kLastDayOffsetSeconds = 31'536'000;
 
-QLabel *sectionTitle(const QString &text, QWidget *parent)
+QLabel *vazifaBerishSectionTitle(const QString &text, QWidget *parent)
 {
-    auto *title = plainLabel(text, QStringLiteral("sectionTitle"), kSectionSize, 700, parent);
+    auto *title = plainLabel(text, QStringLiteral("sectionTitle"), kVazifaBerishSectionSize, 700, parent);
     title->setContentsMargins(2, 6, 0, 0);
     return title;
 }
@@ -84,7 +83,7 @@ public:
         setCheckable(true);
         setChecked(selected);
         m_row = new QHBoxLayout(this);
-        m_row->setContentsMargins(12, 10, 12 + kMark + 12, 10);
+        m_row->setContentsMargins(12, 10, 12 + kVazifaBerishMark + 12, 10);
         m_row->setSpacing(12);
     }
     QHBoxLayout *row() const { return m_row; }
@@ -99,9 +98,10 @@ protected:
         if (underMouse()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(AppAccent::withOpacity(AppAccent::violet, 0.05));
-            painter.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+            painter.drawRoundedRect(QRectF(rect()), kVazifaBerishRowRadius, kVazifaBerishRowRadius);
         }
-        const QRectF mark(width() - 12 - kMark, (height() - kMark) / 2.0, kMark, kMark);
+        const QRectF mark(width() - 12 - kVazifaBerishMark, (height() - kVazifaBerishMark) / 2.0,
+                          kVazifaBerishMark, kVazifaBerishMark);
         paintMark(painter, mark, m_selected, appColors(this).divider);
     }
     void enterEvent(QEnterEvent *) override { update(); }
@@ -167,8 +167,9 @@ QLabel *emojiSquare(const QString &emoji, int side, QWidget *parent)
     square->setAlignment(Qt::AlignCenter);
     square->setFixedSize(side, side);
     square->setFont(AppFonts::poppins(side * 0.45));
-    square->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }")
-                              .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, kTint))));
+    square->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border-radius: 10px; }")
+            .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, kVazifaBerishTint))));
     return square;
 }
 
@@ -207,7 +208,7 @@ VazifaBerish::VazifaBerish(Guruh guruh, std::optional<QString> contentType, std:
     auto *commentColumn = new QVBoxLayout(m_commentHost);
     commentColumn->setContentsMargins(0, 0, 0, 0);
     commentColumn->setSpacing(8);
-    commentColumn->addWidget(sectionTitle(QStringLiteral("Izoh"), m_commentHost));
+    commentColumn->addWidget(vazifaBerishSectionTitle(QStringLiteral("Izoh"), m_commentHost));
     column()->addWidget(m_commentHost);
     // Room under the last field, so the fixed button never covers it.
     column()->addSpacing(kFooterRoom / 4);
@@ -454,7 +455,7 @@ void VazifaBerish::refresh()
 
 void VazifaBerish::buildReceivers(QVBoxLayout *into)
 {
-    into->addWidget(sectionTitle(QStringLiteral("Kimga yuboriladi"), m_sections));
+    into->addWidget(vazifaBerishSectionTitle(QStringLiteral("Kimga yuboriladi"), m_sections));
     const QList<Subscriber> pupils = appPupils();
     if (pupils.isEmpty()) {
         auto *info = new SurfaceCard(m_sections);
@@ -462,7 +463,7 @@ void VazifaBerish::buildReceivers(QVBoxLayout *into)
         auto *row = new QHBoxLayout;
         row->addWidget(new IconView(AppIcon::Info, kIcon, TextTone::Accent, info));
         auto *text = plainLabel(QStringLiteral("Bu yerda ilovadan foydalanuvchilar uchun vazifa beriladi"),
-                                QStringLiteral("vazifaNoAppPupilsText"), kTitleSize, 500, info);
+                                QStringLiteral("vazifaNoAppPupilsText"), kVazifaBerishTitleSize, 500, info);
         text->setWordWrap(true);
         row->addWidget(text, 1);
         info->column()->addLayout(row);
@@ -480,8 +481,8 @@ void VazifaBerish::buildReceivers(QVBoxLayout *into)
             new IconView(icon, kIcon, selected ? TextTone::Accent : TextTone::Secondary, row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(plainLabel(title, QStringLiteral("choiceTitle"), kTitleSize, 600, row));
-        auto *sub = plainLabel(subtitle, QStringLiteral("choiceSubtitle"), kLineSize, 400, row);
+        texts->addWidget(plainLabel(title, QStringLiteral("choiceTitle"), kVazifaBerishTitleSize, 600, row));
+        auto *sub = plainLabel(subtitle, QStringLiteral("choiceSubtitle"), kVazifaBerishLineSize, 400, row);
         setTextTone(sub, TextTone::Secondary);
         texts->addWidget(sub);
         row->row()->addLayout(texts, 1);
@@ -507,10 +508,10 @@ void VazifaBerish::buildReceivers(QVBoxLayout *into)
         auto *row = new MarkRow(chosen, list);
         row->setObjectName(QStringLiteral("pupil_") + pupil.id);
         row->setAccessibleName(pupil.fullName());
-        auto *avatar = new PupilAvatar(pupil, kBadge, row);
+        auto *avatar = new PupilAvatar(pupil, kVazifaBerishBadge, row);
         row->row()->addWidget(avatar);
-        row->row()->addWidget(plainLabel(pupil.fullName(), QStringLiteral("pupilName"), kTitleSize, 500, row),
-                              1);
+        row->row()->addWidget(
+            plainLabel(pupil.fullName(), QStringLiteral("pupilName"), kVazifaBerishTitleSize, 500, row), 1);
         connect(row, &QAbstractButton::clicked, this, [this, id = pupil.id] { togglePupil(id); });
         list->column()->addWidget(row);
     }
@@ -519,7 +520,7 @@ void VazifaBerish::buildReceivers(QVBoxLayout *into)
 
 void VazifaBerish::buildDeadline(QVBoxLayout *into)
 {
-    into->addWidget(sectionTitle(QStringLiteral("Muddat belgilash"), m_sections));
+    into->addWidget(vazifaBerishSectionTitle(QStringLiteral("Muddat belgilash"), m_sections));
     auto *card = new SurfaceCard(m_sections);
     card->setObjectName(QStringLiteral("vazifaDeadline"));
     auto pickerRow = [&](AppIcon icon, const QString &label, const QString &value, const QString &name) {
@@ -532,8 +533,9 @@ void VazifaBerish::buildDeadline(QVBoxLayout *into)
         line->setContentsMargins(8, 8, 8, 8);
         line->setSpacing(12);
         line->addWidget(new IconView(icon, kIcon, TextTone::Accent, row));
-        line->addWidget(plainLabel(label, QStringLiteral("pickerLabel"), kTitleSize, 500, row), 1);
-        auto *shown = plainLabel(value, QStringLiteral("pickerValue"), kTitleSize, 700, row);
+        line->addWidget(plainLabel(label, QStringLiteral("pickerLabel"), kVazifaBerishTitleSize, 500, row),
+                        1);
+        auto *shown = plainLabel(value, QStringLiteral("pickerValue"), kVazifaBerishTitleSize, 700, row);
         setTextTone(shown, TextTone::Accent);
         line->addWidget(shown);
         line->addWidget(new IconView(AppIcon::ChevronRight, kIcon, TextTone::Hint, row));
@@ -554,7 +556,7 @@ void VazifaBerish::buildDeadline(QVBoxLayout *into)
 void VazifaBerish::buildContent(QVBoxLayout *into)
 {
     if (isPreselected()) {
-        into->addWidget(sectionTitle(QStringLiteral("Tanlangan kontent"), m_sections));
+        into->addWidget(vazifaBerishSectionTitle(QStringLiteral("Tanlangan kontent"), m_sections));
         auto *card = new SurfaceCard(m_sections);
         card->setObjectName(QStringLiteral("vazifaPreselected"));
         auto *row = new QHBoxLayout;
@@ -562,11 +564,11 @@ void VazifaBerish::buildContent(QVBoxLayout *into)
         row->addWidget(emojiSquare(m_contentEmoji.value_or(QStringLiteral("📌")), kPreselectedSquare, card));
         auto *texts = new QVBoxLayout;
         auto *name = plainLabel(m_contentName.value_or(QString()), QStringLiteral("preselectedName"),
-                                kSectionSize, 700, card);
+                                kVazifaBerishSectionSize, 700, card);
         name->setWordWrap(true);
         texts->addWidget(name);
         auto *auto_ = plainLabel(QStringLiteral("Kontent avtomatik tanlangan"),
-                                 QStringLiteral("preselectedNote"), kLineSize, 400, card);
+                                 QStringLiteral("preselectedNote"), kVazifaBerishLineSize, 400, card);
         setTextTone(auto_, TextTone::Secondary);
         texts->addWidget(auto_);
         row->addLayout(texts, 1);
@@ -575,7 +577,7 @@ void VazifaBerish::buildContent(QVBoxLayout *into)
         into->addWidget(card);
         return;
     }
-    into->addWidget(sectionTitle(QStringLiteral("Kontent turi"), m_sections));
+    into->addWidget(vazifaBerishSectionTitle(QStringLiteral("Kontent turi"), m_sections));
     auto *kindRow = new QHBoxLayout;
     kindRow->setSpacing(8);
     for (const Kind kind : kinds()) {
@@ -587,21 +589,22 @@ void VazifaBerish::buildContent(QVBoxLayout *into)
     }
     into->addLayout(kindRow);
 
-    into->addWidget(sectionTitle(QStringLiteral("Kontent holati"), m_sections));
+    into->addWidget(vazifaBerishSectionTitle(QStringLiteral("Kontent holati"), m_sections));
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(10);
     const QList<std::pair<QString, QString>> statuses{
         {QStringLiteral("published"), QStringLiteral("Nashr qilingan")},
         {QStringLiteral("archived"), QStringLiteral("Arxivlangan")}};
     for (const auto &[status, label] : statuses) {
-        auto *chip = new ChoiceTile(QString(), label, status == m_status, kChipHeight, m_sections);
+        auto *chip =
+            new ChoiceTile(QString(), label, status == m_status, kVazifaBerishChipHeight, m_sections);
         chip->setObjectName(QStringLiteral("status_") + status);
         connect(chip, &QAbstractButton::clicked, this, [this, status = status] { selectStatus(status); });
         statusRow->addWidget(chip, 1);
     }
     into->addLayout(statusRow);
 
-    into->addWidget(sectionTitle(QStringLiteral("Kontent tanlash"), m_sections));
+    into->addWidget(vazifaBerishSectionTitle(QStringLiteral("Kontent tanlash"), m_sections));
     auto *card = new SurfaceCard(m_sections);
     card->setObjectName(QStringLiteral("vazifaContentList"));
     const QList<Item> items = getContents();
@@ -610,7 +613,7 @@ void VazifaBerish::buildContent(QVBoxLayout *into)
         emoji->setAlignment(Qt::AlignCenter);
         card->column()->addWidget(emoji);
         auto *text = plainLabel(kindLabel(m_kind) + QStringLiteral(" mavjud emas"),
-                                QStringLiteral("contentEmpty"), kTitleSize, 500, card);
+                                QStringLiteral("contentEmpty"), kVazifaBerishTitleSize, 500, card);
         text->setAlignment(Qt::AlignCenter);
         setTextTone(text, TextTone::Secondary);
         card->column()->addWidget(text);
@@ -623,7 +626,8 @@ void VazifaBerish::buildContent(QVBoxLayout *into)
         row->setObjectName(QStringLiteral("content_") + item.id);
         row->setAccessibleName(item.title);
         row->row()->addWidget(emojiSquare(item.emoji, kItemSquare, row));
-        auto *title = plainLabel(item.title, QStringLiteral("contentTitle"), kTitleSize, 500, row);
+        auto *title =
+            plainLabel(item.title, QStringLiteral("contentTitle"), kVazifaBerishTitleSize, 500, row);
         title->setWordWrap(true);
         row->row()->addWidget(title, 1);
         connect(row, &QAbstractButton::clicked, this, [this, item] { toggleItem(item); });
@@ -731,9 +735,9 @@ Task<> VazifaBerish::submit()
 namespace {
 
 // A group in the shortcut's sheet: icon, name, pupil count and an arrow.
-class GroupRow : public QAbstractButton {
+class VazifaBerishGroupRow : public QAbstractButton {
 public:
-    GroupRow(const Guruh &guruh, QWidget *parent) : QAbstractButton(parent)
+    VazifaBerishGroupRow(const Guruh &guruh, QWidget *parent) : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("shortcutGroup_") + guruh.id);
         const QString count = QString::number(guruh.students.size()) + QStringLiteral(" ta o'quvchi");
@@ -746,8 +750,9 @@ public:
         row->addWidget(new IconView(AppIcon::PupilGroup, kIcon, TextTone::Accent, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(plainLabel(guruh.name, QStringLiteral("groupName"), kTitleSize, 600, this));
-        auto *sub = plainLabel(count, QStringLiteral("groupCount"), kLineSize, 400, this);
+        texts->addWidget(
+            plainLabel(guruh.name, QStringLiteral("groupName"), kVazifaBerishTitleSize, 600, this));
+        auto *sub = plainLabel(count, QStringLiteral("groupCount"), kVazifaBerishLineSize, 400, this);
         setTextTone(sub, TextTone::Secondary);
         texts->addWidget(sub);
         row->addLayout(texts, 1);
@@ -760,9 +765,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(underMouse() ? AppAccent::withOpacity(AppAccent::violet, kTint)
+        painter.setBrush(underMouse() ? AppAccent::withOpacity(AppAccent::violet, kVazifaBerishTint)
                                       : appColors(this).accentSoft);
-        painter.drawRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
+        painter.drawRoundedRect(QRectF(rect()), kVazifaBerishRowRadius, kVazifaBerishRowRadius);
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -794,17 +799,18 @@ Task<> showVazifaShortcut(QPointer<Page> caller, QString contentEmoji, QString c
     texts->setSpacing(0);
     texts->addWidget(
         plainLabel(tr2(caller, QStringLiteral("Vazifa qilib berish"), QStringLiteral("Assign task")),
-                   QStringLiteral("shortcutTitle"), kSectionSize + 1, 700, head));
-    auto *name = plainLabel(QString(), QStringLiteral("shortcutContent"), kLineSize, 400, head);
+                   QStringLiteral("shortcutTitle"), kVazifaBerishSectionSize + 1, 700, head));
+    auto *name = plainLabel(QString(), QStringLiteral("shortcutContent"), kVazifaBerishLineSize, 400, head);
     setTextTone(name, TextTone::Secondary);
     name->setText(name->fontMetrics().elidedText(contentName, Qt::ElideRight, 420));
     name->setToolTip(contentName);
     texts->addWidget(name);
     headRow->addLayout(texts, 1);
     sheet->addRow(head);
-    auto *question = plainLabel(tr2(caller, QStringLiteral("Qaysi guruhga beriladi?"),
-                                    QStringLiteral("Which group is it assigned to?")),
-                                QStringLiteral("shortcutQuestion"), kTitleSize, 600, sheet->card());
+    auto *question =
+        plainLabel(tr2(caller, QStringLiteral("Qaysi guruhga beriladi?"),
+                       QStringLiteral("Which group is it assigned to?")),
+                   QStringLiteral("shortcutQuestion"), kVazifaBerishTitleSize, 600, sheet->card());
     sheet->addRow(question);
 
     auto *scroll = new QScrollArea(sheet->card());
@@ -819,7 +825,7 @@ Task<> showVazifaShortcut(QPointer<Page> caller, QString contentEmoji, QString c
     lines->setSpacing(BottomSheet::kRowGap);
     auto picked = std::make_shared<std::optional<Guruh>>();
     for (const Guruh &guruh : groups) {
-        auto *row = new GroupRow(guruh, list);
+        auto *row = new VazifaBerishGroupRow(guruh, list);
         QObject::connect(row, &QAbstractButton::clicked, sheet, [sheet, picked, guruh] {
             *picked = guruh;
             sheet->close();

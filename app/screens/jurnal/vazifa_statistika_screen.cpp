@@ -7,6 +7,7 @@
 #include "services/errors.h"
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
+#include "utils/day_text.h"
 #include "widgets/app_bar.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/card_controls.h"
@@ -26,21 +27,20 @@
 
 namespace {
 
-constexpr int kSnackMs = 4000;
 constexpr int kStarSnackMs = 2000;
-constexpr int kTileRadius = 14;
+constexpr int kVazifaStatistikaTileRadius = 14;
 constexpr int kLeading = 36;
 constexpr int kLeadingIcon = 20;
 constexpr int kTickBox = 22;
 constexpr int kStarButton = 40;
-constexpr int kTabHeight = 64;
-constexpr int kTabRadius = 14;
-constexpr int kMessageLines = 4;
-constexpr double kTitleSize = 17;
-constexpr double kNameSize = 14;
-constexpr double kLineSize = 12;
-constexpr double kChipTint = 0.10;
-constexpr double kChipSize = 11;
+constexpr int kVazifaStatistikaTabHeight = 64;
+constexpr int kVazifaStatistikaTabRadius = 14;
+constexpr int kVazifaStatistikaMessageLines = 4;
+constexpr double kVazifaStatistikaTitleSize = 17;
+constexpr double kVazifaStatistikaNameSize = 14;
+constexpr double kVazifaStatistikaLineSize = 12;
+constexpr double kVazifaStatistikaChipTint = 0.10;
+constexpr double kVazifaStatistikaChipSize = 11;
 constexpr double kLockOpacity = 0.45;
 constexpr double kStarTint = 0.15;
 
@@ -62,11 +62,6 @@ QString tabStatus(int tab)
                                                     : QStringLiteral("missed");
 }
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 // "07.03.2026 18:05" in the value's own zone.
 QString completionText(const DateTime &value)
 {
@@ -77,7 +72,8 @@ QString completionText(const DateTime &value)
 
 QLabel *miniChip(const QString &text, const QColor &color, QWidget *parent)
 {
-    return tintedChip(text, color, QStringLiteral("miniChip"), kChipSize, kChipTint, parent);
+    return tintedChip(text, color, QStringLiteral("miniChip"), kVazifaStatistikaChipSize,
+                      kVazifaStatistikaChipTint, parent);
 }
 
 // One of the three tabs: the count in bold over the label, filled with its colour when selected.
@@ -89,7 +85,7 @@ public:
         setText(label);
         setAccessibleName(label + QStringLiteral(" ") + m_count);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kTabHeight);
+        setFixedHeight(kVazifaStatistikaTabHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setCheckable(true);
         setChecked(selected);
@@ -105,7 +101,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         painter.setPen(m_selected ? Qt::NoPen : QPen(colors.divider, 1));
         painter.setBrush(m_selected ? m_color : colors.card);
-        painter.drawRoundedRect(box, kTabRadius, kTabRadius);
+        painter.drawRoundedRect(box, kVazifaStatistikaTabRadius, kVazifaStatistikaTabRadius);
         const QRectF upper(box.left(), box.top() + 8, box.width(), box.height() / 2 - 4);
         const QRectF lower(box.left(), box.center().y(), box.width(), box.height() / 2 - 8);
         painter.setPen(m_selected ? AppAccent::white : m_color);
@@ -216,10 +212,11 @@ public:
         }
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(
-            plainLabel(pupil.studentName, QStringLiteral("statPupilName"), kNameSize, 700, this));
+        texts->addWidget(plainLabel(pupil.studentName, QStringLiteral("statPupilName"),
+                                    kVazifaStatistikaNameSize, 700, this));
         if (!pupil.phone.isEmpty()) {
-            auto *phone = plainLabel(pupil.phone, QStringLiteral("statPupilPhone"), kLineSize, 400, this);
+            auto *phone = plainLabel(pupil.phone, QStringLiteral("statPupilPhone"), kVazifaStatistikaLineSize,
+                                     400, this);
             setTextTone(phone, TextTone::Secondary);
             texts->addWidget(phone);
         }
@@ -248,7 +245,7 @@ public:
         texts->addLayout(chips);
         if (pupil.completedAt) {
             auto *done = plainLabel(completionText(*pupil.completedAt), QStringLiteral("statPupilDone"),
-                                    kLineSize, 400, this);
+                                    kVazifaStatistikaLineSize, 400, this);
             setTextTone(done, TextTone::Hint);
             texts->addWidget(done);
         }
@@ -271,7 +268,8 @@ protected:
                                              : AppAccent::red;
         painter.setPen(QPen(AppAccent::withOpacity(border, m_ticked ? 1.0 : 0.35), m_ticked ? 2 : 1));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kTileRadius, kTileRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kVazifaStatistikaTileRadius,
+                                kVazifaStatistikaTileRadius);
     }
 
 private:
@@ -341,7 +339,7 @@ void VazifaStatistikaScreen::buildContent(QVBoxLayout *column)
     auto *header = new GradientCard(content);
     header->setObjectName(QStringLiteral("vazifaStatHeader"));
     auto *title = plainLabel(data.contentName.value_or(m_vazifa.contentName),
-                             QStringLiteral("vazifaStatTitle"), kTitleSize, 700, header);
+                             QStringLiteral("vazifaStatTitle"), kVazifaStatistikaTitleSize, 700, header);
     title->setWordWrap(true);
     title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
     setTextTone(title, TextTone::White);
@@ -440,10 +438,10 @@ void VazifaStatistikaScreen::buildContent(QVBoxLayout *column)
             connect(button, &QAbstractButton::clicked, this, [this, pupil, star] {
                 if (star == HomeworkStatPupil::Star::LockedContent)
                     showSnackBar(this, QStringLiteral("Bu kontent uchun yulduzcha avval berilgan"),
-                                 AppAccent::amber, kSnackMs);
+                                 AppAccent::amber, kLongSnackMs);
                 else if (star == HomeworkStatPupil::Star::LockedToday)
                     showSnackBar(this, QStringLiteral("Bugun bu o'quvchiga yulduzcha berilgan"),
-                                 AppAccent::amber, kSnackMs);
+                                 AppAccent::amber, kLongSnackMs);
                 else if (star == HomeworkStatPupil::Star::Available)
                     giveStar(pupil);
             });
@@ -468,7 +466,7 @@ Task<> VazifaStatistikaScreen::giveStar(HomeworkStatPupil pupil)
     } catch (...) {
         if (!isStillShown(self))
             co_return;
-        showSnackBar(self, errMsg(std::current_exception()), AppAccent::red, kSnackMs);
+        showSnackBar(self, errMsg(std::current_exception()), AppAccent::red, kLongSnackMs);
     }
     self->load();
 }
@@ -501,7 +499,7 @@ Task<> VazifaStatistikaScreen::showWarningDialog()
     message->setAccessibleName(message->placeholderText());
     message->setFont(AppFonts::poppins(14));
     message->setTabChangesFocus(true);
-    message->setFixedHeight(message->fontMetrics().lineSpacing() * kMessageLines + 24);
+    message->setFixedHeight(message->fontMetrics().lineSpacing() * kVazifaStatistikaMessageLines + 24);
     sheet->addRow(message);
     auto *send = new GradientButton(sheet->card());
     send->setObjectName(QStringLiteral("warnSend"));
@@ -531,7 +529,7 @@ Task<> VazifaStatistikaScreen::showWarningDialog()
                     if (sheet && !sheet->isClosed()) {
                         send->setBusy(false);
                         send->setText(QStringLiteral("Yuborish"));
-                        showSnackBar(self, error, AppAccent::red, kSnackMs);
+                        showSnackBar(self, error, AppAccent::red, kLongSnackMs);
                     }
                     // Those warned already are not warned twice on the next try.
                     self->rebuild();
@@ -549,7 +547,7 @@ Task<> VazifaStatistikaScreen::showWarningDialog()
                 co_return;
             self->m_selection.clear();
             self->m_warnMode = false;
-            showSnackBar(self, QStringLiteral("Ogohlantirish yuborildi"), AppAccent::amber, kSnackMs);
+            showSnackBar(self, QStringLiteral("Ogohlantirish yuborildi"), AppAccent::amber, kLongSnackMs);
             self->load();
         }(self, alive, to, send, api, homeworkId, message->toPlainText(), recipients);
     });

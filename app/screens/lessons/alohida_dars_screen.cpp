@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int kLockIcon = 22;
+constexpr int kAlohidaDarsLockIcon = 22;
 constexpr double kModeTitleSize = 14;
 constexpr double kModeLineSize = 11;
 constexpr int kGlowRoom = 10;
@@ -98,7 +98,7 @@ QWidget *AlohidaDarsScreen::buildSpecialMode()
     card->setObjectName(QStringLiteral("specialModeCard"));
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *lock = new IconView(AppIcon::Lock, kLockIcon, TextTone::Accent, card);
+    auto *lock = new IconView(AppIcon::Lock, kAlohidaDarsLockIcon, TextTone::Accent, card);
     lock->setObjectName(QStringLiteral("specialLock"));
     head->addWidget(lock, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

@@ -33,33 +33,33 @@
 
 namespace {
 
-constexpr int kSectionGap = 16;
-constexpr int kFieldGap = 8;
-constexpr double kLabelSize = 13;
+constexpr int kLessonEditPagesSectionGap = 16;
+constexpr int kLessonEditPagesFieldGap = 8;
+constexpr double kLessonEditPagesLabelSize = 13;
 constexpr int kDescriptionLines = 4;
 constexpr double kDescriptionSize = 14;
 constexpr int kLockTile = 40;
-constexpr int kLockIcon = 22;
-constexpr int kTileRadius = 12;
-constexpr double kSwitchScale = 0.9;
-constexpr int kNoteRadius = 12;
-constexpr int kNoteIcon = 18;
-constexpr double kNoteTint = 0.1;
-constexpr double kNoteSize = 12;
+constexpr int kLessonEditPagesLockIcon = 22;
+constexpr int kLessonEditPagesTileRadius = 12;
+constexpr double kLessonEditPagesSwitchScale = 0.9;
+constexpr int kLessonEditPagesNoteRadius = 12;
+constexpr int kLessonEditPagesNoteIcon = 18;
+constexpr double kLessonEditPagesNoteTint = 0.1;
+constexpr double kLessonEditPagesNoteSize = 12;
 
 // A short note on a faint green ground with an info icon.
-class NoteBox : public QWidget {
+class LessonEditPagesNoteBox : public QWidget {
 public:
-    NoteBox(const QString &name, QWidget *parent) : QWidget(parent)
+    LessonEditPagesNoteBox(const QString &name, QWidget *parent) : QWidget(parent)
     {
         setObjectName(name);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
-        auto *icon = new IconView(AppIcon::Info, kNoteIcon, TextTone::Accent, this);
+        auto *icon = new IconView(AppIcon::Info, kLessonEditPagesNoteIcon, TextTone::Accent, this);
         icon->setColor(AppAccent::green);
         row->addWidget(icon, 0, Qt::AlignTop);
-        m_text = composerLabel(QString(), kNoteSize, 500, TextTone::Primary, this);
+        m_text = composerLabel(QString(), kLessonEditPagesNoteSize, 500, TextTone::Primary, this);
         m_text->setObjectName(name + QStringLiteral("Text"));
         row->addWidget(m_text, 1);
     }
@@ -71,8 +71,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(AppAccent::withOpacity(AppAccent::green, 0.3), 1));
-        painter.setBrush(AppAccent::withOpacity(AppAccent::green, kNoteTint));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kNoteRadius, kNoteRadius);
+        painter.setBrush(AppAccent::withOpacity(AppAccent::green, kLessonEditPagesNoteTint));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kLessonEditPagesNoteRadius,
+                                kLessonEditPagesNoteRadius);
     }
 
 private:
@@ -96,8 +97,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_on ? AppAccent::violet : AppAccent::withOpacity(AppAccent::violet, 0.12));
-        painter.drawRoundedRect(QRectF(rect()), kTileRadius, kTileRadius);
-        const double inset = (kLockTile - kLockIcon) / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), kLessonEditPagesTileRadius, kLessonEditPagesTileRadius);
+        const double inset = (kLockTile - kLessonEditPagesLockIcon) / 2.0;
         paintIcon(painter, m_on ? AppIcon::LockOpen : AppIcon::Lock,
                   QRectF(rect()).adjusted(inset, inset, -inset, -inset),
                   m_on ? AppAccent::white : AppAccent::violet);
@@ -107,7 +108,7 @@ private:
     bool m_on = false;
 };
 
-Page::Options pageOptions()
+Page::Options lessonEditPagesPageOptions()
 {
     return {.body = Page::Body::Scroll,
             .maxWidth = LessonEditPage::kMaxWidth,
@@ -123,7 +124,7 @@ QWidget *block(const QString &label, QWidget *body, QWidget *parent)
     auto *section = new QWidget(parent);
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kFieldGap);
+    column->setSpacing(kLessonEditPagesFieldGap);
     if (!label.isEmpty())
         column->addWidget(lessonFieldLabel(label, section));
     body->setParent(section);
@@ -135,7 +136,7 @@ QWidget *block(const QString &label, QWidget *body, QWidget *parent)
 
 QLabel *lessonFieldLabel(const QString &text, QWidget *parent)
 {
-    QLabel *label = composerLabel(text, kLabelSize, 600, TextTone::Secondary, parent);
+    QLabel *label = composerLabel(text, kLessonEditPagesLabelSize, 600, TextTone::Secondary, parent);
     label->setObjectName(QStringLiteral("fieldLabel"));
     return label;
 }
@@ -164,10 +165,10 @@ Task<> saveLessonPage(Page *page, Lesson opened, std::function<Lesson(const Less
 }
 
 LessonEditPage::LessonEditPage(Lesson lesson, QWidget *parent)
-    : Page(pageOptions(), parent), m_lesson(std::move(lesson))
+    : Page(lessonEditPagesPageOptions(), parent), m_lesson(std::move(lesson))
 {
     bindStore<LessonState>();
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kLessonEditPagesSectionGap);
 }
 
 void LessonEditPage::finishPage()
@@ -289,7 +290,7 @@ LessonPricePage::LessonPricePage(Lesson lesson, QWidget *parent) : LessonEditPag
         refresh();
     };
     column()->addWidget(m_promo);
-    auto *note = new NoteBox(QStringLiteral("freeNote"), host);
+    auto *note = new LessonEditPagesNoteBox(QStringLiteral("freeNote"), host);
     note->setText(QStringLiteral("Bepul darsda promo kod berish mumkin emas."));
     m_freeNote = note;
     column()->addWidget(note);
@@ -353,7 +354,7 @@ LessonSpecialModePage::LessonSpecialModePage(Lesson lesson, QWidget *parent)
     m_switch = new PremiumSwitch(card);
     m_switch->setObjectName(QStringLiteral("modeSwitch"));
     m_switch->setActiveColor(AppAccent::violet);
-    m_switch->setFaceScale(kSwitchScale);
+    m_switch->setFaceScale(kLessonEditPagesSwitchScale);
     m_switch->onChanged = [this](bool on) { setModeOn(on); };
     head->addWidget(m_switch, 0, Qt::AlignVCenter);
     card->column()->addLayout(head);
@@ -380,7 +381,7 @@ LessonSpecialModePage::LessonSpecialModePage(Lesson lesson, QWidget *parent)
     m_more->setVisible(m_on);
     column()->addWidget(card);
 
-    auto *note = new NoteBox(QStringLiteral("offNote"), host);
+    auto *note = new LessonEditPagesNoteBox(QStringLiteral("offNote"), host);
     note->setText(QStringLiteral("Rejim o'chirilganda, barcha testlar darhol ochiq bo'ladi."));
     m_offNote = note;
     column()->addWidget(note);

@@ -21,10 +21,10 @@
 
 namespace {
 
-constexpr int kPadding = 16;
-constexpr int kEmojiTile = 40;
-constexpr double kEmojiSize = 20;
-constexpr double kNameSize = 16;
+constexpr int kLessonEditPadding = 16;
+constexpr int kLessonEditEmojiTile = 40;
+constexpr double kLessonEditEmojiSize = 20;
+constexpr double kLessonEditNameSize = 16;
 constexpr int kNameRoom = LessonEditScreen::kMaxWidth - 120;
 
 } // namespace
@@ -32,7 +32,8 @@ constexpr int kNameRoom = LessonEditScreen::kMaxWidth - 120;
 LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
     : Page({.body = Page::Body::Scroll,
             .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .padding =
+                QMargins(kLessonEditPadding, kLessonEditPadding, kLessonEditPadding, kLessonEditPadding),
             .appBar = true,
             .backArrow = true},
            parent),
@@ -51,10 +52,10 @@ LessonEditScreen::LessonEditScreen(Lesson lesson, QWidget *parent)
     auto *line = new QHBoxLayout(header);
     line->setContentsMargins(16, 16, 16, 16);
     line->setSpacing(14);
-    m_emoji = contentEmojiTile(QString(), kEmojiTile, kEmojiSize, header);
+    m_emoji = contentEmojiTile(QString(), kLessonEditEmojiTile, kLessonEditEmojiSize, header);
     m_emoji->setObjectName(QStringLiteral("hubEmoji"));
     line->addWidget(m_emoji, 0, Qt::AlignVCenter);
-    m_name = composerLabel(QString(), kNameSize, 700, TextTone::Primary, header);
+    m_name = composerLabel(QString(), kLessonEditNameSize, 700, TextTone::Primary, header);
     m_name->setObjectName(QStringLiteral("hubTitle"));
     m_name->setWordWrap(false);
     line->addWidget(m_name, 1);

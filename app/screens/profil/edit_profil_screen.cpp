@@ -26,27 +26,27 @@
 
 namespace {
 
-constexpr int kPadding = 20;
-constexpr int kGap = 16;
-constexpr int kCameraBadge = 32;
-constexpr int kCameraIcon = 17;
-constexpr int kCardRadius = 18;
-constexpr int kRowHeight = 60;
+constexpr int kEditProfilPadding = 20;
+constexpr int kEditProfilGap = 16;
+constexpr int kEditProfilCameraBadge = 32;
+constexpr int kEditProfilCameraIcon = 17;
+constexpr int kEditProfilCardRadius = 18;
+constexpr int kEditProfilRowHeight = 60;
 constexpr int kRowTile = 38;
-constexpr int kRowIcon = 20;
-constexpr int kLabelWidth = 84;
-constexpr double kLabelSize = 13;
-constexpr double kFieldText = 14;
-constexpr double kTileTint = 0.14;
+constexpr int kEditProfilRowIcon = 20;
+constexpr int kEditProfilLabelWidth = 84;
+constexpr double kEditProfilLabelSize = 13;
+constexpr double kEditProfilFieldText = 14;
+constexpr double kEditProfilTileTint = 0.14;
 constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 const QColor kFirstAccent{0x6C, 0x63, 0xFF};
 const QColor kLastAccent{0x8B, 0x5C, 0xF6};
 
-class CameraBadge : public QWidget {
+class EditProfilCameraBadge : public QWidget {
 public:
-    explicit CameraBadge(QWidget *parent) : QWidget(parent)
+    explicit EditProfilCameraBadge(QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(kCameraBadge, kCameraBadge);
+        setFixedSize(kEditProfilCameraBadge, kEditProfilCameraBadge);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -58,9 +58,9 @@ protected:
         painter.setPen(QPen(appColors(this).surface, 2));
         painter.setBrush(AppAccent::violet);
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        const double inset = (kCameraBadge - kCameraIcon) / 2.0;
-        paintIcon(painter, AppIcon::PhotoCamera, QRectF(inset, inset, kCameraIcon, kCameraIcon),
-                  AppAccent::white, true);
+        const double inset = (kEditProfilCameraBadge - kEditProfilCameraIcon) / 2.0;
+        paintIcon(painter, AppIcon::PhotoCamera,
+                  QRectF(inset, inset, kEditProfilCameraIcon, kEditProfilCameraIcon), AppAccent::white, true);
     }
 };
 
@@ -75,13 +75,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()), kEditProfilCardRadius, kEditProfilCardRadius);
     }
 };
 
-class Tile : public QWidget {
+class EditProfilTile : public QWidget {
 public:
-    Tile(AppIcon icon, const QColor &accent, QWidget *parent)
+    EditProfilTile(AppIcon icon, const QColor &accent, QWidget *parent)
         : QWidget(parent), m_icon(icon), m_accent(accent)
     {
         setFixedSize(kRowTile, kRowTile);
@@ -93,10 +93,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_accent, kTileTint));
+        painter.setBrush(AppAccent::withOpacity(m_accent, kEditProfilTileTint));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        const double inset = (kRowTile - kRowIcon) / 2.0;
-        paintIcon(painter, m_icon, QRectF(inset, inset, kRowIcon, kRowIcon), m_accent);
+        const double inset = (kRowTile - kEditProfilRowIcon) / 2.0;
+        paintIcon(painter, m_icon, QRectF(inset, inset, kEditProfilRowIcon, kEditProfilRowIcon), m_accent);
     }
 
 private:
@@ -104,21 +104,21 @@ private:
     QColor m_accent;
 };
 
-QLineEdit *fieldRow(QVBoxLayout *card, QWidget *parent, const QColor &accent, AppIcon icon,
-                    const QString &label, const QString &hint)
+QLineEdit *editProfilFieldRow(QVBoxLayout *card, QWidget *parent, const QColor &accent, AppIcon icon,
+                              const QString &label, const QString &hint)
 {
     auto *row = new QWidget(parent);
-    row->setFixedHeight(kRowHeight);
+    row->setFixedHeight(kEditProfilRowHeight);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(16, 0, 16, 0);
     line->setSpacing(12);
-    line->addWidget(new Tile(icon, accent, row));
-    QLabel *caption = makeLabel(label, kLabelSize, 600, TextTone::Secondary, row);
-    caption->setFixedWidth(kLabelWidth);
+    line->addWidget(new EditProfilTile(icon, accent, row));
+    QLabel *caption = makeLabel(label, kEditProfilLabelSize, 600, TextTone::Secondary, row);
+    caption->setFixedWidth(kEditProfilLabelWidth);
     line->addWidget(caption);
     auto *edit = new QLineEdit(row);
     edit->setFrame(false);
-    edit->setFont(AppFonts::poppins(kFieldText, 500));
+    edit->setFont(AppFonts::poppins(kEditProfilFieldText, 500));
     edit->setPlaceholderText(hint);
     edit->setAccessibleName(label);
     QPalette clear = edit->palette();
@@ -149,13 +149,14 @@ QString writeCopy(const QByteArray &bytes)
 EditProfilScreen::EditProfilScreen(QWidget *parent)
     : Page({.body = Body::Scroll,
             .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .padding =
+                QMargins(kEditProfilPadding, kEditProfilPadding, kEditProfilPadding, kEditProfilPadding),
             .appBar = true,
             .backArrow = true},
            parent)
 {
     setObjectName(QStringLiteral("EditProfilScreen"));
-    column()->setSpacing(kGap);
+    column()->setSpacing(kEditProfilGap);
 
     m_barSave = new LinkButton(this);
     m_barSave->setObjectName(QStringLiteral("editProfileBarSave"));
@@ -165,8 +166,8 @@ EditProfilScreen::EditProfilScreen(QWidget *parent)
     holder->setFixedSize(kAvatar, kAvatar);
     m_avatar = new AvatarView(kAvatar, holder);
     m_avatar->setObjectName(QStringLiteral("editProfileAvatar"));
-    auto *camera = new CameraBadge(holder);
-    camera->move(kAvatar - kCameraBadge, kAvatar - kCameraBadge);
+    auto *camera = new EditProfilCameraBadge(holder);
+    camera->move(kAvatar - kEditProfilCameraBadge, kAvatar - kEditProfilCameraBadge);
     column()->addWidget(holder, 0, Qt::AlignHCenter);
     m_change = new LinkButton(this);
     m_change->setObjectName(QStringLiteral("editProfileChangePhoto"));
@@ -178,13 +179,13 @@ EditProfilScreen::EditProfilScreen(QWidget *parent)
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    m_first = fieldRow(rows, card, kFirstAccent, AppIcon::Person, QStringLiteral("Ism"),
-                       QStringLiteral("Ismingiz"));
+    m_first = editProfilFieldRow(rows, card, kFirstAccent, AppIcon::Person, QStringLiteral("Ism"),
+                                 QStringLiteral("Ismingiz"));
     m_first->setObjectName(QStringLiteral("editProfileFirstName"));
     auto *divider = new profile::Divider(card);
     rows->addWidget(divider);
-    m_last = fieldRow(rows, card, kLastAccent, profile::kBadgeIcon, QStringLiteral("Familiya"),
-                      QStringLiteral("Familiyangiz"));
+    m_last = editProfilFieldRow(rows, card, kLastAccent, profile::kBadgeIcon, QStringLiteral("Familiya"),
+                                QStringLiteral("Familiyangiz"));
     m_last->setObjectName(QStringLiteral("editProfileLastName"));
     column()->addWidget(card);
 

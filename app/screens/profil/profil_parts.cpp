@@ -3,6 +3,7 @@
 #include "screens/home/home_widgets.h"
 #include "services/app_config.h"
 #include "theme/app_theme.h"
+#include "widgets/bottom_sheet.h"
 #include "widgets/snack_bar.h"
 
 #include <QDateTime>
@@ -17,32 +18,32 @@
 
 namespace {
 
-constexpr int kHandleGap = 14;
-constexpr double kBadgeTextSize = 11;
+constexpr int kProfilPartsHandleGap = 14;
+constexpr double kProfilPartsBadgeTextSize = 11;
 constexpr int kBadgeMin = 22;
 constexpr QMargins kBadgePadding{8, 2, 8, 2};
 constexpr double kGreenBadgeFill = 0.15;
-constexpr double kTileTint = 0.14;
-constexpr double kRowTint = 0.06;
-constexpr double kTitleSize = 14;
-constexpr double kSubtitleSize = 12;
-constexpr int kTileRadius = 12;
-constexpr int kGap = 12;
-constexpr int kChevron = 18;
-constexpr int kPillIcon = 14;
-constexpr double kPillText = 12;
-constexpr int kPillPaddingX = 12;
-constexpr int kPillGap = 5;
-constexpr int kInfoIcon = 20;
+constexpr double kProfilPartsTileTint = 0.14;
+constexpr double kProfilPartsRowTint = 0.06;
+constexpr double kProfilPartsTitleSize = 14;
+constexpr double kProfilPartsSubtitleSize = 12;
+constexpr int kProfilPartsTileRadius = 12;
+constexpr int kProfilPartsGap = 12;
+constexpr int kProfilPartsChevron = 18;
+constexpr int kProfilPartsPillIcon = 14;
+constexpr double kProfilPartsPillText = 12;
+constexpr int kProfilPartsPillPaddingX = 12;
+constexpr int kProfilPartsPillGap = 5;
+constexpr int kProfilPartsInfoIcon = 20;
 constexpr int kInfoRowIcon = 18;
 constexpr double kInfoTitleSize = 15;
 constexpr double kInfoRowSize = 13;
 constexpr int kInfoRowGap = 10;
 
 // One line of plain text cut with an ellipsis when the room is short.
-class ElidedLabel : public QLabel {
+class ProfilPartsElidedLabel : public QLabel {
 public:
-    explicit ElidedLabel(QWidget *parent) : QLabel(parent)
+    explicit ProfilPartsElidedLabel(QWidget *parent) : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -66,14 +67,14 @@ private:
     QString m_full;
 };
 
-class Badge : public QLabel {
+class ProfilPartsBadge : public QLabel {
 public:
-    Badge(const QString &text, bool red, QWidget *parent) : QLabel(parent), m_red(red)
+    ProfilPartsBadge(const QString &text, bool red, QWidget *parent) : QLabel(parent), m_red(red)
     {
         setTextFormat(Qt::PlainText);
         setText(text);
         setAlignment(Qt::AlignCenter);
-        setFont(AppFonts::poppins(kBadgeTextSize, 700));
+        setFont(AppFonts::poppins(kProfilPartsBadgeTextSize, 700));
         setContentsMargins(kBadgePadding);
         setMinimumSize(kBadgeMin, kBadgeMin);
         QPalette fixed = palette();
@@ -99,21 +100,6 @@ private:
     bool m_red;
 };
 
-class Handle : public QWidget {
-public:
-    explicit Handle(QWidget *parent) : QWidget(parent) { setFixedSize(40, 4); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(appColors(this).divider);
-        painter.drawRoundedRect(QRectF(rect()), 2, 2);
-    }
-};
-
 QWidget *iconTile(AppIcon icon, const QColor &accent, int size, int iconSize, QWidget *parent)
 {
     auto *tile = new QWidget(parent);
@@ -127,11 +113,11 @@ QWidget *iconTile(AppIcon icon, const QColor &accent, int size, int iconSize, QW
     return tile;
 }
 
-void paintTile(QPainter &painter, const QRectF &box, const QColor &accent)
+void profilPartsPaintTile(QPainter &painter, const QRectF &box, const QColor &accent)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppAccent::withOpacity(accent, kTileTint));
-    painter.drawRoundedRect(box, kTileRadius, kTileRadius);
+    painter.setBrush(AppAccent::withOpacity(accent, kProfilPartsTileTint));
+    painter.drawRoundedRect(box, kProfilPartsTileRadius, kProfilPartsTileRadius);
 }
 
 } // namespace
@@ -165,7 +151,7 @@ QString telegramValue(const QString &typed)
 
 namespace {
 
-QString textOf(const json::Json &value)
+QString profilPartsTextOf(const json::Json &value)
 {
     if (value.is_null())
         return QString();
@@ -181,11 +167,11 @@ QString warningText(const json::Json &warning)
     if (!warning.is_object())
         return QString();
     const auto reason = warning.find("reason");
-    const QString reasonText = reason == warning.end() ? QString() : textOf(*reason);
+    const QString reasonText = reason == warning.end() ? QString() : profilPartsTextOf(*reason);
     const auto title = warning.find("contentTitle");
     if (title == warning.end() || title->is_null())
         return reasonText;
-    return reasonText + QStringLiteral(" \u2014 \"") + textOf(*title) + QLatin1Char('"');
+    return reasonText + QStringLiteral(" \u2014 \"") + profilPartsTextOf(*title) + QLatin1Char('"');
 }
 
 QString warningDate(const json::Json &warning)
@@ -195,7 +181,7 @@ QString warningDate(const json::Json &warning)
     const auto created = warning.find("createdAt");
     if (created == warning.end() || created->is_null())
         return QString();
-    const QDateTime instant = QDateTime::fromString(textOf(*created), Qt::ISODateWithMs);
+    const QDateTime instant = QDateTime::fromString(profilPartsTextOf(*created), Qt::ISODateWithMs);
     if (!instant.isValid())
         return QString();
     return instant.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
@@ -280,12 +266,12 @@ void Divider::paintEvent(QPaintEvent *)
 
 QLabel *redBadge(const QString &text, QWidget *parent)
 {
-    return new Badge(text, true, parent);
+    return new ProfilPartsBadge(text, true, parent);
 }
 
 QLabel *greenBadge(const QString &text, QWidget *parent)
 {
-    return new Badge(text, false, parent);
+    return new ProfilPartsBadge(text, false, parent);
 }
 
 } // namespace profile
@@ -299,8 +285,8 @@ ProfilSheet::ProfilSheet(QWidget *anchor, const QString &title) : ModalLayer(anc
     QVBoxLayout *column = cardLayout();
     column->setContentsMargins(kPadding);
     column->setSpacing(0);
-    column->addWidget(new Handle(card()), 0, Qt::AlignHCenter);
-    column->addSpacing(kHandleGap);
+    column->addWidget(new DragHandle(card()), 0, Qt::AlignHCenter);
+    column->addSpacing(kProfilPartsHandleGap);
     m_title = new QLabel(card());
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(title);
@@ -325,21 +311,21 @@ SecListTile::SecListTile(AppIcon icon, const QColor &accent, const QString &titl
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kPadding);
-    row->setSpacing(kGap);
+    row->setSpacing(kProfilPartsGap);
     row->addWidget(iconTile(icon, accent, kTile, kTileIcon, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *titleLabel = makeLabel(title, kTitleSize, 600, TextTone::Primary, this);
+    QLabel *titleLabel = makeLabel(title, kProfilPartsTitleSize, 600, TextTone::Primary, this);
     titleLabel->setObjectName(QStringLiteral("tileTitle"));
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty())
-        texts->addWidget(makeLabel(subtitle, kSubtitleSize, 400, TextTone::Secondary, this));
+        texts->addWidget(makeLabel(subtitle, kProfilPartsSubtitleSize, 400, TextTone::Secondary, this));
     row->addLayout(texts, 1);
     if (trailing) {
         trailing->setParent(this);
         row->addWidget(trailing);
     } else {
-        row->addWidget(new IconView(AppIcon::ChevronRight, kChevron, TextTone::Hint, this));
+        row->addWidget(new IconView(AppIcon::ChevronRight, kProfilPartsChevron, TextTone::Hint, this));
     }
     for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (child != trailing)
@@ -352,10 +338,11 @@ void SecListTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(AppAccent::withOpacity(m_accent, isDown() ? kRowTint * 2 : kRowTint));
+    painter.setBrush(
+        AppAccent::withOpacity(m_accent, isDown() ? kProfilPartsRowTint * 2 : kProfilPartsRowTint));
     painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
     const QRectF tile(kPadding.left(), (height() - kTile) / 2.0, kTile, kTile);
-    paintTile(painter, tile, m_accent);
+    profilPartsPaintTile(painter, tile, m_accent);
 }
 
 // ---- ProfilMenuItem
@@ -368,24 +355,24 @@ ProfilMenuItem::ProfilMenuItem(AppIcon icon, const QColor &accent, QWidget *pare
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(kPaddingX, 0, kPaddingX, 0);
-    m_row->setSpacing(kGap);
+    m_row->setSpacing(kProfilPartsGap);
     m_row->addWidget(iconTile(icon, accent, kTile, kTileIcon, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addStretch();
-    auto *title = new ElidedLabel(this);
-    title->setFont(AppFonts::poppins(kTitleSize, 600));
+    auto *title = new ProfilPartsElidedLabel(this);
+    title->setFont(AppFonts::poppins(kProfilPartsTitleSize, 600));
     setTextTone(title, TextTone::Primary);
     m_title = title;
-    auto *subtitle = new ElidedLabel(this);
-    subtitle->setFont(AppFonts::poppins(kSubtitleSize));
+    auto *subtitle = new ProfilPartsElidedLabel(this);
+    subtitle->setFont(AppFonts::poppins(kProfilPartsSubtitleSize));
     setTextTone(subtitle, TextTone::Secondary);
     m_subtitle = subtitle;
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     texts->addStretch();
     m_row->addLayout(texts, 1);
-    m_chevron = new IconView(AppIcon::ChevronRight, kChevron, TextTone::Hint, this);
+    m_chevron = new IconView(AppIcon::ChevronRight, kProfilPartsChevron, TextTone::Hint, this);
     m_row->addWidget(m_chevron);
     for (QWidget *child : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_subtitle),
                            static_cast<QWidget *>(m_chevron)})
@@ -394,8 +381,8 @@ ProfilMenuItem::ProfilMenuItem(AppIcon icon, const QColor &accent, QWidget *pare
 
 void ProfilMenuItem::setTexts(const QString &title, const QString &subtitle)
 {
-    static_cast<ElidedLabel *>(m_title)->setFullText(title);
-    static_cast<ElidedLabel *>(m_subtitle)->setFullText(subtitle);
+    static_cast<ProfilPartsElidedLabel *>(m_title)->setFullText(title);
+    static_cast<ProfilPartsElidedLabel *>(m_subtitle)->setFullText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
     setAccessibleName(title);
     setAccessibleDescription(subtitle);
@@ -425,10 +412,11 @@ void ProfilMenuItem::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown() || underMouse()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_accent, isDown() ? kRowTint * 2 : kRowTint));
+        painter.setBrush(
+            AppAccent::withOpacity(m_accent, isDown() ? kProfilPartsRowTint * 2 : kProfilPartsRowTint));
         painter.drawRect(rect());
     }
-    paintTile(painter, QRectF(kPaddingX, (height() - kTile) / 2.0, kTile, kTile), m_accent);
+    profilPartsPaintTile(painter, QRectF(kPaddingX, (height() - kTile) / 2.0, kTile, kTile), m_accent);
 }
 
 // ---- ProfilMenuCard
@@ -469,7 +457,7 @@ MiniActionPill::MiniActionPill(AppIcon icon, const QColor &accent, QWidget *pare
     : QAbstractButton(parent), m_icon(icon), m_accent(accent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::poppins(kPillText, 600));
+    setFont(AppFonts::poppins(kProfilPartsPillText, 600));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_hover = new QVariantAnimation(this);
     m_hover->setDuration(kHoverMs);
@@ -487,7 +475,8 @@ void MiniActionPill::setAccent(const QColor &accent)
 QSize MiniActionPill::sizeHint() const
 {
     const int text = fontMetrics().horizontalAdvance(this->text());
-    return QSize(kPillPaddingX * 2 + kPillIcon + kPillGap + text + 4, kHeight + 2 * int(kLift) + 2);
+    return QSize(kProfilPartsPillPaddingX * 2 + kProfilPartsPillIcon + kProfilPartsPillGap + text + 4,
+                 kHeight + 2 * int(kLift) + 2);
 }
 
 double MiniActionPill::hover() const
@@ -526,15 +515,15 @@ void MiniActionPill::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppAccent::withOpacity(m_accent, kTint + (kHoverTint - kTint) * t));
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const double iconSize = kPillIcon * scale;
+    const double iconSize = kProfilPartsPillIcon * scale;
     const double textWidth = fontMetrics().horizontalAdvance(text()) * scale;
-    const double left = box.center().x() - (iconSize + kPillGap + textWidth) / 2;
+    const double left = box.center().x() - (iconSize + kProfilPartsPillGap + textWidth) / 2;
     paintIcon(painter, m_icon, QRectF(left, box.center().y() - iconSize / 2, iconSize, iconSize), m_accent);
     QFont font = this->font();
-    font.setPixelSize(qMax(1, qRound(kPillText * scale)));
+    font.setPixelSize(qMax(1, qRound(kProfilPartsPillText * scale)));
     painter.setFont(font);
     painter.setPen(m_accent);
-    painter.drawText(QRectF(left + iconSize + kPillGap, box.top(), textWidth + 4, box.height()),
+    painter.drawText(QRectF(left + iconSize + kProfilPartsPillGap, box.top(), textWidth + 4, box.height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
@@ -547,8 +536,8 @@ ProfilInfoCard::ProfilInfoCard(AppIcon icon, const QColor &accent, QWidget *pare
     column->setContentsMargins(kPadding);
     column->setSpacing(kInfoRowGap);
     auto *head = new QHBoxLayout;
-    head->setSpacing(kGap);
-    auto *view = new IconView(icon, kInfoIcon, TextTone::Primary, this);
+    head->setSpacing(kProfilPartsGap);
+    auto *view = new IconView(icon, kProfilPartsInfoIcon, TextTone::Primary, this);
     view->setColor(accent);
     head->addWidget(view);
     m_title = makeLabel(QString(), kInfoTitleSize, 700, TextTone::Primary, this);
@@ -583,7 +572,7 @@ void ProfilInfoCard::setRows(const QList<std::pair<AppIcon, QString>> &rows, con
         auto *line = new QWidget(m_rows);
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(kGap);
+        row->setSpacing(kProfilPartsGap);
         auto *view = new IconView(icon, kInfoRowIcon, TextTone::Secondary, line);
         row->addWidget(view, 0, Qt::AlignTop);
         QLabel *label = makeLabel(text, kInfoRowSize, 400, TextTone::Primary, line);

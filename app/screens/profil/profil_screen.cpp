@@ -44,25 +44,25 @@
 namespace {
 
 constexpr AppIcon kSupportIcon{0xf0e2};
-constexpr int kSpacing = 12;
-constexpr int kSectionGap = 10;
-constexpr QMargins kListPadding{20, 20, 20, 20};
-constexpr int kBandRadius = 28;
-constexpr QMargins kBandPadding{20, 24, 20, 22};
+constexpr int kProfilSpacing = 12;
+constexpr int kProfilSectionGap = 10;
+constexpr QMargins kProfilListPadding{20, 20, 20, 20};
+constexpr int kProfilBandRadius = 28;
+constexpr QMargins kProfilBandPadding{20, 24, 20, 22};
 constexpr int kAvatarBorder = 3;
-constexpr int kCameraBadge = 28;
-constexpr int kCameraIcon = 15;
-constexpr double kNameSize = 22;
-constexpr int kPillHeight = 30;
-constexpr int kPillIcon = 15;
-constexpr double kPillText = 13;
+constexpr int kProfilCameraBadge = 28;
+constexpr int kProfilCameraIcon = 15;
+constexpr double kProfilNameSize = 22;
+constexpr int kProfilPillHeight = 30;
+constexpr int kProfilPillIcon = 15;
+constexpr double kProfilPillText = 13;
 constexpr double kPillFill = 0.20;
 constexpr double kFigureSize = 18;
-constexpr double kCaptionSize = 12;
+constexpr double kProfilCaptionSize = 12;
 constexpr double kCaptionOpacity = 0.80;
 constexpr int kFigureDivider = 30;
 constexpr double kDividerOpacity = 0.35;
-constexpr double kSectionSize = 11;
+constexpr double kProfilSectionSize = 11;
 constexpr int kSpecRadius = 18;
 constexpr QMargins kSpecPadding{16, 14, 16, 14};
 constexpr int kSpecIcon = 26;
@@ -71,7 +71,7 @@ constexpr double kSpecTint = 0.06;
 constexpr double kSpecCaption = 12;
 constexpr double kSpecLine = 15;
 constexpr int kPreviewSize = 280;
-constexpr double kPreviewScrim = 0.85;
+constexpr double kProfilPreviewScrim = 0.85;
 const QColor kDefaultSpecAccent{0x4F, 0x46, 0xE5};
 
 // The short code on the band: a tag, "ID: …" and a copy mark on a translucent white pill.
@@ -80,16 +80,16 @@ public:
     explicit IdPill(QWidget *parent) : QAbstractButton(parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kPillHeight);
+        setFixedHeight(kProfilPillHeight);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(6);
-        auto *tag = new IconView(profile::kTagIcon, kPillIcon, TextTone::White, this);
+        auto *tag = new IconView(profile::kTagIcon, kProfilPillIcon, TextTone::White, this);
         row->addWidget(tag);
-        text = makeLabel(QString(), kPillText, 600, TextTone::White, this);
+        text = makeLabel(QString(), kProfilPillText, 600, TextTone::White, this);
         row->addWidget(text);
-        auto *copy = new IconView(AppIcon::ContentCopy, kPillIcon, TextTone::White, this);
+        auto *copy = new IconView(AppIcon::ContentCopy, kProfilPillIcon, TextTone::White, this);
         row->addWidget(copy);
         for (QWidget *child :
              {static_cast<QWidget *>(tag), static_cast<QWidget *>(text), static_cast<QWidget *>(copy)})
@@ -120,11 +120,11 @@ protected:
     }
 };
 
-class CameraBadge : public QWidget {
+class ProfilCameraBadge : public QWidget {
 public:
-    explicit CameraBadge(QWidget *parent) : QWidget(parent)
+    explicit ProfilCameraBadge(QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(kCameraBadge, kCameraBadge);
+        setFixedSize(kProfilCameraBadge, kProfilCameraBadge);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -136,8 +136,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::white);
         painter.drawEllipse(QRectF(rect()));
-        const double inset = (kCameraBadge - kCameraIcon) / 2.0;
-        paintIcon(painter, AppIcon::PhotoCamera, QRectF(inset, inset, kCameraIcon, kCameraIcon),
+        const double inset = (kProfilCameraBadge - kProfilCameraIcon) / 2.0;
+        paintIcon(painter, AppIcon::PhotoCamera, QRectF(inset, inset, kProfilCameraIcon, kProfilCameraIcon),
                   AppAccent::violet, true);
     }
 };
@@ -163,14 +163,14 @@ protected:
     }
 };
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
+QLabel *profilSectionLabel(const QString &text, QWidget *parent)
 {
-    QLabel *label = makeLabel(text, kSectionSize, 700, TextTone::Hint, parent);
+    QLabel *label = makeLabel(text, kProfilSectionSize, 700, TextTone::Hint, parent);
     label->setContentsMargins(4, 0, 0, 0);
     return label;
 }
 
-QLabel *whiteLabel(double size, int weight, double opacity, QWidget *parent)
+QLabel *profilWhiteLabel(double size, int weight, double opacity, QWidget *parent)
 {
     QLabel *label = makeLabel(QString(), size, weight, TextTone::White, parent);
     if (opacity < 1) {
@@ -200,8 +200,8 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     auto *list = new QWidget(this);
     auto *items = new QVBoxLayout(list);
     items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(kSpacing);
-    column()->addWidget(new ResponsiveCenter(list, kMaxWidth, kListPadding, this));
+    items->setSpacing(kProfilSpacing);
+    column()->addWidget(new ResponsiveCenter(list, kMaxWidth, kProfilListPadding, this));
 
     m_languageRow = new MenuRow(profile::kTranslateIcon, list);
     m_languageRow->setObjectName(QStringLiteral("profilLanguageRow"));
@@ -222,8 +222,8 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     connect(m_contact->editPill(), &QAbstractButton::clicked, this, [this] { showContactSheet(); });
     items->addWidget(buildSpecializationCard());
 
-    items->addSpacing(kSectionGap);
-    items->addWidget(sectionLabel(QStringLiteral("PROMO TIZIM"), list));
+    items->addSpacing(kProfilSectionGap);
+    items->addWidget(profilSectionLabel(QStringLiteral("PROMO TIZIM"), list));
     auto *promoCard = new ProfilMenuCard(list);
     m_promo = new ProfilMenuItem(profile::kTagIcon, AppAccent::green);
     m_promo->setObjectName(QStringLiteral("profilPromoRow"));
@@ -233,8 +233,8 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     items->addWidget(promoCard);
     connect(m_promo, &QAbstractButton::clicked, this, [this] { Navigator::of(this)->push(new PromoScreen); });
 
-    items->addSpacing(kSectionGap);
-    items->addWidget(sectionLabel(QStringLiteral("MONITORING"), list));
+    items->addSpacing(kProfilSectionGap);
+    items->addWidget(profilSectionLabel(QStringLiteral("MONITORING"), list));
     auto *monitoring = new ProfilMenuCard(list);
     m_warnings = new ProfilMenuItem(AppIcon::WarningAmber, AppAccent::red);
     m_warnings->setObjectName(QStringLiteral("profilWarningsRow"));
@@ -249,8 +249,8 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     connect(m_warnings, &QAbstractButton::clicked, this, [this] { showWarningSheet(); });
     connect(m_blocked, &QAbstractButton::clicked, this, [this] { profile::showBlockedSheet(this); });
 
-    items->addSpacing(kSectionGap);
-    items->addWidget(sectionLabel(QStringLiteral("XAVFSIZLIK"), list));
+    items->addSpacing(kProfilSectionGap);
+    items->addWidget(profilSectionLabel(QStringLiteral("XAVFSIZLIK"), list));
     auto *securityCard = new ProfilMenuCard(list);
     m_security = new ProfilMenuItem(profile::kShieldIcon, AppAccent::blue);
     m_security->setObjectName(QStringLiteral("profilSecurityRow"));
@@ -259,8 +259,8 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     items->addWidget(securityCard);
     connect(m_security, &QAbstractButton::clicked, this, [this] { showSecuritySheet(); });
 
-    items->addSpacing(kSectionGap);
-    items->addWidget(sectionLabel(QStringLiteral("HUJJATLAR"), list));
+    items->addSpacing(kProfilSectionGap);
+    items->addWidget(profilSectionLabel(QStringLiteral("HUJJATLAR"), list));
     auto *docsCard = new ProfilMenuCard(list);
     m_docs = new ProfilMenuItem(AppIcon::Document, AppAccent::indigo);
     m_docs->setObjectName(QStringLiteral("profilDocsRow"));
@@ -269,8 +269,8 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     items->addWidget(docsCard);
     connect(m_docs, &QAbstractButton::clicked, this, [this] { profile::showDocsSheet(this); });
 
-    items->addSpacing(kSectionGap);
-    items->addWidget(sectionLabel(QStringLiteral("ILOVA"), list));
+    items->addSpacing(kProfilSectionGap);
+    items->addWidget(profilSectionLabel(QStringLiteral("ILOVA"), list));
     auto *appCard = new ProfilMenuCard(list);
     m_darkRow = new ProfilMenuItem(AppIcon::Moon, AppAccent::violetDeep);
     m_darkRow->setObjectName(QStringLiteral("profilDarkModeRow"));
@@ -284,7 +284,7 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     connect(m_darkRow, &QAbstractButton::clicked, this, [] { isDarkMode().setValue(!isDarkMode().value()); });
     connect(&isDarkMode(), &BoolNotifier::changed, m_darkSwitch, &AppSwitch::showValue);
 
-    items->addSpacing(kSectionGap);
+    items->addSpacing(kProfilSectionGap);
     m_logout = new OutlineButton(list);
     m_logout->setObjectName(QStringLiteral("profilLogout"));
     m_logout->setColor(AppAccent::red);
@@ -292,7 +292,7 @@ ProfilScreen::ProfilScreen(QWidget *parent)
     items->addWidget(m_logout);
     connect(m_logout, &QAbstractButton::clicked, this, &ProfilScreen::confirmLogout);
 
-    items->addSpacing(kSectionGap);
+    items->addSpacing(kProfilSectionGap);
     const QString prefix = profile::telegramLinkPrefix();
     const QString support = profile::configuredHandle("TOVREL_SUPPORT_BOT", QStringLiteral("support_bot"),
                                                       QStringLiteral("tovrel_support_bot"));
@@ -329,9 +329,9 @@ ProfilScreen::ProfilScreen(QWidget *parent)
 
 QWidget *ProfilScreen::buildHeader()
 {
-    auto *band = new GradientBand(kBandRadius, kMaxWidth, this);
+    auto *band = new GradientBand(kProfilBandRadius, kMaxWidth, this);
     band->setObjectName(QStringLiteral("profilHeader"));
-    band->setPadding(kBandPadding);
+    band->setPadding(kProfilBandPadding);
     QVBoxLayout *column = band->column();
     column->setSpacing(10);
 
@@ -342,8 +342,8 @@ QWidget *ProfilScreen::buildHeader()
     m_avatar = new AvatarView(kAvatar, holder);
     m_avatar->setObjectName(QStringLiteral("profilAvatar"));
     m_avatar->setBorder(kAvatarBorder);
-    auto *camera = new CameraBadge(holder);
-    camera->move(kAvatar - kCameraBadge, kAvatar - kCameraBadge);
+    auto *camera = new ProfilCameraBadge(holder);
+    camera->move(kAvatar - kProfilCameraBadge, kAvatar - kProfilCameraBadge);
     top->addWidget(holder, 0, 0, Qt::AlignHCenter);
     m_edit = new ChipButton(AppIcon::Edit, band);
     m_edit->setObjectName(QStringLiteral("profilEditButton"));
@@ -353,7 +353,7 @@ QWidget *ProfilScreen::buildHeader()
     connect(m_edit, &QAbstractButton::clicked, this,
             [this] { Navigator::of(this)->push(new EditProfilScreen); });
 
-    m_name = whiteLabel(kNameSize, 700, 1, band);
+    m_name = profilWhiteLabel(kProfilNameSize, 700, 1, band);
     m_name->setObjectName(QStringLiteral("profilName"));
     m_name->setWordWrap(true);
     column->addWidget(m_name);
@@ -371,8 +371,8 @@ QWidget *ProfilScreen::buildHeader()
     auto figure = [band, figures](QLabel *&value, QLabel *&caption) {
         auto *cell = new QVBoxLayout;
         cell->setSpacing(2);
-        value = whiteLabel(kFigureSize, 700, 1, band);
-        caption = whiteLabel(kCaptionSize, 500, kCaptionOpacity, band);
+        value = profilWhiteLabel(kFigureSize, 700, 1, band);
+        caption = profilWhiteLabel(kProfilCaptionSize, 500, kCaptionOpacity, band);
         cell->addWidget(value);
         cell->addWidget(caption);
         figures->addLayout(cell, 1);
@@ -395,7 +395,7 @@ QWidget *ProfilScreen::buildSpecializationCard()
     m_specCard = card;
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(kSpecPadding);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kProfilSpacing);
     m_specIcon = new IconView(AppIcon::School, kSpecIcon, TextTone::Primary, card);
     row->addWidget(m_specIcon);
     auto *texts = new QVBoxLayout;
@@ -591,7 +591,7 @@ ModalLayer *ProfilScreen::showAvatarPreview()
         profile::avatarFace(store ? store->photoUrl() : std::nullopt, store ? store->firstName() : QString());
     auto *layer = new ModalLayer(this, ModalLayer::Placement::Centre);
     layer->setObjectName(QStringLiteral("profilAvatarPreview"));
-    layer->setScrimOpacity(kPreviewScrim);
+    layer->setScrimOpacity(kProfilPreviewScrim);
     layer->setCardMaxWidth(kPreviewSize + 48);
     layer->setCardFill([](const QRectF &) { return QBrush(Qt::transparent); });
     QVBoxLayout *column = layer->cardLayout();

@@ -17,32 +17,32 @@
 
 namespace {
 
-constexpr double kLabelSize = 13;
-constexpr double kFieldText = 14;
+constexpr double kProfilSheetsLabelSize = 13;
+constexpr double kProfilSheetsFieldText = 14;
 constexpr int kFieldPaddingX = 14;
-constexpr double kFieldBorder = 1.5;
-constexpr int kLabelGap = 6;
-constexpr int kFieldGap = 14;
+constexpr double kProfilSheetsFieldBorder = 1.5;
+constexpr int kProfilSheetsLabelGap = 6;
+constexpr int kProfilSheetsFieldGap = 14;
 constexpr int kSaveGap = 18;
-constexpr int kRingSize = 26;
-constexpr int kCardRadius = 14;
-constexpr QMargins kCardPadding{14, 12, 14, 12};
-constexpr double kCardTint = 0.08;
-constexpr double kCardBorder = 1.2;
-constexpr int kCardIcon = 20;
+constexpr int kProfilSheetsRingSize = 26;
+constexpr int kProfilSheetsCardRadius = 14;
+constexpr QMargins kProfilSheetsCardPadding{14, 12, 14, 12};
+constexpr double kProfilSheetsCardTint = 0.08;
+constexpr double kProfilSheetsCardBorder = 1.2;
+constexpr int kProfilSheetsCardIcon = 20;
 constexpr double kCardText = 13;
 constexpr double kCardDate = 11;
 constexpr int kCardLines = 3;
-constexpr double kCountSize = 13;
-constexpr double kNoteSize = 12;
-constexpr int kNoteIcon = 18;
+constexpr double kProfilSheetsCountSize = 13;
+constexpr double kProfilSheetsNoteSize = 12;
+constexpr int kProfilSheetsNoteIcon = 18;
 constexpr int kSegmentGap = 6;
-constexpr double kChipText = 11;
+constexpr double kProfilSheetsChipText = 11;
 
 // The filled frame of a field: the soft accent, and a brand border while the focus is inside.
-class FieldFrame : public QWidget {
+class ProfilSheetsFieldFrame : public QWidget {
 public:
-    explicit FieldFrame(QWidget *parent) : QWidget(parent) {}
+    explicit ProfilSheetsFieldFrame(QWidget *parent) : QWidget(parent) {}
     void watch(QWidget *field) { field->installEventFilter(this); }
 
 protected:
@@ -58,7 +58,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_focused ? QPen(AppAccent::violet, kFieldBorder) : Qt::NoPen);
+        painter.setPen(m_focused ? QPen(AppAccent::violet, kProfilSheetsFieldBorder) : Qt::NoPen);
         painter.setBrush(appColors(this).accentSoft);
         const int radius = ProfilEditSheet::kFieldRadius;
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
@@ -69,9 +69,9 @@ private:
 };
 
 // A card with a faint fill and a border of one colour.
-class TintBox : public QWidget {
+class ProfilSheetsTintBox : public QWidget {
 public:
-    TintBox(const QColor &color, bool border, QWidget *parent)
+    ProfilSheetsTintBox(const QColor &color, bool border, QWidget *parent)
         : QWidget(parent), m_color(color), m_border(border)
     {
     }
@@ -81,9 +81,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_border ? QPen(m_color, kCardBorder) : Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_color, m_border ? kCardTint / 2 : kCardTint));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
+        painter.setPen(m_border ? QPen(m_color, kProfilSheetsCardBorder) : Qt::NoPen);
+        painter.setBrush(
+            AppAccent::withOpacity(m_color, m_border ? kProfilSheetsCardTint / 2 : kProfilSheetsCardTint));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kProfilSheetsCardRadius,
+                                kProfilSheetsCardRadius);
     }
 
 private:
@@ -148,30 +150,30 @@ ProfilEditSheet::ProfilEditSheet(QWidget *anchor, const QString &title) : Profil
 void ProfilEditSheet::addLabel(const QString &text, AppSwitch *toggle)
 {
     if (m_fields->count() > 0)
-        m_fields->addSpacing(kFieldGap);
+        m_fields->addSpacing(kProfilSheetsFieldGap);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(makeLabel(text, kLabelSize, 700, TextTone::Primary), 1);
+    row->addWidget(makeLabel(text, kProfilSheetsLabelSize, 700, TextTone::Primary), 1);
     if (toggle) {
         toggle->setAccessibleName(text);
         row->addWidget(toggle);
     }
     m_fields->addLayout(row);
-    m_fields->addSpacing(kLabelGap);
+    m_fields->addSpacing(kProfilSheetsLabelGap);
 }
 
 QLineEdit *ProfilEditSheet::addField(const QString &value, const QString &hint, const QString &prefix)
 {
-    auto *frame = new FieldFrame(card());
+    auto *frame = new ProfilSheetsFieldFrame(card());
     frame->setFixedHeight(kFieldHeight);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(kFieldPaddingX, 0, kFieldPaddingX, 0);
     row->setSpacing(2);
     if (!prefix.isEmpty())
-        row->addWidget(makeLabel(prefix, kFieldText, 500, TextTone::Hint, frame));
+        row->addWidget(makeLabel(prefix, kProfilSheetsFieldText, 500, TextTone::Hint, frame));
     auto *edit = new QLineEdit(frame);
     edit->setFrame(false);
-    edit->setFont(AppFonts::poppins(kFieldText));
+    edit->setFont(AppFonts::poppins(kProfilSheetsFieldText));
     edit->setPlaceholderText(hint);
     edit->setText(value);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -324,12 +326,12 @@ WarningSheet::WarningSheet(QWidget *anchor, ApiService *api, qint64 count)
         bar->addWidget(segment);
     }
     body()->addLayout(bar);
-    m_countLine = makeLabel(QString::number(count) + QStringLiteral("/3 ogohlantirish"), kCountSize, 600,
-                            TextTone::Red, card());
+    m_countLine = makeLabel(QString::number(count) + QStringLiteral("/3 ogohlantirish"),
+                            kProfilSheetsCountSize, 600, TextTone::Red, card());
     m_countLine->setObjectName(QStringLiteral("warningCountLine"));
     body()->addWidget(m_countLine);
 
-    m_ring = new ProgressRing(kRingSize, AppAccent::red, card());
+    m_ring = new ProgressRing(kProfilSheetsRingSize, AppAccent::red, card());
     body()->addWidget(m_ring, 0, Qt::AlignHCenter);
     m_empty =
         makeLabel(QStringLiteral("Hozircha ogohlantirish yo'q"), kCardText, 500, TextTone::Secondary, card());
@@ -346,16 +348,16 @@ WarningSheet::WarningSheet(QWidget *anchor, ApiService *api, qint64 count)
     m_list->hide();
     body()->addWidget(m_list);
 
-    auto *note = new TintBox(AppAccent::blue, false, card());
+    auto *note = new ProfilSheetsTintBox(AppAccent::blue, false, card());
     auto *noteRow = new QHBoxLayout(note);
-    noteRow->setContentsMargins(kCardPadding);
+    noteRow->setContentsMargins(kProfilSheetsCardPadding);
     noteRow->setSpacing(10);
-    auto *info = new IconView(AppIcon::Info, kNoteIcon, TextTone::Primary, note);
+    auto *info = new IconView(AppIcon::Info, kProfilSheetsNoteIcon, TextTone::Primary, note);
     info->setColor(AppAccent::blue);
     noteRow->addWidget(info, 0, Qt::AlignTop);
     QLabel *noteText =
         makeLabel(QStringLiteral("3 ta ogohlantirish to'plansangiz hisobingiz vaqtincha bloklanadi."),
-                  kNoteSize, 400, TextTone::Secondary, note);
+                  kProfilSheetsNoteSize, 400, TextTone::Secondary, note);
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);
     body()->addWidget(note);
@@ -407,13 +409,13 @@ Task<> WarningSheet::load(ApiService *api)
         co_return;
     }
     for (const json::Json &row : rows) {
-        auto *card = new TintBox(AppAccent::red, false, m_list);
+        auto *card = new ProfilSheetsTintBox(AppAccent::red, false, m_list);
         auto *column = new QVBoxLayout(card);
-        column->setContentsMargins(kCardPadding);
+        column->setContentsMargins(kProfilSheetsCardPadding);
         column->setSpacing(6);
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
-        auto *icon = new IconView(AppIcon::WarningAmber, kCardIcon, TextTone::Red, card);
+        auto *icon = new IconView(AppIcon::WarningAmber, kProfilSheetsCardIcon, TextTone::Red, card);
         line->addWidget(icon, 0, Qt::AlignTop);
         QLabel *text = makeLabel(profile::warningText(row), kCardText, 500, TextTone::Primary, card);
         text->setWordWrap(true);
@@ -480,18 +482,18 @@ ProfilSheet *showBlockedSheet(QWidget *anchor)
 {
     auto *sheet = new ProfilSheet(anchor, QStringLiteral("Bloklangan kontentlar"));
     sheet->setObjectName(QStringLiteral("profilBlockedSheet"));
-    auto *card = new TintBox(AppAccent::red, true, sheet->card());
+    auto *card = new ProfilSheetsTintBox(AppAccent::red, true, sheet->card());
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(kCardPadding);
+    column->setContentsMargins(kProfilSheetsCardPadding);
     column->setSpacing(6);
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
-    auto *icon = new IconView(AppIcon::Block, kCardIcon, TextTone::Red, card);
+    auto *icon = new IconView(AppIcon::Block, kProfilSheetsCardIcon, TextTone::Red, card);
     line->addWidget(icon);
     line->addWidget(
         makeLabel(QStringLiteral("Kimyo asoslari (eski)"), kCardText, 600, TextTone::Primary, card), 1);
     QLabel *chip = profile::greenBadge(QStringLiteral("Kurs"), card);
-    chip->setFont(AppFonts::poppins(kChipText, 600));
+    chip->setFont(AppFonts::poppins(kProfilSheetsChipText, 600));
     line->addWidget(chip);
     column->addLayout(line);
     column->addWidget(makeLabel(QStringLiteral("Sabab: Mualliflik huquqi shikoyati"), kCardDate + 1, 500,

@@ -18,18 +18,18 @@
 
 namespace {
 
-constexpr int kCardRadius = 14;
-constexpr QMargins kCardPadding{12, 10, 12, 10};
-constexpr double kCardTint = 0.06;
-constexpr double kCardBorder = 1.5;
-constexpr int kCardIcon = 22;
-constexpr double kCardTitle = 13;
+constexpr int kSecuritySheetCardRadius = 14;
+constexpr QMargins kSecuritySheetCardPadding{12, 10, 12, 10};
+constexpr double kSecuritySheetCardTint = 0.06;
+constexpr double kSecuritySheetCardBorder = 1.5;
+constexpr int kSecuritySheetCardIcon = 22;
+constexpr double kSecuritySheetCardTitle = 13;
 constexpr double kCardLine = 11;
-constexpr double kHeadingSize = 14;
-constexpr double kCaptionSize = 11;
-constexpr double kChipText = 11;
-constexpr int kChipPaddingX = 10;
-constexpr int kCloseIcon = 18;
+constexpr double kSecuritySheetHeadingSize = 14;
+constexpr double kSecuritySheetCaptionSize = 11;
+constexpr double kSecuritySheetChipText = 11;
+constexpr int kSecuritySheetChipPaddingX = 10;
+constexpr int kSecuritySheetCloseIcon = 18;
 
 // A card of the lists: faint fill, outlined in purple when it is this device's.
 class ListCard : public QWidget {
@@ -41,29 +41,31 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(m_current ? QPen(AppAccent::purple, kCardBorder) : Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_current ? AppAccent::purple : AppAccent::slate, kCardTint));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
+        painter.setPen(m_current ? QPen(AppAccent::purple, kSecuritySheetCardBorder) : Qt::NoPen);
+        painter.setBrush(
+            AppAccent::withOpacity(m_current ? AppAccent::purple : AppAccent::slate, kSecuritySheetCardTint));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kSecuritySheetCardRadius,
+                                kSecuritySheetCardRadius);
     }
 
 private:
     bool m_current;
 };
 
-QLabel *chipLabel(const QString &text, const QColor &color, QWidget *parent)
+QLabel *securitySheetChipLabel(const QString &text, const QColor &color, QWidget *parent)
 {
-    QLabel *chip = makeLabel(text, kChipText, 600, TextTone::Primary, parent);
+    QLabel *chip = makeLabel(text, kSecuritySheetChipText, 600, TextTone::Primary, parent);
     chip->setObjectName(QStringLiteral("chip"));
     chip->setAlignment(Qt::AlignCenter);
     QPalette palette = chip->palette();
     palette.setColor(QPalette::WindowText, color);
     chip->setPalette(palette);
-    chip->setContentsMargins(kChipPaddingX, 2, kChipPaddingX, 2);
+    chip->setContentsMargins(kSecuritySheetChipPaddingX, 2, kSecuritySheetChipPaddingX, 2);
     chip->setAutoFillBackground(false);
     return chip;
 }
 
-QString textOf(const json::Json &value)
+QString securitySheetTextOf(const json::Json &value)
 {
     return value.is_string() ? json::qstr(value.get<std::string>()) : json::textForm(value);
 }
@@ -73,14 +75,14 @@ QString platformOf(const json::Json &row)
     const json::Json *platform = json::find(row, "platform");
     if (!platform || platform->is_null())
         return QStringLiteral("mobile");
-    return textOf(*platform);
+    return securitySheetTextOf(*platform);
 }
 
 void addHeading(QVBoxLayout *column, const QString &heading, const QString &caption, QWidget *parent)
 {
     column->addSpacing(6);
-    column->addWidget(makeLabel(heading, kHeadingSize, 700, TextTone::Primary, parent));
-    QLabel *note = makeLabel(caption, kCaptionSize, 400, TextTone::Hint, parent);
+    column->addWidget(makeLabel(heading, kSecuritySheetHeadingSize, 700, TextTone::Primary, parent));
+    QLabel *note = makeLabel(caption, kSecuritySheetCaptionSize, 400, TextTone::Hint, parent);
     note->setWordWrap(true);
     column->addWidget(note);
 }
@@ -109,7 +111,7 @@ QString sessionTime(const json::Json &value)
 {
     if (value.is_null())
         return QString();
-    const QDateTime instant = QDateTime::fromString(textOf(value).trimmed(), Qt::ISODateWithMs);
+    const QDateTime instant = QDateTime::fromString(securitySheetTextOf(value).trimmed(), Qt::ISODateWithMs);
     if (!instant.isValid())
         return QString();
     return instant.toLocalTime().toString(QStringLiteral("dd.MM.yyyy | HH:mm"));
@@ -146,12 +148,12 @@ ChipAction::ChipAction(const QString &text, const QColor &color, QWidget *parent
     setText(text);
     setAccessibleName(text);
     setCursor(Qt::PointingHandCursor);
-    setFont(AppFonts::poppins(kChipText, 600));
+    setFont(AppFonts::poppins(kSecuritySheetChipText, 600));
 }
 
 QSize ChipAction::sizeHint() const
 {
-    return QSize(fontMetrics().horizontalAdvance(text()) + 2 * kChipPaddingX, kHeight);
+    return QSize(fontMetrics().horizontalAdvance(text()) + 2 * kSecuritySheetChipPaddingX, kHeight);
 }
 
 void ChipAction::paintEvent(QPaintEvent *)
@@ -181,8 +183,8 @@ SessionsSection::SessionsSection(QWidget *anchor, ApiService *api, QWidget *pare
     m_errorRow = new QWidget(this);
     auto *errorLine = new QHBoxLayout(m_errorRow);
     errorLine->setContentsMargins(0, 0, 0, 0);
-    errorLine->addWidget(
-        makeLabel(QStringLiteral("Yuklab bo'lmadi"), kCardTitle, 500, TextTone::Red, m_errorRow));
+    errorLine->addWidget(makeLabel(QStringLiteral("Yuklab bo'lmadi"), kSecuritySheetCardTitle, 500,
+                                   TextTone::Red, m_errorRow));
     errorLine->addStretch();
     auto *retry = new LinkButton(m_errorRow);
     retry->setText(QStringLiteral("Qayta urinish"));
@@ -288,12 +290,12 @@ void SessionsSection::rebuild()
         auto *card = new ListCard(current, m_list);
         card->setObjectName(QStringLiteral("session:") + platform);
         auto *line = new QHBoxLayout(card);
-        line->setContentsMargins(kCardPadding);
+        line->setContentsMargins(kSecuritySheetCardPadding);
         line->setSpacing(10);
         const AppIcon icon = platform == QLatin1String("desktop") ? AppIcon::Monitor
                              : platform == QLatin1String("web")   ? AppIcon::Globe
                                                                   : AppIcon::Phone;
-        auto *iconView = new IconView(icon, kCardIcon, TextTone::Hint, card);
+        auto *iconView = new IconView(icon, kSecuritySheetCardIcon, TextTone::Hint, card);
         if (active)
             iconView->setColor(AppAccent::green);
         line->addWidget(iconView);
@@ -301,11 +303,12 @@ void SessionsSection::rebuild()
         texts->setSpacing(2);
         auto *head = new QHBoxLayout;
         head->setSpacing(6);
-        QLabel *label = makeLabel(profile::sessionLabel(platform), kCardTitle, 600, TextTone::Primary, card);
+        QLabel *label =
+            makeLabel(profile::sessionLabel(platform), kSecuritySheetCardTitle, 600, TextTone::Primary, card);
         label->setObjectName(QStringLiteral("sessionLabel"));
         head->addWidget(label);
         if (current)
-            head->addWidget(chipLabel(QStringLiteral("bu qurilma"), AppAccent::purple, card));
+            head->addWidget(securitySheetChipLabel(QStringLiteral("bu qurilma"), AppAccent::purple, card));
         head->addStretch();
         texts->addLayout(head);
         QString status = QStringLiteral("Faol emas");
@@ -331,7 +334,7 @@ void SessionsSection::rebuild()
                 end = chip;
             }
         } else if (!active) {
-            end = makeLabel(QStringLiteral("—"), kCardTitle, 500, TextTone::Hint, card);
+            end = makeLabel(QStringLiteral("—"), kSecuritySheetCardTitle, 500, TextTone::Hint, card);
             end->setObjectName(QStringLiteral("sessionNone"));
         }
         if (end)
@@ -394,8 +397,8 @@ DevicesSection::DevicesSection(ApiService *api, QWidget *parent) : QWidget(paren
     column->setSpacing(8);
     m_ring = new ProgressRing(SessionsSection::kRingSize, AppAccent::violet, this);
     column->addWidget(m_ring, 0, Qt::AlignHCenter);
-    m_empty =
-        makeLabel(QStringLiteral("Hali qurilma ro'yxatdan o'tmagan"), kCardTitle, 400, TextTone::Hint, this);
+    m_empty = makeLabel(QStringLiteral("Hali qurilma ro'yxatdan o'tmagan"), kSecuritySheetCardTitle, 400,
+                        TextTone::Hint, this);
     m_empty->setObjectName(QStringLiteral("devicesEmpty"));
     m_empty->hide();
     column->addWidget(m_empty);
@@ -478,14 +481,15 @@ void DevicesSection::rebuild()
         auto *card = new ListCard(current, m_list);
         card->setObjectName(QStringLiteral("device:") + id);
         auto *line = new QHBoxLayout(card);
-        line->setContentsMargins(kCardPadding);
+        line->setContentsMargins(kSecuritySheetCardPadding);
         line->setSpacing(10);
         const bool phone = platform == QLatin1String("android") || platform == QLatin1String("ios");
-        line->addWidget(
-            new IconView(phone ? AppIcon::Phone : AppIcon::Monitor, kCardIcon, TextTone::Secondary, card));
+        line->addWidget(new IconView(phone ? AppIcon::Phone : AppIcon::Monitor, kSecuritySheetCardIcon,
+                                     TextTone::Secondary, card));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel *label = makeLabel(profile::deviceLabel(platform), kCardTitle, 600, TextTone::Primary, card);
+        QLabel *label =
+            makeLabel(profile::deviceLabel(platform), kSecuritySheetCardTitle, 600, TextTone::Primary, card);
         label->setObjectName(QStringLiteral("deviceLabel"));
         texts->addWidget(label);
         const json::Json *updated = json::find(row, "updatedAt");
@@ -495,9 +499,9 @@ void DevicesSection::rebuild()
         texts->addWidget(time);
         line->addLayout(texts, 1);
         if (current) {
-            line->addWidget(chipLabel(QStringLiteral("Joriy"), AppAccent::green, card));
+            line->addWidget(securitySheetChipLabel(QStringLiteral("Joriy"), AppAccent::green, card));
         } else {
-            auto *remove = new IconButton(AppIcon::Close, kCloseIcon, card);
+            auto *remove = new IconButton(AppIcon::Close, kSecuritySheetCloseIcon, card);
             remove->setObjectName(QStringLiteral("deviceRemove"));
             remove->setAccessibleName(QStringLiteral("O'chirish: ") + profile::deviceLabel(platform));
             connect(remove, &QAbstractButton::clicked, this, [this, id] { revoke(id); });

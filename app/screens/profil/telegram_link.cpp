@@ -22,23 +22,23 @@ namespace {
 
 constexpr AppIcon kLinkOffIcon{0xe16f};
 constexpr int kMenuIcon = 20;
-constexpr double kChipText = 11;
-constexpr int kChipPaddingX = 10;
-constexpr QMargins kCardPadding{16, 14, 16, 14};
-constexpr int kCardIcon = 26;
-constexpr double kCardTitle = 14;
+constexpr double kTelegramLinkChipText = 11;
+constexpr int kTelegramLinkChipPaddingX = 10;
+constexpr QMargins kTelegramLinkCardPadding{16, 14, 16, 14};
+constexpr int kTelegramLinkCardIcon = 26;
+constexpr double kTelegramLinkCardTitle = 14;
 constexpr double kCardSubtitle = 12;
 constexpr double kCardHandle = 12;
-constexpr double kCardTint = 0.10;
+constexpr double kTelegramLinkCardTint = 0.10;
 
-QLabel *chip(const QString &text, const QColor &color, QWidget *parent)
+QLabel *telegramLinkChip(const QString &text, const QColor &color, QWidget *parent)
 {
-    QLabel *label = makeLabel(text, kChipText, 600, TextTone::Primary, parent);
+    QLabel *label = makeLabel(text, kTelegramLinkChipText, 600, TextTone::Primary, parent);
     label->setObjectName(QStringLiteral("telegramChip"));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-    label->setContentsMargins(kChipPaddingX, 2, kChipPaddingX, 2);
+    label->setContentsMargins(kTelegramLinkChipPaddingX, 2, kTelegramLinkChipPaddingX, 2);
     return label;
 }
 
@@ -200,14 +200,14 @@ void TelegramTile::rebuild()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     if (linked) {
-        row->addWidget(chip(QStringLiteral("Ulangan"), AppAccent::green, trailing));
+        row->addWidget(telegramLinkChip(QStringLiteral("Ulangan"), AppAccent::green, trailing));
         m_menu = new IconButton(AppIcon::MoreVert, kMenuIcon, trailing);
         m_menu->setObjectName(QStringLiteral("telegramMenu"));
         m_menu->setAccessibleName(QStringLiteral("Telegram bot: amallar"));
         row->addWidget(m_menu);
         connect(m_menu, &QAbstractButton::clicked, this, [this] { openMenu(); });
     } else {
-        row->addWidget(chip(QStringLiteral("Ulanmagan"), AppAccent::amber, trailing));
+        row->addWidget(telegramLinkChip(QStringLiteral("Ulanmagan"), AppAccent::amber, trailing));
     }
     m_tile = new SecListTile(AppIcon::Telegram, AppAccent::telegram, QStringLiteral("Telegram bot ulash"),
                              QStringLiteral("Bildirishnomalar shu botga keladi"), trailing, this);
@@ -265,14 +265,14 @@ TelegramLinkCard::TelegramLinkCard(AppIcon icon, const QColor &accent, const QSt
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kCardPadding);
+    row->setContentsMargins(kTelegramLinkCardPadding);
     row->setSpacing(14);
-    auto *iconView = new IconView(icon, kCardIcon, TextTone::Primary, this);
+    auto *iconView = new IconView(icon, kTelegramLinkCardIcon, TextTone::Primary, this);
     iconView->setColor(accent);
     row->addWidget(iconView);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(makeLabel(title, kCardTitle, 700, TextTone::Primary, this));
+    texts->addWidget(makeLabel(title, kTelegramLinkCardTitle, 700, TextTone::Primary, this));
     QLabel *sub = makeLabel(subtitle, kCardSubtitle, 400, TextTone::Secondary, this);
     sub->setWordWrap(true);
     texts->addWidget(sub);
@@ -321,6 +321,7 @@ void TelegramLinkCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(AppAccent::withOpacity(m_accent, 0.3), 1));
-    painter.setBrush(AppAccent::withOpacity(m_accent, isDown() ? kCardTint * 2 : kCardTint));
+    painter.setBrush(
+        AppAccent::withOpacity(m_accent, isDown() ? kTelegramLinkCardTint * 2 : kTelegramLinkCardTint));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }

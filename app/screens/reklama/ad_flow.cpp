@@ -30,27 +30,18 @@ namespace reklama {
 
 namespace {
 
-constexpr int kCardRadius = 16;
-constexpr int kCardPadding = 14;
-constexpr int kIconTile = 44;
-constexpr int kIconSize = 24;
-constexpr int kMarkSize = 22;
-constexpr int kSnackMs = 2000;
-constexpr int kRowHeight = 68;
-constexpr int kCongratsRadius = 28;
-constexpr int kStageHeight = 130;
+constexpr int kAdFlowCardRadius = 16;
+constexpr int kAdFlowCardPadding = 14;
+constexpr int kAdFlowIconTile = 44;
+constexpr int kAdFlowIconSize = 24;
+constexpr int kAdFlowMarkSize = 22;
+constexpr int kAdFlowRowHeight = 68;
+constexpr int kAdFlowCongratsRadius = 28;
+constexpr int kAdFlowStageHeight = 130;
 constexpr double kCentreEmojiSize = 44;
 constexpr double kRingEmojiSize = 15;
-constexpr int kCongratsButton = 50;
+constexpr int kAdFlowCongratsButton = 50;
 const QColor kArchiveGrey{0x94, 0xA3, 0xB8};
-
-Task<std::optional<QString>> fileDialog(QWidget *anchor, QString title, QString filter)
-{
-    const QString path = QFileDialog::getOpenFileName(anchor, title, QString(), filter);
-    if (path.isEmpty())
-        co_return std::nullopt;
-    co_return path;
-}
 
 // The round mark at the right of an audience card: a ring, or filled with a check when chosen.
 class ChoiceMark : public QWidget {
@@ -58,7 +49,7 @@ public:
     ChoiceMark(const QColor &accent, std::function<double()> blend, QWidget *parent)
         : QWidget(parent), m_accent(accent), m_blend(std::move(blend))
     {
-        setFixedSize(kMarkSize, kMarkSize);
+        setFixedSize(kAdFlowMarkSize, kAdFlowMarkSize);
     }
 
 protected:
@@ -91,7 +82,7 @@ public:
         setAccessibleName(title);
         setAccessibleDescription(subtitle);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kRowHeight);
+        setFixedHeight(kAdFlowRowHeight);
     }
 
 protected:
@@ -125,11 +116,11 @@ private:
 };
 
 // The centre emoji in its ring of twelve, rising and sinking together.
-class CongratsStage : public QWidget {
+class AdFlowCongratsStage : public QWidget {
 public:
-    explicit CongratsStage(QWidget *parent) : QWidget(parent)
+    explicit AdFlowCongratsStage(QWidget *parent) : QWidget(parent)
     {
-        setFixedHeight(kStageHeight);
+        setFixedHeight(kAdFlowStageHeight);
         m_float = new AnimationClock(AdCongratsDialog::kFloatMs, this, [this] { update(); });
         m_float->repeat(true);
     }
@@ -156,7 +147,7 @@ private:
 };
 
 // The translucent box under the title.
-class NoteBox : public QWidget {
+class AdFlowNoteBox : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -171,7 +162,7 @@ protected:
     }
 };
 
-QLabel *whiteLabel(const QString &text, double size, int weight, QWidget *parent)
+QLabel *adFlowWhiteLabel(const QString &text, double size, int weight, QWidget *parent)
 {
     QLabel *label = makeLabel(text, size, weight, TextTone::White, parent);
     label->setAlignment(Qt::AlignCenter);
@@ -249,13 +240,14 @@ AudienceCard::AudienceCard(AppIcon icon, const QColor &accent, const QString &ti
         m_mark->update();
     });
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    column->setContentsMargins(kAdFlowCardPadding, kAdFlowCardPadding, kAdFlowCardPadding,
+                               kAdFlowCardPadding);
     column->setSpacing(10);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *tile = new IconView(icon, kIconSize, TextTone::Primary, this);
+    auto *tile = new IconView(icon, kAdFlowIconSize, TextTone::Primary, this);
     tile->setColor(accent);
-    tile->setFixedSize(kIconTile, kIconTile);
+    tile->setFixedSize(kAdFlowIconTile, kAdFlowIconTile);
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -322,11 +314,11 @@ void AudienceCard::paintEvent(QPaintEvent *)
     painter.setPen(QPen(border, 1 + v));
     painter.setBrush(colors.card);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+    painter.drawRoundedRect(box, kAdFlowCardRadius, kAdFlowCardRadius);
     if (v > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(m_accent, 0.08 * v));
-        painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+        painter.drawRoundedRect(box, kAdFlowCardRadius, kAdFlowCardRadius);
     }
 }
 
@@ -429,7 +421,7 @@ AdCongratsDialog::AdCongratsDialog(QWidget *anchor) : ModalLayer(anchor, Placeme
     setObjectName(QStringLiteral("adCongratsDialog"));
     setDismissible(false);
     setEscapeCloses(false);
-    setCardRadius(kCongratsRadius);
+    setCardRadius(kAdFlowCongratsRadius);
     setCardMaxWidth(DialogMetrics::kWidth);
     setCardMargin(DialogMetrics::kMargin);
     setCardFill([](const QRectF &r) {
@@ -441,23 +433,23 @@ AdCongratsDialog::AdCongratsDialog(QWidget *anchor) : ModalLayer(anchor, Placeme
     QVBoxLayout *column = cardLayout();
     column->setContentsMargins(24, 20, 24, 24);
     column->setSpacing(12);
-    column->addWidget(new CongratsStage(card()));
-    QLabel *title = whiteLabel(
+    column->addWidget(new AdFlowCongratsStage(card()));
+    QLabel *title = adFlowWhiteLabel(
         tr2(anchor, QStringLiteral("Tabriklaymiz!"), QStringLiteral("Congratulations!")), 24, 800, card());
     title->setObjectName(QStringLiteral("adCongratsTitle"));
     column->addWidget(title);
-    QLabel *ready = whiteLabel(
+    QLabel *ready = adFlowWhiteLabel(
         tr2(anchor, QStringLiteral("Reklamangiz tayyor"), QStringLiteral("Your advertisement is ready")), 15,
         QFont::Medium, card());
     ready->setObjectName(QStringLiteral("adCongratsReady"));
     column->addWidget(ready);
-    auto *box = new NoteBox(card());
+    auto *box = new AdFlowNoteBox(card());
     auto *boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(14, 12, 14, 12);
     boxColumn->setSpacing(2);
-    boxColumn->addWidget(whiteLabel(QStringLiteral("Home sahifasidagi"), 13, QFont::DemiBold, box));
-    boxColumn->addWidget(
-        whiteLabel(QStringLiteral("Jami kontentlar bo'limidan ko'rishingiz mumkin"), 13, QFont::Normal, box));
+    boxColumn->addWidget(adFlowWhiteLabel(QStringLiteral("Home sahifasidagi"), 13, QFont::DemiBold, box));
+    boxColumn->addWidget(adFlowWhiteLabel(QStringLiteral("Jami kontentlar bo'limidan ko'rishingiz mumkin"),
+                                          13, QFont::Normal, box));
     column->addWidget(box);
     auto *go = new GradientButton(card());
     go->setObjectName(QStringLiteral("adCongratsContinue"));
@@ -465,7 +457,7 @@ AdCongratsDialog::AdCongratsDialog(QWidget *anchor) : ModalLayer(anchor, Placeme
     go->setAccessibleName(go->text());
     go->setFill(AppAccent::white);
     go->setLabelColor(AppAccent::violetDeep);
-    go->setFixedHeight(kCongratsButton);
+    go->setFixedHeight(kAdFlowCongratsButton);
     column->addWidget(go);
     connect(go, &QAbstractButton::clicked, this, &AdCongratsDialog::continueNow);
 

@@ -18,7 +18,7 @@
 namespace reklama {
 
 namespace {
-constexpr int kCardRadius = 16;
+constexpr int kAdFormCardRadius = 16;
 } // namespace
 
 QString telegramPrefix()
@@ -48,7 +48,8 @@ void GroupCard::paintEvent(QPaintEvent *)
     const AppColorScheme &colors = appColors(this);
     painter.setPen(QPen(colors.divider, 1));
     painter.setBrush(colors.card);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kAdFormCardRadius,
+                            kAdFormCardRadius);
 }
 
 DayChip::DayChip(int days, const QColor &accent, QWidget *parent) : QAbstractButton(parent), m_accent(accent)

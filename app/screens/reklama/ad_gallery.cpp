@@ -15,17 +15,17 @@ namespace reklama {
 
 namespace {
 
-constexpr int kRadius = 12;
-constexpr int kRemoveSize = 24;
-constexpr int kRing = 22;
-const QColor kAmber{0xF5, 0x9E, 0x0B};
+constexpr int kAdGalleryRadius = 12;
+constexpr int kAdGalleryRemoveSize = 24;
+constexpr int kAdGalleryRing = 22;
+const QColor kAdGalleryAmber{0xF5, 0x9E, 0x0B};
 
 // The round close button in a tile's corner: white on translucent black.
-class RemoveButton : public QAbstractButton {
+class AdGalleryRemoveButton : public QAbstractButton {
 public:
-    explicit RemoveButton(QWidget *parent) : QAbstractButton(parent)
+    explicit AdGalleryRemoveButton(QWidget *parent) : QAbstractButton(parent)
     {
-        setFixedSize(kRemoveSize, kRemoveSize);
+        setFixedSize(kAdGalleryRemoveSize, kAdGalleryRemoveSize);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Rasmni olib tashlash"));
     }
@@ -59,12 +59,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(AppAccent::withOpacity(kAmber, 0.45), 1.5, Qt::DashLine));
-        painter.setBrush(AppAccent::withOpacity(kAmber, underMouse() ? 0.12 : 0.06));
-        painter.drawRoundedRect(box, kRadius, kRadius);
+        painter.setPen(QPen(AppAccent::withOpacity(kAdGalleryAmber, 0.45), 1.5, Qt::DashLine));
+        painter.setBrush(AppAccent::withOpacity(kAdGalleryAmber, underMouse() ? 0.12 : 0.06));
+        painter.drawRoundedRect(box, kAdGalleryRadius, kAdGalleryRadius);
         if (!uploading)
             paintIcon(painter, AppIcon::AddPhoto,
-                      QRectF(box.center().x() - 15, box.center().y() - 15, 30, 30), kAmber);
+                      QRectF(box.center().x() - 15, box.center().y() - 15, 30, 30), kAdGalleryAmber);
     }
 };
 
@@ -75,7 +75,7 @@ GalleryTile::GalleryTile(QString key, const QImage &cached, QWidget *parent)
 {
     setObjectName(QStringLiteral("galleryTile"));
     setFixedSize(AdGallery::kTile, AdGallery::kTile);
-    m_remove = new RemoveButton(this);
+    m_remove = new AdGalleryRemoveButton(this);
     m_remove->setObjectName(QStringLiteral("galleryRemove"));
 }
 
@@ -87,7 +87,7 @@ void GalleryTile::setPicture(const QImage &picture)
 
 void GalleryTile::resizeEvent(QResizeEvent *)
 {
-    m_remove->move(width() - kRemoveSize - 4, 4);
+    m_remove->move(width() - kAdGalleryRemoveSize - 4, 4);
 }
 
 void GalleryTile::paintEvent(QPaintEvent *)
@@ -97,7 +97,7 @@ void GalleryTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box(rect());
     QPainterPath clip;
-    clip.addRoundedRect(box, kRadius, kRadius);
+    clip.addRoundedRect(box, kAdGalleryRadius, kAdGalleryRadius);
     if (m_picture.isNull()) {
         const AppColorScheme &colors = appColors(this);
         painter.setPen(QPen(colors.divider, 1));
@@ -120,8 +120,8 @@ AdGallery::AdGallery(QString baseUrl, QWidget *parent) : QWidget(parent), m_base
     auto *add = new AddTile(this);
     add->setObjectName(QStringLiteral("galleryAdd"));
     m_add = add;
-    m_ring = new ProgressRing(kRing, kAmber, add);
-    m_ring->move((kTile - kRing) / 2, (kTile - kRing) / 2);
+    m_ring = new ProgressRing(kAdGalleryRing, kAdGalleryAmber, add);
+    m_ring->move((kTile - kAdGalleryRing) / 2, (kTile - kAdGalleryRing) / 2);
     m_ring->hide();
     connect(m_add, &QAbstractButton::clicked, this, [this] {
         if (onAdd)

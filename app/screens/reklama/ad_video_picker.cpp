@@ -23,8 +23,8 @@ namespace reklama {
 
 namespace {
 
-constexpr int kRingSize = 26;
-constexpr int kTileRadius = 14;
+constexpr int kAdVideoPickerRingSize = 26;
+constexpr int kAdVideoPickerTileRadius = 14;
 
 // A filled rounded box in the card colour behind a row.
 class TileBox : public QWidget {
@@ -38,7 +38,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, 0.3), 1));
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, 0.06));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius, kTileRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kAdVideoPickerTileRadius,
+                                kAdVideoPickerTileRadius);
     }
 };
 
@@ -49,8 +50,8 @@ class AdVideoPicker::Ring : public QWidget {
 public:
     explicit Ring(QWidget *parent) : QWidget(parent)
     {
-        setFixedSize(kRingSize, kRingSize);
-        m_spinner = new ProgressRing(kRingSize, AppAccent::violet, this);
+        setFixedSize(kAdVideoPickerRingSize, kAdVideoPickerRingSize);
+        m_spinner = new ProgressRing(kAdVideoPickerRingSize, AppAccent::violet, this);
     }
     void setFraction(double fraction)
     {

@@ -35,20 +35,20 @@
 
 namespace {
 
-constexpr int kCoverHeight = 160;
-constexpr int kBoxRadius = 16;
+constexpr int kKitobReklamaCoverHeight = 160;
+constexpr int kKitobReklamaBoxRadius = 16;
 constexpr int kPdfHeight = 64;
-constexpr int kSpinner = 16;
-constexpr QSize kCoverBounds{1600, 1600};
-constexpr qint64 kCoverMaxBytes = 40LL * 1024 * 1024;
-const QColor kAccent{0x8B, 0x5C, 0xF6};
+constexpr int kKitobReklamaSpinner = 16;
+constexpr QSize kKitobReklamaCoverBounds{1600, 1600};
+constexpr qint64 kKitobReklamaCoverMaxBytes = 40LL * 1024 * 1024;
+const QColor kKitobReklamaAccent{0x8B, 0x5C, 0xF6};
 
 // The cover box: the chosen picture cropped to fill it, or the invitation to choose one.
 class CoverBox : public QAbstractButton {
 public:
     explicit CoverBox(QWidget *parent) : QAbstractButton(parent)
     {
-        setFixedHeight(kCoverHeight);
+        setFixedHeight(kKitobReklamaCoverHeight);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Kitob muqovasini tanlang"));
     }
@@ -67,7 +67,7 @@ protected:
         const AppColorScheme &colors = appColors(this);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         QPainterPath clip;
-        clip.addRoundedRect(box, kBoxRadius, kBoxRadius);
+        clip.addRoundedRect(box, kKitobReklamaBoxRadius, kKitobReklamaBoxRadius);
         if (!m_image.isNull()) {
             painter.setClipPath(clip);
             const QSizeF fill = QSizeF(m_image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
@@ -76,14 +76,14 @@ protected:
             painter.drawImage(target, m_image);
             return;
         }
-        painter.setPen(QPen(AppAccent::withOpacity(kAccent, 0.35), 1.5, Qt::DashLine));
-        painter.setBrush(AppAccent::withOpacity(kAccent, 0.05));
+        painter.setPen(QPen(AppAccent::withOpacity(kKitobReklamaAccent, 0.35), 1.5, Qt::DashLine));
+        painter.setBrush(AppAccent::withOpacity(kKitobReklamaAccent, 0.05));
         painter.drawPath(clip);
         const QRectF circle(box.center().x() - 26, box.top() + 24, 52, 52);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(kAccent, 0.14));
+        painter.setBrush(AppAccent::withOpacity(kKitobReklamaAccent, 0.14));
         painter.drawEllipse(circle);
-        paintIcon(painter, AppIcon::AddPhoto, circle.adjusted(13, 13, -13, -13), kAccent);
+        paintIcon(painter, AppIcon::AddPhoto, circle.adjusted(13, 13, -13, -13), kKitobReklamaAccent);
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(14, QFont::DemiBold));
         painter.drawText(QRectF(box.left(), circle.bottom() + 10, box.width(), 22), Qt::AlignCenter,
@@ -111,9 +111,9 @@ public:
         row->setContentsMargins(16, 8, 8, 8);
         row->setSpacing(12);
         m_icon = new IconView(AppIcon::Upload, 24, TextTone::Primary, this);
-        m_icon->setColor(kAccent);
+        m_icon->setColor(kKitobReklamaAccent);
         row->addWidget(m_icon);
-        m_spinner = new ProgressRing(22, kAccent, this);
+        m_spinner = new ProgressRing(22, kKitobReklamaAccent, this);
         row->addWidget(m_spinner);
         m_text = makeLabel(QString(), TextStyleName::Body1, this);
         m_text->setObjectName(QStringLiteral("pdfBoxText"));
@@ -146,9 +146,10 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppAccent::withOpacity(kAccent, 0.35), 1.2));
-        painter.setBrush(AppAccent::withOpacity(kAccent, m_look == Look::Attached ? 0.10 : 0.04));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kBoxRadius, kBoxRadius);
+        painter.setPen(QPen(AppAccent::withOpacity(kKitobReklamaAccent, 0.35), 1.2));
+        painter.setBrush(AppAccent::withOpacity(kKitobReklamaAccent, m_look == Look::Attached ? 0.10 : 0.04));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kKitobReklamaBoxRadius,
+                                kKitobReklamaBoxRadius);
     }
 
 private:
@@ -179,7 +180,7 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
     coverLineRow->setSpacing(8);
     m_coverInfo = new IconView(AppIcon::Info, 16, TextTone::Secondary, this);
     coverLineRow->addWidget(m_coverInfo);
-    m_coverSpinner = new ProgressRing(kSpinner, kAccent, this);
+    m_coverSpinner = new ProgressRing(kKitobReklamaSpinner, kKitobReklamaAccent, this);
     coverLineRow->addWidget(m_coverSpinner);
     m_coverLine = makeLabel(QString(), 12.5, QFont::Normal, TextTone::Secondary, this);
     m_coverLine->setObjectName(QStringLiteral("coverLine"));
@@ -268,7 +269,7 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
     for (int days = 1; days <= kMaxDays; ++days) {
-        auto *chip = new reklama::DayChip(days, kAccent, daysCard);
+        auto *chip = new reklama::DayChip(days, kKitobReklamaAccent, daysCard);
         chip->setObjectName(QStringLiteral("dayChip_") + QString::number(days));
         connect(chip, &QAbstractButton::clicked, this, [this, days] { chooseDays(days); });
         chips->addWidget(chip, 1);
@@ -276,7 +277,7 @@ KitobReklamaScreen::KitobReklamaScreen(QWidget *parent)
     }
     daysColumn->addLayout(chips);
     const DaysLine daysLine = addDaysLine(daysColumn, QStringLiteral("daysLine"));
-    daysLine.icon->setColor(kAccent);
+    daysLine.icon->setColor(kKitobReklamaAccent);
     m_daysRow = daysLine.row;
     m_daysLine = daysLine.line;
 
@@ -409,11 +410,11 @@ Task<> KitobReklamaScreen::uploadCover()
     std::optional<QString> key;
     QString failure;
     try {
-        Task<QByteArray> encoding =
-            reencodeGalleryPictureOffThread(*path, kPictureQuality, kCoverBounds, kCoverMaxBytes);
+        Task<QByteArray> encoding = reencodeGalleryPictureOffThread(
+            *path, kPictureQuality, kKitobReklamaCoverBounds, kKitobReklamaCoverMaxBytes);
         const QByteArray bytes = co_await std::move(encoding);
         Task<QImage> decoding =
-            async::onWorker([bytes] { return webimage::decodeLimited(bytes, kCoverMaxBytes); });
+            async::onWorker([bytes] { return webimage::decodeLimited(bytes, kKitobReklamaCoverMaxBytes); });
         preview = co_await std::move(decoding);
         if (!isStillShown(self))
             co_return;

@@ -28,17 +28,17 @@
 
 namespace {
 
-constexpr int kBannerRadius = 20;
+constexpr int kMarkazReklamaBannerRadius = 20;
 constexpr int kDaysFieldWidth = 90;
 constexpr QSize kPictureBounds{1600, 1600};
 constexpr qint64 kPictureMaxBytes = 40LL * 1024 * 1024;
-const QColor kAmber = AppAccent::amber;
+const QColor kMarkazReklamaAmber = AppAccent::amber;
 const QColor kAmberLight{0xFB, 0xBF, 0x24};
 
 // The amber banner at the top, the same for a centre and a school.
-class Banner : public QWidget {
+class MarkazReklamaBanner : public QWidget {
 public:
-    explicit Banner(QWidget *parent) : QWidget(parent)
+    explicit MarkazReklamaBanner(QWidget *parent) : QWidget(parent)
     {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(18, 16, 18, 16);
@@ -62,11 +62,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient fill(QPointF(0, 0), QPointF(width(), height()));
-        fill.setColorAt(0, kAmber);
+        fill.setColorAt(0, kMarkazReklamaAmber);
         fill.setColorAt(1, kAmberLight);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.drawRoundedRect(QRectF(rect()), kBannerRadius, kBannerRadius);
+        painter.drawRoundedRect(QRectF(rect()), kMarkazReklamaBannerRadius, kMarkazReklamaBannerRadius);
     }
 };
 
@@ -95,7 +95,7 @@ MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
     setObjectName(QStringLiteral("MarkazReklamaScreen"));
     QVBoxLayout *col = column();
     col->setSpacing(12);
-    col->addWidget(new Banner(this));
+    col->addWidget(new MarkazReklamaBanner(this));
 
     col->addWidget(reklama::sectionLabel(QStringLiteral("Asosiy ma'lumotlar"), this));
     m_name = inputField(AppIcon::School, QStringLiteral("O'quv markaz yoki maktab nomini kiriting"),
@@ -166,7 +166,7 @@ MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
     m_days->setFixedWidth(kDaysFieldWidth);
     m_days->setFont(AppFonts::poppins(22, QFont::Bold));
     QPalette daysPalette = m_days->palette();
-    daysPalette.setColor(QPalette::Text, kAmber);
+    daysPalette.setColor(QPalette::Text, kMarkazReklamaAmber);
     m_days->setPalette(daysPalette);
     m_days->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_days));
@@ -182,7 +182,7 @@ MarkazReklamaScreen::MarkazReklamaScreen(bool isSchool, QWidget *parent)
     m_daysLine = feedback.line;
 
     m_main = addMainButton(col);
-    m_main->setFill(kAmber);
+    m_main->setFill(kMarkazReklamaAmber);
 
     QPointer<MarkazReklamaScreen> self(this);
     whenBound<TeacherAuthState>([self, videoLayout, videoHolder, galleryLayout](TeacherAuthState &auth) {
@@ -271,10 +271,10 @@ void MarkazReklamaScreen::refresh()
     m_daysFeedback->setVisible(count.has_value() || typed);
     if (count) {
         m_daysIcon->setIcon(AppIcon::Schedule);
-        m_daysIcon->setColor(kAmber);
+        m_daysIcon->setColor(kMarkazReklamaAmber);
         m_daysLine->setText(QStringLiteral("Reklama ") + QString::number(*count) +
                             QStringLiteral(" kun davomida ko'rinadi"));
-        paintLabel(m_daysLine, kAmber);
+        paintLabel(m_daysLine, kMarkazReklamaAmber);
     } else if (typed) {
         m_daysIcon->setIcon(AppIcon::Error);
         m_daysIcon->setColor(AppAccent::red);

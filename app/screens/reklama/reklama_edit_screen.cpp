@@ -23,13 +23,13 @@
 
 namespace {
 
-constexpr int kChipHeight = 46;
-constexpr int kSaveHeight = 54;
-constexpr int kRing = 20;
+constexpr int kReklamaEditChipHeight = 46;
+constexpr int kReklamaEditSaveHeight = 54;
+constexpr int kReklamaEditRing = 20;
 constexpr qint64 kMaxDiscount = 100;
-const QColor kPurple = AppAccent::purple;
+const QColor kReklamaEditPurple = AppAccent::purple;
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+QLabel *reklamaEditFieldLabel(const QString &text, QWidget *parent)
 {
     return makeLabel(text, 14, QFont::Bold, TextTone::Primary, parent);
 }
@@ -54,7 +54,7 @@ public:
         QLabel *label = makeLabel(text, 14, QFont::DemiBold, TextTone::Primary, this);
         label->setObjectName(QStringLiteral("editKindBadge"));
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, kPurple);
+        palette.setColor(QPalette::WindowText, kReklamaEditPurple);
         label->setPalette(palette);
         row->addWidget(label);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -66,7 +66,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(kPurple, 0.12));
+        painter.setBrush(AppAccent::withOpacity(kReklamaEditPurple, 0.12));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 };
@@ -81,7 +81,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kChipHeight);
+        setFixedHeight(kReklamaEditChipHeight);
     }
     const QString value;
 
@@ -92,10 +92,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme &colors = appColors(this);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(isChecked() ? QPen(kPurple, 1.5) : QPen(colors.divider, 1));
-        painter.setBrush(isChecked() ? AppAccent::withOpacity(kPurple, 0.14) : colors.card);
+        painter.setPen(isChecked() ? QPen(kReklamaEditPurple, 1.5) : QPen(colors.divider, 1));
+        painter.setBrush(isChecked() ? AppAccent::withOpacity(kReklamaEditPurple, 0.14) : colors.card);
         painter.drawRoundedRect(box, 12, 12);
-        painter.setPen(isChecked() ? kPurple : colors.textPrimary);
+        painter.setPen(isChecked() ? kReklamaEditPurple : colors.textPrimary);
         painter.setFont(AppFonts::poppins(13, isChecked() ? QFont::Bold : QFont::Medium));
         painter.drawText(box, Qt::AlignCenter, text());
     }
@@ -108,9 +108,9 @@ class ReklamaEditScreen::SaveButton : public QAbstractButton {
 public:
     explicit SaveButton(QWidget *parent) : QAbstractButton(parent)
     {
-        setFixedHeight(kSaveHeight);
+        setFixedHeight(kReklamaEditSaveHeight);
         setCursor(Qt::PointingHandCursor);
-        m_ring = new ProgressRing(kRing, AppAccent::white, this);
+        m_ring = new ProgressRing(kReklamaEditRing, AppAccent::white, this);
         m_ring->hide();
         setSaving(false);
     }
@@ -132,7 +132,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient fill(QPointF(0, 0), QPointF(width(), height()));
-        fill.setColorAt(0, kPurple);
+        fill.setColorAt(0, kReklamaEditPurple);
         fill.setColorAt(1, AppAccent::violet);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
@@ -142,13 +142,14 @@ protected:
         painter.setOpacity(1);
         const QFont font = AppFonts::poppins(15, QFont::Bold);
         const int textWidth = QFontMetrics(font).horizontalAdvance(text());
-        const int left = (width() - (kRing + 10 + textWidth)) / 2;
+        const int left = (width() - (kReklamaEditRing + 10 + textWidth)) / 2;
         if (!m_saving)
-            paintIcon(painter, AppIcon::Save, QRectF(left, (height() - kRing) / 2.0, kRing, kRing),
+            paintIcon(painter, AppIcon::Save,
+                      QRectF(left, (height() - kReklamaEditRing) / 2.0, kReklamaEditRing, kReklamaEditRing),
                       AppAccent::white);
         painter.setPen(AppAccent::white);
         painter.setFont(font);
-        painter.drawText(QRectF(left + kRing + 10, 0, textWidth + 2, height()),
+        painter.drawText(QRectF(left + kReklamaEditRing + 10, 0, textWidth + 2, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
     }
 
@@ -157,7 +158,7 @@ private:
     {
         const QFont font = AppFonts::poppins(15, QFont::Bold);
         const int textWidth = QFontMetrics(font).horizontalAdvance(text());
-        m_ring->move((width() - (kRing + 10 + textWidth)) / 2, (height() - kRing) / 2);
+        m_ring->move((width() - (kReklamaEditRing + 10 + textWidth)) / 2, (height() - kReklamaEditRing) / 2);
     }
     ProgressRing *m_ring = nullptr;
     bool m_saving = false;
@@ -175,13 +176,13 @@ ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
 
     col->addWidget(new KindBadge(m_ad.emoji, badgeText(), this), 0, Qt::AlignLeft);
 
-    col->addWidget(fieldLabel(QStringLiteral("Nomi"), this));
+    col->addWidget(reklamaEditFieldLabel(QStringLiteral("Nomi"), this));
     m_name = field(QStringLiteral("Nom kiriting"), QStringLiteral("editNameField"), this);
     m_name->edit()->setText(m_ad.name);
     m_name->edit()->setAccessibleName(QStringLiteral("Nomi"));
     col->addWidget(m_name);
 
-    col->addWidget(fieldLabel(QStringLiteral("Tavsif"), this));
+    col->addWidget(reklamaEditFieldLabel(QStringLiteral("Tavsif"), this));
     m_subtitle = new TextController(m_ad.subtitle, this);
     m_subtitleField = new QuillRichField(m_subtitle,
                                          tr2(this, QStringLiteral("Reklama tavsifini yozing..."),
@@ -224,11 +225,11 @@ ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
             control->hide();
             continue;
         }
-        col->addWidget(fieldLabel(label, this));
+        col->addWidget(reklamaEditFieldLabel(label, this));
         col->addWidget(control);
     }
 
-    col->addWidget(fieldLabel(QStringLiteral("Kimlarga ko'rinadi?"), this));
+    col->addWidget(reklamaEditFieldLabel(QStringLiteral("Kimlarga ko'rinadi?"), this));
     auto *audienceRow = new QHBoxLayout;
     audienceRow->setSpacing(10);
     const QList<std::pair<QString, QString>> audiences{
@@ -244,11 +245,11 @@ ReklamaEditScreen::ReklamaEditScreen(Reklama ad, QWidget *parent)
     }
     col->addLayout(audienceRow);
 
-    col->addWidget(fieldLabel(QStringLiteral("Reklama muddati (kun)"), this));
+    col->addWidget(reklamaEditFieldLabel(QStringLiteral("Reklama muddati (kun)"), this));
     auto *daysRow = new QHBoxLayout;
     daysRow->setSpacing(10);
     for (int days = 1; days <= kMaxDayChip; ++days) {
-        auto *chip = new reklama::DayChip(days, kPurple, this);
+        auto *chip = new reklama::DayChip(days, kReklamaEditPurple, this);
         chip->setObjectName(QStringLiteral("editDay_") + QString::number(days));
         connect(chip, &QAbstractButton::clicked, this, [this, days] { chooseDays(days); });
         daysRow->addWidget(chip, 1);

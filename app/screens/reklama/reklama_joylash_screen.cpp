@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr int kBannerRadius = 20;
-constexpr int kCardRadius = 18;
-constexpr int kTileSize = 56;
+constexpr int kReklamaJoylashBannerRadius = 20;
+constexpr int kReklamaJoylashCardRadius = 18;
+constexpr int kReklamaJoylashTileSize = 56;
 constexpr double kRevealShift = 26;
-constexpr double kRevealStep = 0.09;
+constexpr double kReklamaJoylashRevealStep = 0.09;
 constexpr double kRevealLength = 0.4;
-constexpr double kHoverLift = 4;
+constexpr double kReklamaJoylashHoverLift = 4;
 constexpr double kTapGrowth = 0.05;
 constexpr double kTapFade = 0.35;
 constexpr double kHoverScale = 1.02;
@@ -71,9 +71,9 @@ private:
 };
 
 // The purple gradient box of the banner.
-class Banner : public QWidget {
+class ReklamaJoylashBanner : public QWidget {
 public:
-    explicit Banner(QWidget *parent) : QWidget(parent)
+    explicit ReklamaJoylashBanner(QWidget *parent) : QWidget(parent)
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(22, 20, 22, 22);
@@ -95,7 +95,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::brandGradient(QRectF(rect())));
-        painter.drawRoundedRect(QRectF(rect()), kBannerRadius, kBannerRadius);
+        painter.drawRoundedRect(QRectF(rect()), kReklamaJoylashBannerRadius, kReklamaJoylashBannerRadius);
     }
 };
 
@@ -106,7 +106,7 @@ class AdTypeCard::Tile : public QWidget {
 public:
     Tile(const QString &emoji, const QColor &accent, QWidget *parent) : QWidget(parent), m_accent(accent)
     {
-        setFixedSize(kTileSize + 6, kTileSize + 6);
+        setFixedSize(kReklamaJoylashTileSize + 6, kReklamaJoylashTileSize + 6);
         m_grow = new AnimatedValue(1, 200, Curves::easeOutBack(), this, [this] { update(); });
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -121,7 +121,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double side = kTileSize * m_grow->value();
+        const double side = kReklamaJoylashTileSize * m_grow->value();
         const QRectF box(QPointF(width() / 2.0 - side / 2, height() / 2.0 - side / 2), QSizeF(side, side));
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(m_accent, 0.14));
@@ -184,7 +184,7 @@ AdTypeCard::AdTypeCard(const QString &emoji, const QString &title, const QString
         const double k = m_hovered && v == 0 ? kHoverScale : 1;
         m_effect->setScale((1 + kTapGrowth * v) * k);
         m_effect->setOpacity(1 - kTapFade * v);
-        m_effect->setTranslation(QPointF(0, -kHoverLift * m_hover->value()));
+        m_effect->setTranslation(QPointF(0, -kReklamaJoylashHoverLift * m_hover->value()));
         update();
     };
     m_tap = new AnimationClock(kTapMs, this, apply);
@@ -229,18 +229,18 @@ void AdTypeCard::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     painter.setPen(QPen(AppAccent::withOpacity(m_accent, 0.25 + 0.35 * h), 1.2 + 0.6 * h));
     painter.setBrush(appColors(this).card);
-    painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+    painter.drawRoundedRect(box, kReklamaJoylashCardRadius, kReklamaJoylashCardRadius);
     // Under the mouse the card takes a tint of its accent.
     if (h > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(m_accent, 0.05 * h));
-        painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+        painter.drawRoundedRect(box, kReklamaJoylashCardRadius, kReklamaJoylashCardRadius);
     }
 }
 
 ReklamaJoylashScreen::Reveal ReklamaJoylashScreen::reveal(int index, double value)
 {
-    const double start = std::clamp(index * kRevealStep, 0.0, 0.6);
+    const double start = std::clamp(index * kReklamaJoylashRevealStep, 0.0, 0.6);
     const double end = std::clamp(start + kRevealLength, 0.0, 1.0);
     const double t = std::clamp((value - start) / (end - start), 0.0, 1.0);
     const double e = easeOutCubic(t);
@@ -253,10 +253,10 @@ ReklamaJoylashScreen::ReklamaJoylashScreen(QWidget *parent)
     setObjectName(QStringLiteral("ReklamaJoylashScreen"));
     m_entrance = new AnimationClock(kEntranceMs, this, [this] { stepReveal(); });
 
-    auto *banner = new Banner(this);
+    auto *banner = new ReklamaJoylashBanner(this);
     banner->setObjectName(QStringLiteral("adEntryBanner"));
     auto *glow = new PulseGlow(banner, AppAccent::violet, this);
-    glow->setRadius(kBannerRadius);
+    glow->setRadius(kReklamaJoylashBannerRadius);
     addRevealed(0, glow);
     QLabel *section = makeLabel(QStringLiteral("Reklama turini tanlang"), TextStyleName::Heading3, this);
     section->setObjectName(QStringLiteral("adEntrySection"));

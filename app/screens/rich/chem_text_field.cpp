@@ -40,25 +40,25 @@ constexpr int kAlignProperty = QTextFormat::UserProperty + 2;
 // The field's own copy of what it put on the clipboard, so that a paste of it keeps its formats.
 const char *const kDeltaMime = "application/x-tovrel-chem-delta";
 
-constexpr int kButtonHeight = 30;
+constexpr int kChemTextFieldButtonHeight = 30;
 constexpr int kButtonMinWidth = 32;
 constexpr int kButtonPadX = 9;
-constexpr int kButtonRadius = 8;
+constexpr int kChemTextFieldButtonRadius = 8;
 constexpr double kLabelPx = 12;
 constexpr int kIconPx = 16;
 constexpr double kPressedScale = 0.86;
-constexpr int kPressMs = 100;
+constexpr int kChemTextFieldPressMs = 100;
 constexpr int kTilePopMs = 260;
 constexpr double kTilePop = 0.22;
 constexpr int kBoxMs = 150;
-constexpr double kHoverTint = 0.14;
-constexpr double kHoverLift = 2;
-constexpr int kToolbarRadius = 12;
+constexpr double kChemTextFieldHoverTint = 0.14;
+constexpr double kChemTextFieldHoverLift = 2;
+constexpr int kChemTextFieldToolbarRadius = 12;
 constexpr int kToolbarPad = 8;
-constexpr int kButtonGap = 4;
+constexpr int kChemTextFieldButtonGap = 4;
 constexpr int kChipPx = 9;
-constexpr double kChipTint = 0.10;
-constexpr int kTileSize = 36;
+constexpr double kChemTextFieldChipTint = 0.10;
+constexpr int kChemTextFieldTileSize = 36;
 constexpr int kTileGap = 5;
 constexpr int kTileColumns = 8;
 constexpr double kTilePx = 20;
@@ -191,7 +191,8 @@ public:
     {
         const int content =
             m_icon ? kIconPx : int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(m_label)));
-        return {std::max(kButtonMinWidth, content + 2 * kButtonPadX), kButtonHeight + int(kHoverLift)};
+        return {std::max(kButtonMinWidth, content + 2 * kButtonPadX),
+                kChemTextFieldButtonHeight + int(kChemTextFieldHoverLift)};
     }
 
 protected:
@@ -201,9 +202,9 @@ protected:
         const bool on = active && active();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QRectF box(0, kHoverLift, width(), kButtonHeight);
+        QRectF box(0, kChemTextFieldHoverLift, width(), kChemTextFieldButtonHeight);
         if (m_hovered && !on)
-            box.translate(0, -kHoverLift);
+            box.translate(0, -kChemTextFieldHoverLift);
         const double scale = 1 - (1 - kPressedScale) * m_press->value();
         if (scale != 1) {
             const QPointF c = box.center();
@@ -212,18 +213,20 @@ protected:
         }
         QColor fill = colors.accentSoft, border = colors.divider, ink = colors.textSecondary;
         if (on) {
-            paintBoxShadow(p, box, kButtonRadius, {AppAccent::withOpacity(m_color, 0.35), {0, 2}, 8, 0});
+            paintBoxShadow(p, box, kChemTextFieldButtonRadius,
+                           {AppAccent::withOpacity(m_color, 0.35), {0, 2}, 8, 0});
             fill = m_color;
             border = m_color;
             ink = AppAccent::white;
         } else if (m_hovered) {
-            fill = AppAccent::withOpacity(m_color, kHoverTint);
+            fill = AppAccent::withOpacity(m_color, kChemTextFieldHoverTint);
             border = AppAccent::withOpacity(m_color, 0.5);
             ink = m_color;
         }
         p.setPen(QPen(border, 1));
         p.setBrush(fill);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kButtonRadius, kButtonRadius);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kChemTextFieldButtonRadius,
+                          kChemTextFieldButtonRadius);
         if (m_icon) {
             const QRectF glyph(box.center().x() - kIconPx / 2.0, box.center().y() - kIconPx / 2.0, kIconPx,
                                kIconPx);
@@ -261,7 +264,8 @@ private:
         // Text and icon buttons alike take a reader's press.
         accessible::markPressable(this);
         // Shrinks while pressed and springs back on release.
-        m_press = new AnimatedValue(0, kPressMs, Curves::easeOutBack(), this, [this] { update(); });
+        m_press =
+            new AnimatedValue(0, kChemTextFieldPressMs, Curves::easeOutBack(), this, [this] { update(); });
         setToolTip(tooltip);
         setAccessibleName(tooltip);
         setFocusPolicy(Qt::NoFocus);
@@ -285,7 +289,7 @@ public:
     {
         accessible::markPressable(this);
         setAccessibleName(symbol);
-        setFixedSize(kTileSize, kTileSize);
+        setFixedSize(kChemTextFieldTileSize, kChemTextFieldTileSize);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(symbol);
@@ -300,8 +304,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (m_hovered) {
             p.setPen(Qt::NoPen);
-            p.setBrush(AppAccent::withOpacity(AppAccent::violet, kHoverTint));
-            p.drawRoundedRect(QRectF(rect()), kButtonRadius, kButtonRadius);
+            p.setBrush(AppAccent::withOpacity(AppAccent::violet, kChemTextFieldHoverTint));
+            p.drawRoundedRect(QRectF(rect()), kChemTextFieldButtonRadius, kChemTextFieldButtonRadius);
         }
         QFont font(QStringLiteral("Roboto"));
         const double pop = 1 + kTilePop * std::sin(std::numbers::pi * m_pop) * (1 - m_pop / 2);
@@ -482,7 +486,7 @@ public:
         setThemeRole(strip, ThemeRole::Transparent);
         m_row = new QHBoxLayout(strip);
         m_row->setContentsMargins(0, 0, 0, 0);
-        m_row->setSpacing(kButtonGap);
+        m_row->setSpacing(kChemTextFieldButtonGap);
         scroll->setWidget(strip);
         m_scroll = scroll;
         column->addWidget(scroll);
@@ -586,7 +590,7 @@ public:
         QPalette pal = m_chip->palette();
         pal.setColor(QPalette::WindowText, tint);
         m_chip->setPalette(pal);
-        m_chipTint = AppAccent::withOpacity(tint, kChipTint);
+        m_chipTint = AppAccent::withOpacity(tint, kChemTextFieldChipTint);
         if (m_image)
             m_image->setIcon(m_field->m_options.imageAttached ? AppIcon::Image : AppIcon::AddPhoto);
         m_panel->setVisible(m_field->m_symbolsOpen);
@@ -610,7 +614,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(colors.divider, 1));
         p.setBrush(colors.card);
-        p.drawRoundedRect(box, kToolbarRadius, kToolbarRadius);
+        p.drawRoundedRect(box, kChemTextFieldToolbarRadius, kChemTextFieldToolbarRadius);
         if (m_chip->isVisible()) {
             p.setPen(Qt::NoPen);
             p.setBrush(m_chipTint);
@@ -620,8 +624,8 @@ protected:
         if (m_panel->isVisible()) {
             p.setPen(QPen(colors.divider, 1));
             p.setBrush(colors.card);
-            p.drawRoundedRect(QRectF(m_panel->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), kToolbarRadius,
-                              kToolbarRadius);
+            p.drawRoundedRect(QRectF(m_panel->geometry()).adjusted(0.5, 0.5, -0.5, -0.5),
+                              kChemTextFieldToolbarRadius, kChemTextFieldToolbarRadius);
         }
     }
 
@@ -631,7 +635,7 @@ private:
         auto *line = new QFrame(strip);
         line->setFrameShape(QFrame::VLine);
         line->setFixedWidth(1);
-        line->setFixedHeight(kButtonHeight - 8);
+        line->setFixedHeight(kChemTextFieldButtonHeight - 8);
         m_row->addWidget(line, 0, Qt::AlignVCenter);
     }
 

@@ -27,28 +27,28 @@ namespace {
 
 using namespace MarkupFormat;
 
-constexpr int kGap = 6;
-constexpr int kToolbarRadius = 10;
+constexpr int kQuillRichFieldGap = 6;
+constexpr int kQuillRichFieldToolbarRadius = 10;
 constexpr int kToolbarPadding = 4;
 constexpr int kButtonSpacing = 4;
 constexpr int kAreaRadius = 14;
 constexpr double kBorder = 1;
-constexpr double kFocusBorder = 1.5;
+constexpr double kQuillRichFieldFocusBorder = 1.5;
 constexpr int kFocusMs = 150;
 constexpr int kInset = 12;
 constexpr double kTextPx = 13;
 constexpr double kHintPx = 12;
 
 constexpr int kButtonWidth = 32;
-constexpr int kButtonHeight = 28;
-constexpr int kButtonRadius = 7;
+constexpr int kQuillRichFieldButtonHeight = 28;
+constexpr int kQuillRichFieldButtonRadius = 7;
 constexpr double kButtonLabelPx = 13;
 constexpr double kButtonPressedScale = 0.88;
 constexpr int kButtonPressMs = 100;
-constexpr double kHoverTint = 0.12;
+constexpr double kQuillRichFieldHoverTint = 0.12;
 constexpr double kItalicTilt = -0.14;
 constexpr int kBarWidth = 12;
-constexpr int kBarHeight = 2;
+constexpr int kQuillRichFieldBarHeight = 2;
 
 } // namespace
 
@@ -225,7 +225,7 @@ public:
     FormatButton(int bit, QWidget *parent)
         : AnimatedTapCard(new Face(this), parent, kButtonPressedScale, kButtonPressMs), m_bit(bit)
     {
-        setFixedSize(kButtonWidth, kButtonHeight);
+        setFixedSize(kButtonWidth, kQuillRichFieldButtonHeight);
         const int ms = bit == kItalic ? 480 : 420;
         m_effect = new AnimationClock(ms, this, [this] { child()->update(); });
     }
@@ -270,20 +270,20 @@ private:
             if (active) {
                 for (int i = 3; i >= 1; --i) {
                     p.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, 0.08 * i), 4 - i));
-                    p.drawRoundedRect(box, kButtonRadius, kButtonRadius);
+                    p.drawRoundedRect(box, kQuillRichFieldButtonRadius, kQuillRichFieldButtonRadius);
                 }
                 p.setPen(Qt::NoPen);
                 p.setBrush(AppAccent::violet);
                 label = AppAccent::white;
             } else if (m_owner->isHovered()) {
                 p.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, 0.5), kBorder));
-                p.setBrush(AppAccent::withOpacity(AppAccent::violet, kHoverTint));
+                p.setBrush(AppAccent::withOpacity(AppAccent::violet, kQuillRichFieldHoverTint));
                 label = AppAccent::violet;
             } else {
                 p.setPen(QPen(colors.divider, kBorder));
                 p.setBrush(colors.card);
             }
-            p.drawRoundedRect(box, kButtonRadius, kButtonRadius);
+            p.drawRoundedRect(box, kQuillRichFieldButtonRadius, kQuillRichFieldButtonRadius);
 
             const double t = m_owner->m_effect->value();
             QFont font = AppFonts::poppins(kButtonLabelPx, m_owner->m_bit == kBold ? 900 : 700);
@@ -307,7 +307,8 @@ private:
                        Qt::AlignCenter, text);
             p.restore();
             if (m_owner->m_bit == kUnderline && t > 0) {
-                const QRectF bar(centre.x() - kBarWidth / 2.0, box.bottom() - 6, kBarWidth * t, kBarHeight);
+                const QRectF bar(centre.x() - kBarWidth / 2.0, box.bottom() - 6, kBarWidth * t,
+                                 kQuillRichFieldBarHeight);
                 p.fillRect(bar, label);
             }
         }
@@ -327,7 +328,7 @@ QuillRichField::QuillRichField(TextController *controller, const QString &hint, 
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kGap);
+    column->setSpacing(kQuillRichFieldGap);
 
     m_toolbar = new QWidget(this);
     auto *row = new QHBoxLayout(m_toolbar);
@@ -510,11 +511,11 @@ void QuillRichField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colors.divider, kBorder));
     p.setBrush(colors.accentSoft);
-    p.drawRoundedRect(QRectF(m_toolbar->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), kToolbarRadius,
-                      kToolbarRadius);
+    p.drawRoundedRect(QRectF(m_toolbar->geometry()).adjusted(0.5, 0.5, -0.5, -0.5),
+                      kQuillRichFieldToolbarRadius, kQuillRichFieldToolbarRadius);
 
     const double focus = m_focusBlend->value();
-    const double border = kBorder + (kFocusBorder - kBorder) * focus;
+    const double border = kBorder + (kQuillRichFieldFocusBorder - kBorder) * focus;
     const QColor borderColour = QColor::fromRgbF(
         colors.divider.redF() + (AppAccent::violet.redF() - colors.divider.redF()) * focus,
         colors.divider.greenF() + (AppAccent::violet.greenF() - colors.divider.greenF()) * focus,

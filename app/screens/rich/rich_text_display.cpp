@@ -41,29 +41,32 @@ private:
     double m_px; // the display's text size: every run has it
 };
 
-struct Run {
+struct RichTextDisplayRun {
     QString text;
     std::optional<QString> formula;
     bool bold = false;
     bool italic = false;
     bool underline = false;
 
-    static Run plain(const QString &text) { return Run{text, std::nullopt, false, false, false}; }
+    static RichTextDisplayRun plain(const QString &text)
+    {
+        return RichTextDisplayRun{text, std::nullopt, false, false, false};
+    }
 };
 
-QList<Run> runsOf(const QString &stored)
+QList<RichTextDisplayRun> richTextDisplayRunsOf(const QString &stored)
 {
-    QList<Run> runs;
+    QList<RichTextDisplayRun> runs;
     if (isDeltaJson(stored)) {
         const std::optional<Delta> delta = readDisplayDelta(stored);
         if (!delta)
-            return {Run::plain(stored)};
+            return {RichTextDisplayRun::plain(stored)};
         for (const DeltaOp &op : *delta)
-            runs.append(Run{op.text, op.formula, op.bold, op.italic, op.underline});
+            runs.append(RichTextDisplayRun{op.text, op.formula, op.bold, op.italic, op.underline});
         return runs;
     }
     for (const MarkupSpan &span : readLightMarkup(stored))
-        runs.append(Run{span.text, std::nullopt, span.bold, span.italic, span.underline});
+        runs.append(RichTextDisplayRun{span.text, std::nullopt, span.bold, span.italic, span.underline});
     return runs;
 }
 
@@ -129,7 +132,7 @@ std::unique_ptr<QTextDocument> RichTextDisplay::buildDocument() const
                                  document.get());
     const QColor ink = m_style.color.isValid() ? m_style.color : appColors(this).textPrimary;
     QTextCursor cursor(document.get());
-    for (const Run &run : runsOf(m_text)) {
+    for (const RichTextDisplayRun &run : richTextDisplayRunsOf(m_text)) {
         QTextCharFormat format;
         format.setFont(m_style.font());
         format.setForeground(ink);

@@ -14,7 +14,7 @@
 namespace {
 
 // A number of the reply truncated to an integer; anything else fails the whole table.
-int wholeNumber(const ApiService::Json &row, const char *key)
+int adPaymentWholeNumber(const ApiService::Json &row, const char *key)
 {
     const auto found = row.find(key);
     if (found == row.end() || !found->is_number())
@@ -69,7 +69,7 @@ Task<AdPriceTable> loadAdPrices(ApiService &api, QString adType)
             const auto kind = row.find("adType");
             if (kind == row.end() || !kind->is_string() || kind->get<std::string>() != type)
                 continue;
-            table.set(wholeNumber(row, "durationDays"), wholeNumber(row, "price"));
+            table.set(adPaymentWholeNumber(row, "durationDays"), adPaymentWholeNumber(row, "price"));
         }
     } catch (const std::exception &) {
         co_return AdPriceTable{};

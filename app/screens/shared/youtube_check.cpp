@@ -18,7 +18,7 @@
 namespace {
 
 constexpr double kScrimOpacity = 0.38;
-constexpr int kRingSize = 40;
+constexpr int kYoutubeCheckRingSize = 40;
 constexpr int kWarningIconSize = 26;
 const QColor kWarningOrange{0xF9, 0x73, 0x16};
 
@@ -30,7 +30,8 @@ public:
     {
         setObjectName(QStringLiteral("LoadingOverlay"));
         auto *layout = new QVBoxLayout(this);
-        layout->addWidget(new ProgressRing(kRingSize, AppAccent::white, this), 0, Qt::AlignCenter);
+        layout->addWidget(new ProgressRing(kYoutubeCheckRingSize, AppAccent::white, this), 0,
+                          Qt::AlignCenter);
         host->installEventFilter(this);
         setGeometry(host->rect());
     }

@@ -23,32 +23,32 @@
 
 namespace {
 
-const QMargins kHeaderPadding{24, 28, 24, 24};
+const QMargins kMutaxassislikTanlashHeaderPadding{24, 28, 24, 24};
 constexpr double kHeaderEmojiSize = 52;
-constexpr double kTitleSize = 24;
-constexpr double kSubtitleSize = 13;
+constexpr double kMutaxassislikTanlashTitleSize = 24;
+constexpr double kMutaxassislikTanlashSubtitleSize = 13;
 constexpr double kSubtitleOpacity = 0.85;
-constexpr int kHeaderGap = 8;
-constexpr int kSheetRadius = 28;
-const QMargins kSheetPadding{20, 22, 20, 8};
-constexpr double kSectionTitleSize = 15;
+constexpr int kMutaxassislikTanlashHeaderGap = 8;
+constexpr int kMutaxassislikTanlashSheetRadius = 28;
+const QMargins kMutaxassislikTanlashSheetPadding{20, 22, 20, 8};
+constexpr double kMutaxassislikTanlashSectionTitleSize = 15;
 constexpr int kSectionTitleGap = 12;
-constexpr int kSectionGap = 12;
-const QMargins kBarPadding{20, 8, 20, 16};
-constexpr double kErrorSize = 13;
-constexpr int kErrorGap = 8;
+constexpr int kMutaxassislikTanlashSectionGap = 12;
+const QMargins kMutaxassislikTanlashBarPadding{20, 8, 20, 16};
+constexpr double kMutaxassislikTanlashErrorSize = 13;
+constexpr int kMutaxassislikTanlashErrorGap = 8;
 constexpr int kConfirmHeight = 54;
 constexpr int kConfirmRadius = 16;
 constexpr double kSquareTint = 0.12;
-constexpr double kSelectedTint = 0.10;
-constexpr double kSelectedBorder = 2;
+constexpr double kMutaxassislikTanlashSelectedTint = 0.10;
+constexpr double kMutaxassislikTanlashSelectedBorder = 2;
 constexpr double kIdleBorder = 1;
 constexpr double kMarkBorder = 2;
 constexpr double kSelectedShadow = 0.22;
 constexpr double kIdleShadow = 0.06;
 constexpr int kShadowDrop = 4;
-constexpr int kCheckIcon = 16;
-constexpr int kTitleGap = 14;
+constexpr int kMutaxassislikTanlashCheckIcon = 16;
+constexpr int kMutaxassislikTanlashTitleGap = 14;
 
 QColor entryColor(const Specialization &entry)
 {
@@ -73,7 +73,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kSheetRadius), kSheetRadius, kSheetRadius);
+        path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, kMutaxassislikTanlashSheetRadius),
+                            kMutaxassislikTanlashSheetRadius, kMutaxassislikTanlashSheetRadius);
         painter.fillPath(path, appColors(this).background);
     }
 };
@@ -131,9 +132,9 @@ void SpecializationCard::paintEvent(QPaintEvent *)
                                 kRadius);
     }
 
-    const QColor fill = blend(colors.card, blend(colors.card, accent, kSelectedTint), t);
+    const QColor fill = blend(colors.card, blend(colors.card, accent, kMutaxassislikTanlashSelectedTint), t);
     const QColor border = blend(colors.divider, accent, t);
-    const double borderWidth = kIdleBorder + (kSelectedBorder - kIdleBorder) * t;
+    const double borderWidth = kIdleBorder + (kMutaxassislikTanlashSelectedBorder - kIdleBorder) * t;
     painter.setBrush(fill);
     painter.setPen(QPen(border, borderWidth));
     painter.drawRoundedRect(
@@ -148,8 +149,10 @@ void SpecializationCard::paintEvent(QPaintEvent *)
     painter.drawText(square, Qt::AlignCenter, m_entry.emoji);
 
     const QRectF mark(box.right() - kPadding - kMark, box.center().y() - kMark / 2.0, kMark, kMark);
-    const QRectF title(square.right() + kTitleGap, box.top(),
-                       mark.left() - kTitleGap - square.right() - kTitleGap, box.height());
+    const QRectF title(square.right() + kMutaxassislikTanlashTitleGap, box.top(),
+                       mark.left() - kMutaxassislikTanlashTitleGap - square.right() -
+                           kMutaxassislikTanlashTitleGap,
+                       box.height());
     painter.setFont(AppFonts::poppins(kTitleSize, 700));
     painter.setPen(blend(colors.textPrimary, accent, t));
     painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, m_entry.title);
@@ -159,8 +162,9 @@ void SpecializationCard::paintEvent(QPaintEvent *)
         painter.setBrush(AppAccent::withOpacity(accent, t));
         painter.drawEllipse(mark);
         paintIcon(painter, AppIcon::Check,
-                  QRectF(mark.center().x() - kCheckIcon / 2.0, mark.center().y() - kCheckIcon / 2.0,
-                         kCheckIcon, kCheckIcon),
+                  QRectF(mark.center().x() - kMutaxassislikTanlashCheckIcon / 2.0,
+                         mark.center().y() - kMutaxassislikTanlashCheckIcon / 2.0,
+                         kMutaxassislikTanlashCheckIcon, kMutaxassislikTanlashCheckIcon),
                   AppAccent::withOpacity(AppAccent::white, t));
     }
     if (t < 1) {
@@ -234,7 +238,7 @@ private:
                 }
             }
             const int rows = (static_cast<int>(section.cards.size()) + columns - 1) / columns;
-            y += rows * (SpecializationCard::kHeight + kCardGap) + kSectionGap;
+            y += rows * (SpecializationCard::kHeight + kCardGap) + kMutaxassislikTanlashSectionGap;
         }
         return y;
     }
@@ -258,8 +262,8 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
 
     auto *header = new QWidget(this);
     auto *headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(kHeaderPadding);
-    headerColumn->setSpacing(kHeaderGap);
+    headerColumn->setContentsMargins(kMutaxassislikTanlashHeaderPadding);
+    headerColumn->setSpacing(kMutaxassislikTanlashHeaderGap);
     auto *emoji = new QLabel(QStringLiteral("\U0001F393"), header);
     emoji->setTextFormat(Qt::PlainText);
     emoji->setFont(AppFonts::poppins(kHeaderEmojiSize));
@@ -267,7 +271,7 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
     headerColumn->addWidget(emoji);
     auto *title = new QLabel(QStringLiteral("Mutaxassisligingizni tanlang"), header);
     title->setObjectName(QStringLiteral("choiceTitle"));
-    title->setFont(AppFonts::poppins(kTitleSize, 900));
+    title->setFont(AppFonts::poppins(kMutaxassislikTanlashTitleSize, 900));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     setTextTone(title, TextTone::White);
@@ -276,7 +280,7 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
                                                "kontentlaringiz o'quvchilarga ko'rsatiladi"),
                                 header);
     subtitle->setTextFormat(Qt::PlainText);
-    subtitle->setFont(AppFonts::poppins(kSubtitleSize));
+    subtitle->setFont(AppFonts::poppins(kMutaxassislikTanlashSubtitleSize));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setWordWrap(true);
     QPalette pale = subtitle->palette();
@@ -297,7 +301,7 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
     m_sections = new Sections(nullptr);
     const auto section = [this](const QString &name, const QList<Specialization> &entries) {
         auto *label = new QLabel(name);
-        label->setFont(AppFonts::poppins(kSectionTitleSize, 700));
+        label->setFont(AppFonts::poppins(kMutaxassislikTanlashSectionTitleSize, 700));
         setTextTone(label, TextTone::Primary);
         QList<SpecializationCard *> cards;
         for (const Specialization &entry : entries) {
@@ -310,7 +314,7 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
     };
     section(QStringLiteral("\U0001F4DA Fanlar"), subjectSpecializations());
     section(QStringLiteral("\U0001F4BC Kasblar va IT"), professionItSpecializations());
-    auto *centre = new ResponsiveCenter(m_sections, kMaxWidth, kSheetPadding);
+    auto *centre = new ResponsiveCenter(m_sections, kMaxWidth, kMutaxassislikTanlashSheetPadding);
     setThemeRole(centre, ThemeRole::Transparent);
     scroll->setWidget(centre);
     sheetColumn->addWidget(scroll);
@@ -318,13 +322,13 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
 
     auto *bar = new Bar(this);
     auto *barColumn = new QVBoxLayout(bar);
-    barColumn->setContentsMargins(kBarPadding);
-    barColumn->setSpacing(kErrorGap);
+    barColumn->setContentsMargins(kMutaxassislikTanlashBarPadding);
+    barColumn->setSpacing(kMutaxassislikTanlashErrorGap);
     m_errorLine = new QLabel(bar);
     m_errorLine->setObjectName(QStringLiteral("choiceError"));
     m_errorLine->setAlignment(Qt::AlignCenter);
     m_errorLine->setWordWrap(true);
-    m_errorLine->setFont(AppFonts::poppins(kErrorSize, 500));
+    m_errorLine->setFont(AppFonts::poppins(kMutaxassislikTanlashErrorSize, 500));
     setTextTone(m_errorLine, TextTone::Red);
     barColumn->addWidget(m_errorLine);
     m_confirm = new GradientButton(bar);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QLabel>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,17 @@ namespace subscribers {
 
 // The first grapheme of the first name ("?" without one) and that of the last name, case kept.
 QString initials(const Subscriber &subscriber);
+// The name a search compares its text with.
+inline QString lowerFullName(const Subscriber &subscriber)
+{
+    return subscriber.fullName().toLower();
+}
+// Gives the label an object name and hands it back, so a row is built in one expression.
+inline QLabel *named(QLabel *label, const char *name)
+{
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
 // The first grapheme of a group name in upper case, "G" for an empty name.
 QString guruhBadge(const QString &name);
 

@@ -27,36 +27,30 @@ using namespace subscribers;
 
 namespace {
 
-constexpr int kAvatar = 84;
-constexpr int kCardRadius = 18;
-constexpr int kCardGap = 16;
-constexpr int kGridGap = 10;
-constexpr int kNarrowGap = 8;
-constexpr int kSnackMs = 2000;
-constexpr double kStatTint = 0.10;
+constexpr int kSubscriberProfileAvatar = 84;
+constexpr int kSubscriberProfileCardRadius = 18;
+constexpr int kSubscriberProfileCardGap = 16;
+constexpr int kSubscriberProfileGridGap = 10;
+constexpr int kSubscriberProfileNarrowGap = 8;
+constexpr double kSubscriberProfileStatTint = 0.10;
 
-void setFixedColor(QLabel *label, const QColor &color)
+void subscriberProfileSetFixedColor(QLabel *label, const QColor &color)
 {
     QPalette fixed = label->palette();
     fixed.setColor(QPalette::WindowText, color);
     label->setPalette(fixed);
 }
 
-QLabel *named(QLabel *label, const char *name)
-{
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QString shownDate(const DateTime &value)
+QString subscriberProfileShownDate(const DateTime &value)
 {
     return formatDate(value.toQDateTime());
 }
 
 // One line of plain text that ends in an ellipsis when the room is short.
-class ElidedLabel : public QLabel {
+class SubscriberProfileElidedLabel : public QLabel {
 public:
-    ElidedLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent) : QLabel(parent)
+    SubscriberProfileElidedLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+        : QLabel(parent)
     {
         setFont(AppFonts::poppins(size, weight));
         setTextTone(this, tone);
@@ -97,7 +91,7 @@ public:
     {
         setObjectName(QStringLiteral("profileInitials"));
         setTextFormat(Qt::PlainText);
-        setFixedSize(kAvatar, kAvatar);
+        setFixedSize(kSubscriberProfileAvatar, kSubscriberProfileAvatar);
     }
 
 protected:
@@ -115,10 +109,10 @@ protected:
 };
 
 // The code pill: a tap or a long press copies the code.
-class CodePill : public QWidget {
+class SubscriberProfileCodePill : public QWidget {
 public:
     std::function<void()> onCopy;
-    explicit CodePill(QWidget *parent) : QWidget(parent)
+    explicit SubscriberProfileCodePill(QWidget *parent) : QWidget(parent)
     {
         accessible::markPressable(this);
         setObjectName(QStringLiteral("codePill"));
@@ -151,9 +145,9 @@ protected:
 };
 
 // A card of the body on the theme's card colour.
-class Card : public QWidget {
+class SubscriberProfileCard : public QWidget {
 public:
-    Card() = default;
+    SubscriberProfileCard() = default;
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -162,7 +156,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(appColors(this).divider, 1));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kSubscriberProfileCardRadius,
+                                kSubscriberProfileCardRadius);
     }
 };
 
@@ -176,7 +171,7 @@ public:
         column->setSpacing(2);
         QLabel *number = named(makeLabel(value, 18, 800, TextTone::Primary, this), "statValue");
         number->setAlignment(Qt::AlignHCenter);
-        setFixedColor(number, color);
+        subscriberProfileSetFixedColor(number, color);
         QLabel *caption = named(makeLabel(label, 11, 500, TextTone::Secondary, this), "statLabel");
         caption->setAlignment(Qt::AlignHCenter);
         column->addWidget(number);
@@ -189,7 +184,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_color, kStatTint));
+        painter.setBrush(AppAccent::withOpacity(m_color, kSubscriberProfileStatTint));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
 
@@ -199,7 +194,7 @@ private:
 
 QWidget *infoCard(const Subscriber &s)
 {
-    auto *card = new Card;
+    auto *card = new SubscriberProfileCard;
     card->setObjectName(QStringLiteral("summaryCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
@@ -209,10 +204,10 @@ QWidget *infoCard(const Subscriber &s)
         QString value;
         AppIcon icon;
     } rows[] = {
-        {"Qo'shilgan sana", shownDate(s.joinedAt), AppIcon::Calendar},
+        {"Qo'shilgan sana", subscriberProfileShownDate(s.joinedAt), AppIcon::Calendar},
         {"Xaridlar soni", QString::number(s.purchasedContents.size()) + QStringLiteral(" ta"), AppIcon::Sell},
         {"Jami xarid", formatMoney(s.totalSpent()), AppIcon::Payments},
-        {"So'nggi xarid", shownDate(s.lastPurchaseDate()), AppIcon::Receipt},
+        {"So'nggi xarid", subscriberProfileShownDate(s.lastPurchaseDate()), AppIcon::Receipt},
     };
     for (const auto &row : rows) {
         auto *line = new QHBoxLayout;
@@ -236,7 +231,7 @@ QWidget *infoCard(const Subscriber &s)
 QWidget *activityCard(const ActivityStats &stats)
 {
     const ActivityLook look = activityLook(stats.level);
-    auto *card = new Card;
+    auto *card = new SubscriberProfileCard;
     card->setObjectName(QStringLiteral("activityCard"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
@@ -245,7 +240,7 @@ QWidget *activityCard(const ActivityStats &stats)
     top->addWidget(makeLabel(QStringLiteral("Faollik darajasi"), 15, 700, TextTone::Primary, card), 1);
     QLabel *level = named(
         makeLabel(look.emoji + QLatin1Char(' ') + look.label, 13, 700, TextTone::Primary, card), "levelText");
-    setFixedColor(level, look.color);
+    subscriberProfileSetFixedColor(level, look.color);
     top->addWidget(level);
     column->addLayout(top);
     auto *tiles = new QHBoxLayout;
@@ -265,7 +260,7 @@ QWidget *activityCard(const ActivityStats &stats)
 
 QWidget *purchaseTile(const PurchasedContent &content)
 {
-    auto *tile = new Card;
+    auto *tile = new SubscriberProfileCard;
     tile->setObjectName(QStringLiteral("purchaseTile"));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 10, 12, 10);
@@ -276,17 +271,18 @@ QWidget *purchaseTile(const PurchasedContent &content)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     QLabel *name =
-        named(new ElidedLabel(content.contentName, 14, 600, TextTone::Primary, tile), "purchaseName");
-    QLabel *line =
-        named(new ElidedLabel(content.contentType + QStringLiteral(" • ") + shownDate(content.purchasedAt),
-                              11.5, 500, TextTone::Hint, tile),
-              "purchaseLine");
+        named(new SubscriberProfileElidedLabel(content.contentName, 14, 600, TextTone::Primary, tile),
+              "purchaseName");
+    QLabel *line = named(new SubscriberProfileElidedLabel(content.contentType + QStringLiteral(" • ") +
+                                                              subscriberProfileShownDate(content.purchasedAt),
+                                                          11.5, 500, TextTone::Hint, tile),
+                         "purchaseLine");
     texts->addWidget(name);
     texts->addWidget(line);
     row->addLayout(texts, 1);
     QLabel *price =
         named(makeLabel(formatMoney(content.price), 13, 700, TextTone::Green, tile), "purchasePrice");
-    setFixedColor(price, AppAccent::green);
+    subscriberProfileSetFixedColor(price, AppAccent::green);
     row->addWidget(price);
     return tile;
 }
@@ -317,14 +313,14 @@ SubscriberProfileScreen::SubscriberProfileScreen(Subscriber subscriber, QWidget 
     bandColumn->addWidget(m_initials, 0, Qt::AlignHCenter);
     m_name = named(makeLabel(QString(), 20, 700, TextTone::White, band), "profileName");
     m_name->setAlignment(Qt::AlignHCenter);
-    setFixedColor(m_name, AppAccent::white);
+    subscriberProfileSetFixedColor(m_name, AppAccent::white);
     bandColumn->addWidget(m_name);
-    auto *pill = new CodePill(band);
+    auto *pill = new SubscriberProfileCodePill(band);
     auto *pillRow = new QHBoxLayout(pill);
     pillRow->setContentsMargins(14, 5, 12, 5);
     pillRow->setSpacing(6);
     m_code = named(makeLabel(QString(), 13, 600, TextTone::White, pill), "profileCode");
-    setFixedColor(m_code, AppAccent::white);
+    subscriberProfileSetFixedColor(m_code, AppAccent::white);
     pillRow->addWidget(m_code);
     auto *copyIcon = new IconView(AppIcon::ContentCopy, 16, TextTone::White, pill);
     copyIcon->setColor(AppAccent::white);
@@ -339,7 +335,7 @@ SubscriberProfileScreen::SubscriberProfileScreen(Subscriber subscriber, QWidget 
     m_cards = new QWidget;
     m_cardsLayout = new QGridLayout(m_cards);
     m_cardsLayout->setContentsMargins(0, 0, 0, 0);
-    m_cardsLayout->setSpacing(kCardGap);
+    m_cardsLayout->setSpacing(kSubscriberProfileCardGap);
     column()->addWidget(m_cards);
     column()->addSpacing(20);
     m_purchasesHeading = named(makeLabel(QString(), 16, 700, TextTone::Primary), "purchasesHeading");
@@ -440,7 +436,7 @@ void SubscriberProfileScreen::rebuild()
     }
     m_purchaseTiles.clear();
     if (m_subscriber.purchasedContents.isEmpty()) {
-        auto *none = new Card;
+        auto *none = new SubscriberProfileCard;
         none->setObjectName(QStringLiteral("noPurchases"));
         auto *column = new QVBoxLayout(none);
         column->setContentsMargins(16, 24, 16, 24);
@@ -485,8 +481,8 @@ void SubscriberProfileScreen::layoutCards()
         return;
     for (QWidget *tile : std::as_const(m_purchaseTiles))
         m_purchasesLayout->removeWidget(tile);
-    m_purchasesLayout->setHorizontalSpacing(kGridGap);
-    m_purchasesLayout->setVerticalSpacing(wide ? kGridGap : kNarrowGap);
+    m_purchasesLayout->setHorizontalSpacing(kSubscriberProfileGridGap);
+    m_purchasesLayout->setVerticalSpacing(wide ? kSubscriberProfileGridGap : kSubscriberProfileNarrowGap);
     for (int i = 0; i < m_purchaseTiles.size(); ++i)
         m_purchasesLayout->addWidget(m_purchaseTiles[i], i / columns, i % columns);
     for (int c = 0; c < 2; ++c)

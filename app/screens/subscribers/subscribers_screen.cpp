@@ -42,58 +42,50 @@ using namespace subscribers;
 
 namespace {
 
-constexpr int kSnackMs = 2000;
 constexpr int kCreatedSnackMs = 3000;
-constexpr int kErrorSnackMs = 4000;
 constexpr int kFigureRadius = 14;
 constexpr double kFigureTint = 0.10;
 constexpr double kFigureValue = 20;
 constexpr double kFigureLabel = 11;
-constexpr int kTabHeight = 38;
-constexpr int kTabRadius = 19;
+constexpr int kSubscribersTabHeight = 38;
+constexpr int kSubscribersTabRadius = 19;
 constexpr double kTabLabel = 13;
-constexpr int kHoverMs = 160;
-constexpr int kHoverLift = 2;
+constexpr int kSubscribersHoverMs = 160;
+constexpr int kSubscribersHoverLift = 2;
 constexpr double kBlockedTint = 0.06;
-constexpr int kChipRadius = 8;
-constexpr int kEmptyIcon = 48;
+constexpr int kSubscribersChipRadius = 8;
+constexpr int kSubscribersEmptyIcon = 48;
 constexpr double kEmptyIconOpacity = 0.4;
 constexpr int kHeaderAvatar = 52;
 constexpr int kPreviewAvatar = 180;
-constexpr double kPreviewScrim = 0.75;
+constexpr double kSubscribersPreviewScrim = 0.75;
 constexpr int kGroupListHeight = 260;
-constexpr int kBadge = 40;
-constexpr int kBadgeRadius = 10;
+constexpr int kSubscribersBadge = 40;
+constexpr int kSubscribersBadgeRadius = 10;
 constexpr int kGroupRowHeight = 58;
-constexpr AccentActionRow::Look kActionLook{.height = 58,
-                                            .tile = 38,
-                                            .tint = 0.06,
-                                            .tintHover = 0.14,
-                                            .border = 0.20,
-                                            .borderHover = 0.50,
-                                            .tileTint = 0.16,
-                                            .lively = true};
+constexpr AccentActionRow::Look kSubscribersActionLook{.height = 58,
+                                                       .tile = 38,
+                                                       .tint = 0.06,
+                                                       .tintHover = 0.14,
+                                                       .border = 0.20,
+                                                       .borderHover = 0.50,
+                                                       .tileTint = 0.16,
+                                                       .lively = true};
 
 const QColor kRedSoft{0xFE, 0xE2, 0xE2};
 
 // A label's text in a fixed colour whatever palette comes down the tree.
-void setFixedColor(QLabel *label, const QColor &color)
+void subscribersSetFixedColor(QLabel *label, const QColor &color)
 {
     QPalette fixed = label->palette();
     fixed.setColor(QPalette::WindowText, color);
     label->setPalette(fixed);
 }
 
-QLabel *named(QLabel *label, const char *name)
-{
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 // A one-pixel line in the theme's divider colour.
-class Divider : public QWidget {
+class SubscribersDivider : public QWidget {
 public:
-    Divider()
+    SubscribersDivider()
     {
         setObjectName(QStringLiteral("divider"));
         setFixedHeight(1);
@@ -104,16 +96,16 @@ protected:
 };
 
 // A figure of the summary row: a value in its colour over a label, on a light tint of it.
-class MiniStat : public QWidget {
+class SubscriberMiniStat : public QWidget {
 public:
-    MiniStat(const QColor &color, QLabel **value, QLabel **label) : m_color(color)
+    SubscriberMiniStat(const QColor &color, QLabel **value, QLabel **label) : m_color(color)
     {
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(8, 10, 8, 10);
         column->setSpacing(2);
         *value = makeLabel(QString(), kFigureValue, 800, TextTone::Primary, this);
         (*value)->setAlignment(Qt::AlignHCenter);
-        setFixedColor(*value, color);
+        subscribersSetFixedColor(*value, color);
         *label = makeLabel(QString(), kFigureLabel, 500, TextTone::Secondary, this);
         (*label)->setAlignment(Qt::AlignHCenter);
         column->addWidget(*value);
@@ -142,7 +134,7 @@ public:
         setCheckable(true);
         setAutoExclusive(true);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kTabHeight);
+        setFixedHeight(kSubscribersTabHeight);
         m_hover = new AnimatedValue(0, 260, QEasingCurve::OutCubic, this, [this] { update(); });
     }
     void setCount(int count)
@@ -158,7 +150,7 @@ public:
         const QFontMetrics label(AppFonts::poppins(kTabLabel, 600));
         const QFontMetrics badge(AppFonts::poppins(11, 700));
         return QSize(label.horizontalAdvance(text()) + badge.horizontalAdvance(QString::number(m_count)) + 48,
-                     kTabHeight);
+                     kSubscribersTabHeight);
     }
 
 protected:
@@ -182,7 +174,7 @@ protected:
             QRectF(rect()).adjusted(1 + lift, 1 + lift, -1 - lift, -1 - lift).translated(0, -lift);
         painter.setPen(current ? Qt::NoPen : QPen(AppAccent::withOpacity(m_color, 0.25), 1));
         painter.setBrush(current ? m_color : AppAccent::withOpacity(m_color, 0.08 + 0.06 * lift));
-        painter.drawRoundedRect(box, kTabRadius, kTabRadius);
+        painter.drawRoundedRect(box, kSubscribersTabRadius, kSubscribersTabRadius);
         const QFont labelFont = AppFonts::poppins(kTabLabel, 600);
         const QFont badgeFont = AppFonts::poppins(11, 700);
         const QString count = QString::number(m_count);
@@ -287,7 +279,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 2, 8, 2);
         QLabel *label = named(makeLabel(name, 10.5, 600, TextTone::Accent, this), "chipName");
-        setFixedColor(label, AppAccent::purple);
+        subscribersSetFixedColor(label, AppAccent::purple);
         row->addWidget(label);
     }
 
@@ -298,7 +290,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(AppAccent::purple, 0.12));
-        painter.drawRoundedRect(QRectF(rect()), kChipRadius, kChipRadius);
+        painter.drawRoundedRect(QRectF(rect()), kSubscribersChipRadius, kSubscribersChipRadius);
     }
 };
 
@@ -309,7 +301,7 @@ public:
     {
         setObjectName(QStringLiteral("groupBadge"));
         setAccessibleName(m_letter);
-        setFixedSize(kBadge, kBadge);
+        setFixedSize(kSubscribersBadge, kSubscribersBadge);
     }
     const QString &letter() const { return m_letter; }
 
@@ -321,7 +313,7 @@ protected:
         painter.setPen(Qt::NoPen);
         const QRectF box(rect());
         painter.setBrush(m_muted ? QBrush(appColors(this).accentSoft) : AppAccent::brandGradient(box));
-        painter.drawRoundedRect(box, kBadgeRadius, kBadgeRadius);
+        painter.drawRoundedRect(box, kSubscribersBadgeRadius, kSubscribersBadgeRadius);
         painter.setPen(m_muted ? appColors(this).textHint : AppAccent::white);
         painter.setFont(AppFonts::poppins(16, 700));
         painter.drawText(rect(), Qt::AlignCenter, m_letter);
@@ -333,9 +325,9 @@ private:
 };
 
 // A group row of the sheets: the badge, the name over a subtitle, and a chevron or a check.
-class GroupRow : public QAbstractButton {
+class SubscribersGroupRow : public QAbstractButton {
 public:
-    GroupRow(const Guruh &guruh, const QString &subtitle, bool muted) : m_muted(muted)
+    SubscribersGroupRow(const Guruh &guruh, const QString &subtitle, bool muted) : m_muted(muted)
     {
         setObjectName(QStringLiteral("groupRow_") + guruh.id);
         setAccessibleName(guruh.name + QStringLiteral(", ") + subtitle);
@@ -354,7 +346,7 @@ public:
             makeLabel(guruh.name, 14.5, 600, muted ? TextTone::Hint : TextTone::Primary, this), "groupName");
         QLabel *line = named(makeLabel(subtitle, 12, 500, TextTone::Secondary, this), "groupSubtitle");
         if (muted)
-            setFixedColor(line, AppAccent::violet);
+            subscribersSetFixedColor(line, AppAccent::violet);
         texts->addWidget(name);
         texts->addWidget(line);
         row->addLayout(texts, 1);
@@ -399,7 +391,7 @@ QWidget *sheetHeader(const Subscriber &subscriber, bool blocked, const QString &
     texts->addWidget(
         named(makeLabel(subscriber.fullName(), 16, 700, TextTone::Primary, header), "sheetName"));
     QLabel *second = named(makeLabel(line, 13, 600, TextTone::Primary, header), "sheetLine");
-    setFixedColor(second, lineColor);
+    subscribersSetFixedColor(second, lineColor);
     texts->addWidget(second);
     row->addLayout(texts, 1);
     return header;
@@ -492,7 +484,7 @@ QWidget *emptyState(const QString &text, AppIcon icon, const QColor &color)
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(16, 48, 16, 48);
     column->setSpacing(10);
-    auto *mark = new IconView(icon, kEmptyIcon, TextTone::Hint, block);
+    auto *mark = new IconView(icon, kSubscribersEmptyIcon, TextTone::Hint, block);
     mark->setColor(AppAccent::withOpacity(color, kEmptyIconOpacity));
     column->addWidget(mark, 0, Qt::AlignHCenter);
     QLabel *label = named(makeLabel(text, TextStyleName::Body1, block), "emptyText");
@@ -544,7 +536,7 @@ SubscriberTile::SubscriberTile(Subscriber subscriber, bool blocked, QStringList 
     setFocusPolicy(Qt::StrongFocus);
     m_chips = groupNames.mid(0, kMaxChips);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12 + kHoverLift, 14, 12);
+    row->setContentsMargins(14, 12 + kSubscribersHoverLift, 14, 12);
     row->setSpacing(12);
     m_avatar = new InitialsAvatar(m_subscriber, m_blocked, kAvatar, this);
     row->addWidget(m_avatar, 0, Qt::AlignTop);
@@ -558,13 +550,13 @@ SubscriberTile::SubscriberTile(Subscriber subscriber, bool blocked, QStringList 
     auto *codeLine = new QHBoxLayout;
     codeLine->setSpacing(8);
     QLabel *code = named(makeLabel(m_subscriber.userCode, 12, 600, TextTone::Accent, this), "tileCode");
-    setFixedColor(code, AppAccent::violet);
+    subscribersSetFixedColor(code, AppAccent::violet);
     codeLine->addWidget(code);
     if (m_blocked) {
         QLabel *badge = named(makeLabel(tr2(this, QStringLiteral("Bloklangan"), QStringLiteral("Blocked")),
                                         10.5, 700, TextTone::Red, this),
                               "blockedBadge");
-        setFixedColor(badge, AppAccent::red);
+        subscribersSetFixedColor(badge, AppAccent::red);
         codeLine->addWidget(badge);
     }
     codeLine->addStretch();
@@ -634,8 +626,8 @@ void SubscriberTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double lift = m_hovered ? kHoverLift : 0;
-    const QRectF box = QRectF(rect()).adjusted(1, 1 + kHoverLift - lift, -1, -1 - lift);
+    const double lift = m_hovered ? kSubscribersHoverLift : 0;
+    const QRectF box = QRectF(rect()).adjusted(1, 1 + kSubscribersHoverLift - lift, -1, -1 - lift);
     if (m_hovered) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, 0.10));
@@ -698,7 +690,7 @@ SubscribersScreen::SubscribersScreen(QWidget *parent)
     for (const QColor &color : {AppAccent::violet, AppAccent::green, AppAccent::purple, AppAccent::red}) {
         QLabel *value = nullptr;
         QLabel *label = nullptr;
-        auto *stat = new MiniStat(color, &value, &label);
+        auto *stat = new SubscriberMiniStat(color, &value, &label);
         value->setObjectName(QStringLiteral("figureValue"));
         label->setObjectName(QStringLiteral("figureLabel"));
         m_figureValues << value;
@@ -732,7 +724,7 @@ SubscribersScreen::SubscribersScreen(QWidget *parent)
     tabScroll->viewport()->setAutoFillBackground(false);
     tabsHolder->setAutoFillBackground(false);
     tabScroll->setWidget(tabsHolder);
-    tabScroll->setFixedHeight(kTabHeight + 6);
+    tabScroll->setFixedHeight(kSubscribersTabHeight + 6);
     column()->addWidget(tabScroll);
     column()->addSpacing(10);
 
@@ -1073,7 +1065,7 @@ void SubscribersScreen::showActionMenu(const QString &id)
     sheet->title()->hide();
     HeaderAvatar *avatar = nullptr;
     sheet->addRow(sheetHeader(subscriber, false, subscriber.userCode, AppAccent::violet, &avatar));
-    sheet->addRow(new Divider);
+    sheet->addRow(new SubscribersDivider);
     QPointer<SubscribersScreen> self(this);
     connect(avatar, &QAbstractButton::clicked, sheet, [sheet, self, id] {
         sheet->close();
@@ -1110,7 +1102,8 @@ void SubscribersScreen::showActionMenu(const QString &id)
          }},
     };
     for (const Entry &entry : entries) {
-        auto *row = new AccentActionRow(entry.icon, QString::fromUtf8(entry.label), entry.color, kActionLook);
+        auto *row = new AccentActionRow(entry.icon, QString::fromUtf8(entry.label), entry.color,
+                                        kSubscribersActionLook);
         row->setObjectName(QStringLiteral("action_") + QLatin1String(entry.key));
         sheet->addRow(row);
         connect(row, &QAbstractButton::clicked, sheet, [sheet, run = entry.run] {
@@ -1134,9 +1127,9 @@ void SubscribersScreen::showBlockedActionMenu(const QString &id)
     sheet->addRow(sheetHeader(subscriber, true,
                               tr2(this, QStringLiteral("Bloklangan"), QStringLiteral("Blocked")),
                               AppAccent::red, &avatar));
-    sheet->addRow(new Divider);
+    sheet->addRow(new SubscribersDivider);
     auto *row = new AccentActionRow(AppIcon::LockOpen, QStringLiteral("Blokdan chiqarish"), AppAccent::green,
-                                    kActionLook);
+                                    kSubscribersActionLook);
     row->setObjectName(QStringLiteral("action_unblock"));
     sheet->addRow(row);
     QPointer<SubscribersScreen> self(this);
@@ -1170,11 +1163,11 @@ void SubscribersScreen::chooseGuruhToLeave(const Subscriber &subscriber, const Q
     sheet->title()->hide();
     sheet->addRow(sheetHeading(AppIcon::PupilRemove, AppAccent::purple, QStringLiteral("Guruhdan chiqarish"),
                                subscriber.fullName()));
-    sheet->addRow(new Divider);
+    sheet->addRow(new SubscribersDivider);
     QPointer<SubscribersScreen> self(this);
     for (const Guruh &g : groups) {
-        auto *row =
-            new GroupRow(g, QString::number(g.students.size()) + QStringLiteral(" ta o'quvchi"), false);
+        auto *row = new SubscribersGroupRow(
+            g, QString::number(g.students.size()) + QStringLiteral(" ta o'quvchi"), false);
         sheet->addRow(row);
         connect(row, &QAbstractButton::clicked, sheet, [sheet, self, subscriber, g] {
             sheet->close();
@@ -1268,7 +1261,7 @@ void SubscribersScreen::showAvatarPreview(const QString &id)
         return;
     auto *layer = new ModalLayer(this, ModalLayer::Placement::Centre);
     layer->setObjectName(QStringLiteral("AvatarPreview"));
-    layer->setScrimOpacity(kPreviewScrim);
+    layer->setScrimOpacity(kSubscribersPreviewScrim);
     layer->setCardMaxWidth(320);
     layer->setCardFill([](const QRectF &) { return QBrush(Qt::transparent); });
     layer->cardLayout()->setContentsMargins(16, 16, 16, 16);
@@ -1279,11 +1272,11 @@ void SubscribersScreen::showAvatarPreview(const QString &id)
     QLabel *name =
         named(makeLabel(subscriber->fullName(), 20, 700, TextTone::White, layer->card()), "previewName");
     name->setAlignment(Qt::AlignHCenter);
-    setFixedColor(name, AppAccent::white);
+    subscribersSetFixedColor(name, AppAccent::white);
     QLabel *code =
         named(makeLabel(subscriber->userCode, 14, 500, TextTone::White, layer->card()), "previewCode");
     code->setAlignment(Qt::AlignHCenter);
-    setFixedColor(code, AppAccent::withOpacity(AppAccent::white, 0.7));
+    subscribersSetFixedColor(code, AppAccent::withOpacity(AppAccent::white, 0.7));
     layer->cardLayout()->addWidget(name);
     layer->cardLayout()->addWidget(code);
     auto *close = new OutlineButton(layer->card());
@@ -1314,7 +1307,7 @@ void SubscribersScreen::showGuruhSelector(const QString &id)
     sheet->title()->hide();
     sheet->addRow(sheetHeading(AppIcon::PersonAdd, AppAccent::violet, QStringLiteral("Guruhga qo'shish"),
                                subscriber.fullName()));
-    sheet->addRow(new Divider);
+    sheet->addRow(new SubscribersDivider);
     // The rows follow the store while the sheet is open.
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("selectorBody"));
@@ -1367,11 +1360,11 @@ void SubscribersScreen::showGuruhSelector(const QString &id)
             bool holds = false;
             for (const Subscriber &pupil : g.students)
                 holds = holds || pupil.id == subscriber.id;
-            auto *row =
-                new GroupRow(g,
-                             holds ? QStringLiteral("Allaqachon bu guruhda")
-                                   : QString::number(g.students.size()) + QStringLiteral(" ta o'quvchi"),
-                             holds);
+            auto *row = new SubscribersGroupRow(g,
+                                                holds ? QStringLiteral("Allaqachon bu guruhda")
+                                                      : QString::number(g.students.size()) +
+                                                            QStringLiteral(" ta o'quvchi"),
+                                                holds);
             rowsLayout->addWidget(row);
             if (holds)
                 continue;
@@ -1398,7 +1391,7 @@ void SubscribersScreen::showGuruhSelector(const QString &id)
         const int natural = rows->sizeHint().height();
         scroll->setFixedHeight(std::min(kGroupListHeight, natural));
         bodyLayout->addWidget(scroll);
-        bodyLayout->addWidget(new Divider);
+        bodyLayout->addWidget(new SubscribersDivider);
     };
     fill();
     connect(store, &GuruhState::changed, sheet, fill);

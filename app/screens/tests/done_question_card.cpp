@@ -43,9 +43,10 @@ void paint(QLabel *label, const QColor &color)
     label->setPalette(palette);
 }
 
-class Tile : public QWidget {
+class DoneQuestionCardTile : public QWidget {
 public:
-    Tile(const QString &text, int side, const QColor &fill, const QColor &ink, bool gradient, QWidget *parent)
+    DoneQuestionCardTile(const QString &text, int side, const QColor &fill, const QColor &ink, bool gradient,
+                         QWidget *parent)
         : QWidget(parent), m_text(text), m_fill(fill), m_ink(ink), m_gradient(gradient)
     {
         setFixedSize(side, side);
@@ -85,10 +86,11 @@ public:
         auto *line = new QHBoxLayout(this);
         line->setContentsMargins(10, 7, 10, 7);
         line->setSpacing(8);
-        line->addWidget(correct ? new Tile(letter, 18, AppAccent::green, AppAccent::white, false, this)
-                                : new Tile(letter, 18, withOpacity(AppAccent::violet, 0.10),
-                                           AppAccent::violet, false, this),
-                        0, Qt::AlignTop);
+        line->addWidget(
+            correct ? new DoneQuestionCardTile(letter, 18, AppAccent::green, AppAccent::white, false, this)
+                    : new DoneQuestionCardTile(letter, 18, withOpacity(AppAccent::violet, 0.10),
+                                               AppAccent::violet, false, this),
+            0, Qt::AlignTop);
         auto *label =
             toned(text.trimmed().isEmpty() ? QStringLiteral("—") : text, 12, correct ? 600 : 400, this);
         label->setObjectName(QStringLiteral("previewVariantText"));
@@ -148,7 +150,8 @@ DoneQuestionCard::DoneQuestionCard(int index, QuestionEntry *entry, QWidget *par
     column->setSpacing(6);
     auto *line = new QHBoxLayout;
     line->setSpacing(2);
-    line->addWidget(new Tile(QString::number(index + 1), kTile, {}, AppAccent::white, true, this));
+    line->addWidget(
+        new DoneQuestionCardTile(QString::number(index + 1), kTile, {}, AppAccent::white, true, this));
     line->addStretch();
     auto *copy = new EmojiHoverButton(QStringLiteral("📋"), QStringLiteral("Nusxalash"), this);
     copy->setObjectName(QStringLiteral("duplicate"));
@@ -295,7 +298,8 @@ QuestionPreviewCard::QuestionPreviewCard(int index, const QuestionEntry &entry, 
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new Tile(QString::number(index + 1), 20, {}, AppAccent::white, true, content));
+    head->addWidget(
+        new DoneQuestionCardTile(QString::number(index + 1), 20, {}, AppAccent::white, true, content));
     auto *title = toned(QStringLiteral("Savol ") + QString::number(index + 1), 13, 700, content);
     setTextTone(title, TextTone::Primary);
     head->addWidget(title, 1);

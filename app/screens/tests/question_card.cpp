@@ -38,13 +38,13 @@ namespace {
 
 constexpr int kSrcCircle = 46;
 constexpr int kSrcRadius = 14;
-constexpr int kStarSize = 36;
-constexpr int kRowRadius = 12;
-constexpr int kMark = 24;
+constexpr int kQuestionStarSize = 36;
+constexpr int kQuestionCardRowRadius = 12;
+constexpr int kQuestionCardMark = 24;
 constexpr double kCardFont = 13;
 constexpr double kTimeSwitchScale = 0.8;
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
+QLabel *questionCardSectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -54,9 +54,10 @@ QLabel *sectionLabel(const QString &text, QWidget *parent)
 }
 
 // A small tag in a colour of its own.
-class Badge : public QLabel {
+class QuestionCardBadge : public QLabel {
 public:
-    Badge(const QString &text, const QColor &color, QWidget *parent) : QLabel(text, parent), m_color(color)
+    QuestionCardBadge(const QString &text, const QColor &color, QWidget *parent)
+        : QLabel(text, parent), m_color(color)
     {
         setFont(AppFonts::poppins(9, 600));
         setContentsMargins(6, 2, 6, 2);
@@ -86,9 +87,9 @@ private:
 };
 
 // A hairline in the theme's divider colour, read when painted.
-class Divider : public QWidget {
+class QuestionCardDivider : public QWidget {
 public:
-    Divider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
+    QuestionCardDivider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
     {
         if (orientation == Qt::Horizontal)
             setFixedHeight(1);
@@ -118,9 +119,9 @@ protected:
 };
 
 // A tile of the gradient with a number in white.
-class NumberTile : public QWidget {
+class QuestionCardNumberTile : public QWidget {
 public:
-    NumberTile(int number, int side, QWidget *parent) : QWidget(parent), m_number(number)
+    QuestionCardNumberTile(int number, int side, QWidget *parent) : QWidget(parent), m_number(number)
     {
         setFixedSize(side, side);
     }
@@ -185,7 +186,7 @@ public:
     CorrectMark(bool correct, bool square, QWidget *parent)
         : QAbstractButton(parent), m_correct(correct), m_square(square)
     {
-        setFixedSize(kMark, kMark);
+        setFixedSize(kQuestionCardMark, kQuestionCardMark);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("To'g'ri javob"));
         setCheckable(false);
@@ -231,7 +232,8 @@ protected:
             painter.setPen(QPen(colors.divider, 1));
             painter.setBrush(colors.accentSoft);
         }
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kRowRadius, kRowRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kQuestionCardRowRadius,
+                                kQuestionCardRowRadius);
     }
 
 private:
@@ -243,7 +245,7 @@ public:
     LetterTile(const QString &letter, bool correct, QWidget *parent)
         : QWidget(parent), m_letter(letter), m_correct(correct)
     {
-        setFixedSize(kMark, kMark);
+        setFixedSize(kQuestionCardMark, kQuestionCardMark);
     }
 
 protected:
@@ -284,7 +286,7 @@ ChemTextField *cardField(TextController *controller, const QString &placeholder,
 
 QWidget *newDivider(Qt::Orientation orientation, QWidget *parent)
 {
-    return new Divider(orientation, parent);
+    return new QuestionCardDivider(orientation, parent);
 }
 
 // ---- pickers
@@ -341,7 +343,7 @@ Task<std::optional<int>> pickDifficultyLevel(QPointer<QWidget> anchor, int initi
     auto *title = new QLabel(QStringLiteral("Savol qiyinlik darajasi"), layer->card());
     AppTextStyles::apply(title, TextStyleName::Heading3);
     column->addWidget(title);
-    auto *stars = new AnimatedDifficultyStars(kStarSize, layer->card());
+    auto *stars = new AnimatedDifficultyStars(kQuestionStarSize, layer->card());
     stars->setValue(initial);
     column->addWidget(stars, 0, Qt::AlignHCenter);
     auto *caption = new QLabel(layer->card());
@@ -471,14 +473,14 @@ QuestionCard::QuestionCard(int index, QuestionEntry *entry, bool desktop, bool i
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
-    header->addWidget(new NumberTile(index + 1, kTile, m_header));
+    header->addWidget(new QuestionCardNumberTile(index + 1, kTile, m_header));
     auto *title = new QLabel(QStringLiteral("Savol ") + QString::number(index + 1), m_header);
     title->setFont(AppFonts::poppins(14, 700));
     setTextTone(title, TextTone::Primary);
     header->addWidget(title);
-    m_modeBadge = new Badge(QString(), AppAccent::violet, m_header);
+    m_modeBadge = new QuestionCardBadge(QString(), AppAccent::violet, m_header);
     m_modeBadge->setObjectName(QStringLiteral("modeBadge"));
-    m_timeBadge = new Badge(QString(), AppAccent::green, m_header);
+    m_timeBadge = new QuestionCardBadge(QString(), AppAccent::green, m_header);
     m_timeBadge->setObjectName(QStringLiteral("timeBadge"));
     header->addWidget(m_modeBadge);
     header->addWidget(m_timeBadge);
@@ -541,7 +543,8 @@ void QuestionCard::refresh()
                          : e.multiChoice ? QStringLiteral("Ko'p variantli")
                                          : QStringLiteral("Variantli"));
     m_timeBadge->setText(timeLabel());
-    static_cast<Badge *>(m_timeBadge)->setColor(e.timeEnabled ? AppAccent::amberDeep : AppAccent::green);
+    static_cast<QuestionCardBadge *>(m_timeBadge)
+        ->setColor(e.timeEnabled ? AppAccent::amberDeep : AppAccent::green);
     m_difficulty->setValue(e.difficulty);
     // The difficulty button outlives the body so that it can tell a new level from the old.
     m_difficulty->setParent(this);
@@ -589,7 +592,7 @@ QWidget *QuestionCard::buildBody()
     }
     column->addLayout(modes);
 
-    column->addWidget(sectionLabel(QStringLiteral("Savol matni *"), body));
+    column->addWidget(questionCardSectionLabel(QStringLiteral("Savol matni *"), body));
     column->addWidget(cardField(
         e.questionCtrl.get(), QStringLiteral("Savol matnini kiriting..."), 2, body,
         [this] { pickQuestionImage(); }, e.questionImage.has_value(),
@@ -605,10 +608,10 @@ QWidget *QuestionCard::buildBody()
     }
 
     if (e.hasVariants) {
-        column->addWidget(
-            sectionLabel(e.multiChoice ? QStringLiteral("Variantlar (bir nechta to'g'ri javobni belgilang)")
-                                       : QStringLiteral("Variantlar (to'g'ri javobni belgilang)"),
-                         body));
+        column->addWidget(questionCardSectionLabel(
+            e.multiChoice ? QStringLiteral("Variantlar (bir nechta to'g'ri javobni belgilang)")
+                          : QStringLiteral("Variantlar (to'g'ri javobni belgilang)"),
+            body));
         // The wide layout is the same window test as the four-column rows.
         const bool wide = m_desktop;
         auto *grid = new QGridLayout;
@@ -630,7 +633,7 @@ QWidget *QuestionCard::buildBody()
             column->addWidget(add);
         }
     } else {
-        column->addWidget(sectionLabel(QStringLiteral("To'g'ri javob *"), body));
+        column->addWidget(questionCardSectionLabel(QStringLiteral("To'g'ri javob *"), body));
         column->addWidget(
             cardField(e.writtenAnswerCtrl.get(), QStringLiteral("To'g'ri javobni kiriting..."), 1, body));
     }

@@ -40,13 +40,13 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kMaxWidth = 700;
-constexpr int kPadding = 16;
-constexpr int kButtonHeight = 54;
-constexpr int kSectionGap = 18;
-constexpr double kRevealStep = 0.09;
+constexpr int kTestBoshlashMaxWidth = 700;
+constexpr int kTestBoshlashPadding = 16;
+constexpr int kTestBoshlashButtonHeight = 54;
+constexpr int kTestBoshlashSectionGap = 18;
+constexpr double kTestBoshlashRevealStep = 0.09;
 constexpr double kRevealLastStart = 0.6;
-constexpr double kRevealSpan = 0.4;
+constexpr double kTestBoshlashRevealSpan = 0.4;
 constexpr double kRevealRise = 26;
 constexpr int kAnswerIconMs = 260;
 constexpr int kOutlineRadius = 16;
@@ -65,7 +65,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kButtonHeight);
+        setFixedHeight(kTestBoshlashButtonHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
         m_effect = new TransformEffect(this);
@@ -127,8 +127,9 @@ QLabel *suffix(const QString &text, QWidget *parent)
 
 TestBoshlashScreen::TestBoshlashScreen(QWidget *parent)
     : Page({.body = Body::Scroll,
-            .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .maxWidth = kTestBoshlashMaxWidth,
+            .padding = QMargins(kTestBoshlashPadding, kTestBoshlashPadding, kTestBoshlashPadding,
+                                kTestBoshlashPadding),
             .appBar = true,
             .backArrow = true},
            parent)
@@ -144,7 +145,7 @@ TestBoshlashScreen::TestBoshlashScreen(QWidget *parent)
 void TestBoshlashScreen::build()
 {
     QWidget *host = columnWidget();
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kTestBoshlashSectionGap);
 
     ShimmerButton *next = nullptr;
     {
@@ -228,7 +229,7 @@ void TestBoshlashScreen::build()
     main->setText(QStringLiteral("Keyingi — Test tuzish"));
     main->setAccessibleName(main->text());
     main->setIcon(AppIcon::NoteAlt);
-    main->setFixedHeight(kButtonHeight);
+    main->setFixedHeight(kTestBoshlashButtonHeight);
     connect(main, &QAbstractButton::clicked, this, [this] { goNext(); });
     column()->addWidget(reveal(main, 4));
     auto *import = new ImportOutlineButton(QStringLiteral("Keyingi — Test import qilish"), AppIcon::Download,
@@ -254,8 +255,8 @@ void TestBoshlashScreen::build()
                 auto *effect = transformOf(section);
                 if (!effect)
                     continue;
-                const double s = std::min(kRevealStep * index, kRevealLastStart);
-                const double e = std::min(s + kRevealSpan, 1.0);
+                const double s = std::min(kTestBoshlashRevealStep * index, kRevealLastStart);
+                const double e = std::min(s + kTestBoshlashRevealSpan, 1.0);
                 const double p = QEasingCurve(QEasingCurve::OutCubic)
                                      .valueForProgress(std::clamp((v - s) / (e - s), 0.0, 1.0));
                 effect->setOpacity(p);

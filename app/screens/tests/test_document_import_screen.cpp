@@ -22,11 +22,11 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kMaxWidth = 700;
-constexpr int kBoxRadius = 14;
+constexpr int kTestDocumentImportMaxWidth = 700;
+constexpr int kTestDocumentImportBoxRadius = 14;
 constexpr int kBoxIcon = 22;
-constexpr int kBarHeight = 6;
-constexpr int kButtonHeight = 52;
+constexpr int kTestDocumentImportBarHeight = 6;
+constexpr int kTestDocumentImportButtonHeight = 52;
 
 // A box tinted in one colour with an icon before its text.
 class NoticeBox : public QWidget {
@@ -52,14 +52,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(withOpacity(m_color, 0.35), 1));
         painter.setBrush(withOpacity(m_color, 0.10));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius, kBoxRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTestDocumentImportBoxRadius,
+                                kTestDocumentImportBoxRadius);
     }
 
 private:
     QColor m_color;
 };
 
-Task<std::optional<QString>> fileDialogPicker(QWidget *anchor)
+Task<std::optional<QString>> testDocumentImportFileDialogPicker(QWidget *anchor)
 {
     // Only the path is taken: the upload streams the file from disk.
     const QString path = QFileDialog::getOpenFileName(anchor, QStringLiteral("Fayl tanlash"), QString(),
@@ -82,12 +83,13 @@ std::optional<QString> warningOf(const json::Json &reply)
 
 TestDocumentImportScreen::FilePicker &TestDocumentImportScreen::filePicker()
 {
-    static FilePicker picker = fileDialogPicker;
+    static FilePicker picker = testDocumentImportFileDialogPicker;
     return picker;
 }
 
 TestDocumentImportScreen::TestDocumentImportScreen(QWidget *parent)
-    : Page({.body = Body::Scroll, .maxWidth = kMaxWidth, .appBar = true, .backArrow = true}, parent)
+    : Page({.body = Body::Scroll, .maxWidth = kTestDocumentImportMaxWidth, .appBar = true, .backArrow = true},
+           parent)
 {
     setObjectName(QStringLiteral("TestDocumentImportScreen"));
     appBar()->setTitle(QStringLiteral("Hujjatdan yuklash"));
@@ -132,7 +134,7 @@ void TestDocumentImportScreen::build()
     pick->setAccessibleName(pick->text());
     pick->setIcon(AppIcon::Upload);
     pick->setFill(AppAccent::violetDeep);
-    pick->setFixedHeight(kButtonHeight);
+    pick->setFixedHeight(kTestDocumentImportButtonHeight);
     connect(pick, &QAbstractButton::clicked, this, [this] { pickAndParse(); });
     m_pick = pick;
     column()->addWidget(pick);
@@ -145,7 +147,7 @@ void TestDocumentImportScreen::build()
     m_bar->setObjectName(QStringLiteral("uploadProgress"));
     m_bar->setAccessibleName(QStringLiteral("Tahlil qilinmoqda..."));
     m_bar->setTextVisible(false);
-    m_bar->setFixedHeight(kBarHeight);
+    m_bar->setFixedHeight(kTestDocumentImportBarHeight);
     QPalette palette = m_bar->palette();
     palette.setColor(QPalette::Highlight, AppAccent::violetDeep);
     m_bar->setPalette(palette);
@@ -175,7 +177,7 @@ void TestDocumentImportScreen::build()
     proceed->setObjectName(QStringLiteral("continue"));
     proceed->setText(QStringLiteral("Davom etish"));
     proceed->setAccessibleName(proceed->text());
-    proceed->setFixedHeight(kButtonHeight);
+    proceed->setFixedHeight(kTestDocumentImportButtonHeight);
     connect(proceed, &QAbstractButton::clicked, this, [this] { continueWithQuestions(); });
     m_continue = proceed;
     result->addWidget(proceed);

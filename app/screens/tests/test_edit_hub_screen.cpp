@@ -30,20 +30,21 @@
 
 namespace {
 
-constexpr int kMaxWidth = 700;
-constexpr int kPadding = 16;
-constexpr int kSectionGap = 16;
-constexpr int kSaveHeight = 54;
-constexpr int kHeaderTile = 44;
+constexpr int kTestEditHubMaxWidth = 700;
+constexpr int kTestEditHubPadding = 16;
+constexpr int kTestEditHubSectionGap = 16;
+constexpr int kTestEditHubSaveHeight = 54;
+constexpr int kTestEditHubHeaderTile = 44;
 constexpr int kHeaderIcon = 24;
-constexpr double kSwitchScale = 0.85;
+constexpr double kTestEditHubSwitchScale = 0.85;
 
 // The hub and its main-information page.
-Page::Options pageOptions()
+Page::Options testEditHubPageOptions()
 {
     return {.body = Page::Body::Scroll,
-            .maxWidth = kMaxWidth,
-            .padding = QMargins(kPadding, kPadding, kPadding, kPadding),
+            .maxWidth = kTestEditHubMaxWidth,
+            .padding =
+                QMargins(kTestEditHubPadding, kTestEditHubPadding, kTestEditHubPadding, kTestEditHubPadding),
             .appBar = true,
             .backArrow = true};
 }
@@ -68,7 +69,7 @@ public:
     static constexpr int kRadius = 12;
     GradientTile(AppIcon icon, QWidget *parent) : QWidget(parent), m_icon(icon)
     {
-        setFixedSize(kHeaderTile, kHeaderTile);
+        setFixedSize(kTestEditHubHeaderTile, kTestEditHubHeaderTile);
     }
 
 protected:
@@ -79,7 +80,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::brandGradient(QRectF(rect())));
         painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
-        const double inset = (kHeaderTile - kHeaderIcon) / 2.0;
+        const double inset = (kTestEditHubHeaderTile - kHeaderIcon) / 2.0;
         paintIcon(painter, m_icon, QRectF(rect()).adjusted(inset, inset, -inset, -inset), AppAccent::white);
     }
 
@@ -92,7 +93,7 @@ private:
 class MainInfoPage : public Page {
 public:
     MainInfoPage(QString testId, QWidget *parent = nullptr)
-        : Page(pageOptions(), parent), m_testId(std::move(testId))
+        : Page(testEditHubPageOptions(), parent), m_testId(std::move(testId))
     {
         setObjectName(QStringLiteral("TestAsosiyEditPage"));
         build();
@@ -112,7 +113,7 @@ private:
     void build()
     {
         QWidget *host = columnWidget();
-        column()->setSpacing(kSectionGap);
+        column()->setSpacing(kTestEditHubSectionGap);
 
         auto *titleSection = new QWidget(host);
         QVBoxLayout *titleColumn = test_form::section(QStringLiteral("Test nomi"), titleSection, 8);
@@ -152,7 +153,7 @@ private:
         QVBoxLayout *answerColumn =
             test_form::section(QStringLiteral("Javobni ko'rsatish"), answerSection, 8);
         m_answers = test_form::switchRow(AppIcon::Eye, QStringLiteral("answersSwitch"), answerSection);
-        m_answers.toggle->setFaceScale(kSwitchScale);
+        m_answers.toggle->setFaceScale(kTestEditHubSwitchScale);
         m_answers.toggle->onChanged = [this](bool on) {
             m_answersAtEnd = on;
             refresh();
@@ -160,7 +161,7 @@ private:
         answerColumn->addWidget(m_answers.widget);
         column()->addWidget(answerSection);
 
-        m_save = saveChangesButton(kSaveHeight, host);
+        m_save = saveChangesButton(kTestEditHubSaveHeight, host);
         connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
         column()->addWidget(m_save);
         column()->addStretch();
@@ -318,7 +319,7 @@ private:
 } // namespace
 
 TestEditHubScreen::TestEditHubScreen(QString testId, QWidget *parent)
-    : Page(pageOptions(), parent), m_testId(std::move(testId))
+    : Page(testEditHubPageOptions(), parent), m_testId(std::move(testId))
 {
     setObjectName(QStringLiteral("TestEditHubScreen"));
     retranslate();
@@ -362,7 +363,7 @@ void TestEditHubScreen::refresh()
         body->addStretch();
         body->addWidget(missing);
         body->addStretch();
-        m_content->setMinimumHeight(kHeaderTile * 6);
+        m_content->setMinimumHeight(kTestEditHubHeaderTile * 6);
         m_content->show();
         return;
     }
@@ -382,7 +383,7 @@ void TestEditHubScreen::refresh()
     const QFontMetrics metrics(title->font());
     title->setWordWrap(true);
     title->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
-    title->setText(metrics.elidedText(test->title, Qt::ElideRight, (kMaxWidth - 120) * 2));
+    title->setText(metrics.elidedText(test->title, Qt::ElideRight, (kTestEditHubMaxWidth - 120) * 2));
     words->addWidget(title);
     QLabel *info = composerLabel(headerLine(*test), 13, 500, TextTone::Secondary, header);
     info->setObjectName(QStringLiteral("hubLine"));

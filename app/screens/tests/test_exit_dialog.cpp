@@ -23,16 +23,16 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kSheetRadius = 28;
-constexpr int kTileHeight = 70;
-constexpr int kTileRadius = 14;
-constexpr int kTilePadding = 14;
+constexpr int kTestExitDialogSheetRadius = 28;
+constexpr int kTestExitDialogTileHeight = 70;
+constexpr int kTestExitDialogTileRadius = 14;
+constexpr int kTestExitDialogTilePadding = 14;
 constexpr int kSquare = 42;
 constexpr int kSquareRadius = 11;
 constexpr int kSquareIcon = 22;
-constexpr double kTitleSize = 14;
-constexpr double kSubtitleSize = 11;
-constexpr int kChevron = 20;
+constexpr double kTestExitDialogTitleSize = 14;
+constexpr double kTestExitDialogSubtitleSize = 11;
+constexpr int kTestExitDialogChevron = 20;
 
 // One place of the location sheet: a tinted row with the icon in its square, two lines and a chevron.
 class LocationTile : public QAbstractButton {
@@ -45,7 +45,7 @@ public:
         setAccessibleName(title);
         setAccessibleDescription(subtitle);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kTileHeight);
+        setFixedHeight(kTestExitDialogTileHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -57,17 +57,17 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(QPen(withOpacity(m_color, 0.25), 1));
         painter.setBrush(withOpacity(m_color, 0.07));
-        painter.drawRoundedRect(box, kTileRadius, kTileRadius);
-        const QRectF square(kTilePadding, (height() - kSquare) / 2.0, kSquare, kSquare);
+        painter.drawRoundedRect(box, kTestExitDialogTileRadius, kTestExitDialogTileRadius);
+        const QRectF square(kTestExitDialogTilePadding, (height() - kSquare) / 2.0, kSquare, kSquare);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(m_color, 0.15));
         painter.drawRoundedRect(square, kSquareRadius, kSquareRadius);
         const double inset = (kSquare - kSquareIcon) / 2.0;
         paintIcon(painter, m_icon, square.adjusted(inset, inset, -inset, -inset), m_color, true);
         const double left = square.right() + 12;
-        const double right = width() - kTilePadding - kChevron - 8;
-        const QFont titleFont = AppFonts::poppins(kTitleSize, 700);
-        const QFont subtitleFont = AppFonts::poppins(kSubtitleSize, 400);
+        const double right = width() - kTestExitDialogTilePadding - kTestExitDialogChevron - 8;
+        const QFont titleFont = AppFonts::poppins(kTestExitDialogTitleSize, 700);
+        const QFont subtitleFont = AppFonts::poppins(kTestExitDialogSubtitleSize, 400);
         const double titleHeight = QFontMetricsF(titleFont).height();
         const double subtitleHeight = QFontMetricsF(subtitleFont).height();
         const double top = (height() - titleHeight - subtitleHeight - 2) / 2.0;
@@ -80,7 +80,9 @@ protected:
         painter.drawText(QRectF(left, top + titleHeight + 2, right - left, subtitleHeight),
                          Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
         paintIcon(painter, AppIcon::ChevronRight,
-                  QRectF(width() - kTilePadding - kChevron, (height() - kChevron) / 2.0, kChevron, kChevron),
+                  QRectF(width() - kTestExitDialogTilePadding - kTestExitDialogChevron,
+                         (height() - kTestExitDialogChevron) / 2.0, kTestExitDialogChevron,
+                         kTestExitDialogChevron),
                   withOpacity(m_color, 0.5));
     }
 
@@ -137,7 +139,7 @@ Task<std::optional<QString>> askWhere(QWidget *anchor)
 {
     auto *sheet = new BottomSheet(anchor, QStringLiteral("Qayerga saqlansin?"));
     sheet->setObjectName(QStringLiteral("testExitPlaces"));
-    sheet->setCardRadius(kSheetRadius);
+    sheet->setCardRadius(kTestExitDialogSheetRadius);
     auto choice = std::make_shared<std::optional<QString>>();
     const auto addPlace = [&](const char *name, AppIcon icon, const QString &title, const QString &subtitle,
                               const QColor &color, const QString &value) {

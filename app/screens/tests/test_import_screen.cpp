@@ -45,11 +45,11 @@ constexpr int kListWidth = 900;
 constexpr int kQuestionsWidth = 1100;
 constexpr int kConfirmWidth = 800;
 constexpr int kBottomHeight = 52;
-constexpr int kTabGap = 10;
-constexpr int kTabHeight = 62;
-constexpr int kCardRadius = 16;
+constexpr int kTestImportTabGap = 10;
+constexpr int kTestImportTabHeight = 62;
+constexpr int kTestImportCardRadius = 16;
 constexpr int kCardPressMs = 170;
-constexpr int kGridGap = 12;
+constexpr int kTestImportGridGap = 12;
 constexpr int kThumbHeight = 120;
 constexpr int kVariantThumbHeight = 70;
 constexpr int kLetterBox = 24;
@@ -118,11 +118,11 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
         painter.setPen(QPen(m_marked ? m_accent : colors.divider, m_marked ? 1.5 : 1));
         painter.setBrush(colors.card);
-        painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+        painter.drawRoundedRect(box, kTestImportCardRadius, kTestImportCardRadius);
         if (m_marked) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(m_accent, 0.06));
-            painter.drawRoundedRect(box, kCardRadius, kCardRadius);
+            painter.drawRoundedRect(box, kTestImportCardRadius, kTestImportCardRadius);
         }
     }
 
@@ -131,7 +131,7 @@ private:
     bool m_marked = false;
 };
 
-QLabel *chip(const QString &text, const QColor &color, QWidget *parent)
+QLabel *testImportChip(const QString &text, const QColor &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -154,7 +154,7 @@ public:
         setCheckable(false);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setFixedHeight(kTabHeight);
+        setFixedHeight(kTestImportTabHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
@@ -554,7 +554,7 @@ void TestImportScreen::refresh()
         delete item;
     }
     tabRow->setContentsMargins(0, 0, 0, 0);
-    tabRow->setSpacing(kTabGap);
+    tabRow->setSpacing(kTestImportTabGap);
     for (ImportSourceType source : m_sources) {
         auto *tab = new SourceTab(source, source == m_active, m_tabs);
         tab->setObjectName(QStringLiteral("sourceTab"));
@@ -597,7 +597,7 @@ void TestImportScreen::refresh()
     } else {
         auto *grid = new QGridLayout(m_body);
         grid->setContentsMargins(0, 0, 0, 0);
-        grid->setSpacing(kGridGap);
+        grid->setSpacing(kTestImportGridGap);
         const int columns = m_wide ? 2 : 1;
         for (int i = 0; i < tests.size(); ++i) {
             const ImportableTest &test = tests.at(i);
@@ -626,11 +626,12 @@ void TestImportScreen::refresh()
             texts->addWidget(subtitle);
             auto *chips = new QHBoxLayout;
             chips->setSpacing(6);
-            chips->addWidget(chip(QString::number(test.questions.size()) + QStringLiteral(" ta savol"),
-                                  AppAccent::violet, card));
+            chips->addWidget(
+                testImportChip(QString::number(test.questions.size()) + QStringLiteral(" ta savol"),
+                               AppAccent::violet, card));
             if (marked > 0) {
-                QLabel *markedChip =
-                    chip(QString::number(marked) + QStringLiteral(" tanlandi"), AppAccent::green, card);
+                QLabel *markedChip = testImportChip(QString::number(marked) + QStringLiteral(" tanlandi"),
+                                                    AppAccent::green, card);
                 markedChip->setObjectName(QStringLiteral("markedChip"));
                 chips->addWidget(markedChip);
             }
@@ -710,11 +711,11 @@ QWidget *questionTile(const ImportedQuestion &q, int index, bool marked, QWidget
     column->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(chip(QString::number(index + 1), AppAccent::violet, card));
+    head->addWidget(testImportChip(QString::number(index + 1), AppAccent::violet, card));
     const QString kind = !q.hasVariants   ? QStringLiteral("Yozma javobli")
                          : !q.multiChoice ? QStringLiteral("Variantli")
                                           : QStringLiteral("Ko'p javobli");
-    head->addWidget(chip(kind, AppAccent::indigo, card));
+    head->addWidget(testImportChip(kind, AppAccent::indigo, card));
     if (q.difficulty >= 1 && q.difficulty <= 5) {
         auto *stars = new QWidget(card);
         auto *line = new QHBoxLayout(stars);
@@ -888,15 +889,15 @@ void QuestionSelectScreen::refresh()
     count->setWordWrap(false);
     header->addWidget(count);
     if (!m_selected.isEmpty()) {
-        QLabel *marked = chip(QString::number(m_selected.size()) + QStringLiteral(" ta tanlandi"),
-                              AppAccent::green, m_body);
+        QLabel *marked = testImportChip(QString::number(m_selected.size()) + QStringLiteral(" ta tanlandi"),
+                                        AppAccent::green, m_body);
         marked->setObjectName(QStringLiteral("selectedChip"));
         header->addWidget(marked);
     }
     header->addStretch();
     column->addLayout(header);
     auto *grid = new QGridLayout;
-    grid->setSpacing(kGridGap);
+    grid->setSpacing(kTestImportGridGap);
     const int columns = m_wide ? 2 : 1;
     for (int i = 0; i < m_test.questions.size(); ++i) {
         QWidget *tile = questionTile(m_test.questions.at(i), i, m_selected.contains(i), this);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kScheduleDays = 365;
+constexpr int kTestSaveScheduleDays = 365;
 
 } // namespace
 
@@ -155,7 +155,7 @@ Task<std::optional<SaveTypePick>> pickSaveType(QWidget *anchor, const QString &t
                 const QDate today = QDate::currentDate();
                 Task<std::optional<QDate>> asking =
                     showDatePicker(sheet.data(), QStringLiteral("Nashr sanasini tanlang"), today.addDays(1),
-                                   today, today.addDays(kScheduleDays));
+                                   today, today.addDays(kTestSaveScheduleDays));
                 const std::optional<QDate> day = co_await std::move(asking);
                 *picking = false;
                 if (!sheet || !day)

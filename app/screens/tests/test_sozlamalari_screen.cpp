@@ -40,7 +40,7 @@ using AppAccent::withOpacity;
 
 namespace {
 
-constexpr int kSaveHeight = 54;
+constexpr int kTestSozlamalariSaveHeight = 54;
 constexpr int kSheetButtonHeight = 52;
 
 // With a decimal comma and at least one digit after it: 1 as "1,0", 0.25 as "0,25".
@@ -58,21 +58,14 @@ QValidator *asTypedDecimal(QObject *parent)
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), parent);
 }
 
-class Card : public ComposerCard {
+class TestSozlamalariCard : public ComposerCard {
 public:
-    explicit Card(QWidget *parent = nullptr) : ComposerCard({16, 16, 16, 16}, 10, parent) {}
+    explicit TestSozlamalariCard(QWidget *parent = nullptr) : ComposerCard({16, 16, 16, 16}, 10, parent) {}
 };
 
-QLabel *text(const QString &value, double size, int weight, TextTone tone, QWidget *parent)
+QLabel *testSozlamalariText(const QString &value, double size, int weight, TextTone tone, QWidget *parent)
 {
     return composerLabel(value, size, weight, tone, parent);
-}
-
-void colour(QLabel *label, const QColor &color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 // A selectable choice: icon, title, subtitle and a round check.
@@ -192,12 +185,12 @@ QWidget *headerRow(AppIcon icon, bool on, double from, const QString &title, con
     line->addWidget(square, 0, Qt::AlignTop);
     auto *words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(text(title, 14, 700, TextTone::Primary, row));
+    words->addWidget(testSozlamalariText(title, 14, 700, TextTone::Primary, row));
     if (!status.isEmpty()) {
-        QLabel *line2 = text(status, 11, 500, TextTone::Secondary, row);
+        QLabel *line2 = testSozlamalariText(status, 11, 500, TextTone::Secondary, row);
         line2->setObjectName(QStringLiteral("status"));
         if (statusAccent)
-            colour(line2, AppAccent::violet);
+            setTextColor(line2, AppAccent::violet);
         words->addWidget(line2);
     }
     line->addLayout(words, 1);
@@ -208,14 +201,14 @@ QWidget *headerRow(AppIcon icon, bool on, double from, const QString &title, con
 
 // The trophy floating over a ring of twelve emoji that fade in turn, both on one eased clock that
 // runs there and back.
-class CongratsStage : public QWidget {
+class TestSozlamalariCongratsStage : public QWidget {
 public:
     static constexpr int kHeight = 190;
     static constexpr double kTrophySize = 72;
     static constexpr double kFloat = 8;
     static constexpr double kFaintest = 0.7;
 
-    explicit CongratsStage(QWidget *parent)
+    explicit TestSozlamalariCongratsStage(QWidget *parent)
         : QWidget(parent),
           m_float(new AnimationClock(TestSozlamalariScreen::kCongratsFloatMs, this, [this] { update(); }))
     {
@@ -441,15 +434,16 @@ void TestSozlamalariScreen::refresh()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    auto *info = new Card(m_content);
+    auto *info = new TestSozlamalariCard(m_content);
     auto *infoLine = new QHBoxLayout;
     auto *quiz = new IconView(AppIcon::Assignment, 28, TextTone::Primary, info);
     quiz->setColor(AppAccent::violet);
     infoLine->addWidget(quiz);
     auto *words = new QVBoxLayout;
-    words->addWidget(text(QStringLiteral("Jami savollar"), 12, 500, TextTone::Secondary, info));
-    QLabel *count = text(QString::number(m_questionCount) + QStringLiteral(" ta savol"), 18, 700,
-                         TextTone::Primary, info);
+    words->addWidget(
+        testSozlamalariText(QStringLiteral("Jami savollar"), 12, 500, TextTone::Secondary, info));
+    QLabel *count = testSozlamalariText(QString::number(m_questionCount) + QStringLiteral(" ta savol"), 18,
+                                        700, TextTone::Primary, info);
     count->setObjectName(QStringLiteral("questionCount"));
     words->addWidget(count);
     infoLine->addLayout(words, 1);
@@ -465,7 +459,7 @@ void TestSozlamalariScreen::refresh()
 
     auto *save = new GradientButton(m_content);
     save->setObjectName(QStringLiteral("saveButton"));
-    save->setFixedHeight(kSaveHeight);
+    save->setFixedHeight(kTestSozlamalariSaveHeight);
     if (m_editPage) {
         save->setText(QStringLiteral("O'zgarishlarni saqlash"));
         save->setIcon(AppIcon::Save);
@@ -501,7 +495,7 @@ void TestSozlamalariScreen::refresh()
 
 QWidget *TestSozlamalariScreen::buildTimeCard()
 {
-    auto *card = new Card(m_content);
+    auto *card = new TestSozlamalariCard(m_content);
     card->setObjectName(QStringLiteral("timeCard"));
     auto *toggle = new PremiumSwitch(card);
     toggle->setObjectName(QStringLiteral("timeSwitch"));
@@ -550,7 +544,8 @@ QWidget *TestSozlamalariScreen::addTile(QList<Range> &list, bool counter, const 
     line->addWidget(add);
     line->addStretch();
     if (counter) {
-        QLabel *n = text(QString::number(list.size()) + QStringLiteral("/20"), 12, 600, TextTone::Hint, tile);
+        QLabel *n = testSozlamalariText(QString::number(list.size()) + QStringLiteral("/20"), 12, 600,
+                                        TextTone::Hint, tile);
         n->setObjectName(QStringLiteral("rangeCounter"));
         line->addWidget(n);
     }
@@ -586,9 +581,9 @@ QWidget *TestSozlamalariScreen::buildRangeRow(QList<Range> &list, int index, boo
     outer->setContentsMargins(0, 0, 0, 0);
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
-    QLabel *badge = text(QString::number(index + 1), 12, 700, TextTone::Primary, row);
+    QLabel *badge = testSozlamalariText(QString::number(index + 1), 12, 700, TextTone::Primary, row);
     badge->setObjectName(QStringLiteral("rangeNumber"));
-    colour(badge, ball ? AppAccent::amberDeep : AppAccent::violet);
+    setTextColor(badge, ball ? AppAccent::amberDeep : AppAccent::violet);
     line->addWidget(badge);
     auto input = [this, row](QString *value, const QString &hint, bool decimal) {
         auto *edit = new QLineEdit(*value, row);
@@ -608,10 +603,10 @@ QWidget *TestSozlamalariScreen::buildRangeRow(QList<Range> &list, int index, boo
     };
     Range &range = list[index];
     line->addWidget(input(&range.from, QStringLiteral("dan"), false), 1);
-    line->addWidget(text(QStringLiteral("—"), 13, 500, TextTone::Secondary, row));
+    line->addWidget(testSozlamalariText(QStringLiteral("—"), 13, 500, TextTone::Secondary, row));
     line->addWidget(input(&range.to, QStringLiteral("gacha"), false), 1);
     if (ball) {
-        line->addWidget(text(QStringLiteral("="), 13, 500, TextTone::Secondary, row));
+        line->addWidget(testSozlamalariText(QStringLiteral("="), 13, 500, TextTone::Secondary, row));
         line->addWidget(input(&range.ball, QStringLiteral("ball"), true), 1);
     }
     if (list.size() > 1) {
@@ -636,7 +631,7 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
     bool &on = questions ? shuffleQ : shuffleV;
     int &mode = questions ? shuffleQMode : shuffleVMode;
     QList<Range> &ranges = questions ? qRanges : vRanges;
-    auto *card = new Card(m_content);
+    auto *card = new TestSozlamalariCard(m_content);
     card->setObjectName(questions ? QStringLiteral("questionShuffle") : QStringLiteral("variantShuffle"));
     auto *toggle = new PremiumSwitch(card);
     toggle->setObjectName(QStringLiteral("shuffleSwitch"));
@@ -659,7 +654,8 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
                                       toggle, card));
     if (!on)
         return card;
-    card->column->addWidget(text(QStringLiteral("Aralashtirish turi"), 12, 600, TextTone::Secondary, card));
+    card->column->addWidget(
+        testSozlamalariText(QStringLiteral("Aralashtirish turi"), 12, 600, TextTone::Secondary, card));
     const QString line1 = !questions   ? QStringLiteral("Barcha savollarda A/B/C/D variantlari tasodifiy")
                           : m_editPage ? QStringLiteral("Barcha savollar tasodifiy tartibda")
                                        : QStringLiteral("Barcha ") + QString::number(m_questionCount) +
@@ -684,7 +680,8 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
     card->column->addWidget(all);
     card->column->addWidget(listed);
     if (mode == 2) {
-        card->column->addWidget(text(QStringLiteral("Oraliqlar"), 12, 600, TextTone::Secondary, card));
+        card->column->addWidget(
+            testSozlamalariText(QStringLiteral("Oraliqlar"), 12, 600, TextTone::Secondary, card));
         for (int i = 0; i < ranges.size(); ++i)
             card->column->addWidget(buildRangeRow(ranges, i, false));
         if (ranges.size() < kMostRanges)
@@ -695,7 +692,7 @@ QWidget *TestSozlamalariScreen::buildShuffleCard(bool questions)
 
 QWidget *TestSozlamalariScreen::buildBallCard()
 {
-    auto *card = new Card(m_content);
+    auto *card = new TestSozlamalariCard(m_content);
     card->setObjectName(QStringLiteral("ballCard"));
     const QString status = ballMode == 0   ? QStringLiteral("Faqat to'g'ri javoblar soni ko'rsatiladi")
                            : ballMode == 1 ? QStringLiteral("Yoqilgan — barcha savollar uchun")
@@ -703,7 +700,8 @@ QWidget *TestSozlamalariScreen::buildBallCard()
     card->column->addWidget(headerRow(AppIcon::Star, ballMode != 0,
                                       shownBefore(QStringLiteral("ballIcon"), ballMode != 0),
                                       QStringLiteral("Javob uchun ballar"), status, false, nullptr, card));
-    card->column->addWidget(text(QStringLiteral("Ball hisoblash turi"), 12, 600, TextTone::Secondary, card));
+    card->column->addWidget(
+        testSozlamalariText(QStringLiteral("Ball hisoblash turi"), 12, 600, TextTone::Secondary, card));
     struct Mode {
         AppIcon icon;
         const char *title;
@@ -732,19 +730,21 @@ QWidget *TestSozlamalariScreen::buildBallCard()
         card->column->addWidget(button);
     }
     if (ballMode == 1) {
-        card->column->addWidget(text(QStringLiteral("Ball miqdori"), 12, 600, TextTone::Secondary, card));
+        card->column->addWidget(
+            testSozlamalariText(QStringLiteral("Ball miqdori"), 12, 600, TextTone::Secondary, card));
         auto *field = new AppTextField(AppIcon::Star, card);
         field->setObjectName(QStringLiteral("singleBall"));
         field->setLabel(QStringLiteral("Har to'g'ri javob uchun ball"));
         field->setHint(QStringLiteral("Masalan: 1,5"));
-        field->setTrailing(text(QStringLiteral("ball"), 12, 600, TextTone::Secondary, field));
+        field->setTrailing(testSozlamalariText(QStringLiteral("ball"), 12, 600, TextTone::Secondary, field));
         QLineEdit *edit = field->edit();
         edit->setAccessibleName(QStringLiteral("Har to'g'ri javob uchun ball"));
         edit->setText(singleBall);
         bindDecimal(edit, &singleBall);
         card->column->addWidget(field);
     } else if (ballMode == 2) {
-        card->column->addWidget(text(QStringLiteral("Oraliqlar"), 12, 600, TextTone::Secondary, card));
+        card->column->addWidget(
+            testSozlamalariText(QStringLiteral("Oraliqlar"), 12, 600, TextTone::Secondary, card));
         for (int i = 0; i < ballRanges.size(); ++i) {
             QWidget *row = buildRangeRow(ballRanges, i, true);
             card->column->addWidget(row);
@@ -849,10 +849,11 @@ void TestSozlamalariScreen::showCongrats()
     QVBoxLayout *column = layer->cardLayout();
     column->setContentsMargins(24, 16, 24, 24);
     column->setSpacing(14);
-    auto *stage = new CongratsStage(layer->card());
+    auto *stage = new TestSozlamalariCongratsStage(layer->card());
     column->addWidget(stage);
-    QLabel *title = text(QStringLiteral("Tabriklayman! 🎉"), 26, 800, TextTone::Primary, layer->card());
-    colour(title, AppAccent::white);
+    QLabel *title =
+        testSozlamalariText(QStringLiteral("Tabriklayman! 🎉"), 26, 800, TextTone::Primary, layer->card());
+    setTextColor(title, AppAccent::white);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *note = new CongratsNote(layer->card());
@@ -861,8 +862,8 @@ void TestSozlamalariScreen::showCongrats()
     noteColumn->setSpacing(4);
     for (const QString &line : {QStringLiteral("Saqlangan testingizni Home sahifasidagi"),
                                 QStringLiteral("Jami kontentlar bo'limida ko'rishingiz mumkin!")}) {
-        QLabel *label = text(line, 13, 600, TextTone::Primary, note);
-        colour(label, AppAccent::white);
+        QLabel *label = testSozlamalariText(line, 13, 600, TextTone::Primary, note);
+        setTextColor(label, AppAccent::white);
         label->setAlignment(Qt::AlignCenter);
         noteColumn->addWidget(label);
     }

@@ -45,7 +45,7 @@ constexpr double kEntranceRise = 20;
 constexpr int kEditorShare = 8;
 constexpr int kReadyShare = 2;
 constexpr int kGoNextHeight = 54;
-constexpr int kActionIcon = 28;
+constexpr int kTestTuzishActionIcon = 28;
 
 QHash<QString, DraftSnapshot> &draftStore()
 {
@@ -115,15 +115,17 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
         const QFont font = AppFonts::poppins(14, 700);
         const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
-        const double left = (width() - kActionIcon - 10 - textWidth) / 2;
-        const QRectF square(left, (height() - kActionIcon) / 2.0, kActionIcon, kActionIcon);
+        const double left = (width() - kTestTuzishActionIcon - 10 - textWidth) / 2;
+        const QRectF square(left, (height() - kTestTuzishActionIcon) / 2.0, kTestTuzishActionIcon,
+                            kTestTuzishActionIcon);
         painter.save();
         painter.translate(square.center());
         painter.rotate(90 * t);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_color);
-        painter.drawRoundedRect(QRectF(-kActionIcon / 2.0, -kActionIcon / 2.0, kActionIcon, kActionIcon), 8,
-                                8);
+        painter.drawRoundedRect(QRectF(-kTestTuzishActionIcon / 2.0, -kTestTuzishActionIcon / 2.0,
+                                       kTestTuzishActionIcon, kTestTuzishActionIcon),
+                                8, 8);
         paintIcon(painter, m_icon, QRectF(-8, -8, 16, 16), AppAccent::white);
         painter.restore();
         painter.setPen(m_color);
@@ -142,12 +144,12 @@ public:
     explicit HeaderCard(QWidget *parent = nullptr) : ComposerCard({16, 14, 16, 14}, 8, parent) {}
 };
 
-QLabel *plainLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
+QLabel *testTuzishPlainLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
     return composerLabel(text, size, weight, tone, parent);
 }
 
-QScrollArea *scrollOf(QWidget *content, QWidget *parent)
+QScrollArea *testTuzishScrollOf(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -580,7 +582,7 @@ QWidget *TestTuzishScreen::buildHeaderCards(QWidget *parent)
     column->setSpacing(12);
     auto *titleCard = new HeaderCard(holder);
     titleCard->column->addWidget(
-        plainLabel(QStringLiteral("JONLI TESTni nomlang"), 13, 700, TextTone::Primary, titleCard));
+        testTuzishPlainLabel(QStringLiteral("JONLI TESTni nomlang"), 13, 700, TextTone::Primary, titleCard));
     auto *title = new AppTextField(AppIcon::Edit, titleCard);
     title->setObjectName(QStringLiteral("liveTitle"));
     title->setHint(QStringLiteral("Masalan: Yakuniy jonli test"));
@@ -594,8 +596,9 @@ QWidget *TestTuzishScreen::buildHeaderCards(QWidget *parent)
 
     auto *timeCard = new HeaderCard(holder);
     auto *line = new QHBoxLayout;
-    line->addWidget(
-        plainLabel(QStringLiteral("Umumiy test vaqtini belgilash"), 13, 700, TextTone::Primary, timeCard), 1);
+    line->addWidget(testTuzishPlainLabel(QStringLiteral("Umumiy test vaqtini belgilash"), 13, 700,
+                                         TextTone::Primary, timeCard),
+                    1);
     auto *toggle = new PremiumSwitch(timeCard);
     toggle->setObjectName(QStringLiteral("globalTimeSwitch"));
     toggle->setAccessibleName(QStringLiteral("Umumiy test vaqtini belgilash"));
@@ -681,7 +684,7 @@ QWidget *TestTuzishScreen::buildNarrow()
     connect(next, &QAbstractButton::clicked, this, [this] { goNext(); });
     column->addWidget(next);
     column->addStretch();
-    return scrollOf(content, nullptr);
+    return testTuzishScrollOf(content, nullptr);
 }
 
 QWidget *TestTuzishScreen::buildWide()
@@ -700,8 +703,8 @@ QWidget *TestTuzishScreen::buildWide()
     const int count = int(m_entries.size());
     if (m_showAll) {
         for (int i = 0; i < count; ++i) {
-            column->addWidget(plainLabel(QString::number(i + 1) + QStringLiteral("-savol"), 13, 700,
-                                         TextTone::Secondary, editor));
+            column->addWidget(testTuzishPlainLabel(QString::number(i + 1) + QStringLiteral("-savol"), 13, 700,
+                                                   TextTone::Secondary, editor));
             column->addWidget(questionCard(i, true, false, editor));
         }
     } else if (count > 0) {
@@ -714,7 +717,7 @@ QWidget *TestTuzishScreen::buildWide()
     connect(import, &QAbstractButton::clicked, this, [this] { importTest(); });
     column->addWidget(import);
     column->addStretch();
-    row->addWidget(scrollOf(editor, split), kEditorShare);
+    row->addWidget(testTuzishScrollOf(editor, split), kEditorShare);
 
     row->addWidget(newDivider(Qt::Vertical, split));
 
@@ -724,14 +727,15 @@ QWidget *TestTuzishScreen::buildWide()
     list->setContentsMargins(14, 16, 14, 24);
     list->setSpacing(8);
     const int others = count > 0 ? count - 1 : 0;
-    QLabel *heading =
-        plainLabel(QStringLiteral("Tayyor savollar (") + QString::number(others) + QStringLiteral(")"), 14,
-                   700, TextTone::Primary, ready);
+    QLabel *heading = testTuzishPlainLabel(QStringLiteral("Tayyor savollar (") + QString::number(others) +
+                                               QStringLiteral(")"),
+                                           14, 700, TextTone::Primary, ready);
     heading->setObjectName(QStringLiteral("readyHeading"));
     list->addWidget(heading);
     auto *all = new QHBoxLayout;
-    all->addWidget(
-        plainLabel(QStringLiteral("Barcha savollarni ko'rish"), 12, 500, TextTone::Secondary, ready), 1);
+    all->addWidget(testTuzishPlainLabel(QStringLiteral("Barcha savollarni ko'rish"), 12, 500,
+                                        TextTone::Secondary, ready),
+                   1);
     auto *toggle = new PremiumSwitch(ready);
     toggle->setObjectName(QStringLiteral("showAll"));
     toggle->setAccessibleName(QStringLiteral("Barcha savollarni ko'rish"));
@@ -752,15 +756,16 @@ QWidget *TestTuzishScreen::buildWide()
         list->addWidget(done);
     }
     if (!any) {
-        QLabel *hint = plainLabel(QStringLiteral("Savol yozib \"Tayyor\"ni bosing — shu yerda ko'rinadi"), 12,
-                                  500, TextTone::Hint, ready);
+        QLabel *hint =
+            testTuzishPlainLabel(QStringLiteral("Savol yozib \"Tayyor\"ni bosing — shu yerda ko'rinadi"), 12,
+                                 500, TextTone::Hint, ready);
         hint->setObjectName(QStringLiteral("readyHint"));
         hint->setAlignment(Qt::AlignCenter);
         list->addStretch();
         list->addWidget(hint);
     }
     list->addStretch();
-    row->addWidget(scrollOf(ready, split), kReadyShare);
+    row->addWidget(testTuzishScrollOf(ready, split), kReadyShare);
     return split;
 }
 

@@ -22,22 +22,22 @@
 
 namespace {
 
-constexpr int kRemoveSize = 28;
+constexpr int kCoverSectionRemoveSize = 28;
 constexpr int kRemoveIcon = 16;
 constexpr int kRemoveInset = 8;
 constexpr int kActionGap = 10;
-constexpr int kActionHeight = 76;
-constexpr int kActionIcon = 20;
+constexpr int kCoverSectionActionHeight = 76;
+constexpr int kCoverSectionActionIcon = 20;
 constexpr int kActionLift = 3;
 constexpr double kActionIconHover = 1.15;
 constexpr double kActionTint = 0.08;
 constexpr double kActionLabelSize = 12;
 constexpr double kPlaceholderTextSize = 13;
 constexpr int kPlaceholderIcon = 36;
-constexpr int kRingSize = 28;
-constexpr int kHoverMs = 160;
+constexpr int kCoverSectionRingSize = 28;
+constexpr int kCoverSectionHoverMs = 160;
 constexpr double kRemoveFill = 0.6;
-constexpr int kDialogRadius = 18;
+constexpr int kCoverSectionDialogRadius = 18;
 constexpr double kTimeTextSize = 22;
 
 // Where a picture stands whole inside a box, centred.
@@ -48,11 +48,11 @@ QRectF containedIn(const QSizeF &picture, const QRectF &box)
 }
 
 // The round dark button over the picture's top right corner.
-class RemoveButton : public QAbstractButton {
+class CoverSectionRemoveButton : public QAbstractButton {
 public:
-    explicit RemoveButton(QWidget *parent) : QAbstractButton(parent)
+    explicit CoverSectionRemoveButton(QWidget *parent) : QAbstractButton(parent)
     {
-        setFixedSize(kRemoveSize, kRemoveSize);
+        setFixedSize(kCoverSectionRemoveSize, kCoverSectionRemoveSize);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QStringLiteral("Muqovani olib tashlash"));
     }
@@ -65,7 +65,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(AppAccent::black, kRemoveFill));
         painter.drawEllipse(rect());
-        const double inset = (kRemoveSize - kRemoveIcon) / 2.0;
+        const double inset = (kCoverSectionRemoveSize - kRemoveIcon) / 2.0;
         paintIcon(painter, AppIcon::Close, QRectF(inset, inset, kRemoveIcon, kRemoveIcon), AppAccent::white);
     }
 };
@@ -80,9 +80,9 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kActionHeight);
+        setFixedHeight(kCoverSectionActionHeight);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_hover = new AnimatedValue(0, kHoverMs, Curves::easeOut(), this, [this] { update(); });
+        m_hover = new AnimatedValue(0, kCoverSectionHoverMs, Curves::easeOut(), this, [this] { update(); });
     }
 
 protected:
@@ -112,14 +112,15 @@ protected:
         painter.setBrush(
             mixColors(colors.card, AppAccent::withOpacity(AppAccent::violet, kActionTint), hover));
         painter.drawRoundedRect(box, CoverImageSection::kRadius, CoverImageSection::kRadius);
-        const double icon = kActionIcon * (1 + (kActionIconHover - 1) * hover);
-        const QRectF iconBox(box.center().x() - icon / 2, box.top() + 14 - (icon - kActionIcon) / 2, icon,
-                             icon);
+        const double icon = kCoverSectionActionIcon * (1 + (kActionIconHover - 1) * hover);
+        const QRectF iconBox(box.center().x() - icon / 2,
+                             box.top() + 14 - (icon - kCoverSectionActionIcon) / 2, icon, icon);
         paintIcon(painter, m_icon, iconBox, AppAccent::violet, true);
         painter.setPen(colors.textPrimary);
         painter.setFont(AppFonts::poppins(kActionLabelSize, 600));
-        painter.drawText(QRectF(box.left() + 4, box.top() + 14 + kActionIcon + 4, box.width() - 8, 24),
-                         Qt::AlignCenter, text());
+        painter.drawText(
+            QRectF(box.left() + 4, box.top() + 14 + kCoverSectionActionIcon + 4, box.width() - 8, 24),
+            Qt::AlignCenter, text());
     }
 
 private:
@@ -200,7 +201,7 @@ CoverImageSection::CoverImageSection(QWidget *parent) : QWidget(parent)
 
     m_frame_box = new Frame(this);
     m_frame_box->setObjectName(QStringLiteral("coverPicture"));
-    m_remove = new RemoveButton(m_frame_box);
+    m_remove = new CoverSectionRemoveButton(m_frame_box);
     m_remove->setObjectName(QStringLiteral("coverRemove"));
     connect(m_remove, &QAbstractButton::clicked, this, &CoverImageSection::removeRequested);
     column->addWidget(m_frame_box);
@@ -212,7 +213,7 @@ CoverImageSection::CoverImageSection(QWidget *parent) : QWidget(parent)
     auto *placeholder = new QVBoxLayout(m_placeholder);
     placeholder->setSpacing(8);
     placeholder->addStretch();
-    m_ring = new ProgressRing(kRingSize, AppAccent::violet, m_placeholder);
+    m_ring = new ProgressRing(kCoverSectionRingSize, AppAccent::violet, m_placeholder);
     placeholder->addWidget(m_ring, 0, Qt::AlignHCenter);
     m_placeholderIcon = new IconView(AppIcon::Image, kPlaceholderIcon, TextTone::Hint, m_placeholder);
     placeholder->addWidget(m_placeholderIcon, 0, Qt::AlignHCenter);
@@ -281,7 +282,7 @@ Task<std::optional<qint64>> askCoverTime(QWidget *anchor, qint64 duration)
 {
     ModalLayer *layer = newDialogLayer(anchor);
     layer->setObjectName(QStringLiteral("coverTimeDialog"));
-    layer->setCardRadius(kDialogRadius);
+    layer->setCardRadius(kCoverSectionDialogRadius);
     QVBoxLayout *column = layer->cardLayout();
     auto *title = new QLabel(QStringLiteral("Muqova uchun vaqtni kiriting"), layer->card());
     title->setObjectName(QStringLiteral("dialogTitle"));

@@ -37,38 +37,38 @@
 
 namespace {
 
-constexpr int kPadding = 20;
-constexpr int kSectionGap = 18;
-constexpr int kSaveHeight = 54;
+constexpr int kVideoDarsQoshishPadding = 20;
+constexpr int kVideoDarsQoshishSectionGap = 18;
+constexpr int kVideoDarsQoshishSaveHeight = 54;
 constexpr int kTimeFieldWidth = 76;
-constexpr int kRowGap = 8;
+constexpr int kVideoDarsQoshishRowGap = 8;
 constexpr int kPreviewRowGap = 10;
 constexpr int kPreviewNameWidth = 56;
 constexpr int kCheckBox = 22;
 constexpr int kMiniIcon = 18;
 constexpr int kMiniBox = 30;
-constexpr int kRadius = 14;
-constexpr int kSmallRing = 16;
+constexpr int kVideoDarsQoshishRadius = 14;
+constexpr int kVideoDarsQoshishSmallRing = 16;
 constexpr int kMsgMs = 3000;
-constexpr double kLabelSize = 13;
-constexpr double kSmallSize = 12;
+constexpr double kVideoDarsQoshishLabelSize = 13;
+constexpr double kVideoDarsQoshishSmallSize = 12;
 constexpr double kLockedOpacity = 0.4;
 constexpr int kFadeMs = 200;
 constexpr double kEntranceDrop = 20;
 constexpr double kTickedScale = 1.1;
 constexpr int kTickMs = 400;
-constexpr double kHoverTint = 0.08;
-constexpr double kChipTint = 0.10;
-constexpr double kChipHoverTint = 0.18;
-constexpr int kChipLift = 2;
-constexpr int kHoverMs = 160;
+constexpr double kVideoDarsQoshishHoverTint = 0.08;
+constexpr double kVideoDarsQoshishChipTint = 0.10;
+constexpr double kVideoDarsQoshishChipHoverTint = 0.18;
+constexpr int kVideoDarsQoshishChipLift = 2;
+constexpr int kVideoDarsQoshishHoverMs = 160;
 constexpr int kWiggleMs = 420;
-constexpr double kMiniHoverScale = 1.12;
+constexpr double kVideoDarsQoshishMiniHoverScale = 1.12;
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
+QLabel *videoDarsQoshishSectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(AppFonts::poppins(kLabelSize, 600));
+    label->setFont(AppFonts::poppins(kVideoDarsQoshishLabelSize, 600));
     setTextTone(label, TextTone::Secondary);
     return label;
 }
@@ -77,7 +77,7 @@ QLabel *smallText(const QString &text, TextTone tone, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(AppFonts::poppins(kSmallSize));
+    label->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize));
     setTextTone(label, tone);
     return label;
 }
@@ -98,7 +98,8 @@ protected:
         painter.setPen(
             QPen(m_border.isValid() ? m_border : appColors(this).divider, m_border.isValid() ? 1.5 : 1));
         painter.setBrush(m_fill.isValid() ? m_fill : appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kVideoDarsQoshishRadius,
+                                kVideoDarsQoshishRadius);
     }
 
 private:
@@ -156,7 +157,8 @@ public:
         }
         line->addLayout(texts, 1);
         m_tick = new AnimatedValue(0, kTickMs, Curves::elasticOut(), this, [this] { update(); });
-        m_hover = new AnimatedValue(0, kHoverMs, Curves::easeOut(), this, [this] { update(); });
+        m_hover =
+            new AnimatedValue(0, kVideoDarsQoshishHoverMs, Curves::easeOut(), this, [this] { update(); });
         connect(this, &QAbstractButton::toggled, this, [this](bool on) {
             m_tick->animateTo(on ? 1 : 0);
             restyle();
@@ -184,7 +186,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (m_hover->value() > 0) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(AppAccent::withOpacity(AppAccent::amber, kHoverTint * m_hover->value()));
+            painter.setBrush(
+                AppAccent::withOpacity(AppAccent::amber, kVideoDarsQoshishHoverTint * m_hover->value()));
             painter.drawRoundedRect(rect(), 10, 10);
         }
         const double scale = isChecked() ? 1 + (kTickedScale - 1) * m_tick->value() : 1;
@@ -218,12 +221,13 @@ public:
         setText(label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
-        m_hover = new AnimatedValue(0, kHoverMs, Curves::easeOut(), this, [this] { update(); });
+        m_hover =
+            new AnimatedValue(0, kVideoDarsQoshishHoverMs, Curves::easeOut(), this, [this] { update(); });
     }
     QSize sizeHint() const override
     {
-        const QFontMetrics metrics(AppFonts::poppins(kSmallSize, 600));
-        return QSize(metrics.horizontalAdvance(text()) + 44, 32 + kChipLift);
+        const QFontMetrics metrics(AppFonts::poppins(kVideoDarsQoshishSmallSize, 600));
+        return QSize(metrics.horizontalAdvance(text()) + 44, 32 + kVideoDarsQoshishChipLift);
     }
 
 protected:
@@ -242,10 +246,12 @@ protected:
         const double hover = m_hover->value();
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(0, kChipLift * (1 - hover), width(), height() - kChipLift);
+        const QRectF box =
+            QRectF(0, kVideoDarsQoshishChipLift * (1 - hover), width(), height() - kVideoDarsQoshishChipLift);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(
-            AppAccent::withOpacity(AppAccent::violet, kChipTint + (kChipHoverTint - kChipTint) * hover));
+        painter.setBrush(AppAccent::withOpacity(
+            AppAccent::violet, kVideoDarsQoshishChipTint +
+                                   (kVideoDarsQoshishChipHoverTint - kVideoDarsQoshishChipTint) * hover));
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         const QRectF icon(box.left() + 10, box.center().y() - 8, 16, 16);
         painter.save();
@@ -254,7 +260,7 @@ protected:
         paintIcon(painter, AppIcon::Add, icon.translated(-icon.center()), AppAccent::violet);
         painter.restore();
         painter.setPen(AppAccent::violet);
-        painter.setFont(AppFonts::poppins(kSmallSize, 600));
+        painter.setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize, 600));
         painter.drawText(box.adjusted(30, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 
@@ -263,15 +269,16 @@ private:
 };
 
 // A red close icon in a small rounded square; it swells under the mouse and wiggles when tapped.
-class MiniIconAction : public QAbstractButton {
+class CoverIconAction : public QAbstractButton {
 public:
-    MiniIconAction(const QString &name, QWidget *parent) : QAbstractButton(parent)
+    CoverIconAction(const QString &name, QWidget *parent) : QAbstractButton(parent)
     {
         setAccessibleName(name);
         setToolTip(name);
         setCursor(Qt::PointingHandCursor);
         setFixedSize(kMiniBox, kMiniBox);
-        m_hover = new AnimatedValue(0, kHoverMs, Curves::easeOut(), this, [this] { update(); });
+        m_hover =
+            new AnimatedValue(0, kVideoDarsQoshishHoverMs, Curves::easeOut(), this, [this] { update(); });
         m_tap = new AnimationClock(kWiggleMs, this, [this] { update(); });
         connect(this, &QAbstractButton::pressed, m_tap, &AnimationClock::restart);
     }
@@ -297,7 +304,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(angle);
-        painter.scale(1 + (kMiniHoverScale - 1) * hover, 1 + (kMiniHoverScale - 1) * hover);
+        painter.scale(1 + (kVideoDarsQoshishMiniHoverScale - 1) * hover,
+                      1 + (kVideoDarsQoshishMiniHoverScale - 1) * hover);
         const QRectF box(-kMiniBox / 2.0 + 2, -kMiniBox / 2.0 + 2, kMiniBox - 4, kMiniBox - 4);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::withOpacity(AppAccent::red, 0.06 + 0.10 * hover));
@@ -355,7 +363,7 @@ const QRegularExpression &fullYoutubeLink()
     return pattern;
 }
 
-Task<std::optional<QString>> fileDialogPicker(QWidget *parent)
+Task<std::optional<QString>> videoDarsQoshishFileDialogPicker(QWidget *parent)
 {
     const QString path =
         QFileDialog::getOpenFileName(parent, QStringLiteral("Galereyadan tanlash"), QString(),
@@ -419,14 +427,14 @@ VideoDarsQoshishScreen::VideoDarsQoshishScreen(Flavour flavour, std::optional<Vi
               options.body = Page::Body::Scroll;
               options.appBar = true;
               options.backArrow = true;
-              options.maxWidth = kMaxWidth + 2 * kPadding;
+              options.maxWidth = kMaxWidth + 2 * kVideoDarsQoshishPadding;
               return options;
           }(),
           parent),
       m_flavour(std::move(flavour)), m_existing(std::move(existingVideo)), m_api(api), m_isPaid(isPaid)
 {
     setObjectName(QStringLiteral("VideoDarsQoshishScreen"));
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kVideoDarsQoshishSectionGap);
     m_description = new TextController(QString(), this);
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
@@ -435,7 +443,7 @@ VideoDarsQoshishScreen::VideoDarsQoshishScreen(Flavour flavour, std::optional<Vi
 
     m_savedBadge = new QLabel(appBar());
     m_savedBadge->setObjectName(QStringLiteral("savedBadge"));
-    m_savedBadge->setFont(AppFonts::poppins(kSmallSize, 600));
+    m_savedBadge->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize, 600));
     setTextTone(m_savedBadge, TextTone::Green);
     m_savedBadge->setVisible(isEditing() && m_flavour.savedBadge);
     appBar()->addAction(m_savedBadge);
@@ -443,11 +451,11 @@ VideoDarsQoshishScreen::VideoDarsQoshishScreen(Flavour flavour, std::optional<Vi
     buildLinkGroup();
     buildPreviewSection();
     m_extraSlot = new QVBoxLayout;
-    m_extraSlot->setSpacing(kSectionGap);
+    m_extraSlot->setSpacing(kVideoDarsQoshishSectionGap);
     column()->addLayout(m_extraSlot);
     if (!m_flavour.chaptersLast)
         buildChapters();
-    auto *descriptionLabel = sectionLabel(QStringLiteral("Video tavsifi"), columnWidget());
+    auto *descriptionLabel = videoDarsQoshishSectionLabel(QStringLiteral("Video tavsifi"), columnWidget());
     column()->addWidget(descriptionLabel);
     auto *rich = new QuillRichField(m_description, m_flavour.descriptionHint, QuillRichField::kDefaultHeight,
                                     columnWidget());
@@ -509,7 +517,7 @@ VideoDarsQoshishScreen::~VideoDarsQoshishScreen() = default;
 
 VideoDarsQoshishScreen::ImagePicker &VideoDarsQoshishScreen::imagePicker()
 {
-    static ImagePicker picker = fileDialogPicker;
+    static ImagePicker picker = videoDarsQoshishFileDialogPicker;
     return picker;
 }
 
@@ -559,7 +567,7 @@ void VideoDarsQoshishScreen::buildLinkGroup()
     auto *group = new QVBoxLayout(m_linkGroup);
     group->setContentsMargins(0, 0, 0, 0);
     group->setSpacing(8);
-    group->addWidget(sectionLabel(m_flavour.linkHeading, m_linkGroup));
+    group->addWidget(videoDarsQoshishSectionLabel(m_flavour.linkHeading, m_linkGroup));
     auto *field = new AppTextField(AppIcon::Link, m_linkGroup);
     m_link = field->edit();
     m_link->setObjectName(QStringLiteral("linkField"));
@@ -596,7 +604,7 @@ void VideoDarsQoshishScreen::buildLinkGroup()
     m_linkBoxText->setObjectName(QStringLiteral("linkBoxText"));
     m_linkBoxText->setTextFormat(Qt::PlainText);
     m_linkBoxText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_linkBoxText->setFont(AppFonts::poppins(kLabelSize));
+    m_linkBoxText->setFont(AppFonts::poppins(kVideoDarsQoshishLabelSize));
     boxLine->addWidget(m_linkBoxText, 1);
     m_linkBox = linkBox;
     column()->addWidget(m_linkBox);
@@ -616,7 +624,7 @@ void VideoDarsQoshishScreen::buildLinkGroup()
     m_checkingLine->setObjectName(QStringLiteral("checkingLine"));
     auto *checking = new QHBoxLayout(m_checkingLine);
     checking->setContentsMargins(0, 0, 0, 0);
-    checking->addWidget(new ProgressRing(kSmallRing, AppAccent::violet, m_checkingLine));
+    checking->addWidget(new ProgressRing(kVideoDarsQoshishSmallRing, AppAccent::violet, m_checkingLine));
     checking->addWidget(smallText(QString(), TextTone::Secondary, m_checkingLine), 1);
     column()->addWidget(m_checkingLine);
 }
@@ -632,7 +640,8 @@ void VideoDarsQoshishScreen::buildPreviewSection()
     auto *head = new QHBoxLayout;
     auto *film = new IconView(AppIcon::Movie, 18, TextTone::Accent, m_previewSection);
     head->addWidget(film);
-    head->addWidget(sectionLabel(QStringLiteral("Preview segmentlari (ixtiyoriy)"), m_previewSection), 1);
+    head->addWidget(
+        videoDarsQoshishSectionLabel(QStringLiteral("Preview segmentlari (ixtiyoriy)"), m_previewSection), 1);
     section->addLayout(head);
     m_previewParagraph = smallText(QString(), TextTone::Secondary, m_previewSection);
     m_previewParagraph->setObjectName(QStringLiteral("previewParagraph"));
@@ -647,7 +656,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
         auto *name = new QLabel(QString::fromUtf8(kPreviewNames[w]), card);
         name->setTextFormat(Qt::PlainText);
         name->setFixedWidth(kPreviewNameWidth);
-        name->setFont(AppFonts::poppins(kSmallSize, 600));
+        name->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize, 600));
         line->addWidget(name);
         for (int edge = 0; edge < 2; ++edge) {
             QLineEdit *edit = timeEdit(card);
@@ -677,7 +686,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
     };
     dividerLine->addWidget(rule(), 1);
     auto *yoki = new QLabel(QStringLiteral("YOKI"), divider);
-    yoki->setFont(AppFonts::poppins(kSmallSize, 600));
+    yoki->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize, 600));
     setTextTone(yoki, TextTone::Hint);
     dividerLine->addWidget(yoki);
     dividerLine->addWidget(rule(), 1);
@@ -699,7 +708,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
     available->setObjectName(QStringLiteral("videoAvailable"));
     fileTexts->addWidget(available);
     fileLine->addLayout(fileTexts, 1);
-    auto *dropFile = new MiniIconAction(QStringLiteral("Video faylni olib tashlash"), m_fileCard);
+    auto *dropFile = new CoverIconAction(QStringLiteral("Video faylni olib tashlash"), m_fileCard);
     dropFile->setObjectName(QStringLiteral("removeUploaded"));
     connect(dropFile, &QAbstractButton::clicked, this, [this] {
         // After the click has been handled: the card hides under the button.
@@ -720,7 +729,7 @@ void VideoDarsQoshishScreen::buildChapters()
 {
     QWidget *host = columnWidget();
     auto *head = new QHBoxLayout;
-    head->addWidget(sectionLabel(QStringLiteral("Video bo'limlari"), host), 1);
+    head->addWidget(videoDarsQoshishSectionLabel(QStringLiteral("Video bo'limlari"), host), 1);
     auto *add = new AddChip(QStringLiteral("+ Bo'lim qo'shish"), host);
     add->setObjectName(QStringLiteral("addChapter"));
     connect(add, &QAbstractButton::clicked, this, [this] { addTimestamp(); });
@@ -731,7 +740,7 @@ void VideoDarsQoshishScreen::buildChapters()
     m_chapterCard->setObjectName(QStringLiteral("chapterCard"));
     m_chapterLayout = new QVBoxLayout(m_chapterCard);
     m_chapterLayout->setContentsMargins(12, 12, 12, 12);
-    m_chapterLayout->setSpacing(kRowGap);
+    m_chapterLayout->setSpacing(kVideoDarsQoshishRowGap);
     column()->addWidget(m_chapterCard);
 
     m_chapterEmpty = new Panel(host);
@@ -743,7 +752,7 @@ void VideoDarsQoshishScreen::buildChapters()
     auto *none = new QLabel(QStringLiteral("Hali bo'lim qo'shilmagan"), m_chapterEmpty);
     none->setTextFormat(Qt::PlainText);
     none->setAlignment(Qt::AlignCenter);
-    none->setFont(AppFonts::poppins(kLabelSize, 600));
+    none->setFont(AppFonts::poppins(kVideoDarsQoshishLabelSize, 600));
     empty->addWidget(none);
     auto *example =
         smallText(QStringLiteral("Masalan: 00:00 Kirish, 03:25 1-masala"), TextTone::Hint, m_chapterEmpty);
@@ -809,14 +818,14 @@ void VideoDarsQoshishScreen::buildSave()
     };
     auto *shimmer = new ShimmerButton(face(nullptr, TextTone::White), host);
     shimmer->setObjectName(QStringLiteral("saveButton"));
-    shimmer->setFixedHeight(kSaveHeight);
-    shimmer->setBorderRadius(kRadius);
+    shimmer->setFixedHeight(kVideoDarsQoshishSaveHeight);
+    shimmer->setBorderRadius(kVideoDarsQoshishRadius);
     shimmer->onTap = [this] { save(); };
     m_saveShimmer = shimmer;
     column()->addWidget(shimmer);
     auto *idle = new Panel(host, AppAccent::idleGrey, AppAccent::idleGrey);
     idle->setObjectName(QStringLiteral("saveIdle"));
-    idle->setFixedHeight(kSaveHeight);
+    idle->setFixedHeight(kVideoDarsQoshishSaveHeight);
     auto *idleLine = new QVBoxLayout(idle);
     idleLine->setContentsMargins(0, 0, 0, 0);
     idleLine->addWidget(face(idle, TextTone::White));
@@ -825,7 +834,7 @@ void VideoDarsQoshishScreen::buildSave()
     m_hint = new QLabel(host);
     m_hint->setObjectName(QStringLiteral("saveHint"));
     m_hint->setAlignment(Qt::AlignCenter);
-    m_hint->setFont(AppFonts::poppins(kSmallSize));
+    m_hint->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize));
     setTextTone(m_hint, TextTone::Secondary);
     column()->addWidget(m_hint);
 }
@@ -928,7 +937,7 @@ void VideoDarsQoshishScreen::addTimestamp()
     row->title = filledEdit(QStringLiteral("Bo'lim nomi..."), row->line);
     row->title->setObjectName(QStringLiteral("chapterTitle"));
     line->addWidget(row->title, 1);
-    auto *remove = new MiniIconAction(QStringLiteral("Bo'limni olib tashlash"), row->line);
+    auto *remove = new CoverIconAction(QStringLiteral("Bo'limni olib tashlash"), row->line);
     remove->setObjectName(QStringLiteral("chapterRemove"));
     row->remove = remove;
     // The row goes once its button's click has been handled, never from inside it.

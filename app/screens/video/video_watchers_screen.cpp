@@ -20,20 +20,20 @@
 
 namespace {
 
-constexpr int kBarHeight = 6;
-constexpr int kCardRadius = 14;
-constexpr int kTile = 40;
-constexpr int kTileRadius = 10;
-constexpr int kTileIcon = 22;
-constexpr double kTileTint = 0.12;
-constexpr double kNameSize = 14;
+constexpr int kVideoWatchersBarHeight = 6;
+constexpr int kVideoWatchersCardRadius = 14;
+constexpr int kVideoWatchersTile = 40;
+constexpr int kVideoWatchersTileRadius = 10;
+constexpr int kVideoWatchersTileIcon = 22;
+constexpr double kVideoWatchersTileTint = 0.12;
+constexpr double kVideoWatchersNameSize = 14;
 constexpr double kPercentSize = 16;
 constexpr double kEmptyEmojiSize = 44;
-constexpr int kRingSize = 36;
+constexpr int kVideoWatchersRingSize = 36;
 constexpr int kBodyTop = 60;
 constexpr int kRetryWidth = 220;
 constexpr int kReloadIcon = 22;
-constexpr QMargins kCardPadding{14, 12, 14, 12};
+constexpr QMargins kVideoWatchersCardPadding{14, 12, 14, 12};
 
 // One pupil: a person icon on a tinted square, the name over a bar, the percentage at the right.
 class WatcherCard : public QWidget {
@@ -44,7 +44,7 @@ public:
         setObjectName(QStringLiteral("watcherCard"));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         auto *line = new QHBoxLayout(this);
-        line->setContentsMargins(kCardPadding);
+        line->setContentsMargins(kVideoWatchersCardPadding);
         line->setSpacing(12);
         auto *tile = new Tile(color, this);
         line->addWidget(tile);
@@ -53,10 +53,10 @@ public:
         m_name = new QLabel(row.studentName, this);
         m_name->setObjectName(QStringLiteral("watcherName"));
         m_name->setTextFormat(Qt::PlainText);
-        m_name->setFont(AppFonts::poppins(kNameSize, 700));
+        m_name->setFont(AppFonts::poppins(kVideoWatchersNameSize, 700));
         m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(m_name);
-        m_bar = new ProgressLine(this, kBarHeight);
+        m_bar = new ProgressLine(this, kVideoWatchersBarHeight);
         m_bar->set(row.watchedPercent / 100.0, color);
         texts->addWidget(m_bar);
         line->addLayout(texts, 1);
@@ -79,7 +79,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(appColors(this).divider, 1));
         painter.setBrush(appColors(this).card);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kVideoWatchersCardRadius,
+                                kVideoWatchersCardRadius);
     }
 
 private:
@@ -87,7 +88,7 @@ private:
     public:
         Tile(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
         {
-            setFixedSize(kTile, kTile);
+            setFixedSize(kVideoWatchersTile, kVideoWatchersTile);
         }
 
     protected:
@@ -96,10 +97,11 @@ private:
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kTileTint));
-            painter.drawRoundedRect(rect(), kTileRadius, kTileRadius);
-            const double inset = (kTile - kTileIcon) / 2.0;
-            paintIcon(painter, AppIcon::Person, QRectF(inset, inset, kTileIcon, kTileIcon), AppAccent::violet,
+            painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kVideoWatchersTileTint));
+            painter.drawRoundedRect(rect(), kVideoWatchersTileRadius, kVideoWatchersTileRadius);
+            const double inset = (kVideoWatchersTile - kVideoWatchersTileIcon) / 2.0;
+            paintIcon(painter, AppIcon::Person,
+                      QRectF(inset, inset, kVideoWatchersTileIcon, kVideoWatchersTileIcon), AppAccent::violet,
                       true);
         }
 
@@ -142,7 +144,8 @@ VideoWatchersScreen::VideoWatchersScreen(QString contentId, QString title, QStri
     auto *spinner = new QWidget(this);
     auto *spinnerColumn = new QVBoxLayout(spinner);
     spinnerColumn->setContentsMargins(0, kBodyTop, 0, 0);
-    spinnerColumn->addWidget(new ProgressRing(kRingSize, AppAccent::violet, spinner), 0, Qt::AlignHCenter);
+    spinnerColumn->addWidget(new ProgressRing(kVideoWatchersRingSize, AppAccent::violet, spinner), 0,
+                             Qt::AlignHCenter);
     m_spinner = spinner;
     column()->addWidget(m_spinner);
 

@@ -26,13 +26,13 @@
 
 namespace {
 
-constexpr int kTileRadius = 14;
-constexpr int kTileBox = 38;
-constexpr int kTileIcon = 20;
-constexpr int kTilePadding = 12;
-constexpr double kTileFill = 0.07;
-constexpr double kTileBorder = 0.25;
-constexpr double kTileBoxFill = 0.15;
+constexpr int kWizardDialogsTileRadius = 14;
+constexpr int kWizardDialogsTileBox = 38;
+constexpr int kWizardDialogsTileIcon = 20;
+constexpr int kWizardDialogsTilePadding = 12;
+constexpr double kWizardDialogsTileFill = 0.07;
+constexpr double kWizardDialogsTileBorder = 0.25;
+constexpr double kWizardDialogsTileBoxFill = 0.15;
 constexpr double kTileChevron = 0.45;
 constexpr double kTileLabelSize = 14;
 constexpr int kExitSheetRadius = 24;
@@ -41,15 +41,15 @@ constexpr int kStatIcon = 24;
 constexpr int kStatsRadius = 16;
 constexpr double kStatsFill = 0.08;
 constexpr double kStatsBorder = 0.25;
-constexpr int kCongratsRadius = 28;
-constexpr int kCongratsButton = 48;
+constexpr int kWizardDialogsCongratsRadius = 28;
+constexpr int kWizardDialogsCongratsButton = 48;
 constexpr int kTrophySize = 64;
 constexpr double kTrophyRise = 8;
 constexpr double kMessageFill = 0.18;
-constexpr double kTitleSize = 22;
-constexpr double kMessageSize = 13;
+constexpr double kWizardDialogsTitleSize = 22;
+constexpr double kWizardDialogsMessageSize = 13;
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
+QLabel *wizardDialogsPlainLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -63,7 +63,7 @@ class TintSquare : public QWidget {
 public:
     TintSquare(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
     {
-        setFixedSize(kTileBox, kTileBox);
+        setFixedSize(kWizardDialogsTileBox, kWizardDialogsTileBox);
     }
 
 protected:
@@ -72,7 +72,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_color, kTileBoxFill));
+        painter.setBrush(AppAccent::withOpacity(m_color, kWizardDialogsTileBoxFill));
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 
@@ -92,27 +92,28 @@ public:
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(kTilePadding, kTilePadding, kTilePadding, kTilePadding);
-        row->setSpacing(kTilePadding);
+        row->setContentsMargins(kWizardDialogsTilePadding, kWizardDialogsTilePadding,
+                                kWizardDialogsTilePadding, kWizardDialogsTilePadding);
+        row->setSpacing(kWizardDialogsTilePadding);
         auto *box = new QWidget(this);
-        box->setFixedSize(kTileBox, kTileBox);
+        box->setFixedSize(kWizardDialogsTileBox, kWizardDialogsTileBox);
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(0, 0, 0, 0);
-        auto *glyph = new IconView(icon, kTileIcon, TextTone::Primary, box);
+        auto *glyph = new IconView(icon, kWizardDialogsTileIcon, TextTone::Primary, box);
         glyph->setColor(color);
         boxRow->addWidget(glyph, 0, Qt::AlignCenter);
         m_box = box;
         row->addWidget(box);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *title = plainLabel(label, this);
+        auto *title = wizardDialogsPlainLabel(label, this);
         title->setFont(AppFonts::poppins(kTileLabelSize, 600));
         QPalette palette = title->palette();
         palette.setColor(QPalette::WindowText, color);
         title->setPalette(palette);
         texts->addWidget(title);
         if (!subtitle.isEmpty()) {
-            auto *sub = plainLabel(subtitle, this);
+            auto *sub = wizardDialogsPlainLabel(subtitle, this);
             AppTextStyles::apply(sub, TextStyleName::Caption);
             setTextTone(sub, TextTone::Secondary);
             texts->addWidget(sub);
@@ -130,11 +131,12 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(AppAccent::withOpacity(m_color, kTileBorder), 1));
-        painter.setBrush(AppAccent::withOpacity(m_color, kTileFill));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTileRadius, kTileRadius);
+        painter.setPen(QPen(AppAccent::withOpacity(m_color, kWizardDialogsTileBorder), 1));
+        painter.setBrush(AppAccent::withOpacity(m_color, kWizardDialogsTileFill));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kWizardDialogsTileRadius,
+                                kWizardDialogsTileRadius);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(m_color, kTileBoxFill));
+        painter.setBrush(AppAccent::withOpacity(m_color, kWizardDialogsTileBoxFill));
         painter.drawRoundedRect(QRectF(m_box->geometry()), 10, 10);
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -178,7 +180,7 @@ Task<std::optional<QString>> showRenameDialog(QPointer<QWidget> anchor, QString 
 {
     ModalLayer *layer = newDialogLayer(anchor);
     layer->setObjectName(QStringLiteral("renameDialog"));
-    auto *heading = plainLabel(title, layer->card());
+    auto *heading = wizardDialogsPlainLabel(title, layer->card());
     AppTextStyles::apply(heading, TextStyleName::Heading3);
     layer->cardLayout()->addWidget(heading);
     auto *field = new AppTextField(AppIcon::Edit, layer->card());
@@ -218,7 +220,7 @@ Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title, QString 
     auto *icon = new IconView(AppIcon::WarningAmber, kWarningIcon, TextTone::Primary, layer->card());
     icon->setColor(AppAccent::amber);
     layer->cardLayout()->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *heading = plainLabel(title, layer->card());
+    auto *heading = wizardDialogsPlainLabel(title, layer->card());
     heading->setAlignment(Qt::AlignCenter);
     AppTextStyles::apply(heading, TextStyleName::Heading3);
     layer->cardLayout()->addWidget(heading);
@@ -226,7 +228,7 @@ Task<bool> showUnlistedWarning(QPointer<QWidget> anchor, QString title, QString 
         body = QStringLiteral("Faqat Unlisted qilib saqlangan YouTube video havolasini "
                               "joylashtirishingiz mumkin.\n\nAks holda platforma shartlari "
                               "buzilgan deb topiladi va profilingiz bloklanishi mumkin.");
-    auto *text = plainLabel(body, layer->card());
+    auto *text = wizardDialogsPlainLabel(body, layer->card());
     text->setObjectName(QStringLiteral("unlistedText"));
     AppTextStyles::apply(text, TextStyleName::Body2);
     layer->cardLayout()->addWidget(text);
@@ -252,19 +254,19 @@ Task<> runExitDialog(QPointer<QWidget> screen, ExitDialogTexts texts, ExitSave s
     layer->setObjectName(QStringLiteral("exitDialog"));
     layer->setDismissible(false);
     layer->setEscapeCloses(texts.escapeCloses);
-    auto *heading = plainLabel(texts.title, layer->card());
+    auto *heading = wizardDialogsPlainLabel(texts.title, layer->card());
     heading->setObjectName(QStringLiteral("dialogTitle"));
     AppTextStyles::apply(heading, TextStyleName::Heading2);
-    auto *body = plainLabel(texts.text, layer->card());
+    auto *body = wizardDialogsPlainLabel(texts.text, layer->card());
     AppTextStyles::apply(body, TextStyleName::Body1);
     setTextTone(body, TextTone::Secondary);
     if (texts.titleIcon) {
         auto *titleRow = new QHBoxLayout;
-        titleRow->setSpacing(kTilePadding);
+        titleRow->setSpacing(kWizardDialogsTilePadding);
         auto *box = new TintSquare(AppAccent::violet, layer->card());
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(0, 0, 0, 0);
-        auto *glyph = new IconView(AppIcon::Save, kTileIcon, TextTone::Accent, box);
+        auto *glyph = new IconView(AppIcon::Save, kWizardDialogsTileIcon, TextTone::Accent, box);
         glyph->setColor(AppAccent::violet);
         boxRow->addWidget(glyph, 0, Qt::AlignCenter);
         titleRow->addWidget(box);
@@ -338,12 +340,12 @@ QWidget *statChip(AppIcon icon, int count, const QString &label, const QString &
     auto *glyph = new IconView(icon, kStatIcon, TextTone::Accent, chip);
     glyph->setColor(AppAccent::violet);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
-    auto *value = plainLabel(QStringLiteral("%1 %2").arg(count).arg(label), chip);
+    auto *value = wizardDialogsPlainLabel(QStringLiteral("%1 %2").arg(count).arg(label), chip);
     value->setObjectName(name);
     value->setAlignment(Qt::AlignCenter);
     value->setFont(AppFonts::poppins(15, 700));
     column->addWidget(value);
-    auto *added = plainLabel(QStringLiteral("qo'shdingiz"), chip);
+    auto *added = wizardDialogsPlainLabel(QStringLiteral("qo'shdingiz"), chip);
     added->setAlignment(Qt::AlignCenter);
     AppTextStyles::apply(added, TextStyleName::Caption);
     setTextTone(added, TextTone::Secondary);
@@ -438,9 +440,9 @@ const QStringList &orbitList()
 }
 
 // The stage of the congratulation: the trophy rising and sinking among its twelve emoji.
-class CongratsStage : public QWidget {
+class WizardDialogsCongratsStage : public QWidget {
 public:
-    CongratsStage(CongratsOrbit orbit, QWidget *parent) : QWidget(parent), m_orbit(orbit)
+    WizardDialogsCongratsStage(CongratsOrbit orbit, QWidget *parent) : QWidget(parent), m_orbit(orbit)
     {
         setFixedHeight(CongratsDialog::kStageHeight);
         m_float = new AnimationClock(CongratsDialog::kFloatMs, this, [this] { update(); });
@@ -519,7 +521,7 @@ CongratsDialog::CongratsDialog(QWidget *anchor, const QString &message, Congrats
     setObjectName(QStringLiteral("congratsDialog"));
     setDismissible(false);
     setScrimOpacity(kScrim);
-    setCardRadius(kCongratsRadius);
+    setCardRadius(kWizardDialogsCongratsRadius);
     setCardMaxWidth(DialogMetrics::kWidth);
     setCardMargin(DialogMetrics::kMargin);
     setCardFill([](const QRectF &r) {
@@ -532,11 +534,11 @@ CongratsDialog::CongratsDialog(QWidget *anchor, const QString &message, Congrats
     QVBoxLayout *column = cardLayout();
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
-    column->addWidget(new CongratsStage(orbit, card()));
-    auto *title = plainLabel(QStringLiteral("Tabriklayman! 🎉"), card());
+    column->addWidget(new WizardDialogsCongratsStage(orbit, card()));
+    auto *title = wizardDialogsPlainLabel(QStringLiteral("Tabriklayman! 🎉"), card());
     title->setObjectName(QStringLiteral("congratsTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setFont(AppFonts::poppins(kTitleSize, 800));
+    title->setFont(AppFonts::poppins(kWizardDialogsTitleSize, 800));
     setTextTone(title, TextTone::White);
     column->addWidget(title);
     auto *box = new MessagePanel(card());
@@ -546,7 +548,7 @@ CongratsDialog::CongratsDialog(QWidget *anchor, const QString &message, Congrats
     box->setWordWrap(true);
     box->setAlignment(Qt::AlignCenter);
     box->setMargin(14);
-    box->setFont(AppFonts::poppins(kMessageSize, 500));
+    box->setFont(AppFonts::poppins(kWizardDialogsMessageSize, 500));
     setTextTone(box, TextTone::White);
     column->addWidget(box);
     auto *go = new GradientButton(card());
@@ -555,7 +557,7 @@ CongratsDialog::CongratsDialog(QWidget *anchor, const QString &message, Congrats
     go->setAccessibleName(go->text());
     go->setFill(AppAccent::white);
     go->setLabelColor(AppAccent::indigo);
-    go->setFixedHeight(kCongratsButton);
+    go->setFixedHeight(kWizardDialogsCongratsButton);
     column->addWidget(go);
     connect(go, &QAbstractButton::clicked, this, &CongratsDialog::continueNow);
 

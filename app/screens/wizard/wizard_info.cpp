@@ -28,14 +28,14 @@
 namespace {
 
 constexpr int kRevealMs = 900;
-constexpr double kRevealStep = 0.09;
+constexpr double kWizardInfoRevealStep = 0.09;
 constexpr double kRevealLatest = 0.6;
-constexpr double kRevealSpan = 0.4;
+constexpr double kWizardInfoRevealSpan = 0.4;
 constexpr double kRevealDrop = 26;
-constexpr double kSectionSize = 15;
-constexpr int kPreviewRadius = 20;
-constexpr double kBadgeSize = 12;
-constexpr double kCaptionSize = 12;
+constexpr double kWizardInfoSectionSize = 15;
+constexpr int kWizardInfoPreviewRadius = 20;
+constexpr double kWizardInfoBadgeSize = 12;
+constexpr double kWizardInfoCaptionSize = 12;
 constexpr int kSliderHeight = 28;
 
 // The 80 px tile behind the chosen emoji, in the brand gradient.
@@ -50,7 +50,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppAccent::brandGradient(rect()));
-        painter.drawRoundedRect(QRectF(rect()), kPreviewRadius, kPreviewRadius);
+        painter.drawRoundedRect(QRectF(rect()), kWizardInfoPreviewRadius, kWizardInfoPreviewRadius);
     }
 };
 
@@ -60,14 +60,14 @@ QLabel *wizardSectionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(AppFonts::poppins(kSectionSize, 700));
+    label->setFont(AppFonts::poppins(kWizardInfoSectionSize, 700));
     return label;
 }
 
 double revealProgress(int index, double t)
 {
-    const double start = std::min(index * kRevealStep, kRevealLatest);
-    const double end = std::min(start + kRevealSpan, 1.0);
+    const double start = std::min(index * kWizardInfoRevealStep, kRevealLatest);
+    const double end = std::min(start + kWizardInfoRevealSpan, 1.0);
     const double local = std::clamp((t - start) / (end - start), 0.0, 1.0);
     return Curves::easeOut().valueForProgress(local);
 }
@@ -125,7 +125,7 @@ EmojiChooser::EmojiChooser(QStringList choices, Look look, QWidget *parent)
         m_spin->setRotation((0.75 + 0.25 * t) * 2 * std::numbers::pi);
     });
     auto *glow = new PulseGlow(m_preview, AppAccent::violet, this);
-    glow->setRadius(kPreviewRadius);
+    glow->setRadius(kWizardInfoPreviewRadius);
     for (const QString &emoji : m_choices) {
         auto *tile = new EmojiPickerTile(emoji, this);
         tile->setObjectName(QStringLiteral("emojiTile"));
@@ -291,7 +291,7 @@ private:
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setFont(AppFonts::poppins(kCaptionSize));
+    label->setFont(AppFonts::poppins(kWizardInfoCaptionSize));
     label->setWordWrap(true);
     setTextTone(label, TextTone::Secondary);
     return label;
@@ -316,7 +316,7 @@ PercentSlider::PercentSlider(const QString &title, const QString &captionText, d
     m_badge = new QLabel(this);
     m_badge->setTextFormat(Qt::PlainText);
     m_badge->setObjectName(QStringLiteral("percentBadge"));
-    m_badge->setFont(AppFonts::poppins(kBadgeSize, 700));
+    m_badge->setFont(AppFonts::poppins(kWizardInfoBadgeSize, 700));
     m_badge->setStyleSheet(
         QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; }")
             .arg(AppAccent::css(badgeColor), AppAccent::css(AppAccent::withOpacity(badgeColor, 0.14))));

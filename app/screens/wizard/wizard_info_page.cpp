@@ -19,11 +19,11 @@
 
 namespace {
 
-constexpr int kPadding = 20;
-constexpr int kSectionGap = 22;
-constexpr int kNextHeight = 54;
+constexpr int kWizardInfoPagePadding = 20;
+constexpr int kWizardInfoPageSectionGap = 22;
+constexpr int kWizardInfoPageNextHeight = 54;
 constexpr int kTopNextHeight = 40;
-constexpr int kSpinner = 22;
+constexpr int kWizardInfoPageSpinner = 22;
 
 } // namespace
 
@@ -34,12 +34,12 @@ WizardInfoPage::WizardInfoPage(int maxWidth, QWidget *parent)
               options.body = Page::Body::Scroll;
               options.appBar = true;
               options.backArrow = true;
-              options.maxWidth = maxWidth + 2 * kPadding;
+              options.maxWidth = maxWidth + 2 * kWizardInfoPagePadding;
               return options;
           }(),
           parent)
 {
-    column()->setSpacing(kSectionGap);
+    column()->setSpacing(kWizardInfoPageSectionGap);
     m_description = new TextController(QString(), this);
     auto *top = wizardShimmerButton(tr2(this, QStringLiteral("Keyingi"), QStringLiteral("Next")), false,
                                     kTopNextHeight, appBar());
@@ -113,11 +113,11 @@ void WizardInfoPage::addPriceBlocks(const QString &priceHint)
 void WizardInfoPage::finishForm()
 {
     auto *bottom = wizardShimmerButton(tr2(this, QStringLiteral("Keyingi"), QStringLiteral("Next")), false,
-                                       kNextHeight, nullptr);
+                                       kWizardInfoPageNextHeight, nullptr);
     bottom->setObjectName(QStringLiteral("goNext"));
     bottom->onTap = [this] { goNext(); };
     m_nextBottom = bottom;
-    m_nextSpinner = new ProgressRing(kSpinner, AppAccent::white, bottom->child());
+    m_nextSpinner = new ProgressRing(kWizardInfoPageSpinner, AppAccent::white, bottom->child());
     m_nextSpinner->setObjectName(QStringLiteral("nextSpinner"));
     m_nextSpinner->hide();
     static_cast<QBoxLayout *>(bottom->child()->layout())->insertWidget(1, m_nextSpinner);

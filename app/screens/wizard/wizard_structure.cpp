@@ -24,27 +24,27 @@
 
 namespace {
 
-constexpr int kDot = 30;
-constexpr int kLineHeight = 2;
+constexpr int kWizardStructureDot = 30;
+constexpr int kWizardStructureLineHeight = 2;
 constexpr double kStepLabelSize = 11;
 constexpr int kAddHeight = 48;
 constexpr int kAddCompactHeight = 38;
 constexpr double kFaded = 0.4;
-constexpr int kRadius = 14;
-constexpr int kCardRadius = 18;
-constexpr int kBadge = 30;
-constexpr int kPillHeight = 40;
+constexpr int kWizardStructureRadius = 14;
+constexpr int kWizardStructureCardRadius = 18;
+constexpr int kWizardStructureBadge = 30;
+constexpr int kWizardStructurePillHeight = 40;
 constexpr int kPillCompactHeight = 32;
-constexpr double kPillTint = 0.08;
+constexpr double kWizardStructurePillTint = 0.08;
 constexpr double kPillHoverTint = 0.16;
-constexpr double kMiniHoverScale = 1.12;
+constexpr double kWizardStructureMiniHoverScale = 1.12;
 
 class StepDot : public QWidget {
 public:
     StepDot(int number, bool done, bool active, QWidget *parent)
         : QWidget(parent), m_number(number), m_done(done), m_active(active)
     {
-        setFixedSize(kDot, kDot);
+        setFixedSize(kWizardStructureDot, kWizardStructureDot);
     }
 
 protected:
@@ -74,7 +74,10 @@ private:
 
 class StepLine : public QWidget {
 public:
-    StepLine(bool done, QWidget *parent) : QWidget(parent), m_done(done) { setFixedHeight(kLineHeight); }
+    StepLine(bool done, QWidget *parent) : QWidget(parent), m_done(done)
+    {
+        setFixedHeight(kWizardStructureLineHeight);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -107,7 +110,7 @@ QLabel *numberBadge(QWidget *parent)
 {
     auto *badge = new QLabel(parent);
     badge->setTextFormat(Qt::PlainText);
-    badge->setMinimumSize(kBadge, kBadge);
+    badge->setMinimumSize(kWizardStructureBadge, kWizardStructureBadge);
     badge->setAlignment(Qt::AlignCenter);
     badge->setFont(AppFonts::poppins(12, 700));
     badge->setStyleSheet(
@@ -130,7 +133,7 @@ void bindText(QLineEdit *edit, TextController *controller)
 ActionPill::ActionPill(bool compact, QWidget *parent) : QWidget(parent), m_compact(compact)
 {
     accessible::markPressable(this);
-    setFixedHeight(compact ? kPillCompactHeight : kPillHeight);
+    setFixedHeight(compact ? kPillCompactHeight : kWizardStructurePillHeight);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -159,7 +162,7 @@ void ActionPill::paintEvent(QPaintEvent *)
         painter.setOpacity(kFaded);
     const QRectF box = QRectF(rect()).adjusted(1, m_hovered ? 0 : 2, -1, m_hovered ? -2 : 0);
     painter.setPen(QPen(AppAccent::withOpacity(m_color, m_hovered ? 0.6 : 0.3), 1.2));
-    painter.setBrush(AppAccent::withOpacity(m_color, m_hovered ? kPillHoverTint : kPillTint));
+    painter.setBrush(AppAccent::withOpacity(m_color, m_hovered ? kPillHoverTint : kWizardStructurePillTint));
     painter.drawRoundedRect(box, 10, 10);
     const double iconSize = m_compact ? 14 : 16;
     const QFont font = AppFonts::poppins(m_compact ? 11 : 12, 600);
@@ -257,7 +260,7 @@ void AddButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(rect()).adjusted(1, lift ? 0 : 2, -1, lift ? -2 : 0);
     painter.setPen(QPen(AppAccent::violet, 1.5, Qt::DashLine));
     painter.setBrush(AppAccent::withOpacity(AppAccent::violet, m_hovered ? 0.08 : 0.04));
-    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.drawRoundedRect(box, kWizardStructureRadius, kWizardStructureRadius);
     const QFont font = AppFonts::poppins(m_compact ? 12 : 14, 600);
     const double iconSize = m_compact ? 16 : 20;
     const double textWidth = QFontMetricsF(font).horizontalAdvance(m_label);
@@ -325,7 +328,7 @@ MiniIconAction::MiniIconAction(const AppIcon &icon, const QColor &color, int siz
     m_icon->setGraphicsEffect(effect);
     m_clock = new AnimationClock(kTapMs, this, [this, effect] {
         const double t = m_clock->value();
-        const double scale = m_hovered ? kMiniHoverScale : 1.0;
+        const double scale = m_hovered ? kWizardStructureMiniHoverScale : 1.0;
         effect->setScale(scale);
         if (m_spin) {
             effect->setRotation(Curves::easeOut().valueForProgress(t) * 2 * std::numbers::pi);
@@ -361,7 +364,7 @@ void MiniIconAction::enterEvent(QEnterEvent *)
 {
     m_hovered = true;
     if (auto *effect = static_cast<TransformEffect *>(m_icon->graphicsEffect()))
-        effect->setScale(kMiniHoverScale);
+        effect->setScale(kWizardStructureMiniHoverScale);
     update();
 }
 
@@ -619,7 +622,7 @@ void TopicCard::paintEvent(QPaintEvent *)
     painter.setPen(QPen(m_hovered ? AppAccent::violet : appColors(this).divider, m_hovered ? 1.5 : 1));
     painter.setBrush(appColors(this).card);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, m_hovered ? 1 : 4, -1, m_hovered ? -3 : 0),
-                            kCardRadius, kCardRadius);
+                            kWizardStructureCardRadius, kWizardStructureCardRadius);
 }
 
 void TopicCard::enterEvent(QEnterEvent *)

@@ -23,16 +23,16 @@
 
 namespace {
 
-constexpr int kPadding = 20;
-constexpr int kGap = 14;
-constexpr int kSaveHeight = 54;
+constexpr int kWizardStructurePagePadding = 20;
+constexpr int kWizardStructurePageGap = 14;
+constexpr int kWizardStructurePageSaveHeight = 54;
 constexpr int kTopSaveHeight = 40;
 constexpr int kBadgeTile = 44;
-constexpr int kBoxRadius = 14;
+constexpr int kWizardStructurePageBoxRadius = 14;
 constexpr double kHintTint = 0.08;
 constexpr int kBadgeNameWidth = 420;
 
-class TintBox : public QWidget {
+class WizardStructurePageTintBox : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -43,13 +43,15 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(AppAccent::withOpacity(AppAccent::violet, 0.25), 1));
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kHintTint));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kBoxRadius, kBoxRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kWizardStructurePageBoxRadius,
+                                kWizardStructurePageBoxRadius);
     }
 };
 
-class EmojiTile : public QLabel {
+class WizardStructurePageEmojiTile : public QLabel {
 public:
-    EmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent) : QLabel(emoji, parent)
+    WizardStructurePageEmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent)
+        : QLabel(emoji, parent)
     {
         setTextFormat(Qt::PlainText); // the emoji comes from the backend
         setFixedSize(size, size);
@@ -74,18 +76,18 @@ protected:
 
 QLabel *contentEmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent)
 {
-    return new EmojiTile(emoji, size, emojiSize, parent);
+    return new WizardStructurePageEmojiTile(emoji, size, emojiSize, parent);
 }
 
 QWidget *contentBadge(const QString &emoji, const QString &nameText, const QString &captionText,
                       QWidget *parent)
 {
-    auto *badge = new TintBox(parent);
+    auto *badge = new WizardStructurePageTintBox(parent);
     badge->setObjectName(QStringLiteral("contentBadge"));
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
-    row->addWidget(new EmojiTile(emoji, kBadgeTile, 22, badge));
+    row->addWidget(new WizardStructurePageEmojiTile(emoji, kBadgeTile, 22, badge));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(badge);
@@ -116,7 +118,7 @@ WizardStructurePage::WizardStructurePage(const WizardStructureOptions &options, 
               page.body = Page::Body::Scroll;
               page.appBar = true;
               page.backArrow = true;
-              page.maxWidth = options.maxWidth + 2 * kPadding;
+              page.maxWidth = options.maxWidth + 2 * kWizardStructurePagePadding;
               return page;
           }(),
           parent),
@@ -125,9 +127,9 @@ WizardStructurePage::WizardStructurePage(const WizardStructureOptions &options, 
       m_warningTitleEn(options.warningTitleEn)
 {
     bindStore<ApiService>();
-    column()->setSpacing(kGap);
+    column()->setSpacing(kWizardStructurePageGap);
     m_cardList = new QVBoxLayout;
-    m_cardList->setSpacing(kGap);
+    m_cardList->setSpacing(kWizardStructurePageGap);
     auto *add = new AddButton(QStringLiteral("+ Mavzu qo'shish"), false, columnWidget());
     add->setObjectName(QStringLiteral("addTopic"));
     add->onTap = [this] { addTopic(); };
@@ -147,13 +149,14 @@ WizardStructurePage::WizardStructurePage(const WizardStructureOptions &options, 
     column()->addLayout(m_cardList);
     column()->addWidget(add);
 
-    auto *bottom = wizardShimmerButton(QStringLiteral("Saqlash turi"), true, kSaveHeight, columnWidget());
+    auto *bottom = wizardShimmerButton(QStringLiteral("Saqlash turi"), true, kWizardStructurePageSaveHeight,
+                                       columnWidget());
     bottom->setObjectName(QStringLiteral("saveType"));
     bottom->onTap = [this] { goNext(); };
     column()->addWidget(bottom);
     m_saveBottom = bottom;
 
-    auto *hint = new TintBox(columnWidget());
+    auto *hint = new WizardStructurePageTintBox(columnWidget());
     hint->setObjectName(QStringLiteral("contentHint"));
     auto *hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(14, 12, 14, 12);

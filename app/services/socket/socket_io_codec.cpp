@@ -1,5 +1,7 @@
 #include "services/socket/socket_io_codec.h"
 
+#include "services/ascii.h"
+
 #include <algorithm>
 
 namespace eio {
@@ -64,11 +66,6 @@ namespace sio {
 
 namespace {
 
-bool isDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // Whether the data fits the packet type, as a server of protocol 5 sends it.
 bool dataFits(const Packet &packet)
 {
@@ -94,7 +91,7 @@ bool dataFits(const Packet &packet)
 
 std::optional<Packet> decode(const QString &text)
 {
-    if (text.isEmpty() || !isDigit(text.front()))
+    if (text.isEmpty() || !ascii::isDigit(text.front()))
         return std::nullopt;
     const int type = text.front().digitValue();
     if (type > int(PacketType::BinaryAck))
@@ -110,7 +107,7 @@ std::optional<Packet> decode(const QString &text)
             return std::nullopt;
         int count = 0;
         for (qsizetype i = at; i < dash; ++i) {
-            if (!isDigit(text[i]))
+            if (!ascii::isDigit(text[i]))
                 return std::nullopt;
             count = count * 10 + text[i].digitValue();
         }
@@ -127,9 +124,9 @@ std::optional<Packet> decode(const QString &text)
         at = comma < 0 ? size : comma + 1;
     }
 
-    if (at < size && isDigit(text[at])) {
+    if (at < size && ascii::isDigit(text[at])) {
         qint64 id = 0;
-        while (at < size && isDigit(text[at])) {
+        while (at < size && ascii::isDigit(text[at])) {
             id = id * 10 + text[at].digitValue();
             if (id > kMaxAckId)
                 return std::nullopt;

@@ -38,9 +38,9 @@ constexpr double kBubbleGap = 0.16;      // of the bubble size
 constexpr double kNameGapShare = 0.12;   // of the header height
 constexpr double kNameBoxGapShare = 0.08;
 constexpr double kNameFontFactor = 0.72;
-constexpr double kCellGap = 0.16; // of the row height
+constexpr double kAnswerCellGap = 0.16; // of the row height
 
-SheetText text(QRectF box, QString value, double size, int weight, Qt::Alignment alignment)
+SheetText answerSheetText(QRectF box, QString value, double size, int weight, Qt::Alignment alignment)
 {
     return {box, std::move(value), size, weight, alignment};
 }
@@ -62,8 +62,8 @@ NameBoxLayout nameBox(const QRectF &box, const QString &label, double fontSize)
     const double fieldTop = box.top() + labelHeight + 0.25 * labelSize;
     NameBoxLayout layout;
     layout.box = box;
-    layout.label = text(QRectF(box.left(), box.top(), box.width(), labelHeight), label, labelSize, 700,
-                        Qt::AlignLeft | Qt::AlignVCenter);
+    layout.label = answerSheetText(QRectF(box.left(), box.top(), box.width(), labelHeight), label, labelSize,
+                                   700, Qt::AlignLeft | Qt::AlignVCenter);
     layout.field = QRectF(box.left(), fieldTop, box.width(), std::max(0.0, box.bottom() - fieldTop));
     layout.borderWidth = std::max(0.09 * fontSize, 0.6);
     layout.radius = 0.2 * fontSize;
@@ -78,11 +78,11 @@ AnswerRowLayout answerRow(int number, const QRectF &box, int optionCount, const 
     row.box = box;
     const double height = box.height();
     const QRectF numberBox(box.left(), box.top(), geometry.numberWidth, height);
-    row.numberText = text(numberBox.adjusted(0, 0, -0.18 * height, 0), QString::number(number), 0.62 * height,
-                          500, Qt::AlignRight | Qt::AlignVCenter);
+    row.numberText = answerSheetText(numberBox.adjusted(0, 0, -0.18 * height, 0), QString::number(number),
+                                     0.62 * height, 500, Qt::AlignRight | Qt::AlignVCenter);
     if (optionCount < 1)
         return row;
-    const double gap = kCellGap * height;
+    const double gap = kAnswerCellGap * height;
     const double rest = box.width() - geometry.numberWidth;
     const double cellWidth = std::max(0.0, (rest - (optionCount - 1) * gap) / optionCount);
     const double diameter = std::min(bubbleSize, cellWidth);
@@ -117,7 +117,8 @@ double fitScale(QPainter &painter, const SheetText &item)
                      item.box.height() / std::max(metrics.height(), 0.01)});
 }
 
-void drawText(QPainter &painter, const SheetText &item, const QColor &color, std::optional<double> scale = {})
+void answerSheetDrawText(QPainter &painter, const SheetText &item, const QColor &color,
+                         std::optional<double> scale = {})
 {
     const double shrink = scale ? std::min(*scale, fitScale(painter, item)) : fitScale(painter, item);
     if (shrink <= 0)
@@ -148,8 +149,8 @@ void drawBubble(QPainter &painter, const SheetBubble &bubble)
     painter.setPen(QPen(kInk, border));
     painter.setBrush(bubble.whiteFill ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
     painter.drawEllipse(bubble.box.adjusted(border / 2, border / 2, -border / 2, -border / 2));
-    drawText(painter, text(bubble.box, bubble.label, 0.58 * size, 500, Qt::AlignCenter),
-             bubble.redLabel ? kInk : QColor(Qt::white));
+    answerSheetDrawText(painter, answerSheetText(bubble.box, bubble.label, 0.58 * size, 500, Qt::AlignCenter),
+                        bubble.redLabel ? kInk : QColor(Qt::white));
 }
 
 } // namespace
@@ -236,8 +237,9 @@ AnswerSheetLayout AnswerSheet::layout() const
     // Header: the sheet-number block, then the two name boxes.
     const double blockWidth = 10 * t + 9 * kBubbleGap * t;
     s.sheetNumberBlock = QRectF(s.header.left(), s.header.top(), blockWidth, g);
-    s.sheetNumberLabel = text(QRectF(s.header.left(), s.header.top(), blockWidth, kLabelShare * g),
-                              kSheetNumberLabel, s.fontSize, 700, Qt::AlignLeft | Qt::AlignVCenter);
+    s.sheetNumberLabel =
+        answerSheetText(QRectF(s.header.left(), s.header.top(), blockWidth, kLabelShare * g),
+                        kSheetNumberLabel, s.fontSize, 700, Qt::AlignLeft | Qt::AlignVCenter);
     for (int r = 0; r < 3; ++r)
         s.sheetNumberRows.append(digitRow(
             s.header.left(), s.header.top() + kLabelShare * g + r * digitRowHeight, digitRowHeight, t));
@@ -261,8 +263,8 @@ AnswerSheetLayout AnswerSheet::layout() const
         column.box = QRectF(left, s.answerArea.top(), s.columnWidth, s.answerArea.height());
         column.titleBox = QRectF(left, column.box.top(), s.columnWidth, geometry.titleHeight);
         const double titleInset = 0.04 * s.columnWidth;
-        column.title = text(column.titleBox.adjusted(titleInset, 0, -titleInset, 0), kColumnTitle, s.fontSize,
-                            600, Qt::AlignCenter);
+        column.title = answerSheetText(column.titleBox.adjusted(titleInset, 0, -titleInset, 0), kColumnTitle,
+                                       s.fontSize, 600, Qt::AlignCenter);
         const double rowsTop = column.titleBox.bottom() + geometry.titleGap;
         column.rowsBox = QRectF(left, rowsTop, s.columnWidth, column.box.bottom() - rowsTop);
         const double border = geometry.borderWidth;
@@ -293,12 +295,12 @@ void AnswerSheet::paint(QPainter &painter) const
         s.markers[3].adjusted(s.markerRingWidth, s.markerRingWidth, -s.markerRingWidth, -s.markerRingWidth));
     painter.fillPath(ring, kMarkerBlack);
 
-    drawText(painter, s.sheetNumberLabel, kInk);
+    answerSheetDrawText(painter, s.sheetNumberLabel, kInk);
     for (const QList<SheetBubble> &row : s.sheetNumberRows)
         for (const SheetBubble &bubble : row)
             drawBubble(painter, bubble);
     for (const NameBoxLayout &box : s.nameBoxes) {
-        drawText(painter, box.label, kInk);
+        answerSheetDrawText(painter, box.label, kInk);
         if (box.field.height() > 0)
             drawFrame(painter, box.field, box.borderWidth, box.radius);
     }
@@ -312,7 +314,7 @@ void AnswerSheet::paint(QPainter &painter) const
 
     for (const AnswerColumnLayout &column : s.columns) {
         drawFrame(painter, column.titleBox, s.geometry.borderWidth);
-        drawText(painter, column.title, kInk);
+        answerSheetDrawText(painter, column.title, kInk);
         drawFrame(painter, column.rowsBox, s.geometry.borderWidth);
         if (column.rows.isEmpty())
             continue;
@@ -322,7 +324,7 @@ void AnswerSheet::paint(QPainter &painter) const
         for (qsizetype o = 0; o < first.cells.size(); ++o)
             painter.fillRect(first.cells[o].united(last.cells[o]), kCellPink);
         for (const AnswerRowLayout &row : column.rows) {
-            drawText(painter, row.numberText, kInk, numberScale);
+            answerSheetDrawText(painter, row.numberText, kInk, numberScale);
             for (const SheetBubble &bubble : row.bubbles)
                 drawBubble(painter, bubble);
         }

@@ -31,11 +31,11 @@ namespace {
 constexpr double kFontScale = 32;
 constexpr double kTextLineHeight = 1.2;
 constexpr double kOptionLineHeight = 1.1;
-constexpr double kNumberBox = 1.8;    // of f
-constexpr double kLabelBox = 1.3;     // of f
-constexpr double kRowGap = 0.15;      // of f, between option rows
-constexpr double kRuleGap = 1.4;      // of f, between writing lines
-constexpr double kOneLineShare = 0.9; // of a cell's text width
+constexpr double kNumberBox = 1.8;         // of f
+constexpr double kLabelBox = 1.3;          // of f
+constexpr double kPageLayoutRowGap = 0.15; // of f, between option rows
+constexpr double kRuleGap = 1.4;           // of f, between writing lines
+constexpr double kOneLineShare = 0.9;      // of a cell's text width
 constexpr double kAnswerPadX = 8;
 constexpr double kAnswerPadY = 6;
 constexpr double kAnswerIconGap = 6;
@@ -43,12 +43,12 @@ constexpr double kAnswerRadius = 6;
 constexpr double kScreenRadius = 4;
 constexpr double kShadowOffset = 6;
 constexpr double kShadowBlur = 18;
-constexpr double kShadowOpacity = 0.12;
+constexpr double kPageLayoutShadowOpacity = 0.12;
 constexpr double kHintInset = 24;
-constexpr double kHintSize = 13;
+constexpr double kPageLayoutHintSize = 13;
 constexpr double kWatermarkTurn = -0.4; // radian
 constexpr int kWatermarkCopies = 70;
-constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
+constexpr qint64 kPageLayoutMaxImageBytes = 16 * 1024 * 1024;
 
 const QString kEmptyHint =
     QStringLiteral("Hali savol yo'q — yuqoridagi \"Test import qilish\" tugmasi orqali "
@@ -112,7 +112,7 @@ QFont scaledFont(const PrintStyle &style, double size)
     return font;
 }
 
-struct Run {
+struct PageLayoutRun {
     QString text; // a word with its trailing blanks
     bool fraction = false;
     QString numerator;
@@ -125,7 +125,7 @@ struct Run {
 };
 
 struct Line {
-    QList<Run> runs;
+    QList<PageLayoutRun> runs;
     double width = 0;
     double ink = 0;
     double top = 0;
@@ -166,11 +166,11 @@ double fractionHeight(double size)
     return 2 * partRow(size) + 2 * MathText::kRuleGap + MathText::kRule;
 }
 
-QList<Run> runsOf(const QString &text, const Measure &measure, double size)
+QList<PageLayoutRun> pageLayoutRunsOf(const QString &text, const Measure &measure, double size)
 {
-    QList<Run> runs;
+    QList<PageLayoutRun> runs;
     auto word = [&](const QString &piece) {
-        Run run;
+        PageLayoutRun run;
         run.text = piece;
         run.width = measure.advance(piece);
         qsizetype end = piece.size();
@@ -181,7 +181,7 @@ QList<Run> runsOf(const QString &text, const Measure &measure, double size)
     };
     for (const ReadableMath::Piece &piece : ReadableMath::pieces(text)) {
         if (piece.fraction) {
-            Run run;
+            PageLayoutRun run;
             run.fraction = true;
             run.numerator = piece.numerator;
             run.denominator = piece.denominator;
@@ -195,7 +195,7 @@ QList<Run> runsOf(const QString &text, const Measure &measure, double size)
         const QStringList paragraphs = piece.text.split(QLatin1Char('\n'));
         for (qsizetype p = 0; p < paragraphs.size(); ++p) {
             if (p > 0) {
-                Run breakRun;
+                PageLayoutRun breakRun;
                 breakRun.lineBreak = true;
                 runs.append(breakRun);
             }
@@ -215,15 +215,15 @@ QList<Run> runsOf(const QString &text, const Measure &measure, double size)
 }
 
 // A word wider than the whole measure is cut where it has to be, so nothing runs past the column.
-QList<Run> cutWord(const Run &run, double maxWidth, const Measure &measure)
+QList<PageLayoutRun> cutWord(const PageLayoutRun &run, double maxWidth, const Measure &measure)
 {
-    QList<Run> parts;
+    QList<PageLayoutRun> parts;
     QString rest = run.text;
     while (!rest.isEmpty()) {
         qsizetype take = 1;
         while (take < rest.size() && measure.advance(rest.left(take + 1).trimmed()) <= maxWidth)
             ++take;
-        Run part;
+        PageLayoutRun part;
         part.text = rest.left(take);
         part.width = measure.advance(part.text);
         part.ink = measure.advance(part.text.trimmed());
@@ -243,25 +243,25 @@ Laid layText(const QString &text, double maxWidth, const PrintStyle &style)
     const double lineBox = style.lineHeight > 0 ? style.lineHeight * style.size : measure.faceHeight();
 
     laid.lines.append(Line());
-    auto place = [&](const Run &run) {
+    auto place = [&](const PageLayoutRun &run) {
         Line *line = &laid.lines.back();
         if (!line->runs.isEmpty() && line->width + run.ink > width) {
             laid.lines.append(Line());
             line = &laid.lines.back();
         }
-        Run placed = run;
+        PageLayoutRun placed = run;
         placed.x = line->width;
         line->runs.append(placed);
         line->ink = line->width + run.ink;
         line->width += run.width;
     };
-    for (const Run &run : runsOf(text, measure, style.size)) {
+    for (const PageLayoutRun &run : pageLayoutRunsOf(text, measure, style.size)) {
         if (run.lineBreak) {
             laid.lines.append(Line());
             continue;
         }
         if (!run.fraction && run.ink > width) {
-            for (const Run &part : cutWord(run, width, measure))
+            for (const PageLayoutRun &part : cutWord(run, width, measure))
                 place(part);
             continue;
         }
@@ -271,7 +271,7 @@ Laid layText(const QString &text, double maxWidth, const PrintStyle &style)
     for (Line &line : laid.lines) {
         line.top = top;
         line.height = lineBox;
-        for (const Run &run : line.runs)
+        for (const PageLayoutRun &run : line.runs)
             line.height = std::max(line.height, run.height);
         top += line.height;
         laid.width = std::max(laid.width, line.ink);
@@ -290,7 +290,7 @@ void drawScaled(QPainter &painter, const QFont &font, QPointF baseline, const QS
     painter.restore();
 }
 
-void drawText(QPainter &painter, const Laid &laid, QPointF origin, const PrintStyle &style)
+void pageLayoutDrawText(QPainter &painter, const Laid &laid, QPointF origin, const PrintStyle &style)
 {
     if (laid.empty())
         return;
@@ -300,7 +300,7 @@ void drawText(QPainter &painter, const Laid &laid, QPointF origin, const PrintSt
     for (const Line &line : laid.lines) {
         const double shift = style.centred ? (laid.width - line.ink) / 2 : 0;
         const double middle = origin.y() + line.top + line.height / 2;
-        for (const Run &run : line.runs) {
+        for (const PageLayoutRun &run : line.runs) {
             const double x = origin.x() + shift + run.x;
             if (!run.fraction) {
                 const QString shown = run.text.trimmed().isEmpty() ? QString() : run.text;
@@ -533,7 +533,7 @@ QuestionFace layQuestion(const QuestionData &q, double c, double f, double k, bo
         if (!cell.text.empty())
             cell.firstLine = std::max(cell.firstLine, cell.text.lines.first().height);
         if (!first && w + kCellGap + slot.slotWidth > a + 0.5) {
-            rowTop += closeRow() + kRowGap * f;
+            rowTop += closeRow() + kPageLayoutRowGap * f;
             w = 0;
             first = true;
         }
@@ -590,11 +590,11 @@ QImage decodePicture(const std::optional<QByteArray> &bytes)
         return {};
     if (std::optional<QImage> known = PictureCache::instance().find(*bytes))
         return *known;
-    QImage image = webimage::decodeLimited(*bytes, kMaxImageBytes);
+    QImage image = webimage::decodeLimited(*bytes, kPageLayoutMaxImageBytes);
     if (image.isNull()) {
         if (const std::optional<QByteArray> raw =
                 webimage::decodeBase64(QString::fromLatin1(bytes->trimmed())))
-            image = webimage::decodeLimited(*raw, kMaxImageBytes);
+            image = webimage::decodeLimited(*raw, kPageLayoutMaxImageBytes);
     }
     PictureCache::instance().insert(*bytes, image);
     return image;
@@ -834,7 +834,7 @@ ScreenLook ScreenLook::light()
     ScreenLook look;
     look.divider = theme.dividerColor;
     look.hint = theme.extension.value_or(AppColorScheme::light()).textHint;
-    look.hintFont = AppFonts::poppins(kHintSize);
+    look.hintFont = AppFonts::poppins(kPageLayoutHintSize);
     return look;
 }
 
@@ -930,18 +930,18 @@ void PaperPages::paintItem(QPainter &painter, int index, QPointF origin) const
     const PaperItem &item = m_items[index];
     if (const auto *block = std::get_if<PaperTextBlock>(&item)) {
         const PrintStyle style = blockStyle(*block, g.k);
-        drawText(painter, layText(block->text, g.columnWidth, style), origin, style);
+        pageLayoutDrawText(painter, layText(block->text, g.columnWidth, style), origin, style);
         return;
     }
     const QuestionData &q = std::get<QuestionData>(item);
     const QuestionFace face = layQuestion(q, g.columnWidth, g.f, g.k, m_settings.showAnswers);
-    drawText(painter, face.number, origin + QPointF(0, face.numberTop), numberStyle(g.f));
-    drawText(painter, face.text, origin + face.textAt, bodyStyle(g.f));
+    pageLayoutDrawText(painter, face.number, origin + QPointF(0, face.numberTop), numberStyle(g.f));
+    pageLayoutDrawText(painter, face.text, origin + face.textAt, bodyStyle(g.f));
     drawPicture(painter, m_questionImages[index], face.image.translated(origin));
     for (const QuestionFace::Cell &cell : face.cells) {
-        drawText(painter, cell.label, origin + cell.box.topLeft() + QPointF(0, cell.labelTop),
-                 optionStyle(g.f, cell.marked, false));
-        drawText(painter, cell.text, origin + cell.textAt, optionStyle(g.f, cell.marked, true));
+        pageLayoutDrawText(painter, cell.label, origin + cell.box.topLeft() + QPointF(0, cell.labelTop),
+                           optionStyle(g.f, cell.marked, false));
+        pageLayoutDrawText(painter, cell.text, origin + cell.textAt, optionStyle(g.f, cell.marked, true));
         if (!cell.image.isNull())
             drawPicture(painter, m_optionImages[index].value(cell.option), cell.image.translated(origin));
     }
@@ -951,7 +951,7 @@ void PaperPages::paintItem(QPainter &painter, int index, QPointF origin) const
         painter.drawRoundedRect(face.box.translated(origin).adjusted(0.5, 0.5, -0.5, -0.5), kAnswerRadius,
                                 kAnswerRadius);
         drawCheck(painter, face.icon.translated(origin));
-        drawText(painter, face.answer, origin + face.answerAt, answerStyle(g.f));
+        pageLayoutDrawText(painter, face.answer, origin + face.answerAt, answerStyle(g.f));
     }
     for (const QRectF &rule : face.rules)
         painter.fillRect(rule.translated(origin), black(0.38));
@@ -998,7 +998,7 @@ void PaperPages::paint(QPainter &painter, int page) const
         painter.setPen(Qt::NoPen);
         for (int i = 0; i < kSteps; ++i) {
             const double spread = kShadowBlur / 2 * (1 - double(i) / kSteps);
-            painter.setBrush(black(kShadowOpacity / kSteps));
+            painter.setBrush(black(kPageLayoutShadowOpacity / kSteps));
             painter.drawRoundedRect(
                 box.translated(0, kShadowOffset).adjusted(-spread, -spread, spread, spread),
                 kScreenRadius + spread, kScreenRadius + spread);
@@ -1028,7 +1028,7 @@ void PaperPages::paint(QPainter &painter, int page) const
             style.size = 0.09 * g.width;
             painter.setOpacity(0.08);
             const Laid laid = layText(mark, g.width, style);
-            drawText(painter, laid, QPointF(-laid.width / 2, -laid.height / 2), style);
+            pageLayoutDrawText(painter, laid, QPointF(-laid.width / 2, -laid.height / 2), style);
         } else {
             style.size = 0.026 * g.width;
             painter.setOpacity(0.1);
@@ -1046,9 +1046,9 @@ void PaperPages::paint(QPainter &painter, int page) const
             for (int i = 0; i < kWatermarkCopies; ++i) {
                 const int row = i / perRow;
                 const int col = i % perRow;
-                drawText(painter, copy,
-                         area.topLeft() + QPointF(col * (copy.width + space), row * (copy.height + space)),
-                         style);
+                pageLayoutDrawText(
+                    painter, copy,
+                    area.topLeft() + QPointF(col * (copy.width + space), row * (copy.height + space)), style);
             }
         }
         painter.restore();
@@ -1084,7 +1084,7 @@ void PaperPages::paint(QPainter &painter, int page) const
         const Laid laid = layText(QString::number(*m_sheetNumber), 1e6, style);
         const double marginTop = g.units(m_settings.marginTopMm);
         const double top = clampTo(0.28 * marginTop, 3, std::max(3.0, marginTop));
-        drawText(painter, laid, QPointF((g.width - laid.width) / 2, top), style);
+        pageLayoutDrawText(painter, laid, QPointF((g.width - laid.width) / 2, top), style);
     }
 
     // Page number.
@@ -1095,7 +1095,7 @@ void PaperPages::paint(QPainter &painter, int page) const
         style.lineHeight = 0;
         const Laid laid = layText(QString::number(page + 1), 1e6, style);
         const double bottom = size.height() - g.units(m_settings.pageNumberOffsetMm);
-        drawText(painter, laid, QPointF((g.width - laid.width) / 2, bottom - laid.height), style);
+        pageLayoutDrawText(painter, laid, QPointF((g.width - laid.width) / 2, bottom - laid.height), style);
     }
     painter.restore();
 

@@ -29,13 +29,13 @@ using namespace printoptions;
 
 namespace {
 
-const QColor kPurple = AppAccent::violet;
-const QColor kRed(0xEF, 0x44, 0x44);
-constexpr int kDialogRadius = 20;
+const QColor kPrintOptionsPurple = AppAccent::violet;
+const QColor kPrintOptionsRed(0xEF, 0x44, 0x44);
+constexpr int kPrintOptionsDialogRadius = 20;
 constexpr int kHeaderRoom = 72;
 constexpr double kChipHover = 1.04;
 // Material's "remove": the stepper's minus.
-constexpr AppIcon kMinusIcon{char32_t(0xe15b)};
+constexpr AppIcon kPrintOptionsMinusIcon{char32_t(0xe15b)};
 
 QString trimmedText(const QLineEdit *edit)
 {
@@ -43,7 +43,7 @@ QString trimmedText(const QLineEdit *edit)
 }
 
 // A whole number written with digits only; none for anything else.
-std::optional<int> wholeNumber(const QString &text)
+std::optional<int> printOptionsWholeNumber(const QString &text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d{1,9}$"));
     if (!digits.match(text).hasMatch())
@@ -97,12 +97,12 @@ protected:
         const AppColorScheme colors = appColors(this);
         const bool on = isChecked();
         const double border = on ? 1.4 : 1;
-        painter.setPen(QPen(on ? kPurple : colors.divider, border));
-        painter.setBrush(on ? AppAccent::withOpacity(kPurple, 0.1) : colors.card);
+        painter.setPen(QPen(on ? kPrintOptionsPurple : colors.divider, border));
+        painter.setBrush(on ? AppAccent::withOpacity(kPrintOptionsPurple, 0.1) : colors.card);
         painter.drawRoundedRect(QRectF(rect()).adjusted(border, border, -border, -border), 12, 12);
         const QRectF inner = QRectF(rect()).adjusted(4, 6, -4, -6);
         painter.setFont(AppFonts::poppins(20, 800));
-        painter.setPen(on ? kPurple : colors.textPrimary);
+        painter.setPen(on ? kPrintOptionsPurple : colors.textPrimary);
         painter.drawText(inner, Qt::AlignHCenter | Qt::AlignTop, QString::number(m_number));
         painter.setFont(AppFonts::poppins(9.5, 400));
         painter.setPen(colors.textPrimary);
@@ -132,10 +132,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppAccent::withOpacity(kPurple, 0.12));
+        painter.setBrush(AppAccent::withOpacity(kPrintOptionsPurple, 0.12));
         painter.drawRoundedRect(QRectF(rect()), 10, 10);
         const double inset = (kStepperSize - 18) / 2.0;
-        paintIcon(painter, m_icon, QRectF(inset, inset, 18, 18), kPurple);
+        paintIcon(painter, m_icon, QRectF(inset, inset, 18, 18), kPrintOptionsPurple);
     }
 
 private:
@@ -153,7 +153,7 @@ public:
         row->setContentsMargins(14, 0, 12, 0);
         row->setSpacing(10);
         auto *glyph = new IconView(AppIcon::PupilGroup, 20, TextTone::Accent, this);
-        glyph->setColor(kPurple);
+        glyph->setColor(kPrintOptionsPurple);
         row->addWidget(glyph);
         m_text = makeLabel(QString(), 13, 600, TextTone::Primary, this);
         m_text->setObjectName(QStringLiteral("printGroupText"));
@@ -173,8 +173,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme colors = appColors(this);
-        painter.setPen(QPen(m_chosen ? kPurple : colors.divider, m_chosen ? 1.4 : 1));
-        painter.setBrush(m_chosen ? AppAccent::withOpacity(kPurple, 0.06) : colors.accentSoft);
+        painter.setPen(QPen(m_chosen ? kPrintOptionsPurple : colors.divider, m_chosen ? 1.4 : 1));
+        painter.setBrush(m_chosen ? AppAccent::withOpacity(kPrintOptionsPurple, 0.06) : colors.accentSoft);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
     }
 
@@ -202,7 +202,7 @@ QWidget *orDivider(QWidget *parent)
     return row;
 }
 
-QFrame *divider(QWidget *parent)
+QFrame *printOptionsDivider(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setFrameShape(QFrame::HLine);
@@ -218,7 +218,7 @@ QLabel *note(const QString &text, QWidget *parent)
     return label;
 }
 
-QLabel *sectionLabel(const QString &text, QWidget *parent)
+QLabel *printOptionsSectionLabel(const QString &text, QWidget *parent)
 {
     return makeLabel(text, 13, 600, TextTone::Primary, parent);
 }
@@ -271,13 +271,13 @@ StudentCountDialog::StudentCountDialog(QWidget *anchor, int questionCount, const
     m_layer = layer;
     setParent(layer);
     layer->setObjectName(QStringLiteral("printOptionsDialog"));
-    layer->setCardRadius(kDialogRadius);
+    layer->setCardRadius(kPrintOptionsDialogRadius);
     QWidget *card = layer->card();
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     auto *glyph = new IconView(AppIcon::PupilGroup, 22, TextTone::Accent, card);
-    glyph->setColor(kPurple);
+    glyph->setColor(kPrintOptionsPurple);
     header->addWidget(glyph);
     header->addWidget(makeLabel(QStringLiteral("O'quvchilar soni"), 17, 700, TextTone::Primary, card), 1);
     auto *close = new IconButton(AppIcon::Close, 20, card);
@@ -329,7 +329,8 @@ StudentCountDialog::StudentCountDialog(QWidget *anchor, int questionCount, const
                             "Varaq tepasida takrorlanmaydigan 3 xonali titul raqami chiqadi."),
              content));
 
-    column->addWidget(sectionLabel(QStringLiteral("1 ta listga nechta javoblar varaqasi"), content));
+    column->addWidget(
+        printOptionsSectionLabel(QStringLiteral("1 ta listga nechta javoblar varaqasi"), content));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(10);
     const QList<std::pair<int, QString>> choices{{1, QStringLiteral("To'liq list")},
@@ -345,9 +346,10 @@ StudentCountDialog::StudentCountDialog(QWidget *anchor, int questionCount, const
     }
     column->addLayout(chips);
 
-    column->addWidget(divider(content));
+    column->addWidget(printOptionsDivider(content));
     auto *switchRow = new QHBoxLayout;
-    switchRow->addWidget(sectionLabel(QStringLiteral("Qiyinlik darajasini belgilash"), content), 1);
+    switchRow->addWidget(printOptionsSectionLabel(QStringLiteral("Qiyinlik darajasini belgilash"), content),
+                         1);
     m_switch = new AppSwitch(content);
     m_switch->setObjectName(QStringLiteral("smartSwitch"));
     m_switch->setAccessibleName(QStringLiteral("Qiyinlik darajasini belgilash"));
@@ -368,10 +370,10 @@ StudentCountDialog::StudentCountDialog(QWidget *anchor, int questionCount, const
                  QStringLiteral(" ta savoldan nechtasi ishlatilishini va qaysi qiyinlik darajasi "
                                 "ustunlik qilishini tanlang."),
              m_smartBox));
-    smart->addWidget(sectionLabel(QStringLiteral("Savollarni nechtasi olinadi"), m_smartBox));
+    smart->addWidget(printOptionsSectionLabel(QStringLiteral("Savollarni nechtasi olinadi"), m_smartBox));
     auto *stepper = new QHBoxLayout;
     stepper->setSpacing(8);
-    auto *minus = new StepperButton(kMinusIcon, QStringLiteral("Kamaytirish"), m_smartBox);
+    auto *minus = new StepperButton(kPrintOptionsMinusIcon, QStringLiteral("Kamaytirish"), m_smartBox);
     minus->setObjectName(QStringLiteral("smartMinus"));
     auto *plus = new StepperButton(AppIcon::Add, QStringLiteral("Oshirish"), m_smartBox);
     plus->setObjectName(QStringLiteral("smartPlus"));
@@ -394,7 +396,7 @@ StudentCountDialog::StudentCountDialog(QWidget *anchor, int questionCount, const
     smart->addWidget(note(QStringLiteral("Jami savollarning bittasi kam (maksimum ") +
                               QString::number(maxSmartCount()) + QStringLiteral(" ta) tanlanishi mumkin."),
                           m_smartBox));
-    smart->addWidget(sectionLabel(QStringLiteral("Qiyinlik darajasi"), m_smartBox));
+    smart->addWidget(printOptionsSectionLabel(QStringLiteral("Qiyinlik darajasi"), m_smartBox));
     m_stars = new AnimatedDifficultyStars(kStarSize, m_smartBox);
     m_stars->setObjectName(QStringLiteral("printStars"));
     m_stars->onChanged = [this](int level) { setPreferredLevel(level); };
@@ -486,7 +488,7 @@ void StudentCountDialog::submit()
     };
     int variants = 0;
     if (!m_group) {
-        const std::optional<int> typed = wholeNumber(trimmedText(m_count));
+        const std::optional<int> typed = printOptionsWholeNumber(trimmedText(m_count));
         if (!typed || *typed < 1 || *typed > kMaxTypedCount)
             return fail(kCountError);
         variants = *typed;
@@ -500,7 +502,7 @@ void StudentCountDialog::submit()
     }
     std::optional<int> smartCount;
     if (m_smartOn) {
-        const std::optional<int> typed = wholeNumber(trimmedText(m_smartCount));
+        const std::optional<int> typed = printOptionsWholeNumber(trimmedText(m_smartCount));
         if (!typed || *typed < 1 || *typed > maxSmartCount())
             return fail(smartCountError(maxSmartCount()));
         if (!m_level)
@@ -531,7 +533,7 @@ void StudentCountDialog::submit()
 void StudentCountDialog::adjustSmartCount(int step)
 {
     const int top = std::max(1, maxSmartCount());
-    const int now = wholeNumber(trimmedText(m_smartCount)).value_or(0);
+    const int now = printOptionsWholeNumber(trimmedText(m_smartCount)).value_or(0);
     // The validator takes two digits from the keyboard only; the stepper writes past it.
     const QSignalBlocker quiet(m_smartCount);
     const QValidator *validator = m_smartCount->validator();

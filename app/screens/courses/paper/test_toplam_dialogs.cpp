@@ -25,8 +25,8 @@ using namespace papercomposer;
 
 namespace {
 
-const QColor kPurple = AppAccent::violet;
-constexpr int kDialogRadius = 20;
+const QColor kTestToplamDialogsPurple = AppAccent::violet;
+constexpr int kTestToplamDialogsDialogRadius = 20;
 constexpr int kMarginFieldWidth = 168;
 
 QString whole(double value)
@@ -34,15 +34,16 @@ QString whole(double value)
     return QString::number(value, 'f', 0);
 }
 
-ModalLayer *dialogLayer(QWidget *anchor, int width, AppIcon icon, const QString &title, const char *name)
+ModalLayer *testToplamDialogsDialogLayer(QWidget *anchor, int width, AppIcon icon, const QString &title,
+                                         const char *name)
 {
     ModalLayer *layer = newDialogLayer(anchor, width);
     layer->setObjectName(QString::fromLatin1(name));
-    layer->setCardRadius(kDialogRadius);
+    layer->setCardRadius(kTestToplamDialogsDialogRadius);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     auto *glyph = new IconView(icon, 22, TextTone::Accent, layer->card());
-    glyph->setColor(kPurple);
+    glyph->setColor(kTestToplamDialogsPurple);
     header->addWidget(glyph);
     QLabel *heading = makeLabel(title, 17, 700, TextTone::Primary, layer->card());
     heading->setObjectName(QStringLiteral("dialogTitle"));
@@ -56,7 +57,7 @@ ModalLayer *dialogLayer(QWidget *anchor, int width, AppIcon icon, const QString 
     return layer;
 }
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+QLabel *testToplamDialogsFieldLabel(const QString &text, QWidget *parent)
 {
     return makeLabel(text, 13, 600, TextTone::Primary, parent);
 }
@@ -70,7 +71,7 @@ GradientButton *mainButton(const QString &label, const char *name, QWidget *pare
     return button;
 }
 
-QValidator *digitsOnly(QObject *parent)
+QValidator *testToplamDialogsDigitsOnly(QObject *parent)
 {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), parent);
 }
@@ -92,7 +93,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         paintIcon(painter, m_up ? AppIcon::ExpandLess : AppIcon::ExpandMore,
                   QRectF((width() - 15) / 2.0, (height() - 15) / 2.0, 15, 15),
-                  underMouse() ? kPurple : appColors(this).textSecondary);
+                  underMouse() ? kTestToplamDialogsPurple : appColors(this).textSecondary);
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
@@ -115,7 +116,7 @@ public:
         auto *labelRow = new QHBoxLayout;
         labelRow->setSpacing(5);
         auto *glyph = new IconView(icon, 14, TextTone::Accent, this);
-        glyph->setColor(kPurple);
+        glyph->setColor(kTestToplamDialogsPurple);
         labelRow->addWidget(glyph);
         labelRow->addWidget(makeLabel(label, 12, 600, TextTone::Primary, this), 1);
         column->addLayout(labelRow);
@@ -129,7 +130,7 @@ public:
         m_edit->setAccessibleName(label);
         m_edit->setFrame(false);
         m_edit->setFont(AppFonts::poppins(14, 700));
-        m_edit->setValidator(digitsOnly(m_edit));
+        m_edit->setValidator(testToplamDialogsDigitsOnly(m_edit));
         // Only the ground is the field's own; the text colour follows the theme.
         QPalette palette = m_edit->palette();
         palette.setColor(QPalette::Base, Qt::transparent);
@@ -221,9 +222,9 @@ void addSettingFields(ModalLayer *layer, QLayout *into, const QList<FieldSpec> &
 }
 
 // The watermark's kind: a title over a subtitle, purple while chosen.
-class ModeChip : public QAbstractButton {
+class TestToplamDialogsModeChip : public QAbstractButton {
 public:
-    ModeChip(const QString &title, const QString &subtitle, QWidget *parent)
+    TestToplamDialogsModeChip(const QString &title, const QString &subtitle, QWidget *parent)
         : QAbstractButton(parent), m_subtitle(subtitle)
     {
         setText(title);
@@ -243,12 +244,12 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme colors = appColors(this);
         const bool on = isChecked();
-        painter.setPen(QPen(on ? kPurple : colors.divider, on ? 1.4 : 1));
-        painter.setBrush(on ? AppAccent::withOpacity(kPurple, 0.1) : colors.accentSoft);
+        painter.setPen(QPen(on ? kTestToplamDialogsPurple : colors.divider, on ? 1.4 : 1));
+        painter.setBrush(on ? AppAccent::withOpacity(kTestToplamDialogsPurple, 0.1) : colors.accentSoft);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
         const QRectF inner = QRectF(rect()).adjusted(12, 8, -12, -8);
         painter.setFont(AppFonts::poppins(13, 700));
-        painter.setPen(on ? kPurple : colors.textPrimary);
+        painter.setPen(on ? kTestToplamDialogsPurple : colors.textPrimary);
         painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, text());
         painter.setFont(AppFonts::poppins(10.5, 400));
         painter.setPen(colors.textSecondary);
@@ -264,11 +265,11 @@ private:
 
 ModalLayer *TestToplamYozishScreen::openAddTextDialog()
 {
-    ModalLayer *layer =
-        dialogLayer(this, 420, AppIcon::Title, QStringLiteral("Matn qo'shish"), "addTextDialog");
+    ModalLayer *layer = testToplamDialogsDialogLayer(this, 420, AppIcon::Title,
+                                                     QStringLiteral("Matn qo'shish"), "addTextDialog");
     QWidget *card = layer->card();
     QVBoxLayout *column = layer->cardLayout();
-    column->addWidget(fieldLabel(QStringLiteral("Matn yozish"), card));
+    column->addWidget(testToplamDialogsFieldLabel(QStringLiteral("Matn yozish"), card));
     auto *text = new QTextEdit(card);
     text->setObjectName(QStringLiteral("blockText"));
     text->setAccessibleName(QStringLiteral("Matn yozish"));
@@ -280,7 +281,7 @@ ModalLayer *TestToplamYozishScreen::openAddTextDialog()
     text->setFixedHeight(QFontMetrics(text->font()).lineSpacing() * 3 + 16);
     column->addWidget(text);
 
-    column->addWidget(fieldLabel(QStringLiteral("Shrift o'lchami"), card));
+    column->addWidget(testToplamDialogsFieldLabel(QStringLiteral("Shrift o'lchami"), card));
     QList<int> sizes;
     for (int size = 8; size <= 24; ++size)
         sizes.append(size);
@@ -289,12 +290,12 @@ ModalLayer *TestToplamYozishScreen::openAddTextDialog()
     size->setObjectName(QStringLiteral("blockFontSize"));
     column->addWidget(size);
 
-    column->addWidget(fieldLabel(QStringLiteral("Qaysi savoldan oldin"), card));
+    column->addWidget(testToplamDialogsFieldLabel(QStringLiteral("Qaysi savoldan oldin"), card));
     auto *before = new AppTextField(AppIcon::ListNumbered, card);
     before->setObjectName(QStringLiteral("blockBeforeField"));
     before->edit()->setObjectName(QStringLiteral("blockBefore"));
     before->edit()->setAccessibleName(QStringLiteral("Qaysi savoldan oldin"));
-    before->edit()->setValidator(digitsOnly(before->edit()));
+    before->edit()->setValidator(testToplamDialogsDigitsOnly(before->edit()));
     before->setHint(m_questions.isEmpty() ? QStringLiteral("Hozircha savol yo'q — oxiriga qo'shiladi")
                                           : QStringLiteral("Savol raqami (masalan 1..") +
                                                 QString::number(m_questions.size()) + QStringLiteral(")"));
@@ -323,8 +324,8 @@ ModalLayer *TestToplamYozishScreen::openAddTextDialog()
 
 ModalLayer *TestToplamYozishScreen::openMarginDialog()
 {
-    ModalLayer *layer =
-        dialogLayer(this, 420, AppIcon::GridView, QStringLiteral("Sahifa maydonlari"), "marginDialog");
+    ModalLayer *layer = testToplamDialogsDialogLayer(this, 420, AppIcon::GridView,
+                                                     QStringLiteral("Sahifa maydonlari"), "marginDialog");
     QPointer<TestToplamYozishScreen> self(this);
     auto action = [self](const QString &key, double value) {
         if (self)
@@ -360,8 +361,8 @@ ModalLayer *TestToplamYozishScreen::openMarginDialog()
 
 ModalLayer *TestToplamYozishScreen::openSpacingDialog()
 {
-    ModalLayer *layer =
-        dialogLayer(this, 600, AppIcon::SwapVert, QStringLiteral("Oraliqlar"), "spacingDialog");
+    ModalLayer *layer = testToplamDialogsDialogLayer(this, 600, AppIcon::SwapVert,
+                                                     QStringLiteral("Oraliqlar"), "spacingDialog");
     QPointer<TestToplamYozishScreen> self(this);
     auto action = [self](const QString &key, double value) {
         if (self)
@@ -386,13 +387,13 @@ ModalLayer *TestToplamYozishScreen::openSpacingDialog()
 ModalLayer *TestToplamYozishScreen::openWatermarkDialog()
 {
     const QString name = teacherName().trimmed();
-    ModalLayer *layer =
-        dialogLayer(this, 420, AppIcon::Drafts, QStringLiteral("Suv belgisi"), "watermarkDialog");
+    ModalLayer *layer = testToplamDialogsDialogLayer(this, 420, AppIcon::Drafts,
+                                                     QStringLiteral("Suv belgisi"), "watermarkDialog");
     QWidget *card = layer->card();
     QVBoxLayout *column = layer->cardLayout();
 
     auto *switchRow = new QHBoxLayout;
-    switchRow->addWidget(fieldLabel(QStringLiteral("Yoqish"), card), 1);
+    switchRow->addWidget(testToplamDialogsFieldLabel(QStringLiteral("Yoqish"), card), 1);
     auto *toggle = new AppSwitch(card);
     toggle->setObjectName(QStringLiteral("watermarkSwitch"));
     toggle->setAccessibleName(QStringLiteral("Yoqish"));
@@ -402,7 +403,7 @@ ModalLayer *TestToplamYozishScreen::openWatermarkDialog()
     switchRow->addWidget(toggle);
     column->addLayout(switchRow);
 
-    column->addWidget(fieldLabel(QStringLiteral("Yozuv matni"), card));
+    column->addWidget(testToplamDialogsFieldLabel(QStringLiteral("Yozuv matni"), card));
     auto *field = new AppTextField(AppIcon::Edit, card);
     field->setObjectName(QStringLiteral("watermarkTextField"));
     QLineEdit *edit = field->edit();
@@ -412,12 +413,14 @@ ModalLayer *TestToplamYozishScreen::openWatermarkDialog()
     field->setHint(name.isEmpty() ? QStringLiteral("Masalan: KARIMOV Aziz") : name);
     column->addWidget(field);
 
-    column->addWidget(fieldLabel(QStringLiteral("Turi"), card));
+    column->addWidget(testToplamDialogsFieldLabel(QStringLiteral("Turi"), card));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(10);
-    auto *single = new ModeChip(QStringLiteral("Bittali"), QStringLiteral("O'rtada, bitta katta"), card);
+    auto *single = new TestToplamDialogsModeChip(QStringLiteral("Bittali"),
+                                                 QStringLiteral("O'rtada, bitta katta"), card);
     single->setObjectName(QStringLiteral("modeSingle"));
-    auto *multiple = new ModeChip(QStringLiteral("Ko'p"), QStringLiteral("Butun sahifada, kichikroq"), card);
+    auto *multiple = new TestToplamDialogsModeChip(QStringLiteral("Ko'p"),
+                                                   QStringLiteral("Butun sahifada, kichikroq"), card);
     multiple->setObjectName(QStringLiteral("modeMultiple"));
     (m_settings.watermarkMode == WatermarkMode::Single ? single : multiple)->setChecked(true);
     chips->addWidget(single);

@@ -34,7 +34,7 @@ using namespace papercomposer;
 
 namespace {
 
-constexpr qint64 kMaxImageBytes = 16 * 1024 * 1024;
+constexpr qint64 kTestToplamYozishMaxImageBytes = 16 * 1024 * 1024;
 constexpr int kBandWidth = 850;
 constexpr int kToolSpacing = 8;
 constexpr int kToolButton = 44;
@@ -43,14 +43,14 @@ constexpr int kToolIcon = 20;
 constexpr int kFontChooserWidth = 128;
 constexpr int kZoomButton = 44;
 constexpr int kZoomMargin = 16;
-constexpr int kBadgeHeight = 40;
+constexpr int kTestToplamYozishBadgeHeight = 40;
 constexpr double kHoverFrame = 1.6;
 constexpr double kSelectionFrame = 1.2;
-constexpr double kItemRadius = 6;
+constexpr double kTestToplamYozishItemRadius = 6;
 constexpr int kDeleteReach = 8;
 // What one notch of the wheel scrolls the page list.
 constexpr double kWheelNotch = 100;
-const QColor kPurple = AppAccent::violet;
+const QColor kTestToplamYozishPurple = AppAccent::violet;
 
 const QString kNoQuestions = QStringLiteral("Avval savol import qiling — saqlash uchun savol yo'q");
 
@@ -86,7 +86,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const AppColorScheme colors = appColors(this);
-        const QColor tint = m_active ? AppAccent::green : kPurple;
+        const QColor tint = m_active ? AppAccent::green : kTestToplamYozishPurple;
         painter.setPen(QPen(m_active ? tint : colors.divider, 1));
         painter.setBrush(m_active ? AppAccent::withOpacity(tint, 0.12) : colors.card);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kToolRadius, kToolRadius);
@@ -124,7 +124,7 @@ protected:
         }
         painter.setBrush(underMouse() ? QColor(0xF5, 0xF3, 0xFF) : QColor(Qt::white));
         painter.drawEllipse(circle);
-        painter.setPen(QPen(kPurple, 2.4, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(kTestToplamYozishPurple, 2.4, Qt::SolidLine, Qt::RoundCap));
         const QPointF c = circle.center();
         const double half = 7;
         painter.drawLine(c - QPointF(half, 0), c + QPointF(half, 0));
@@ -175,7 +175,7 @@ public:
     explicit ZoomBadge(QWidget *parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedHeight(kBadgeHeight);
+        setFixedHeight(kTestToplamYozishBadgeHeight);
     }
     void setText(const QString &text)
     {
@@ -273,7 +273,7 @@ protected:
     }
 };
 
-QWidget *divider(QWidget *parent)
+QWidget *testToplamYozishDivider(QWidget *parent)
 {
     return new ToolDivider(parent);
 }
@@ -290,7 +290,7 @@ std::pair<double, std::optional<QByteArray>> papercomposer::decodeImage(const QS
     const std::optional<QByteArray> bytes = webimage::decodeBase64(text);
     if (!bytes)
         return {1.0, std::nullopt};
-    QImage image = webimage::decodeLimited(*bytes, kMaxImageBytes);
+    QImage image = webimage::decodeLimited(*bytes, kTestToplamYozishMaxImageBytes);
     if (image.isNull())
         return {1.0, std::nullopt};
     const double ratio = image.height() == 0 ? 1.0 : double(image.width()) / image.height();
@@ -439,7 +439,7 @@ void ComboBox::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const AppColorScheme colors = appColors(this);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(m_hovered ? kPurple : colors.divider, 1));
+    painter.setPen(QPen(m_hovered ? kTestToplamYozishPurple : colors.divider, 1));
     painter.setBrush(colors.card);
     painter.drawRoundedRect(box, 12, 12);
     painter.setFont(AppFonts::poppins(13, 600));
@@ -507,7 +507,7 @@ TestToplamYozishScreen::TestToplamYozishScreen(QWidget *parent)
     font->setObjectName(QStringLiteral("fontChooser"));
     font->onChoose = [this](int points) { setFontSize(points); };
     flow->add(font);
-    flow->add(divider(flow));
+    flow->add(testToplamYozishDivider(flow));
     struct Tool {
         const char *name;
         AppIcon icon;
@@ -1073,13 +1073,13 @@ void PaperPreview::paintEvent(QPaintEvent *)
     }
     if (!m_deleteFor.isEmpty())
         if (const std::optional<QRectF> box = itemBox(m_deleteFor)) {
-            painter.setPen(QPen(kPurple, kHoverFrame));
+            painter.setPen(QPen(kTestToplamYozishPurple, kHoverFrame));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(*box, kItemRadius, kItemRadius);
+            painter.drawRoundedRect(*box, kTestToplamYozishItemRadius, kTestToplamYozishItemRadius);
         }
     if (const std::optional<QString> &selected = m_screen->selectedImageKey())
         if (const std::optional<QRectF> box = imageBox(*selected)) {
-            painter.setPen(QPen(kPurple, kSelectionFrame));
+            painter.setPen(QPen(kTestToplamYozishPurple, kSelectionFrame));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(*box);
             const QRectF handle(box->right() - kHandle / 2.0, box->bottom() - kHandle / 2.0, kHandle,
@@ -1087,10 +1087,10 @@ void PaperPreview::paintEvent(QPaintEvent *)
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 30));
             painter.drawRoundedRect(handle.translated(0, 1.5), 3, 3);
-            painter.setPen(QPen(kPurple, 2));
+            painter.setPen(QPen(kTestToplamYozishPurple, 2));
             painter.setBrush(Qt::white);
             painter.drawRoundedRect(handle.adjusted(1, 1, -1, -1), 3, 3);
-            painter.setPen(QPen(kPurple, 1.4, Qt::SolidLine, Qt::RoundCap));
+            painter.setPen(QPen(kTestToplamYozishPurple, 1.4, Qt::SolidLine, Qt::RoundCap));
             const QPointF c = handle.center();
             painter.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
             painter.drawLine(c + QPointF(4, -4), c + QPointF(1, -4));

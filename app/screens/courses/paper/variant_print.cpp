@@ -33,9 +33,9 @@ using namespace variantprint;
 
 namespace {
 
-const QColor kPurple(0x6C, 0x63, 0xFF);
-const QColor kGreen(0x10, 0xB9, 0x81);
-constexpr int kDialogRadius = 20;
+const QColor kVariantPrintPurple(0x6C, 0x63, 0xFF);
+const QColor kVariantPrintGreen(0x10, 0xB9, 0x81);
+constexpr int kVariantPrintDialogRadius = 20;
 
 std::function<std::unique_ptr<RandomSource>()> &randomMaker()
 {
@@ -172,7 +172,7 @@ Task<> saveDocuments(QPointer<Page> screen, Documents documents)
         showSnackBar(screen,
                      QStringLiteral("Saqlandi: ") + path +
                          (writeKey ? QStringLiteral(" (+ Javoblar PDF)") : QString()),
-                     kPurple);
+                     kVariantPrintPurple);
 }
 
 Task<> deliver(QPointer<Page> screen, Documents documents)
@@ -260,11 +260,11 @@ ProgressDialog::ProgressDialog(QWidget *anchor)
 {
     ModalLayer *layer = newDialogLayer(anchor, 360);
     layer->setObjectName(QStringLiteral("pdfProgressDialog"));
-    layer->setCardRadius(kDialogRadius);
+    layer->setCardRadius(kVariantPrintDialogRadius);
     layer->setDismissible(false);
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
-    auto *ring = new ProgressRing(kRingSize, kPurple, layer->card());
+    auto *ring = new ProgressRing(kRingSize, kVariantPrintPurple, layer->card());
     row->addWidget(ring);
     QLabel *text = makeLabel(kPreparing, 13, 600, TextTone::Primary, layer->card());
     text->setObjectName(QStringLiteral("pdfProgressText"));
@@ -304,12 +304,12 @@ Task<std::optional<QString>> showReadyDialog(QPointer<QWidget> anchor, int varia
         co_return std::nullopt;
     ModalLayer *layer = newDialogLayer(anchor, kReadyDialogWidth);
     layer->setObjectName(QStringLiteral("pdfReadyDialog"));
-    layer->setCardRadius(kDialogRadius);
+    layer->setCardRadius(kVariantPrintDialogRadius);
     QWidget *card = layer->card();
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
     auto *glyph = new IconView(AppIcon::PdfDocument, 26, TextTone::Green, card);
-    glyph->setColor(kGreen);
+    glyph->setColor(kVariantPrintGreen);
     header->addWidget(glyph);
     header->addWidget(makeLabel(QStringLiteral("PDF tayyor"), 17, 700, TextTone::Primary, card), 1);
     auto *close = new IconButton(AppIcon::Close, 20, card);
@@ -328,7 +328,7 @@ Task<std::optional<QString>> showReadyDialog(QPointer<QWidget> anchor, int varia
     share->setText(QStringLiteral("Uzatish"));
     share->setAccessibleName(QStringLiteral("Uzatish"));
     share->setIcon(AppIcon::Share);
-    share->setFill(kPurple);
+    share->setFill(kVariantPrintPurple);
     layer->cardLayout()->addWidget(share);
     QLabel *caption =
         makeLabel(QStringLiteral("Telegram, WhatsApp, Bluetooth va boshqa ilovalar orqali yuborish."), 11,
