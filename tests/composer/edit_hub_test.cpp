@@ -61,8 +61,12 @@ struct HubApp {
         hub = new TestEditHubScreen(id);
         Navigator::app()->push(hub);
         shell::waitUntil([this] { return hub && hub->isVisible() && hub->bound<TestState>(); });
+        // The list's load must be over: one still running when a save is accepted loads again,
+        // and this backend answers with the rows as they were.
         if (waitForTest)
-            shell::waitUntil([this, id] { return store()->findById(id).has_value(); });
+            shell::waitUntil([this, id] {
+                return store()->findById(id).has_value() && store()->loadedOnce() && !store()->isLoading();
+            });
         QCoreApplication::processEvents();
         return hub;
     }
