@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/animation_clock.h"
+#include "support/settled.h"
 
 #include "screens/courses/misollar_players.h"
 #include "theme/app_theme.h"
@@ -93,7 +94,7 @@ struct Stack {
     template <typename T> T *push(T *screen)
     {
         navigator->push(screen);
-        if (!QTest::qWaitFor([screen] { return screen->isVisible(); }, 5000))
+        if (!waitFor([screen] { return screen->isVisible(); }, 5000))
             qWarning("screen not shown");
         QCoreApplication::processEvents();
         return screen;

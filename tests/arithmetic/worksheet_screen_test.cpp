@@ -111,7 +111,7 @@ struct Harness {
     {
         auto *screen = new Screen;
         navigator->push(screen);
-        if (!QTest::qWaitFor([screen] { return screen->isVisible(); }, 5000))
+        if (!waitFor([screen] { return screen->isVisible(); }, 5000))
             qWarning("screen not shown");
         drainEvents();
         if (!name.isNull())
@@ -180,7 +180,7 @@ struct Harness {
     // Waits until the run has ended: the button is usable again and no request is pending.
     bool settled(Screen *screen) const
     {
-        return networkIdle(*fixture.api) && QTest::qWaitFor([screen] { return !screen->isBusy(); }, 10000);
+        return networkIdle(*fixture.api) && waitFor([screen] { return !screen->isBusy(); }, 10000);
     }
 
     ApiFixture fixture;
@@ -506,7 +506,7 @@ private slots:
                                    });
         Screen *screen = h.open(QStringLiteral("Mashq"));
         generate(screen);
-        QVERIFY(QTest::qWaitFor([&h] { return h.gets().size() == 1; }, 10000));
+        QVERIFY(waitFor([&h] { return h.gets().size() == 1; }, 10000));
         QVERIFY(screen->isBusy());
         // Everything but the button stays usable meanwhile.
         tap(screen, "answersToggle");

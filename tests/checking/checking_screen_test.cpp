@@ -1,6 +1,7 @@
 // One key's stored results: group mode with its scopes, search and tabs, sheet-number mode, the
 // result detail with its deletion and rescan, the scanner's outcomes and the hand-over to the
 // journal's results screen.
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include "checking_support.h"
@@ -56,8 +57,7 @@ void serveResults(FakeBackend &b, const QString &encodedId, const Json &results)
 TestTekshirishGuruhScreen *openKey(Harness &h, const Json &key)
 {
     auto *screen = h.push(new TestTekshirishGuruhScreen(AnswerKeySummary::fromJson(key)));
-    if (!QTest::qWaitFor([screen] { return screen->results().has_value() || screen->error().has_value(); },
-                         20000))
+    if (!waitFor([screen] { return screen->results().has_value() || screen->error().has_value(); }, 20000))
         QTest::qFail("the first load did not end", __FILE__, __LINE__);
     return screen;
 }

@@ -1,5 +1,6 @@
 // The answer-key list: its order and texts, the empty and failed loads, select mode and deleting
 // several keys, and replies that come after the screen closed.
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include "checking_support.h"
@@ -42,8 +43,7 @@ QString localForm(const char *iso)
 TestTekshirishScreen *openList(Harness &h)
 {
     auto *screen = h.push(new TestTekshirishScreen);
-    if (!QTest::qWaitFor([screen] { return screen->keys().has_value() || screen->error().has_value(); },
-                         20000))
+    if (!waitFor([screen] { return screen->keys().has_value() || screen->error().has_value(); }, 20000))
         QTest::qFail("the first load did not end", __FILE__, __LINE__);
     return screen;
 }

@@ -3,6 +3,7 @@
 
 #include "screens/daromad/sales_cards.h"
 #include "screens/daromad/sales_screen.h"
+#include "support/settled.h"
 #include "support/test_main.h"
 #include "widgets/app_bar.h"
 #include "widgets/form_controls.h"
@@ -34,7 +35,7 @@ struct Sales {
         screen = new SalesScreen(QStringLiteral("c1"), QStringLiteral("Algebra"), QStringLiteral("📚"),
                                  api ? *api : app.api(), sell, buyers);
         app.navigator()->push(screen);
-        (void)QTest::qWaitFor([this] { return screen->isVisible(); });
+        (void)waitFor([this] { return screen->isVisible(); });
         return screen;
     }
     void type(const QString &text) { screen->idInput()->setText(text); }

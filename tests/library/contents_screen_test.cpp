@@ -69,8 +69,10 @@ private slots:
         LibraryApp small(library(20));
         const qint64 smallCost = changeCost(small);
         LibraryApp big(library(3000));
-        QTRY_COMPARE_WITH_TIMEOUT(big.screen->chipBadge(Cat::maqolalar), QStringLiteral("3000"),
-                                  LibraryApp::kWaitMs);
+        // Each kind's store reads its rows on its own; all of them are in before the change.
+        for (const Cat kind : {Cat::maqolalar, Cat::kitoblar})
+            QTRY_COMPARE_WITH_TIMEOUT(big.screen->chipBadge(kind), QStringLiteral("3000"),
+                                      LibraryApp::kWaitMs);
         const qint64 bigCost = changeCost(big);
         qInfo("a change of the library: %lld ms with 3000 rows a kind, %lld ms with 20", bigCost, smallCost);
         QVERIFY2(bigCost < smallCost + 30,

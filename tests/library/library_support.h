@@ -61,7 +61,7 @@ struct LibraryApp {
     }
 
     // Until the screens' requests were answered and what they set off ran.
-    void settle() const { networkIdle(*app.fixture.api); }
+    void settle() const { networkIdle(*app.fixture.api, kWaitMs); }
 
     FakeBackend &backend() { return app.fixture.backend; }
     QWidget *window() { return app.window.get(); }

@@ -1,5 +1,6 @@
 #include "profil_support.h"
 
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include "screens/profil/edit_profil_screen.h"
@@ -44,7 +45,7 @@ EditProfilScreen *openEdit(ProfileApp &f)
 {
     QTest::mouseClick(f.profile->editButton(), Qt::LeftButton);
     auto *edit = f.app.find<EditProfilScreen>();
-    return edit && QTest::qWaitFor([edit] { return edit->isVisible(); }) ? edit : nullptr;
+    return edit && waitFor([edit] { return edit->isVisible(); }) ? edit : nullptr;
 }
 
 // The picture a data URI carries.

@@ -1,5 +1,6 @@
 // The assistant tab against the fake backend: sending, the conversation id, replies with their
 // actions, the failure texts, the time-out, and a reply that comes after the screen went.
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include "stories_support.h"
@@ -39,7 +40,7 @@ struct AssistantApp {
     }
     bool replied(int count) const
     {
-        return QTest::qWaitFor([&] { return screen->messages().size() == count && !screen->isSending(); });
+        return waitFor([&] { return screen->messages().size() == count && !screen->isSending(); });
     }
     shell::ShellApp app;
     AssistantScreen *screen = nullptr;
@@ -232,8 +233,8 @@ private slots:
             if (bubble->objectName() != QLatin1String("assistantBubble") &&
                 bubble->objectName() != QLatin1String("teacherBubble"))
                 continue;
-            QVERIFY(QTest::qWaitFor(
-                [bubble] { return bubble->height() >= bubble->heightForWidth(bubble->width()); }));
+            QVERIFY(
+                waitFor([bubble] { return bubble->height() >= bubble->heightForWidth(bubble->width()); }));
             QVERIFY(bubble->width() <= int(AssistantScreen::kMaxWidth * AssistantScreen::kBubbleShare));
             ++checked;
         }
@@ -256,7 +257,7 @@ private slots:
         });
         fixture->screen->send(QStringLiteral("Salom"));
         QVERIFY(fixture->app.fixture.backend.waitForRequests(1));
-        QVERIFY(QTest::qWaitFor([&] { return !fixture->chats().isEmpty(); }));
+        QVERIFY(waitFor([&] { return !fixture->chats().isEmpty(); }));
         fixture->app.window.reset();
         gate->open();
         QVERIFY(networkIdle(*fixture->app.fixture.api));

@@ -1,5 +1,6 @@
 // Stories on the home tab against the fake backend: the strip, adding a picture or a video
 // story, deleting one, the viewer with its viewers and video, and the grid of all stories.
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include "stories_support.h"
@@ -176,10 +177,10 @@ void longPress(QWidget *item)
 ModalLayer *openPublishSheet(StoryApp &fixture, const char *choice)
 {
     QTest::mouseClick(fixture.home->addStoryCard()->pressable(), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return layer(fixture.app, QStringLiteral("StoryMediaSheet")) != nullptr; }))
+    if (!waitFor([&] { return layer(fixture.app, QStringLiteral("StoryMediaSheet")) != nullptr; }))
         return nullptr;
     QTest::mouseClick(button(layer(fixture.app, QStringLiteral("StoryMediaSheet")), choice), Qt::LeftButton);
-    (void)QTest::qWaitFor([&] { return layer(fixture.app, QStringLiteral("StoryPublishSheet")) != nullptr; });
+    (void)waitFor([&] { return layer(fixture.app, QStringLiteral("StoryPublishSheet")) != nullptr; });
     return layer(fixture.app, QStringLiteral("StoryPublishSheet"));
 }
 
@@ -242,7 +243,7 @@ private slots:
         QCOMPARE(stories::ringColors(7), stories::ringColors(1));
         // The previews: the Base64 picture, the video tile (no cover), the emoji tile.
         for (StoryItemWidget *item : items)
-            QVERIFY(QTest::qWaitFor([item] { return !item->preview()->isLoading(); }));
+            QVERIFY(waitFor([item] { return !item->preview()->isLoading(); }));
         QVERIFY(items[0]->preview()->hasPicture());
         QCOMPARE(items[1]->preview()->stripKind(), stories::StripPreview::Kind::VideoTile);
         QCOMPARE(items[2]->preview()->stripKind(), stories::StripPreview::Kind::EmojiTile);
@@ -274,7 +275,7 @@ private slots:
         QPointer<ModalLayer> sheet = openPublishSheet(fixture, "storyMediaImage");
         QVERIFY(sheet);
         publish(sheet, typed);
-        QVERIFY(QTest::qWaitFor([&] { return fixture.stripIds().value(0) == QLatin1String("srv_1"); }));
+        QVERIFY(waitFor([&] { return fixture.stripIds().value(0) == QLatin1String("srv_1"); }));
         QVERIFY(!sheet || sheet->isClosed());
         const QList<FakeBackend::Request> posts =
             fixture.requests(QStringLiteral("POST"), QStringLiteral("/contents"));
@@ -332,14 +333,14 @@ private slots:
             ModalLayer *sheet = openPublishSheet(fixture, "storyMediaImage");
             QVERIFY(sheet);
             publish(sheet, QStringLiteral("Kech"));
-            QVERIFY(QTest::qWaitFor([&] {
+            QVERIFY(waitFor([&] {
                 return !fixture.requests(QStringLiteral("POST"), QStringLiteral("/contents")).isEmpty();
             }));
             // The button is busy and takes no second press.
             QVERIFY(static_cast<GradientButton *>(button(sheet, "storyPublish"))->isBusy());
             sheet->close();
             gate->open();
-            QVERIFY(QTest::qWaitFor([&] { return fixture.stripIds().value(0) == QLatin1String("late_1"); }));
+            QVERIFY(waitFor([&] { return fixture.stripIds().value(0) == QLatin1String("late_1"); }));
             QVERIFY(networkIdle(*fixture.app.fixture.api));
             QCOMPARE(fixture.snack(), QString());
             QCOMPARE(fixture.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size(), 1);
@@ -366,17 +367,15 @@ private slots:
                        });
         });
         QTest::mouseClick(fixture.home->addStoryCard()->pressable(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return layer(fixture.app, QStringLiteral("StoryMediaSheet")) != nullptr; }));
+        QVERIFY(waitFor([&] { return layer(fixture.app, QStringLiteral("StoryMediaSheet")) != nullptr; }));
         QTest::mouseClick(button(layer(fixture.app, QStringLiteral("StoryMediaSheet")), "storyMediaVideo"),
                           Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return layer(fixture.app, QStringLiteral("StoryUploadDialog")) != nullptr; }));
+        QVERIFY(waitFor([&] { return layer(fixture.app, QStringLiteral("StoryUploadDialog")) != nullptr; }));
         ModalLayer *dialog = layer(fixture.app, QStringLiteral("StoryUploadDialog"));
         QVERIFY(stories_test::labelTexts(dialog, QString()).contains(QStringLiteral("Video yuklanmoqda...")));
         // The whole file was read and reported before the reply came.
         QWidget *ring = dialog->findChild<QWidget *>(QStringLiteral("storyUploadRing"));
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(waitFor(
             [&] {
                 return fixture.requests(QStringLiteral("POST"), QStringLiteral("/upload/video")).size() == 1;
             },
@@ -391,11 +390,10 @@ private slots:
         QCOMPARE(upload.part(QStringLiteral("file"))->fileName, QStringLiteral("clip.MP4"));
         QCOMPARE(upload.part(QStringLiteral("file"))->contentType, QStringLiteral("video/mp4"));
         gate->open();
-        QVERIFY(QTest::qWaitFor(
-            [&] { return layer(fixture.app, QStringLiteral("StoryPublishSheet")) != nullptr; }));
+        QVERIFY(waitFor([&] { return layer(fixture.app, QStringLiteral("StoryPublishSheet")) != nullptr; }));
         ModalLayer *sheet = layer(fixture.app, QStringLiteral("StoryPublishSheet"));
         publish(sheet, QString());
-        QVERIFY(QTest::qWaitFor([&] {
+        QVERIFY(waitFor([&] {
             return fixture.requests(QStringLiteral("POST"), QStringLiteral("/contents")).size() == 1;
         }));
         const Json data =
@@ -449,8 +447,8 @@ private slots:
                 backend.onJson(QStringLiteral("POST"), QStringLiteral("/upload/video"), 500, Json::object());
             });
             QTest::mouseClick(fixture.home->addStoryCard()->pressable(), Qt::LeftButton);
-            QVERIFY(QTest::qWaitFor(
-                [&] { return layer(fixture.app, QStringLiteral("StoryMediaSheet")) != nullptr; }));
+            QVERIFY(
+                waitFor([&] { return layer(fixture.app, QStringLiteral("StoryMediaSheet")) != nullptr; }));
             QTest::mouseClick(
                 button(layer(fixture.app, QStringLiteral("StoryMediaSheet")), "storyMediaVideo"),
                 Qt::LeftButton);
@@ -480,8 +478,7 @@ private slots:
         });
         const auto openSheet = [&](int index) {
             longPress(fixture.home->storyItems()[index]);
-            (void)QTest::qWaitFor(
-                [&] { return layer(fixture.app, QStringLiteral("StoryDeleteSheet")) != nullptr; });
+            (void)waitFor([&] { return layer(fixture.app, QStringLiteral("StoryDeleteSheet")) != nullptr; });
             return layer(fixture.app, QStringLiteral("StoryDeleteSheet"));
         };
         ModalLayer *sheet = openSheet(1);
@@ -499,7 +496,7 @@ private slots:
 
         refuse = false;
         QTest::mouseClick(button(openSheet(1), "storyDeleteYes"), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([&] { return fixture.stripIds() == QStringList{"s1", "s3"}; }));
+        QVERIFY(waitFor([&] { return fixture.stripIds() == QStringList{"s1", "s3"}; }));
         QCOMPARE(fixture.requests(QStringLiteral("DELETE"), QStringLiteral("/contents/s2")).size(), 2);
     }
 
@@ -521,20 +518,19 @@ private slots:
                 });
         });
         QTest::mouseClick(fixture.home->storyItems()[0], Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return qobject_cast<StoryViewerScreen *>(fixture.app.root->navigator()->top()); }));
+        QVERIFY(
+            waitFor([&] { return qobject_cast<StoryViewerScreen *>(fixture.app.root->navigator()->top()); }));
         auto *viewer = qobject_cast<StoryViewerScreen *>(fixture.app.root->navigator()->top());
         QCOMPARE(viewer->countButton()->text(), QStringLiteral("Kuting..."));
         QVERIFY(!viewer->countButton()->isEnabled());
         QCOMPARE(viewer->findChild<QLabel *>(QStringLiteral("storyDate"))->text(),
                  QStringLiteral("5.03.2025 | 09:07"));
-        QVERIFY(QTest::qWaitFor([&] { return !viewer->picture()->isLoading(); }));
+        QVERIFY(waitFor([&] { return !viewer->picture()->isLoading(); }));
         QVERIFY(viewer->picture()->hasPicture());
         gate->open();
         QTRY_COMPARE(viewer->countButton()->text(), QStringLiteral("3 ko'rish"));
         QTest::mouseClick(viewer->countButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return layer(fixture.app, QStringLiteral("StoryViewersSheet")) != nullptr; }));
+        QVERIFY(waitFor([&] { return layer(fixture.app, QStringLiteral("StoryViewersSheet")) != nullptr; }));
         ModalLayer *sheet = layer(fixture.app, QStringLiteral("StoryViewersSheet"));
         QCOMPARE(stories_test::labelTexts(sheet, QStringLiteral("viewersHeading")), QStringList{"3 ko'rish"});
         QCOMPARE(stories_test::labelTexts(sheet, QStringLiteral("viewerInitial")),
@@ -546,7 +542,7 @@ private slots:
         sheet->close();
         // Closing the viewer takes it off the stack.
         QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(waitFor(
             [&] { return !qobject_cast<StoryViewerScreen *>(fixture.app.root->navigator()->top()); }));
     }
 
@@ -618,7 +614,7 @@ private slots:
             QVERIFY(player->view()->isVisible());
         // Closing the viewer releases the player.
         viewer->goBack();
-        QVERIFY(QTest::qWaitFor([&] { return players.made[0].isNull(); }));
+        QVERIFY(waitFor([&] { return players.made[0].isNull(); }));
     }
 
     // The grid shows the list it was given: a card per story, the views, the play icon over a
@@ -635,7 +631,7 @@ private slots:
                  (QStringList{"100 ko'rish", "101 ko'rish", "149 ko'rish"}));
         QWidget *video = grid->findChild<QWidget *>(QStringLiteral("storyCard_s2"));
         QWidget *picture = video->findChild<QWidget *>(QStringLiteral("storyCardPicture"));
-        QVERIFY(QTest::qWaitFor([&] { return !static_cast<StoryPicture *>(picture)->isLoading(); }));
+        QVERIFY(waitFor([&] { return !static_cast<StoryPicture *>(picture)->isLoading(); }));
         QVERIFY(static_cast<StoryPicture *>(picture)->hasOverlay());
         QVERIFY(!grid->findChild<QWidget *>(QStringLiteral("storyCard_s3"))
                      ->findChild<StoryPicture *>(QStringLiteral("storyCardPicture"))

@@ -3,10 +3,12 @@
 #include "async/awaiters.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QNetworkReply>
 #include <QObject>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -25,6 +27,24 @@ inline void drainEvents()
     }
 }
 
+// Waits for a condition, up to a bound, by running events as they come. QTest::qWaitFor sleeps
+// 10 ms between looks and gives up after five seconds by default: a streamed upload, which asks
+// the UI thread for each chunk, then crawls, and a loaded machine outlasts the bound.
+template <typename Predicate> bool waitFor(Predicate done, int timeoutMs = 20000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    // Wakes the wait to look again when nothing else happens.
+    QTimer tick;
+    tick.start(10);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
 // Waits until no request of the client (an ApiService) is in flight and no worker job runs, then
 // runs what the replies and results set off. The fake backend records a request before it answers,
 // so its record is complete then.
@@ -37,7 +57,7 @@ inline bool networkIdle(const QObject &client, int timeoutMs = 10000)
                 return false;
         return async::detail::workerPool().waitForDone(0);
     };
-    const bool done = QTest::qWaitFor(idle, timeoutMs);
+    const bool done = waitFor(idle, timeoutMs);
     drainEvents();
     return done;
 }

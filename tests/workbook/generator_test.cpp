@@ -1,3 +1,4 @@
+#include "support/snack_log.h"
 #include "support/test_main.h"
 
 #include "workbook_support.h"
@@ -257,8 +258,9 @@ private slots:
         QCOMPARE(screen->bindingCm(), 2.0);
         QVERIFY(screen->allConfigured());
 
+        const SnackLog snacks;
         openTemplate(QStringLiteral("c"));
-        QTRY_VERIFY(snackText(g.h).startsWith(QStringLiteral("Ochilmadi: ")));
+        QTRY_VERIFY(snacks.anyStartsWith(QStringLiteral("Ochilmadi: ")));
         QCOMPARE(screen->bookName(), QStringLiteral("Katta"));
         QCOMPARE(screen->topicCount(), 200);
     }

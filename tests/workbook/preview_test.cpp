@@ -1,3 +1,4 @@
+#include "support/settled.h"
 #include "support/test_main.h"
 
 #include "workbook_support.h"
@@ -42,7 +43,7 @@ struct Preview {
         screen = h.push(new KitobPreviewScreen(title, topics(answers), binding, 1.5, combined));
         alive = screen;
         networkIdle(*h.fixture.api);
-        if (!QTest::qWaitFor([this] { return !screen->loading(); }, 20000))
+        if (!waitFor([this] { return !screen->loading(); }, 20000))
             QTest::qFail("the preview is still loading", __FILE__, __LINE__);
         return screen;
     }

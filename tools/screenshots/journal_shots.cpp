@@ -125,6 +125,8 @@ int renderJournal(const ShotVariant &look)
 
     JournalShot shot(look, 200, journalGroups());
     JurnalScreen *tab = shot.tab();
+    // The classes come from the backend; on a busy machine they can take longer than the pause.
+    shell::waitUntil([tab] { return tab && !tab->cards().isEmpty(); }, 20000);
     if (!tab || tab->cards().isEmpty()) {
         std::printf("FAILED: no journal cards for %s\n", qPrintable(look.suffix));
         return failures + 1;
