@@ -57,6 +57,7 @@ if(EXISTS ${TOVREL_WINDOWS_QT_DIR}/.complete)
       -DCMAKE_TOOLCHAIN_FILE=${TOVREL_WINDOWS_QT_DIR}/lib/cmake/Qt6/qt.toolchain.cmake
       -DCMAKE_BUILD_TYPE=Release
       -DTOVREL_BUILD_TESTS=${tovrel_windows_build_tests}
+      -DTOVREL_UNITY=${TOVREL_UNITY}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${TOVREL_WINDOWS_JOBS}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""

@@ -55,14 +55,16 @@ private:
     qint64 m_worst = 0;
 };
 
-// Runs the loop until done() holds (at most a minute) and gives the longest hold meanwhile.
-template <typename Done> qint64 longestHoldWhile(Done done)
+// Runs the loop until done() holds, up to a bound, and gives the longest hold meanwhile. The
+// bound is wide: a 24 MiB reply read in the Debug build beside three other tests on two loaded
+// cores took over a minute.
+template <typename Done> qint64 longestHoldWhile(Done done, qint64 timeoutMs = 180000)
 {
     LoopHoldMeter meter;
     meter.start();
     QElapsedTimer limit;
     limit.start();
-    while (!done() && limit.elapsed() < 60000)
+    while (!done() && limit.elapsed() < timeoutMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     meter.stop();
     return meter.worst();
