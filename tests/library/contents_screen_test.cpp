@@ -69,10 +69,11 @@ private slots:
         LibraryApp small(library(20));
         const qint64 smallCost = changeCost(small);
         LibraryApp big(library(3000));
-        // Each kind's store reads its rows on its own; all of them are in before the change.
+        // Each kind's store reads its rows on its own; all of them are in before the change. On
+        // two loaded cores the Debug build took 26 s for the last of them.
         for (const Cat kind : {Cat::maqolalar, Cat::kitoblar})
             QTRY_COMPARE_WITH_TIMEOUT(big.screen->chipBadge(kind), QStringLiteral("3000"),
-                                      LibraryApp::kWaitMs);
+                                      4 * LibraryApp::kWaitMs);
         const qint64 bigCost = changeCost(big);
         qInfo("a change of the library: %lld ms with 3000 rows a kind, %lld ms with 20", bigCost, smallCost);
         QVERIFY2(bigCost < smallCost + 30,
