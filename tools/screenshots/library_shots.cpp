@@ -147,10 +147,14 @@ int renderLibrary(const ShotVariant &look)
     save(QStringLiteral("library_article_new"));
     Navigator::app()->pop();
     settle();
+    // The articles come with their own store's load, which a loaded machine can still be reading.
     std::optional<Article> withPicture;
-    for (const Article &a : screen->bound<ArticleState>()->items())
-        if (a.id == QLatin1String("a3"))
-            withPicture = a;
+    shell::waitUntil([&] {
+        for (const Article &a : screen->bound<ArticleState>()->items())
+            if (a.id == QLatin1String("a3"))
+                withPicture = a;
+        return withPicture.has_value();
+    });
     if (withPicture) {
         auto *editor = new MaqolaQoshishScreen(*withPicture);
         Navigator::app()->push(editor);
