@@ -62,6 +62,22 @@ if [ -n "$pch" ] && [ -f "$pch.sum" ]; then
   CCACHE_EXTRAFILES="$pch.sum"
   export CCACHE_IGNOREHEADERS CCACHE_EXTRAFILES
 fi
+# A unity source includes its batch by absolute paths, and the cache hashes what a source says:
+# every clone would miss. The compiler reads a copy that includes them relative to itself.
+root='@tovrel_source_root@'
+for arg in "$@"; do
+  shift
+  case $arg in
+    */Unity/unity_*_cxx.cxx | */Unity/unity_*_c.c)
+      copy=${arg%.*}.rel.${arg##*.}
+      up=$(realpath -m --relative-to="${arg%/*}" "$root")
+      sed "s|^#include \"$root/|#include \"$up/|" "$arg" >"$copy.tmp" || exit
+      if cmp -s "$copy.tmp" "$copy"; then rm -f "$copy.tmp"; else mv "$copy.tmp" "$copy"; fi
+      arg=$copy
+      ;;
+  esac
+  set -- "$@" "$arg"
+done
 exec "$ccache" "$@"
 ]=])
   file(CHMOD ${tovrel_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
