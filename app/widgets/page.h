@@ -3,6 +3,8 @@
 #include "theme/app_theme.h"
 #include "widgets/providers.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -115,16 +117,22 @@ protected:
     // Binds the page to the store of type Store: `refresh` runs when the store is found, whenever
     // it notifies, and whenever the nest hands out a new one (a new per-subject set). A store that
     // was replaced is disconnected and never touched again.
+    // Stores that notify together (a reply that fills several, a new per-subject set) run each
+    // distinct refresh once: notifications queue it for one posted call, a re-bind runs it once.
     template <typename Store, typename Screen> void bindStore(void (Screen::*refresh)())
     {
-        addBinding(typeid(Store), [this, refresh](QObject *store) {
-            QMetaObject::Connection connection;
-            if constexpr (requires { &Store::changed; })
-                connection = connect(static_cast<Store *>(store), &Store::changed, this,
-                                     [this, refresh] { (static_cast<Screen *>(this)->*refresh)(); });
-            (static_cast<Screen *>(this)->*refresh)();
-            return connection;
-        });
+        const QByteArray key(reinterpret_cast<const char *>(&refresh), sizeof refresh);
+        Refresh run{key, [this, refresh] { (static_cast<Screen *>(this)->*refresh)(); }};
+        addBinding(
+            typeid(Store),
+            [this, key](QObject *store) {
+                QMetaObject::Connection connection;
+                if constexpr (requires { &Store::changed; })
+                    connection = connect(static_cast<Store *>(store), &Store::changed, this,
+                                         [this, key] { queueRefresh(key); });
+                return connection;
+            },
+            {}, std::move(run));
     }
     // Binds without a refresh: the page only reaches the object through `bound`.
     template <typename Store> void bindStore()
@@ -146,16 +154,26 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A screen's refresh, known by the bytes of its member pointer so that two bindings to one
+    // refresh are one.
+    struct Refresh {
+        QByteArray key;
+        std::function<void()> run;
+    };
     struct Binding {
         const std::type_info *type;
         std::function<QMetaObject::Connection(QObject *)> attach;
         std::function<void(QObject *)> once;
+        Refresh refresh;
         QPointer<QObject> store;
         QMetaObject::Connection connection;
     };
 
     void addBinding(const std::type_info &type, std::function<QMetaObject::Connection(QObject *)> attach,
-                    std::function<void(QObject *)> once = {});
+                    std::function<void(QObject *)> once = {}, Refresh refresh = {});
+    void queueRefresh(const QByteArray &key);
+    void runQueuedRefreshes();
+    void runRefreshes(const QList<QByteArray> &keys);
     void watchAncestors();
     void findNest();
     void rebind();
@@ -175,6 +193,7 @@ private:
     QVBoxLayout *m_outer = nullptr;
     QWidget *m_footer = nullptr;
     std::vector<Binding> m_bindings;
+    QList<QByteArray> m_queuedRefreshes;
     std::vector<QPointer<QWidget>> m_watched;
     QPointer<ProviderNest> m_nest;
     QMetaObject::Connection m_nestConnection;

@@ -62,6 +62,7 @@ private slots:
             for (int i = 0; i < 3; ++i) {
                 const qint64 before = threadCpuMs();
                 emit courses->changed();
+                QCoreApplication::sendPostedEvents(lib.screen, QEvent::MetaCall);
                 best = std::min(best, threadCpuMs() - before);
             }
             return best;

@@ -3,7 +3,10 @@
 #include "shell_support.h"
 
 #include "screens/profil/profil_screen.h"
+#include "state/article_state.h"
 #include "state/course_state.h"
+#include "state/lesson_state.h"
+#include "state/test_state.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/form_controls.h"
@@ -42,6 +45,25 @@ private:
         seen << courses;
         label->setText(courses ? courses->subjectKey() : QStringLiteral("none"));
     }
+};
+
+// A page whose one refresh watches three stores, and a second refresh a fourth.
+class SharedRefreshPage : public Page {
+public:
+    SharedRefreshPage() : Page({})
+    {
+        bindStore<CourseState>(&SharedRefreshPage::refreshLists);
+        bindStore<LessonState>(&SharedRefreshPage::refreshLists);
+        bindStore<TestState>(&SharedRefreshPage::refreshLists);
+        bindStore<ArticleState>(&SharedRefreshPage::refreshArticles);
+    }
+
+    int lists = 0;
+    int articles = 0;
+
+private:
+    void refreshLists() { ++lists; }
+    void refreshArticles() { ++articles; }
 };
 
 // A pushed page with a back arrow that may refuse to be left.
@@ -127,9 +149,44 @@ private slots:
         QCOMPARE(page->refreshes, afterReplace);
         QTRY_VERIFY(!dropped);
         emit findProvided<CourseState>(&app)->changed();
-        QCOMPARE(page->refreshes, afterReplace + 1);
+        QTRY_COMPARE(page->refreshes, afterReplace + 1);
         QCOMPARE(page->label->text(), QStringLiteral("default"));
         delete holder;
+    }
+
+    // Binding to a set and hearing several of its stores at once run each distinct refresh once:
+    // a library screen watching eight stores rebuilt itself eight times over.
+    void storesNotifyingTogetherRefreshOnce()
+    {
+        ApiFixture f(QStringLiteral("tok"));
+        serveSignedIn(f.backend);
+        TovrelTeacherApp app(f.preferences, *f.api);
+        app.resize(900, 700);
+        app.show();
+        QTRY_VERIFY(app.findChild<MainScreen *>());
+        QVERIFY(networkIdle(*f.api));
+
+        auto *page = new SharedRefreshPage;
+        page->setParent(&app);
+        QCOMPARE(page->lists, 1);
+        QCOMPARE(page->articles, 1);
+
+        for (int round = 1; round <= 2; ++round) {
+            emit findProvided<CourseState>(&app)->changed();
+            emit findProvided<LessonState>(&app)->changed();
+            emit findProvided<TestState>(&app)->changed();
+            emit findProvided<ArticleState>(&app)->changed();
+            emit findProvided<CourseState>(&app)->changed();
+            QTRY_COMPARE(page->articles, 1 + round);
+            drainEvents();
+            QCOMPARE(page->lists, 1 + round);
+            QCOMPARE(page->articles, 1 + round);
+        }
+
+        // A page gone before its queued refresh ran is never called.
+        emit findProvided<CourseState>(&app)->changed();
+        delete page;
+        drainEvents();
     }
 
     // The language chevron of the profile is painted in the hint colour of the theme in force.
