@@ -100,6 +100,8 @@ private:
     qsizetype rowCount(library::Cat cat) const;
     QList<library::Row> readRows(library::Cat cat) const;
     void refresh();
+    template <library::Cat Changed> void storeChanged() { categoryChanged(Changed); }
+    void categoryChanged(library::Cat cat);
     void rebuildHeader();
     void rebuildBody();
     QWidget *buildStatusList(const std::optional<QString> &status, QWidget *parent);
