@@ -218,18 +218,33 @@ void Page::addBinding(const std::type_info &type, std::function<QMetaObject::Con
     rebind();
 }
 
-void Page::queueRefresh(const QByteArray &key)
+void Page::queueRefresh(const QByteArray &key, const QObject *store)
 {
-    if (m_queuedRefreshes.contains(key))
-        return;
-    m_queuedRefreshes.append(key);
-    if (m_queuedRefreshes.size() == 1)
-        QMetaObject::invokeMethod(this, &Page::runQueuedRefreshes, Qt::QueuedConnection);
+    // A refresh runs at once for the first store that notifies in a turn of the loop, and again
+    // for that same store, so a change is on the page when it returns; other stores notifying in
+    // that turn are one more refresh after it.
+    openRefreshBurst();
+    const auto ran = m_refreshedAtOnce.constFind(key);
+    if (ran == m_refreshedAtOnce.cend() || (ran.value() == store && !m_queuedRefreshes.contains(key))) {
+        m_refreshedAtOnce.insert(key, store);
+        runRefreshes({key});
+    } else if (!m_queuedRefreshes.contains(key)) {
+        m_queuedRefreshes.append(key);
+    }
 }
 
-void Page::runQueuedRefreshes()
+void Page::openRefreshBurst()
 {
-    // A refresh may notify a store again; that queues a new round rather than joining this one.
+    if (std::exchange(m_refreshBurstOpen, true))
+        return;
+    QMetaObject::invokeMethod(this, &Page::closeRefreshBurst, Qt::QueuedConnection);
+}
+
+void Page::closeRefreshBurst()
+{
+    m_refreshBurstOpen = false;
+    m_refreshedAtOnce.clear();
+    // A refresh may notify a store again; that starts a new turn rather than joining this one.
     runRefreshes(std::exchange(m_queuedRefreshes, {}));
 }
 

@@ -4,6 +4,7 @@
 #include "widgets/providers.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMargins>
 #include <QPointer>
@@ -117,8 +118,10 @@ protected:
     // Binds the page to the store of type Store: `refresh` runs when the store is found, whenever
     // it notifies, and whenever the nest hands out a new one (a new per-subject set). A store that
     // was replaced is disconnected and never touched again.
-    // Stores that notify together (a reply that fills several, a new per-subject set) run each
-    // distinct refresh once: notifications queue it for one posted call, a re-bind runs it once.
+    // Stores that notify together (a reply that fills several, a new per-subject set) do not run
+    // a refresh once each: a re-bind runs each distinct refresh once, and within a turn of the
+    // loop a refresh runs for the first store that notifies and once more, in a posted call, for
+    // all the other stores.
     template <typename Store, typename Screen> void bindStore(void (Screen::*refresh)())
     {
         const QByteArray key(reinterpret_cast<const char *>(&refresh), sizeof refresh);
@@ -129,7 +132,7 @@ protected:
                 QMetaObject::Connection connection;
                 if constexpr (requires { &Store::changed; })
                     connection = connect(static_cast<Store *>(store), &Store::changed, this,
-                                         [this, key] { queueRefresh(key); });
+                                         [this, key, store] { queueRefresh(key, store); });
                 return connection;
             },
             {}, std::move(run));
@@ -171,8 +174,9 @@ private:
 
     void addBinding(const std::type_info &type, std::function<QMetaObject::Connection(QObject *)> attach,
                     std::function<void(QObject *)> once = {}, Refresh refresh = {});
-    void queueRefresh(const QByteArray &key);
-    void runQueuedRefreshes();
+    void queueRefresh(const QByteArray &key, const QObject *store);
+    void openRefreshBurst();
+    void closeRefreshBurst();
     void runRefreshes(const QList<QByteArray> &keys);
     void watchAncestors();
     void findNest();
@@ -193,7 +197,11 @@ private:
     QVBoxLayout *m_outer = nullptr;
     QWidget *m_footer = nullptr;
     std::vector<Binding> m_bindings;
+    // The refreshes run at once in this turn of the loop, with the store that asked for each,
+    // and those that other stores asked for since.
+    QHash<QByteArray, const QObject *> m_refreshedAtOnce;
     QList<QByteArray> m_queuedRefreshes;
+    bool m_refreshBurstOpen = false;
     std::vector<QPointer<QWidget>> m_watched;
     QPointer<ProviderNest> m_nest;
     QMetaObject::Connection m_nestConnection;

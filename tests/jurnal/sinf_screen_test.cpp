@@ -301,7 +301,6 @@ private slots:
         ModalLayer *dialog = layer(h, "ModalLayer");
         QVERIFY(dialog);
         emit h.vazifa->changed();
-        QCoreApplication::sendPostedEvents(); // the page's queued refresh
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!tile);
         QPushButton *yes = nullptr;

@@ -426,7 +426,6 @@ private slots:
         ModalLayer *sheet = layer(h, "PupilActions");
         QVERIFY(sheet);
         emit h.guruh->changed();
-        QCoreApplication::sendPostedEvents(); // the page's queued refresh
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!tile);
         QVERIFY(studentTileTileOf(sinf, "s1"));
@@ -437,7 +436,6 @@ private slots:
                  QStringLiteral("ali Valiyev ni bu guruhdan chiqarib yubormoqchimisiz?"));
         // And once more while the question is open.
         emit h.guruh->changed();
-        QCoreApplication::sendPostedEvents(); // the page's queued refresh
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         click(inLayer(dialog, "removeYes"));
         QTRY_COMPARE(requestsTo(h.fixture.backend, "PATCH", "/contents/g1").size(), 1);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -154,8 +155,8 @@ private slots:
         delete holder;
     }
 
-    // Binding to a set and hearing several of its stores at once run each distinct refresh once:
-    // a library screen watching eight stores rebuilt itself eight times over.
+    // Binding to a set runs each distinct refresh once, and several stores notifying in one turn
+    // run it twice at most: a page watching eight stores rebuilt itself eight times over.
     void storesNotifyingTogetherRefreshOnce()
     {
         ApiFixture f(QStringLiteral("tok"));
@@ -171,20 +172,32 @@ private slots:
         QCOMPARE(page->lists, 1);
         QCOMPARE(page->articles, 1);
 
+        // Within a turn: the first store's notifications show at once, the other stores' are one
+        // refresh after.
+        int lists = page->lists;
         for (int round = 1; round <= 2; ++round) {
-            emit findProvided<CourseState>(&app)->changed();
-            emit findProvided<LessonState>(&app)->changed();
-            emit findProvided<TestState>(&app)->changed();
-            emit findProvided<ArticleState>(&app)->changed();
-            emit findProvided<CourseState>(&app)->changed();
-            QTRY_COMPARE(page->articles, 1 + round);
+            QTimer::singleShot(0, page, [&app, page, &lists] {
+                emit findProvided<CourseState>(&app)->changed();
+                QCOMPARE(page->lists, lists + 1);
+                // The same store again shows at once too; the other stores wait.
+                emit findProvided<CourseState>(&app)->changed();
+                QCOMPARE(page->lists, lists + 2);
+                emit findProvided<LessonState>(&app)->changed();
+                emit findProvided<TestState>(&app)->changed();
+                emit findProvided<ArticleState>(&app)->changed();
+                emit findProvided<CourseState>(&app)->changed();
+                QCOMPARE(page->lists, lists + 2);
+            });
+            QTRY_COMPARE(page->lists, lists + 3);
             drainEvents();
-            QCOMPARE(page->lists, 1 + round);
+            lists += 3;
+            QCOMPARE(page->lists, lists);
             QCOMPARE(page->articles, 1 + round);
         }
 
         // A page gone before its queued refresh ran is never called.
         emit findProvided<CourseState>(&app)->changed();
+        emit findProvided<LessonState>(&app)->changed();
         delete page;
         drainEvents();
     }
