@@ -27,6 +27,8 @@ class ResponsiveCenter;
 // state and behaviour.
 class Page : public QWidget {
     Q_OBJECT
+    // True while what the page shows is still on its way: the UI driver waits it out.
+    Q_PROPERTY(bool settling READ isSettling)
 public:
     // The widest column of a tab page, and its padding.
     static constexpr int kDefaultMaxWidth = 1100;
@@ -105,6 +107,7 @@ public:
     // A hold on the busy state, or an empty one while the page is busy already.
     [[nodiscard]] BusyHold holdBusy(WhileBusy leaving = WhileBusy::StayOnPage);
     bool isBusy() const { return m_busy; }
+    virtual bool isSettling() const { return !m_queuedRefreshes.isEmpty(); }
 
 signals:
     void busyChanged(bool busy);

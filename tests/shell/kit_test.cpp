@@ -198,6 +198,7 @@ private slots:
         // A page gone before its queued refresh ran is never called.
         emit findProvided<CourseState>(&app)->changed();
         emit findProvided<LessonState>(&app)->changed();
+        QVERIFY(page->property("settling").toBool());
         delete page;
         drainEvents();
     }

@@ -829,6 +829,12 @@ void ContentsScreen::refreshShown()
         refreshAll();
 }
 
+bool ContentsScreen::isSettling() const
+{
+    const ContentState *store = storeOf(this, m_model.cat());
+    return Page::isSettling() || m_folderLoadsRunning > 0 || m_sharedLoading || (store && store->isLoading());
+}
+
 bool ContentsScreen::isDragEnabled() const
 {
     return !m_model.reordering();
