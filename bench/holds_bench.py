@@ -58,12 +58,15 @@ def restored_steps(live_minutes):
                 "wait davomatGrid", "click appBarBack", "wait SinfScreen", "click appBarBack", "wait JurnalScreen"])]
     steps += [("library: open", ["click nav_home", "press contentsCard", "wait ContentsScreen"])]
     steps += [(f"library: {cat}", [f"click chip_{cat}", "wait contentCard"]) for cat in CATEGORIES]
+    # The composer's step waits for the library's loads and rebuilds: the previous category's
+    # are not its own, and a rebuild under the long press would drop the press.
     steps += [("the photo test's composer (add and remove a question)",
-               ["click chip_testlar", f"type contentsSearch {PHOTO_TEST}", f"hold contentCard {PHOTO_TEST}",
+               ["settled ContentsScreen", "click chip_testlar", "settled ContentsScreen",
+                f"type contentsSearch {PHOTO_TEST}", "settled ContentsScreen", f"hold contentCard {PHOTO_TEST}",
                 "press actionItem Tahrir qilish", "wait TestEditHubScreen", "click questionsCard",
                 "wait TestTuzishScreen", "wait questionImage", "press duplicate", "press delete",
                 "click appBarBack", "wait TestEditHubScreen", "click appBarBack",
-                "wait ContentsScreen", "click searchClear"])]
+                "wait ContentsScreen", "click searchClear", "settled ContentsScreen"])]
     steps += [(f"a live monitor with {PUPILS} pupils",
                ["click chip_jonli", "click cardMonitor", "wait LiveMonitoringScreen", f"wait card_pupil_{PUPILS}",
                 "memory", f"pause {int(live_minutes * 60000)}", "memory", "click appBarBack",
@@ -224,7 +227,7 @@ def session(bin_dir, env, scratch, heavy, live_minutes, frame_runs):
     return runs, frames
 
 
-NOTED = {"wait": "shown", "type": "typed", "click": "clicked", "press": "pressed", "hold": "held",
+NOTED = {"wait": "shown", "settled": "settled", "type": "typed", "click": "clicked", "press": "pressed", "hold": "held",
          "pause": "paused", "memory": "memory"}
 
 

@@ -148,6 +148,14 @@ int addResourceFont(const QString &path)
         reinterpret_cast<const char *>(resource.data()), static_cast<qsizetype>(resource.size())));
 }
 
+// Whether the system lists a face. hasFamily also resolves the name through fontconfig's
+// substitutions at every call; the list of names is made once and kept.
+bool systemListsFamily(const QString &family)
+{
+    static const QStringList systemFamilies = QFontDatabase::families();
+    return systemFamilies.contains(family, Qt::CaseInsensitive);
+}
+
 } // namespace
 
 bool AppFonts::load()
@@ -156,7 +164,7 @@ bool AppFonts::load()
         // Asking first makes the system list complete before ours go in, so the bundled icon
         // font replaces the system's copy of the same face (Debian's is a WOFF2 that FreeType
         // would decompress at every start).
-        const bool systemEmoji = QFontDatabase::hasFamily(kEmojiFamily);
+        const bool systemEmoji = systemListsFamily(kEmojiFamily);
         bool poppins = false;
         const QDir folder(QStringLiteral(":/fonts/poppins"));
         for (const QString &name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {

@@ -153,6 +153,14 @@ private:
             note(QStringLiteral("shown ") + name);
             return true;
         }
+        if (verb == QLatin1String("settled")) {
+            // A page's loads and queued rebuilds are over: acting sooner races a rebuild that
+            // replaces the control under the pointer.
+            if (widget->property("settling").toBool())
+                return false;
+            note(QStringLiteral("settled ") + name);
+            return true;
+        }
         if (verb == QLatin1String("type")) {
             auto *edit = qobject_cast<QLineEdit *>(widget);
             if (!edit)

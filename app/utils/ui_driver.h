@@ -5,6 +5,7 @@
 // Steps, separated by ';':  wait NAME | type NAME TEXT | click NAME | done
 //   press NAME [ACCESSIBLE NAME]  a screen reader's press (cards, tiles), on the named one of many
 //   hold NAME [ACCESSIBLE NAME]   a long press
+//   settled NAME                  waits until the page NAME says it is not settling
 //   pause MS                      lets the window run on that long
 //   memory                        notes the resident memory in kB
 // With TOVREL_UI_TIMES set, each note starts with the monotonic clock in milliseconds.

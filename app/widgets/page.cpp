@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QObject *lookUp(const QWidget *widget, const std::type_info &type)
@@ -210,10 +212,53 @@ void Page::placeTabBarRoom()
 }
 
 void Page::addBinding(const std::type_info &type, std::function<QMetaObject::Connection(QObject *)> attach,
-                      std::function<void(QObject *)> once)
+                      std::function<void(QObject *)> once, Refresh refresh)
 {
-    m_bindings.push_back({&type, std::move(attach), std::move(once), {}, {}});
+    m_bindings.push_back({&type, std::move(attach), std::move(once), std::move(refresh), {}, {}});
     rebind();
+}
+
+void Page::queueRefresh(const QByteArray &key, const QObject *store)
+{
+    // A refresh runs at once for the first store that notifies in a turn of the loop, and again
+    // for that same store, so a change is on the page when it returns; other stores notifying in
+    // that turn are one more refresh after it.
+    openRefreshBurst();
+    const auto ran = m_refreshedAtOnce.constFind(key);
+    if (ran == m_refreshedAtOnce.cend() || (ran.value() == store && !m_queuedRefreshes.contains(key))) {
+        m_refreshedAtOnce.insert(key, store);
+        runRefreshes({key});
+    } else if (!m_queuedRefreshes.contains(key)) {
+        m_queuedRefreshes.append(key);
+    }
+}
+
+void Page::openRefreshBurst()
+{
+    if (std::exchange(m_refreshBurstOpen, true))
+        return;
+    QMetaObject::invokeMethod(this, &Page::closeRefreshBurst, Qt::QueuedConnection);
+}
+
+void Page::closeRefreshBurst()
+{
+    m_refreshBurstOpen = false;
+    m_refreshedAtOnce.clear();
+    // A refresh may notify a store again; that starts a new turn rather than joining this one.
+    runRefreshes(std::exchange(m_queuedRefreshes, {}));
+}
+
+void Page::runRefreshes(const QList<QByteArray> &keys)
+{
+    const QPointer<Page> self(this);
+    for (const QByteArray &key : keys) {
+        if (!self)
+            return;
+        const auto binding = std::find_if(m_bindings.begin(), m_bindings.end(),
+                                          [&key](const Binding &b) { return b.refresh.key == key; });
+        if (binding != m_bindings.end() && binding->refresh.run)
+            binding->refresh.run();
+    }
 }
 
 bool Page::eventFilter(QObject *watched, QEvent *event)
@@ -253,6 +298,7 @@ void Page::findNest()
 
 void Page::rebind()
 {
+    QList<QByteArray> due;
     for (Binding &binding : m_bindings) {
         QObject *store = lookUp(this, *binding.type);
         if (store == binding.store.data())
@@ -263,10 +309,16 @@ void Page::rebind()
         if (!store)
             continue;
         binding.connection = binding.attach(store);
+        if (binding.refresh.run && !due.contains(binding.refresh.key))
+            due.append(binding.refresh.key);
         if (binding.once) {
             auto once = std::move(binding.once);
             binding.once = nullptr;
             once(store);
         }
     }
+    // A refresh queued before is covered by the one run here.
+    for (const QByteArray &key : std::as_const(due))
+        m_queuedRefreshes.removeOne(key);
+    runRefreshes(due);
 }

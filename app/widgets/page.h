@@ -3,6 +3,9 @@
 #include "theme/app_theme.h"
 #include "widgets/providers.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +27,8 @@ class ResponsiveCenter;
 // state and behaviour.
 class Page : public QWidget {
     Q_OBJECT
+    // True while what the page shows is still on its way: the UI driver waits it out.
+    Q_PROPERTY(bool settling READ isSettling)
 public:
     // The widest column of a tab page, and its padding.
     static constexpr int kDefaultMaxWidth = 1100;
@@ -102,6 +107,7 @@ public:
     // A hold on the busy state, or an empty one while the page is busy already.
     [[nodiscard]] BusyHold holdBusy(WhileBusy leaving = WhileBusy::StayOnPage);
     bool isBusy() const { return m_busy; }
+    virtual bool isSettling() const { return !m_queuedRefreshes.isEmpty(); }
 
 signals:
     void busyChanged(bool busy);
@@ -115,16 +121,24 @@ protected:
     // Binds the page to the store of type Store: `refresh` runs when the store is found, whenever
     // it notifies, and whenever the nest hands out a new one (a new per-subject set). A store that
     // was replaced is disconnected and never touched again.
+    // Stores that notify together (a reply that fills several, a new per-subject set) do not run
+    // a refresh once each: a re-bind runs each distinct refresh once, and within a turn of the
+    // loop a refresh runs for the first store that notifies and once more, in a posted call, for
+    // all the other stores.
     template <typename Store, typename Screen> void bindStore(void (Screen::*refresh)())
     {
-        addBinding(typeid(Store), [this, refresh](QObject *store) {
-            QMetaObject::Connection connection;
-            if constexpr (requires { &Store::changed; })
-                connection = connect(static_cast<Store *>(store), &Store::changed, this,
-                                     [this, refresh] { (static_cast<Screen *>(this)->*refresh)(); });
-            (static_cast<Screen *>(this)->*refresh)();
-            return connection;
-        });
+        const QByteArray key(reinterpret_cast<const char *>(&refresh), sizeof refresh);
+        Refresh run{key, [this, refresh] { (static_cast<Screen *>(this)->*refresh)(); }};
+        addBinding(
+            typeid(Store),
+            [this, key](QObject *store) {
+                QMetaObject::Connection connection;
+                if constexpr (requires { &Store::changed; })
+                    connection = connect(static_cast<Store *>(store), &Store::changed, this,
+                                         [this, key, store] { queueRefresh(key, store); });
+                return connection;
+            },
+            {}, std::move(run));
     }
     // Binds without a refresh: the page only reaches the object through `bound`.
     template <typename Store> void bindStore()
@@ -146,16 +160,27 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A screen's refresh, known by the bytes of its member pointer so that two bindings to one
+    // refresh are one.
+    struct Refresh {
+        QByteArray key;
+        std::function<void()> run;
+    };
     struct Binding {
         const std::type_info *type;
         std::function<QMetaObject::Connection(QObject *)> attach;
         std::function<void(QObject *)> once;
+        Refresh refresh;
         QPointer<QObject> store;
         QMetaObject::Connection connection;
     };
 
     void addBinding(const std::type_info &type, std::function<QMetaObject::Connection(QObject *)> attach,
-                    std::function<void(QObject *)> once = {});
+                    std::function<void(QObject *)> once = {}, Refresh refresh = {});
+    void queueRefresh(const QByteArray &key, const QObject *store);
+    void openRefreshBurst();
+    void closeRefreshBurst();
+    void runRefreshes(const QList<QByteArray> &keys);
     void watchAncestors();
     void findNest();
     void rebind();
@@ -175,6 +200,11 @@ private:
     QVBoxLayout *m_outer = nullptr;
     QWidget *m_footer = nullptr;
     std::vector<Binding> m_bindings;
+    // The refreshes run at once in this turn of the loop, with the store that asked for each,
+    // and those that other stores asked for since.
+    QHash<QByteArray, const QObject *> m_refreshedAtOnce;
+    QList<QByteArray> m_queuedRefreshes;
+    bool m_refreshBurstOpen = false;
     std::vector<QPointer<QWidget>> m_watched;
     QPointer<ProviderNest> m_nest;
     QMetaObject::Connection m_nestConnection;

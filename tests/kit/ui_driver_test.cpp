@@ -62,6 +62,20 @@ struct DrivenWindow {
     int clicks = 0;
 };
 
+// A page that is settling until told otherwise, and counts how often it was asked.
+class SettlingPage : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool settling READ isSettling)
+public:
+    bool isSettling() const
+    {
+        ++asked;
+        return settling;
+    }
+    bool settling = true;
+    mutable int asked = 0;
+};
+
 } // namespace
 
 class UiDriverTest : public QObject {
@@ -93,6 +107,26 @@ private slots:
         QVERIFY2(notes[0].mid(7).toLongLong() > 1000, qPrintable(notes[0])); // kB, a Qt program's at least
         QCOMPARE(notes[1], QStringLiteral("paused 300"));
         QCOMPARE(notes[2], QStringLiteral("clicked okButton"));
+        QCOMPARE(driven.clicks, 1);
+    }
+
+    // A settled step waits while the named page says it is settling, and the steps after it wait
+    // with it: a click sent meanwhile would race the page's rebuild.
+    void settledWaitsForThePage()
+    {
+        DrivenWindow driven;
+        auto *page = new SettlingPage;
+        page->setParent(driven.window.get());
+        page->setObjectName(QStringLiteral("page"));
+        page->show();
+        driven.drive(QStringLiteral("settled page;click okButton;done"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->asked >= 3, 20000);
+        QCOMPARE(driven.clicks, 0);
+        QCOMPARE(driven.notes(), QStringList());
+        page->settling = false;
+        QTRY_VERIFY_WITH_TIMEOUT(driven.notes().contains(QStringLiteral("done")), 20000);
+        QCOMPARE(driven.notes(), QStringList({QStringLiteral("settled page"),
+                                              QStringLiteral("clicked okButton"), QStringLiteral("done")}));
         QCOMPARE(driven.clicks, 1);
     }
 };

@@ -5,6 +5,9 @@
 #include "screens/contents/content_preview_screen.h"
 #include "screens/contents/reorder_list.h"
 #include "screens/contents/results_sheet.h"
+#include "state/course_state.h"
+#include "state/lesson_state.h"
+#include "state/pdf_book_state.h"
 #include "state/test_state.h"
 #include "support/hold_meter.h"
 #include "widgets/app_bar.h"
@@ -62,6 +65,7 @@ private slots:
             for (int i = 0; i < 3; ++i) {
                 const qint64 before = threadCpuMs();
                 emit courses->changed();
+                QCoreApplication::sendPostedEvents(lib.screen, QEvent::MetaCall);
                 best = std::min(best, threadCpuMs() - before);
             }
             return best;
@@ -79,6 +83,58 @@ private slots:
         QVERIFY2(bigCost < smallCost + 30,
                  qPrintable(QStringLiteral("%1 ms against %2 ms").arg(bigCost).arg(smallCost)));
         QCOMPARE(big.screen->chipBadge(Cat::kitoblar), QStringLiteral("3000"));
+    }
+
+    // A store's change rebuilds the list only when its category is the one shown; another
+    // category's badge follows at once and its list shows the change when it is picked.
+    void aStoreChangeRebuildsOnlyItsShownCategory_data()
+    {
+        QTest::addColumn<Cat>("shown");
+        QTest::addColumn<Cat>("changed");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("another category's store") << Cat::kurslar << Cat::darslar << false;
+        QTest::newRow("the shown category's store") << Cat::kurslar << Cat::kurslar << true;
+        QTest::newRow("books while tests are shown") << Cat::testlar << Cat::kitoblar << false;
+    }
+    void aStoreChangeRebuildsOnlyItsShownCategory()
+    {
+        QFETCH(Cat, shown);
+        QFETCH(Cat, changed);
+        QFETCH(bool, rebuilt);
+        LibraryApp lib(mixedLibrary());
+        lib.screen->selectCategory(shown);
+        lib.settle();
+        const QStringList shownTitles = lib.titles();
+        QVERIFY(!shownTitles.isEmpty());
+        const QPointer<library::ContentCard> firstCard = lib.screen->cards().first();
+
+        // The backend now holds a fourth course, a second lesson and a second book.
+        Json more = mixedLibrary();
+        more.push_back(course("c4", "Trigonometriya", st("published")));
+        more.push_back(lesson("l2", "Tenglamalar", st("archived")));
+        more.push_back(book("b2", "Misollar", st("published")));
+        lib.backend().onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, more);
+        const QString before = lib.screen->chipBadge(changed);
+        ContentState *store = nullptr;
+        if (changed == Cat::kurslar)
+            store = lib.screen->bound<CourseState>();
+        else if (changed == Cat::darslar)
+            store = lib.screen->bound<LessonState>();
+        else
+            store = lib.screen->bound<PdfBookState>();
+        QVERIFY(store);
+        await(store->load());
+        QTRY_VERIFY(lib.screen->chipBadge(changed) != before);
+        QCOMPARE(lib.screen->chipBadge(changed), QString::number(before.toInt() + 1));
+        lib.settle();
+        QCOMPARE(firstCard.isNull(), rebuilt);
+        if (!rebuilt) {
+            QCOMPARE(lib.titles(), shownTitles);
+            lib.screen->selectCategory(changed);
+            QVERIFY(lib.titles().size() == before.toInt() + 1);
+        } else {
+            QCOMPARE(lib.titles().size(), shownTitles.size() + 1);
+        }
     }
 
     void countsAndBadgesFromOneLoad()

@@ -4,6 +4,8 @@
 #include "support/settled.h"
 #include "support/test_main.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <limits>
 
@@ -212,6 +214,36 @@ private slots:
         QCOMPARE(m.card(QStringLiteral("p7"))->cellValues().at(1), QStringLiteral("6"));
         QCOMPARE(m.screen->leaderboardRows().size(), 1);
         QVERIFY(m.screen->leaderboardRows().first().contains(QLatin1String("Pupil p7")));
+    }
+
+    // Leaving a class of 300 working pupils, 300 ready ones and a leaderboard of 300 hands the
+    // window back at once. Before, every pupil's widgets went one at a time within the pop.
+    void leavingABigClassHoldsTheWindowBriefly()
+    {
+        MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });
+        m.open(liveTest(QStringLiteral("open")));
+        Json everyone = Json::array();
+        for (int i = 0; i < kClass; ++i)
+            everyone.push_back(classmate(i, 200, i, 600));
+        for (int i = 0; i < kClass; ++i)
+            everyone.push_back(pupil(("r" + std::to_string(i)).c_str(), "ready"));
+        m.event("snapshot", {{"participants", everyone}, {"leaderboard", ranked(everyone)}});
+        m.model().handleEvent(QStringLiteral("leaderboard_updated"), ranked(everyone));
+        QVERIFY(shell::waitUntil([&] { return m.screen->leaderboardRows().size() == kClass; }));
+        QCOMPARE(m.cardIds().size(), kClass);
+        QCOMPARE(m.screen->readyRows().size(), kClass);
+        m.screen->selectTab(LiveMonitoringScreen::Reyting);
+        drainEvents();
+
+        const QPointer<LiveMonitoringScreen> screen = m.screen;
+        const QPointer<ParticipantCard> card = m.card(QStringLiteral("p7"));
+        QVERIFY(card);
+        // Left from within the loop, as the back arrow's click is.
+        QTimer::singleShot(0, Navigator::app(), [] { Navigator::app()->pop(); });
+        const qint64 longest = longestHoldWhile([&] { return screen.isNull() && card.isNull(); });
+        QVERIFY(!screen && !card);
+        qInfo("leaving the class held the window for at most %lld ms", longest);
+        QVERIFY2(longest < 50, qPrintable(QStringLiteral("the window was held for %1 ms").arg(longest)));
     }
 
     // Each round of a class of 300 on a 400-question test brings the window about 180 answers

@@ -3,7 +3,10 @@
 #include "shell_support.h"
 
 #include "screens/profil/profil_screen.h"
+#include "state/article_state.h"
 #include "state/course_state.h"
+#include "state/lesson_state.h"
+#include "state/test_state.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_icons.h"
 #include "widgets/form_controls.h"
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -42,6 +46,25 @@ private:
         seen << courses;
         label->setText(courses ? courses->subjectKey() : QStringLiteral("none"));
     }
+};
+
+// A page whose one refresh watches three stores, and a second refresh a fourth.
+class SharedRefreshPage : public Page {
+public:
+    SharedRefreshPage() : Page({})
+    {
+        bindStore<CourseState>(&SharedRefreshPage::refreshLists);
+        bindStore<LessonState>(&SharedRefreshPage::refreshLists);
+        bindStore<TestState>(&SharedRefreshPage::refreshLists);
+        bindStore<ArticleState>(&SharedRefreshPage::refreshArticles);
+    }
+
+    int lists = 0;
+    int articles = 0;
+
+private:
+    void refreshLists() { ++lists; }
+    void refreshArticles() { ++articles; }
 };
 
 // A pushed page with a back arrow that may refuse to be left.
@@ -127,9 +150,57 @@ private slots:
         QCOMPARE(page->refreshes, afterReplace);
         QTRY_VERIFY(!dropped);
         emit findProvided<CourseState>(&app)->changed();
-        QCOMPARE(page->refreshes, afterReplace + 1);
+        QTRY_COMPARE(page->refreshes, afterReplace + 1);
         QCOMPARE(page->label->text(), QStringLiteral("default"));
         delete holder;
+    }
+
+    // Binding to a set runs each distinct refresh once, and several stores notifying in one turn
+    // run it twice at most: a page watching eight stores rebuilt itself eight times over.
+    void storesNotifyingTogetherRefreshOnce()
+    {
+        ApiFixture f(QStringLiteral("tok"));
+        serveSignedIn(f.backend);
+        TovrelTeacherApp app(f.preferences, *f.api);
+        app.resize(900, 700);
+        app.show();
+        QTRY_VERIFY(app.findChild<MainScreen *>());
+        QVERIFY(networkIdle(*f.api));
+
+        auto *page = new SharedRefreshPage;
+        page->setParent(&app);
+        QCOMPARE(page->lists, 1);
+        QCOMPARE(page->articles, 1);
+
+        // Within a turn: the first store's notifications show at once, the other stores' are one
+        // refresh after.
+        int lists = page->lists;
+        for (int round = 1; round <= 2; ++round) {
+            QTimer::singleShot(0, page, [&app, page, &lists] {
+                emit findProvided<CourseState>(&app)->changed();
+                QCOMPARE(page->lists, lists + 1);
+                // The same store again shows at once too; the other stores wait.
+                emit findProvided<CourseState>(&app)->changed();
+                QCOMPARE(page->lists, lists + 2);
+                emit findProvided<LessonState>(&app)->changed();
+                emit findProvided<TestState>(&app)->changed();
+                emit findProvided<ArticleState>(&app)->changed();
+                emit findProvided<CourseState>(&app)->changed();
+                QCOMPARE(page->lists, lists + 2);
+            });
+            QTRY_COMPARE(page->lists, lists + 3);
+            drainEvents();
+            lists += 3;
+            QCOMPARE(page->lists, lists);
+            QCOMPARE(page->articles, 1 + round);
+        }
+
+        // A page gone before its queued refresh ran is never called.
+        emit findProvided<CourseState>(&app)->changed();
+        emit findProvided<LessonState>(&app)->changed();
+        QVERIFY(page->property("settling").toBool());
+        delete page;
+        drainEvents();
     }
 
     // The language chevron of the profile is painted in the hint colour of the theme in force.

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -158,6 +159,11 @@ Task<> ContentsScreen::loadFoldersForCat()
         co_return;
     const QString name = QString::fromLatin1(info(asked).name);
     const quint64 load = ++m_folderLoads;
+    ++m_folderLoadsRunning;
+    const auto ended = qScopeGuard([self] {
+        if (self)
+            --self->m_folderLoadsRunning;
+    });
     try {
         const json::Json published = co_await client->getContentFolders(name, QStringLiteral("published"));
         if (!self)
@@ -180,6 +186,11 @@ Task<> ContentsScreen::loadFolderMap()
     if (!client)
         co_return;
     const quint64 load = ++m_folderMapLoads;
+    ++m_folderLoadsRunning;
+    const auto ended = qScopeGuard([self] {
+        if (self)
+            --self->m_folderLoadsRunning;
+    });
     try {
         // The shared list, never a copy of it; the map is made, and the list let go of, on a worker.
         std::shared_ptr<const json::Json> rows = co_await client->getMyContentsShared();

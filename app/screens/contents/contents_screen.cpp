@@ -292,14 +292,14 @@ template <typename Record> const Record *findIn(const QList<Record> &list, const
 ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .padding = QMargins()}, parent)
 {
     setObjectName(QStringLiteral("ContentsScreen"));
-    bindStore<CourseState>(&ContentsScreen::refresh);
-    bindStore<LessonState>(&ContentsScreen::refresh);
-    bindStore<TestToplamState>(&ContentsScreen::refresh);
-    bindStore<TestState>(&ContentsScreen::refresh);
-    bindStore<JonliTestState>(&ContentsScreen::refresh);
-    bindStore<ArticleState>(&ContentsScreen::refresh);
-    bindStore<ReklamaState>(&ContentsScreen::refresh);
-    bindStore<PdfBookState>(&ContentsScreen::refresh);
+    bindStore<CourseState>(&ContentsScreen::storeChanged<Cat::kurslar>);
+    bindStore<LessonState>(&ContentsScreen::storeChanged<Cat::darslar>);
+    bindStore<TestToplamState>(&ContentsScreen::storeChanged<Cat::masalalar>);
+    bindStore<TestState>(&ContentsScreen::storeChanged<Cat::testlar>);
+    bindStore<JonliTestState>(&ContentsScreen::storeChanged<Cat::jonli>);
+    bindStore<ArticleState>(&ContentsScreen::storeChanged<Cat::maqolalar>);
+    bindStore<ReklamaState>(&ContentsScreen::storeChanged<Cat::reklama>);
+    bindStore<PdfBookState>(&ContentsScreen::storeChanged<Cat::kitoblar>);
     bindStore<GuruhState>();
     bindStore<ApiService>();
 
@@ -672,10 +672,19 @@ QString ContentsScreen::tabBadge(int index) const
 
 void ContentsScreen::refresh()
 {
-    // Every store's change comes here, so the rows are read again from here on.
-    m_rows.fill(std::nullopt);
+    // The rows stay: only a store's change makes its category's rows stale.
     rebuildHeader();
     rebuildBody();
+}
+
+void ContentsScreen::categoryChanged(Cat cat)
+{
+    // Only the list of the store that changed is read again, and it is built only while it is the
+    // one shown; another category builds its list when it is picked.
+    m_rows[static_cast<std::size_t>(cat)].reset();
+    rebuildHeader();
+    if (cat == m_model.cat())
+        rebuildBody();
 }
 
 void ContentsScreen::rebuildHeader()
@@ -818,6 +827,12 @@ void ContentsScreen::refreshShown()
         loadSharedTests();
     else
         refreshAll();
+}
+
+bool ContentsScreen::isSettling() const
+{
+    const ContentState *store = storeOf(this, m_model.cat());
+    return Page::isSettling() || m_folderLoadsRunning > 0 || m_sharedLoading || (store && store->isLoading());
 }
 
 bool ContentsScreen::isDragEnabled() const

@@ -87,6 +87,8 @@ public:
     QAbstractButton *sharedChip() const { return m_sharedChip; }
     QWidget *body() const { return m_bodyHost; }
     bool isDragEnabled() const;
+    // Folder loads or the shown category's load still running.
+    bool isSettling() const override;
     // The count text a chip or tab shows; empty without a badge.
     QString chipBadge(library::Cat cat) const;
     QString tabBadge(int index) const;
@@ -100,6 +102,8 @@ private:
     qsizetype rowCount(library::Cat cat) const;
     QList<library::Row> readRows(library::Cat cat) const;
     void refresh();
+    template <library::Cat Changed> void storeChanged() { categoryChanged(Changed); }
+    void categoryChanged(library::Cat cat);
     void rebuildHeader();
     void rebuildBody();
     QWidget *buildStatusList(const std::optional<QString> &status, QWidget *parent);
@@ -136,6 +140,7 @@ private:
     // newest one may write its reply.
     quint64 m_folderLoads = 0;
     quint64 m_folderMapLoads = 0;
+    int m_folderLoadsRunning = 0;
     bool m_sharedLoading = false;
     json::Json m_sharedRows = json::Json::array();
 

@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -51,6 +52,8 @@ constexpr int kPlaceWidth = 36;
 constexpr int kSwipe = 80;
 constexpr double kLiveMonitoringEmptySize = 14;
 constexpr int kEndIcon = 18;
+// How many pupils' rows a turn of the loop deletes once the monitor is left.
+constexpr int kLiveMonitoringDropSlice = 40;
 
 // The connection dot after the title.
 class ConnectionDot : public QWidget {
@@ -357,11 +360,54 @@ LiveMonitoringScreen::LiveMonitoringScreen(JonliTest test, ApiService &api, QWid
 
 LiveMonitoringScreen::~LiveMonitoringScreen()
 {
+    closeMonitor();
+}
+
+void LiveMonitoringScreen::closeMonitor()
+{
+    if (!m_monitor)
+        return;
     // The model's observables go with the monitor; nothing here may hear them on the way out.
     disconnect(&m_monitor->model.connected, nullptr, this, nullptr);
     disconnect(&m_monitor->model.revision, nullptr, this, nullptr);
     delete m_monitor;
     m_monitor = nullptr;
+}
+
+bool LiveMonitoringScreen::event(QEvent *event)
+{
+    // Leaving a class of hundreds: its pupils' rows go a slice per turn of the loop before the
+    // screen does. Deleting the screen with them all held the window for the whole class.
+    if (event->type() == QEvent::DeferredDelete &&
+        m_cards.size() + m_readyRows.size() + m_boardRows.size() > kLiveMonitoringDropSlice) {
+        closeMonitor();
+        dropRows(kLiveMonitoringDropSlice);
+        QTimer::singleShot(0, this, &QObject::deleteLater);
+        return true;
+    }
+    return Page::event(event);
+}
+
+void LiveMonitoringScreen::dropRows(int count)
+{
+    for (const QPointer<QVariantAnimation> &slide : std::as_const(m_slides))
+        if (slide)
+            slide->stop();
+    m_slides.clear();
+    m_cardOrder.clear();
+    m_cardSlots.clear();
+    const auto dropFrom = [&count](auto &rows) {
+        while (count > 0 && !rows.isEmpty()) {
+            const auto first = rows.begin();
+            QWidget *row = first.value();
+            rows.erase(first);
+            delete row;
+            --count;
+        }
+    };
+    dropFrom(m_cards);
+    dropFrom(m_readyRows);
+    dropFrom(m_boardRows);
 }
 
 void LiveMonitoringScreen::buildBody()
@@ -574,6 +620,8 @@ void LiveMonitoringScreen::refreshConnected()
 
 void LiveMonitoringScreen::refreshPupils()
 {
+    if (!m_monitor)
+        return;
     const LiveMonitorModel &model = m_monitor->model;
     const QList<LiveParticipant> all = model.participants();
 
@@ -676,6 +724,8 @@ void LiveMonitoringScreen::placeCards(bool animated)
 
 void LiveMonitoringScreen::refreshLeaderboard()
 {
+    if (!m_monitor)
+        return;
     const LiveLeaderboardRef board = m_monitor->model.leaderboard.value();
     auto *column = static_cast<QVBoxLayout *>(m_boardList->layout());
     QHash<QString, QWidget *> gone = std::exchange(m_boardRows, {});

@@ -73,11 +73,15 @@ public:
 
 protected:
     void retranslate() override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildBody();
+    void closeMonitor();
+    // Deletes up to `count` pupils' rows of the three lists.
+    void dropRows(int count);
     void showSnack(const QString &text);
     void refreshLoading();
     void refreshCounts();
