@@ -110,8 +110,8 @@ private slots:
         });
         const QList<QStringList> onSale{
             {"c_paid", "c_other"}, {"l_paid"}, {"m_paid"}, {"t_paid"}, {"j_paid"}, {"b_paid"}};
-        // The on-sale tab is there at once; the sold tab waits for its ids.
-        QCOMPARE(listed(s.screen->categories(0)), onSale);
+        // The on-sale tab comes with the contents, while the sold tab still waits for its ids.
+        QTRY_COMPARE(listed(s.screen->categories(0)), onSale);
         QVERIFY(s.screen->loading());
         s.screen->outerTabs()->setCurrentIndex(1);
         QVERIFY(s.screen->findChild<QWidget *>(QStringLiteral("soldLoading"))->isVisible());

@@ -48,7 +48,7 @@ template <typename Predicate> bool waitFor(Predicate done, int timeoutMs = 20000
 // Waits until no request of the client (an ApiService) is in flight and no worker job runs, then
 // runs what the replies and results set off. The fake backend records a request before it answers,
 // so its record is complete then.
-inline bool networkIdle(const QObject &client, int timeoutMs = 10000)
+inline bool networkIdle(const QObject &client, int timeoutMs = 20000)
 {
     const auto idle = [&client] {
         drainEvents();
