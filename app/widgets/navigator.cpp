@@ -1,6 +1,8 @@
 #include "widgets/navigator.h"
 
 #include "async/awaiters.h"
+
+#include <QApplication>
 #include <QTimer>
 
 #include <utility>
@@ -98,7 +100,20 @@ void Navigator::removeRoute(std::size_t index, const QVariant &result)
     std::unique_ptr<Route> route = std::move(m_routes[index]);
     m_routes.erase(m_routes.begin() + static_cast<std::ptrdiff_t>(index));
     if (route->screen) {
+        // A screen on its way out is neither repainted nor re-enabled for painting: the stack
+        // turns updates off and on over all its screens while it switches, which marked every
+        // widget of a big screen dirty and then took each one off that list as it was hidden.
+        route->screen->setUpdatesEnabled(false);
+        // Hiding a screen that holds the focus makes Qt look for the next focusable widget
+        // along the whole focus chain, a big screen's thousands of widgets included.
+        QWidget *focus = QApplication::focusWidget();
+        const bool hadFocus = focus && route->screen->isAncestorOf(focus);
+        if (hadFocus)
+            focus->clearFocus();
         removeWidget(route->screen);
+        // The screen now on top takes the focus the leaving one had.
+        if (QWidget *shown = currentWidget(); hadFocus && shown && shown != route->screen)
+            shown->setFocus();
         route->screen->deleteLater();
     }
     route->slot->finish(result);

@@ -207,6 +207,9 @@ void TransformEffect::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
+    // A widget with no area yet (one being laid out as its animation starts) has no picture.
+    if (sourceBoundingRect(Qt::LogicalCoordinates).toAlignedRect().isEmpty())
+        return;
     QPoint offset;
     const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/settled.h"
+
 #include "formula/math_controller.h"
 #include "screens/formula/formula_editor_screen.h"
 #include "screens/formula/formula_keyboard.h"
@@ -7,7 +9,6 @@
 #include "theme/app_theme.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
@@ -18,14 +19,7 @@ namespace editor {
 
 template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 5000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return waitFor(done, timeoutMs);
 }
 
 // A shown, themed window of a given size holding one widget that fills it.

@@ -5,6 +5,7 @@
 #include "support/test_main.h"
 
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -51,6 +52,27 @@ template <typename T> QHash<QString, QPointer<T>> byName(QWidget *root, const QS
             found.insert(widget->objectName().mid(prefix.size()), widget);
     return found;
 }
+
+// Keeps a window from drawing while it lives and draws it once after, so a hold meter counts
+// the work in between and not the frame of whatever that work revealed.
+class UndrawnWindow : public QObject {
+public:
+    explicit UndrawnWindow(QWidget *window) : m_window(window)
+    {
+        m_window->installEventFilter(this);
+        m_window->windowHandle()->installEventFilter(this);
+    }
+    ~UndrawnWindow() override
+    {
+        m_window->windowHandle()->removeEventFilter(this);
+        m_window->removeEventFilter(this);
+        m_window->update();
+    }
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
+
+private:
+    QWidget *m_window;
+};
 
 } // namespace
 
@@ -217,7 +239,9 @@ private slots:
     }
 
     // Leaving a class of 300 working pupils, 300 ready ones and a leaderboard of 300 hands the
-    // window back at once. Before, every pupil's widgets went one at a time within the pop.
+    // window back at once. Before, every pupil's widgets went one at a time within the pop, and
+    // then the pop itself marked all 12,000 of them for painting and took each off that list
+    // again as it hid them. The frame of the page below is left out: it is drawn whatever left.
     void leavingABigClassHoldsTheWindowBriefly()
     {
         MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });
@@ -239,6 +263,7 @@ private slots:
         const QPointer<ParticipantCard> card = m.card(QStringLiteral("p7"));
         QVERIFY(card);
         // Left from within the loop, as the back arrow's click is.
+        const UndrawnWindow undrawn(m.app.window.get());
         QTimer::singleShot(0, Navigator::app(), [] { Navigator::app()->pop(); });
         const qint64 longest = longestHoldWhile([&] { return screen.isNull() && card.isNull(); });
         QVERIFY(!screen && !card);

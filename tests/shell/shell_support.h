@@ -11,8 +11,6 @@
 
 #include <QLabel>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -31,18 +29,11 @@ inline nlohmann::ordered_json sampleTeacher()
             {"specializationTitle", "Matematika"}};
 }
 
-// Runs the event loop until `done` holds or the time is up. The bound is generous: on a loaded
-// machine a sample load can take seconds, and a condition that holds ends the wait at once.
+// Waits for `done` with a generous bound: on a loaded machine a sample load can take seconds,
+// and a condition that holds ends the wait at once.
 template <typename Predicate> bool waitUntil(Predicate done, int timeoutMs = 30000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return waitFor(done, timeoutMs);
 }
 
 // The whole application in a window of its own against a fake backend: the root as the module

@@ -376,16 +376,30 @@ void LiveMonitoringScreen::closeMonitor()
 
 bool LiveMonitoringScreen::event(QEvent *event)
 {
-    // Leaving a class of hundreds: its pupils' rows go a slice per turn of the loop before the
-    // screen does. Deleting the screen with them all held the window for the whole class.
-    if (event->type() == QEvent::DeferredDelete &&
-        m_cards.size() + m_readyRows.size() + m_boardRows.size() > kLiveMonitoringDropSlice) {
+    // Leaving a class of hundreds: its pupils' rows go a slice per tick of a timer before the
+    // screen does. Deleting the screen with them all held the window for the whole class; a
+    // timer, unlike a posted call, lets the frame of the screen below come between two slices.
+    if (event->type() == QEvent::DeferredDelete && rowCount() > kLiveMonitoringDropSlice) {
         closeMonitor();
-        dropRows(kLiveMonitoringDropSlice);
-        QTimer::singleShot(0, this, &QObject::deleteLater);
+        if (!m_dropping) {
+            m_dropping = new QTimer(this);
+            connect(m_dropping, &QTimer::timeout, this, [this] {
+                dropRows(kLiveMonitoringDropSlice);
+                if (rowCount() == 0) {
+                    m_dropping->stop();
+                    deleteLater();
+                }
+            });
+            m_dropping->start(0);
+        }
         return true;
     }
     return Page::event(event);
+}
+
+qsizetype LiveMonitoringScreen::rowCount() const
+{
+    return m_cards.size() + m_readyRows.size() + m_boardRows.size();
 }
 
 void LiveMonitoringScreen::dropRows(int count)

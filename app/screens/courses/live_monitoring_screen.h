@@ -17,6 +17,7 @@ class GradientButton;
 class QLabel;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 
 namespace live_monitor {
 class ParticipantCard;
@@ -82,6 +83,7 @@ private:
     void closeMonitor();
     // Deletes up to `count` pupils' rows of the three lists.
     void dropRows(int count);
+    qsizetype rowCount() const;
     void showSnack(const QString &text);
     void refreshLoading();
     void refreshCounts();
@@ -94,6 +96,8 @@ private:
 
     ApiService &m_api;
     LiveMonitor *m_monitor = nullptr;
+    // Takes a leaving class's rows apart a slice at a time.
+    QTimer *m_dropping = nullptr;
     Observable<int> m_tick{0};
     bool m_starting = false;
     // Whose detail is being fetched, and the card tapped last: only its sheet opens.
