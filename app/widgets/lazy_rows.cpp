@@ -4,7 +4,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
-LazyRows::LazyRows(QWidget *list) : QObject(list), m_list(list)
+#include <algorithm>
+
+LazyRows::LazyRows(QWidget *list, int batch) : QObject(list), m_list(list), m_batch(std::max(1, batch))
 {
 }
 
@@ -14,7 +16,7 @@ void LazyRows::reset(int count, std::function<void(int index)> build, std::funct
     m_placed = std::move(placed);
     m_count = count;
     m_built = 0;
-    buildUpTo(std::min(count, kBatch));
+    buildUpTo(std::min(count, m_batch));
     watchScrollArea();
     if (m_built < m_count)
         checkEnd();
@@ -69,6 +71,6 @@ void LazyRows::checkEnd()
         if (!m_list->isVisible())
             return;
         if (bar->maximum() - bar->value() <= viewport)
-            buildUpTo(m_built + kBatch);
+            buildUpTo(m_built + m_batch);
     });
 }

@@ -16,16 +16,18 @@ class LazyRows : public QObject {
 public:
     static constexpr int kBatch = 60;
 
-    // `list` is the widget the rows go into; it sits in a scroll area, now or once shown.
-    explicit LazyRows(QWidget *list);
+    // `list` is the widget the rows go into; it sits in a scroll area, now or once shown. A list
+    // of heavy rows takes a smaller `batch`: each batch is built within one turn of the loop.
+    explicit LazyRows(QWidget *list, int batch = kBatch);
 
-    // Drops what an earlier reset left to build, then builds rows 0 … kBatch-1 of `count` through
+    // Drops what an earlier reset left to build, then builds the first batch of `count` rows through
     // `build`, which adds the row of an index to the list; `placed` runs after each batch (a grid
     // that lays its tiles out at once).
     void reset(int count, std::function<void(int index)> build, std::function<void()> placed = {});
     // Builds every row left, for a search through the whole list.
     void buildAll();
 
+    int batch() const { return m_batch; }
     int count() const { return m_count; }
     int built() const { return m_built; }
 
@@ -36,6 +38,7 @@ private:
     void checkEnd();
 
     QWidget *m_list;
+    int m_batch;
     QPointer<QScrollArea> m_area;
     std::function<void(int)> m_build;
     std::function<void()> m_placed;

@@ -13,14 +13,14 @@ namespace {
 
 // A scroll area around a column of fixed-height rows, as the list screens have.
 struct ScrolledList {
-    ScrolledList()
+    explicit ScrolledList(int batch = LazyRows::kBatch)
     {
         area.resize(400, 300);
         area.setWidgetResizable(true);
         list = new QWidget;
         layout = new QVBoxLayout(list);
         area.setWidget(list);
-        rows = new LazyRows(list);
+        rows = new LazyRows(list, batch);
     }
     void fill(int count)
     {
@@ -64,16 +64,23 @@ private slots:
     }
 
     // Thousands of rows make one batch of widgets; scrolling to the end builds the next ones, in
-    // order, each once.
+    // order, each once. A list of heavy rows builds its own, smaller batch at a time.
+    void longListGrowsAsItIsScrolled_data()
+    {
+        QTest::addColumn<int>("batch");
+        QTest::newRow("the usual batch") << int(LazyRows::kBatch);
+        QTest::newRow("a batch of twenty") << 20;
+    }
     void longListGrowsAsItIsScrolled()
     {
-        ScrolledList view;
+        QFETCH(int, batch);
+        ScrolledList view(batch);
         view.fill(5000);
-        QCOMPARE(view.labels(), LazyRows::kBatch);
+        QCOMPARE(view.labels(), batch);
         view.area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view.area));
         drainEvents();
-        QCOMPARE(view.labels(), LazyRows::kBatch); // a screenful is far from the end
+        QCOMPARE(view.labels(), batch); // a screenful is far from the end
         for (int step = 0; step < 3; ++step) {
             const int before = view.labels();
             QScrollBar *bar = view.area.verticalScrollBar();
@@ -81,6 +88,7 @@ private slots:
             QTRY_VERIFY(bar->maximum() > bar->value());
             bar->setValue(bar->maximum());
             QTRY_VERIFY(view.labels() > before);
+            QCOMPARE((view.labels() - before) % batch, 0);
         }
         QVERIFY(view.labels() < 5000);
         QList<int> expected;

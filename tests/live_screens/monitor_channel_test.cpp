@@ -33,9 +33,12 @@ private slots:
         peer.command(roomEvent("student_status_changed", pupil("a", "active", 1, 20, 1)));
         peer.command(
             roomEvent("overview_updated", {{"ready", 1}, {"active", 1}, {"submitted", 0}, {"joined", 2}}));
-        QVERIFY(shell::waitUntil([&] {
-            return m.screen->statCounts() == QStringList({"1", "1", "0", "2"});
-        }));
+        // The counts show at once, the pupils' lists after a queued refresh.
+        shell::waitUntil([&] {
+            return m.screen->statCounts() == QStringList({"1", "1", "0", "2"}) &&
+                   m.cardIds() == QStringList({"a"}) && m.screen->readyRows() == QStringList({"Pupil b"});
+        });
+        QCOMPARE(m.screen->statCounts(), QStringList({"1", "1", "0", "2"}));
         QCOMPARE(m.cardIds(), QStringList({"a"}));
         QCOMPARE(m.screen->readyRows(), QStringList({"Pupil b"}));
 

@@ -37,6 +37,8 @@ constexpr int kBildirishnomalarCardGap = 10;
 constexpr int kFootRoom = 104;
 constexpr int kBildirishnomalarCardRadius = 16;
 constexpr int kBildirishnomalarEmojiBox = 44;
+// More cards than a window shows; built within one turn of the loop.
+constexpr int kNotificationBatch = 20;
 constexpr double kUnreadFill = 0.06;
 constexpr double kUnreadBorder = 0.35;
 constexpr double kBildirishnomalarChipTint = 0.14;
@@ -506,7 +508,8 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(16, 12, 16, kFootRoom);
     m_listLayout->setSpacing(kBildirishnomalarCardGap);
-    m_rows = new LazyRows(m_list);
+    // A card, with its style sheets and its emoji, costs about a millisecond to build.
+    m_rows = new LazyRows(m_list, kNotificationBatch);
     contentLayout->addWidget(new ResponsiveCenter(m_list, kListMaxWidth, std::nullopt, content));
     m_empty = new EmptyState(AppIcon::Bell, content);
     m_empty->title()->setObjectName(QStringLiteral("notificationsEmpty"));

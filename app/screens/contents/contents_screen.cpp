@@ -51,6 +51,9 @@ constexpr int kContentsRowGap = 10;
 constexpr int kContentsGridGap = 14;
 constexpr double kContentsCellWidth = 420;
 constexpr int kContentsMaxColumns = 2;
+// Cards built at a time: more than two columns of a tall window show. Each is laid out and drawn
+// again when the library is shown after a screen that covered it.
+constexpr int kContentsBatch = 30;
 constexpr int kContentsChipRadius = 18;
 constexpr int kContentsCheckSize = 24;
 constexpr int kDeleteBarHeight = 48;
@@ -865,7 +868,7 @@ QWidget *ContentsScreen::buildStatusList(const std::optional<QString> &status, Q
     }
     // Cards are built a batch at a time as the list is scrolled: thousands of rows make a few
     // dozen widgets. The rows built are always the head of the list, so their indices are its own.
-    auto *rows = new LazyRows(inner);
+    auto *rows = new LazyRows(inner, kContentsBatch);
     if (m_model.reorderable(status)) {
         auto *list = new ReorderList(inner);
         list->setObjectName(QStringLiteral("reorderList"));
