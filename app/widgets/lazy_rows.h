@@ -27,7 +27,6 @@ public:
     // Builds every row left, for a search through the whole list.
     void buildAll();
 
-    int batch() const { return m_batch; }
     int count() const { return m_count; }
     int built() const { return m_built; }
 

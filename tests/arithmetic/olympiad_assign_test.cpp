@@ -294,13 +294,19 @@ void ArifmetikaAssignTest::lateGroupReplyIsIgnored()
 void ArifmetikaAssignTest::failedListsShowTheirTexts()
 {
     practice_test::SteppedTime time;
-    Harness harness([](FakeBackend &backend) {
-        backend.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my/journal"), 500,
-                       Json{{"message", "x"}});
+    // The refusal waits until the test has seen the list loading.
+    auto gate = std::make_shared<ReplyGate>();
+    Harness harness([gate](FakeBackend &backend) {
+        backend.on(QStringLiteral("GET"), QStringLiteral("/contents/my/journal"),
+                   [gate](const FakeBackend::Request &) {
+                       gate->wait();
+                       return FakeBackend::json(500, Json{{"message", "x"}});
+                   });
     });
     auto *screen =
         harness.push(new ArifmetikaAssignScreen(QStringLiteral("set1"), QStringLiteral("Bahor"), true));
     QVERIFY(named(screen, QStringLiteral("assignLoading")));
+    gate->open();
     QTRY_VERIFY(!screen->isLoadingGroups());
     QCOMPARE(textOf(screen, QStringLiteral("assignNoGroups")),
              QStringLiteral("Sizda hali guruh yo'q — avval Jurnal bo'limidan guruh yarating."));
