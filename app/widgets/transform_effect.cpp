@@ -207,12 +207,12 @@ void TransformEffect::draw(QPainter *painter)
         drawSource(painter);
         return;
     }
+    const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
     // A widget with no area yet (one being laid out as its animation starts) has no picture.
-    if (sourceBoundingRect(Qt::LogicalCoordinates).toAlignedRect().isEmpty())
+    if (box.toAlignedRect().isEmpty())
         return;
     QPoint offset;
     const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-    const QRectF box = sourceBoundingRect(Qt::LogicalCoordinates);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
