@@ -1,4 +1,5 @@
 #include "root/app_main.h"
+#include "widgets/text_label.h"
 
 #include "l10n/locale_controller.h"
 #include "root/tovrel_teacher_app.h"
@@ -27,7 +28,7 @@ int runApplication(TovrelEngineRef engine, QWidget *view)
     const BackendConfig config = BackendConfig::load();
     if (!config.ok()) {
         // Nothing may be sent to an address that would carry the password in the clear.
-        auto *message = new QLabel(config.error, view);
+        auto *message = new TextLabel(config.error, view);
         message->setWordWrap(true);
         message->setAlignment(Qt::AlignCenter);
         message->setAccessibleName(config.error);

@@ -1,4 +1,5 @@
 #include "theme/app_theme.h"
+#include "widgets/text_label.h"
 
 #include "theme/animation.h"
 
@@ -280,7 +281,7 @@ void AppTextStyles::apply(QLabel *label, TextStyleName name)
 
 QLabel *makeLabel(const QString &text, TextStyleName style, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     AppTextStyles::apply(label, style);
     label->setText(text);
     return label;
@@ -288,7 +289,7 @@ QLabel *makeLabel(const QString &text, TextStyleName style, QWidget *parent)
 
 QLabel *makeLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setFont(AppFonts::poppins(size, weight));
     setTextTone(label, tone);
     label->setTextFormat(Qt::PlainText);

@@ -1,4 +1,5 @@
 #include "widgets/announcement_banner.h"
+#include "widgets/text_label.h"
 
 #include "theme/animation.h"
 #include "theme/app_theme.h"
@@ -171,7 +172,7 @@ public:
         }
         column->addStretch();
         row->addLayout(column, 1);
-        auto *emoji = new QLabel(this);
+        auto *emoji = new TextLabel(this);
         emoji->setTextFormat(Qt::PlainText);
         emoji->setText(announcement.emoji);
         emoji->setFont(AppFonts::poppins(kEmojiSize));

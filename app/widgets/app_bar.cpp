@@ -1,4 +1,5 @@
 #include "widgets/app_bar.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_theme.h"
 #include "widgets/form_controls.h"
@@ -24,10 +25,10 @@ AppBar::AppBar(bool backArrow, QWidget *parent) : QWidget(parent)
     auto *titles = new QVBoxLayout;
     m_titles = titles;
     titles->setSpacing(2);
-    m_title = new QLabel(this);
+    m_title = new TextLabel(this);
     m_title->setObjectName(QStringLiteral("appBarTitle"));
     AppTextStyles::apply(m_title, TextStyleName::Heading3);
-    m_subtitle = new QLabel(this);
+    m_subtitle = new TextLabel(this);
     m_subtitle->setObjectName(QStringLiteral("appBarSubtitle"));
     AppTextStyles::apply(m_subtitle, TextStyleName::Body2);
     m_subtitle->hide();

@@ -1,4 +1,5 @@
 #include "widgets/bottom_sheet.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
@@ -48,7 +49,7 @@ private:
 
 QLabel *newSheetTitle(const QString &title, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(title);
     label->setFont(AppFonts::poppins(BottomSheet::kTitleSize, 800));

@@ -34,7 +34,7 @@ void SurfaceCard::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
 }
 
-StatusChip::StatusChip(QWidget *parent) : QLabel(parent)
+StatusChip::StatusChip(QWidget *parent) : TextLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setFont(AppFonts::poppins(kTextSize, 600));

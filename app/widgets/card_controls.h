@@ -1,6 +1,7 @@
 #pragma once
 
 #include "theme/app_theme.h"
+#include "widgets/text_label.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -42,7 +43,7 @@ protected:
 
 // A short status word in its colour on a faint fill of the same colour, e.g. "Faol" in green. A
 // colour of none takes the secondary text colour of the theme.
-class StatusChip : public QLabel {
+class StatusChip : public TextLabel {
     Q_OBJECT
 public:
     static constexpr int kRadius = 8;

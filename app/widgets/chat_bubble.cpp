@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-ChatBubble::ChatBubble(const QString &text, QWidget *parent) : QLabel(text, parent)
+ChatBubble::ChatBubble(const QString &text, QWidget *parent) : TextLabel(text, parent)
 {
     setWordWrap(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -22,5 +22,5 @@ void ChatBubble::paintEvent(QPaintEvent *event)
     painter.setBrush(AppAccent::violet);
     painter.drawRoundedRect(rect(), kRadius, kRadius);
     painter.end();
-    QLabel::paintEvent(event);
+    TextLabel::paintEvent(event);
 }

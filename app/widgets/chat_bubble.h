@@ -1,9 +1,10 @@
 #pragma once
 
+#include "widgets/text_label.h"
 #include <QLabel>
 
 // One message of a chat. The teacher's own stand at the right on the brand colour.
-class ChatBubble : public QLabel {
+class ChatBubble : public TextLabel {
     Q_OBJECT
 public:
     static constexpr int kRadius = 16;

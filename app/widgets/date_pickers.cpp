@@ -1,4 +1,5 @@
 #include "widgets/date_pickers.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -88,7 +89,7 @@ QCalendarWidget *newCalendar(QWidget *parent, const QString &name, QDate selecte
 
 QLabel *newText(QWidget *parent, const QString &text, TextStyleName style, TextTone tone)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     AppTextStyles::apply(label, style);

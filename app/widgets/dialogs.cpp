@@ -1,4 +1,5 @@
 #include "widgets/dialogs.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_theme.h"
 #include "widgets/field_look.h"
@@ -49,7 +50,7 @@ namespace {
 void addHeading(ModalLayer *layer, const QString &title, const QString &text)
 {
     QVBoxLayout *column = layer->cardLayout();
-    auto *heading = new QLabel(layer->card());
+    auto *heading = new TextLabel(layer->card());
     heading->setTextFormat(Qt::PlainText);
     heading->setText(title);
     heading->setObjectName(QStringLiteral("dialogTitle"));
@@ -57,7 +58,7 @@ void addHeading(ModalLayer *layer, const QString &title, const QString &text)
     column->addWidget(heading);
     if (text.isEmpty())
         return;
-    auto *body = new QLabel(layer->card());
+    auto *body = new TextLabel(layer->card());
     body->setTextFormat(Qt::PlainText);
     body->setText(text);
     body->setWordWrap(true);

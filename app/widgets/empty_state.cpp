@@ -1,4 +1,5 @@
 #include "widgets/empty_state.h"
+#include "widgets/text_label.h"
 
 #include "widgets/form_controls.h"
 
@@ -56,9 +57,9 @@ EmptyState::EmptyState(AppIcon icon, QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignCenter);
     m_badge = new Badge(icon, this);
-    m_title = new QLabel(this);
+    m_title = new TextLabel(this);
     AppTextStyles::apply(m_title, TextStyleName::Heading3);
-    m_line = new QLabel(this);
+    m_line = new TextLabel(this);
     AppTextStyles::apply(m_line, TextStyleName::Body2);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
     column->addSpacing(kGap);
@@ -98,7 +99,7 @@ LoadErrorView::LoadErrorView(QWidget *parent) : QWidget(parent)
     m_state = new EmptyState(AppIcon::Error, this);
     m_state->setColor(AppAccent::red);
     column->addWidget(m_state, 0, Qt::AlignHCenter);
-    m_message = new QLabel(this);
+    m_message = new TextLabel(this);
     m_message->setObjectName(QStringLiteral("errorViewMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "widgets/form_controls.h"
+#include "widgets/text_label.h"
 
 #include "theme/animation.h"
 #include "theme/app_theme.h"
@@ -154,7 +155,7 @@ AppTextField::AppTextField(AppIcon icon, QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    m_label = new QLabel(this);
+    m_label = new TextLabel(this);
     m_label->setFont(AppFonts::poppins(kLabelSize));
     setTextTone(m_label, TextTone::Secondary);
     m_label->hide();
@@ -433,7 +434,7 @@ ErrorBox::ErrorBox(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
     auto *icon = new IconView(AppIcon::Error, kIconSize, TextTone::Red, this);
-    m_text = new QLabel(this);
+    m_text = new TextLabel(this);
     m_text->setWordWrap(true);
     m_text->setFont(AppFonts::poppins(kTextSize, 500));
     setTextTone(m_text, TextTone::Red);

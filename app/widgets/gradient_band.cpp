@@ -49,7 +49,7 @@ void GradientBand::paintEvent(QPaintEvent *)
     painter.fillPath(path, AppAccent::brandGradient(box));
 }
 
-EmblemTile::EmblemTile(const QString &emoji, QWidget *parent) : QLabel(emoji, parent)
+EmblemTile::EmblemTile(const QString &emoji, QWidget *parent) : TextLabel(emoji, parent)
 {
     setFixedSize(kSize, kSize);
     setAlignment(Qt::AlignCenter);
@@ -64,7 +64,7 @@ void EmblemTile::paintEvent(QPaintEvent *event)
     painter.setBrush(AppAccent::withOpacity(AppAccent::white, BandWhite::kFill));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     painter.end();
-    QLabel::paintEvent(event);
+    TextLabel::paintEvent(event);
 }
 
 BandTabBar::BandTabBar(QWidget *parent) : QTabBar(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/text_label.h"
 #include <QLabel>
 #include <QTabBar>
 #include <QWidget>
@@ -28,7 +29,7 @@ private:
 };
 
 // A rounded translucent white square on a gradient band holding an emoji.
-class EmblemTile : public QLabel {
+class EmblemTile : public TextLabel {
     Q_OBJECT
 public:
     static constexpr int kSize = 72;

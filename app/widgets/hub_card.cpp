@@ -1,4 +1,5 @@
 #include "widgets/hub_card.h"
+#include "widgets/text_label.h"
 
 #include "theme/animation.h"
 #include "theme/app_colors.h"
@@ -52,11 +53,11 @@ void HubCard::build(const QString &title, const QString &subtitle)
     row->setSpacing(8);
     auto *words = new QVBoxLayout;
     words->setSpacing(3);
-    m_title = new QLabel(title, this);
+    m_title = new TextLabel(title, this);
     m_title->setObjectName(QStringLiteral("hubCardTitle"));
     m_title->setFont(AppFonts::poppins(kHubCardTitleSize, 700));
     m_title->setWordWrap(true);
-    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle = new TextLabel(subtitle, this);
     m_subtitle->setObjectName(QStringLiteral("hubCardSubtitle"));
     m_subtitle->setFont(AppFonts::poppins(kSubtitleSize, 400));
     m_subtitle->setWordWrap(true);

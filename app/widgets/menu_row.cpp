@@ -1,4 +1,5 @@
 #include "widgets/menu_row.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_theme.h"
 
@@ -21,7 +22,7 @@ MenuRow::MenuRow(AppIcon icon, QWidget *parent) : QAbstractButton(parent), m_ico
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(kPaddingX + kIconTile + kTileGap, 12, kPaddingX, 12);
     m_row->setSpacing(8);
-    m_title = new QLabel(this);
+    m_title = new TextLabel(this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setFont(AppFonts::poppins(kMenuRowTitleSize, 600));
@@ -42,7 +43,7 @@ void MenuRow::addTrailing(QWidget *widget)
 
 QLabel *MenuRow::addValue()
 {
-    auto *value = new QLabel(this);
+    auto *value = new TextLabel(this);
     value->setAttribute(Qt::WA_TransparentForMouseEvents);
     value->setFont(AppFonts::poppins(kValueSize, 500));
     setTextTone(value, TextTone::Secondary);

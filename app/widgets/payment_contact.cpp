@@ -1,4 +1,5 @@
 #include "widgets/payment_contact.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_theme.h"
 #include "utils/platform_channel.h"
@@ -28,9 +29,9 @@ PaymentContact::Settings g_settings;
 std::function<QString(const QWidget *)> g_notConfigured;
 
 // The description being paid for, bold in a tinted box.
-class DescriptionBox : public QLabel {
+class DescriptionBox : public TextLabel {
 public:
-    DescriptionBox(const QString &text, QWidget *parent) : QLabel(text, parent)
+    DescriptionBox(const QString &text, QWidget *parent) : TextLabel(text, parent)
     {
         setWordWrap(true);
         setFont(AppFonts::poppins(kBoxTextSize, 700));
@@ -48,7 +49,7 @@ protected:
         painter.setBrush(AppAccent::withOpacity(AppAccent::violet, kBoxTint));
         painter.drawRoundedRect(QRectF(rect()), kBoxRadius, kBoxRadius);
         painter.end();
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 };
 
@@ -152,7 +153,7 @@ Task<> showPaymentContactDialog(QWidget *context, QString text)
     auto *icon = new IconView(AppIcon::Telegram, kTitleIconSize, TextTone::Accent, layer->card());
     icon->setFilled(true);
     titleRow->addWidget(icon, 0, Qt::AlignVCenter);
-    auto *title = new QLabel(QStringLiteral("To'lov uchun bog'laning"), layer->card());
+    auto *title = new TextLabel(QStringLiteral("To'lov uchun bog'laning"), layer->card());
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setWordWrap(true);
     AppTextStyles::apply(title, TextStyleName::Heading3);
@@ -170,7 +171,7 @@ Task<> showPaymentContactDialog(QWidget *context, QString text)
                   settings.userName +
                   QStringLiteral(") yozing — to'lovni u bilan kelishasiz, so'ng xizmat faollashtiriladi.")
             : PaymentContact::notConfiguredText(context);
-    auto *body = new QLabel(explanation, layer->card());
+    auto *body = new TextLabel(explanation, layer->card());
     body->setObjectName(QStringLiteral("dialogText"));
     body->setWordWrap(true);
     AppTextStyles::apply(body, TextStyleName::Body1);

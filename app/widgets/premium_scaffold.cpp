@@ -1,4 +1,5 @@
 #include "widgets/premium_scaffold.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_theme.h"
 #include "widgets/arith_controls.h"
@@ -277,7 +278,7 @@ PremiumScaffold::PremiumScaffold(const QString &title, QWidget *parent)
     row->addWidget(m_back);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(kTitleGap);
-    m_title = new QLabel(title);
+    m_title = new TextLabel(title);
     m_title->setTextFormat(Qt::PlainText);
     AppTextStyles::apply(m_title, TextStyleName::Heading2);
     titleRow->addWidget(m_title);

@@ -1,4 +1,5 @@
 #include "widgets/promo_card.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_theme.h"
 #include "widgets/app_icons.h"
@@ -49,11 +50,11 @@ PromoCard::PromoCard(QWidget *parent) : QWidget(parent)
     row->addWidget(new Tile(this), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(QStringLiteral("Bir martalik promo kod berish"), this);
+    auto *title = new TextLabel(QStringLiteral("Bir martalik promo kod berish"), this);
     title->setFont(AppFonts::poppins(kTitleSize, 600));
     setTextTone(title, TextTone::Primary);
     auto *body =
-        new QLabel(QStringLiteral("O'quvchiga pullik kontentni bepul ko'rish imkonini bering"), this);
+        new TextLabel(QStringLiteral("O'quvchiga pullik kontentni bepul ko'rish imkonini bering"), this);
     body->setFont(AppFonts::poppins(kTextSize));
     body->setWordWrap(true);
     // At most two lines.

@@ -1,4 +1,5 @@
 #include "widgets/snack_bar.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_colors.h"
 #include "widgets/accessible_controls.h"
@@ -19,10 +20,10 @@ constexpr double kTextSize = 14;
 const QColor kInfoBackground{0x32, 0x32, 0x32};
 
 // Keeps the bar at the bottom of its window while the window is resized.
-class SnackBar : public QLabel {
+class SnackBar : public TextLabel {
 public:
     SnackBar(QWidget *window, const QString &text, const QString &prefix, const QColor &background)
-        : QLabel(window)
+        : TextLabel(window)
     {
         setObjectName(QStringLiteral("snackBar"));
         accessible::markAlert(this, text);

@@ -1,4 +1,5 @@
 #include "widgets/stat_card.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_theme.h"
 #include "widgets/transform_effect.h"
@@ -73,11 +74,11 @@ QWidget *makeFace(AppIcon icon, const QColor &iconBackground)
                    Qt::AlignVCenter);
     column->addLayout(top);
     column->addSpacing(12);
-    auto *value = new QLabel(face);
+    auto *value = new TextLabel(face);
     value->setObjectName(QStringLiteral("statValue"));
     value->setFont(AppFonts::poppins(StatCard::kValueSize, 800));
     setTextTone(value, TextTone::Primary);
-    auto *label = new QLabel(face);
+    auto *label = new TextLabel(face);
     label->setObjectName(QStringLiteral("statLabel"));
     label->setFont(AppFonts::poppins(StatCard::kLabelSize));
     setTextTone(label, TextTone::Secondary);

@@ -1,4 +1,5 @@
 #include "screens/auth/auth_form.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "widgets/form_controls.h"
@@ -28,11 +29,11 @@ Band buildBand(QWidget *parent, const QString &emblem, double titleSize, const Q
     column->setSpacing(0);
     column->addWidget(new EmblemTile(emblem, band.band), 0, Qt::AlignHCenter);
     column->addSpacing(kAuthFormEmblemGap);
-    band.title = new QLabel(band.band);
+    band.title = new TextLabel(band.band);
     band.title->setFont(AppFonts::poppins(titleSize, 800));
     setTextTone(band.title, TextTone::White);
     column->addWidget(band.title, 0, Qt::AlignHCenter);
-    band.subtitle = new QLabel(band.band);
+    band.subtitle = new TextLabel(band.band);
     band.subtitle->setFont(AppFonts::poppins(kAuthFormSubtitleSize, 500));
     setTextTone(band.subtitle, TextTone::White);
     column->addWidget(band.subtitle, 0, Qt::AlignHCenter);

@@ -1,4 +1,5 @@
 #include "screens/auth/login_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "l10n/language_picker.h"
@@ -71,10 +72,10 @@ LoginScreen::LoginScreen(QWidget *parent)
     form->setContentsMargins(auth_form::kFormPadding, auth_form::kFormPadding, auth_form::kFormPadding,
                              auth_form::kFormPadding);
     form->setSpacing(0);
-    m_heading = new QLabel(content);
+    m_heading = new TextLabel(content);
     m_heading->setObjectName(QStringLiteral("loginHeading"));
     AppTextStyles::apply(m_heading, TextStyleName::Heading2);
-    m_headingLine = new QLabel(content);
+    m_headingLine = new TextLabel(content);
     m_headingLine->setObjectName(QStringLiteral("loginHeadingLine"));
     AppTextStyles::apply(m_headingLine, TextStyleName::Body2);
     form->addWidget(m_heading);

@@ -1,4 +1,5 @@
 #include "screens/auth/offer_agreement.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "widgets/accessible_controls.h"
@@ -138,7 +139,7 @@ OfferAgreementCheckbox::OfferAgreementCheckbox(QWidget *parent) : QWidget(parent
     m_box = new Box(this);
     m_box->setObjectName(QStringLiteral("offerTick"));
     row->addWidget(m_box, 0, Qt::AlignTop);
-    m_sentence = new QLabel(this);
+    m_sentence = new TextLabel(this);
     m_sentence->setObjectName(QStringLiteral("offerSentence"));
     m_sentence->setWordWrap(true);
     m_sentence->setFont(AppFonts::poppins(kSentenceSize));
@@ -244,7 +245,7 @@ OfferAgreementSheet::OfferAgreementSheet(QWidget *anchor, std::function<void()> 
     top->addWidget(new DragHandle(m_dragArea), 0, Qt::AlignHCenter);
     top->addSpacing(kOfferAgreementHandleGap);
     auto *header = new QHBoxLayout;
-    m_title = new QLabel(m_dragArea);
+    m_title = new TextLabel(m_dragArea);
     m_title->setObjectName(QStringLiteral("offerTitle"));
     m_title->setFont(AppFonts::poppins(kOfferAgreementTitleSize, 700));
     m_title->setWordWrap(true);
@@ -267,7 +268,7 @@ OfferAgreementSheet::OfferAgreementSheet(QWidget *anchor, std::function<void()> 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setThemeRole(scroll->viewport(), ThemeRole::Transparent);
-    m_text = new QLabel(kAgreement);
+    m_text = new TextLabel(kAgreement);
     m_text->setObjectName(QStringLiteral("offerText"));
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);

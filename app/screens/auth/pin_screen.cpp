@@ -1,4 +1,5 @@
 #include "screens/auth/pin_screen.h"
+#include "widgets/text_label.h"
 
 #include "async/awaiters.h"
 #include "l10n/app_localizations.h"
@@ -183,7 +184,7 @@ PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function
 
     layout->addWidget(new LockBadge(this), 0, Qt::AlignHCenter);
     layout->addSpacing(kBadgeGap);
-    m_title = new QLabel(this);
+    m_title = new TextLabel(this);
     m_title->setObjectName(QStringLiteral("pinTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setFont(AppFonts::poppins(kPinTitleSize, 700));
@@ -196,7 +197,7 @@ PinScreen::PinScreen(Preferences &preferences, PinScreenMode mode, std::function
     auto *shaken = new QVBoxLayout(m_shaken);
     shaken->setContentsMargins(0, 0, 0, 0);
     shaken->setSpacing(kDotsGap);
-    m_errorLine = new QLabel(m_shaken);
+    m_errorLine = new TextLabel(m_shaken);
     m_errorLine->setObjectName(QStringLiteral("pinError"));
     m_errorLine->setAlignment(Qt::AlignCenter);
     m_errorLine->setFixedHeight(kErrorLineHeight);

@@ -1,4 +1,5 @@
 #include "screens/auth/telegram_verify_screen.h"
+#include "widgets/text_label.h"
 
 #include "models/telegram_register.h"
 #include "services/api_service.h"
@@ -87,7 +88,7 @@ public:
         icon->setColor(AppAccent::green);
         icon->setFilled(true);
         row->addWidget(icon, 0, Qt::AlignTop);
-        auto *text = new QLabel(QStringLiteral("Kod Telegramga yuborildi. Uni pastga kiriting."), this);
+        auto *text = new TextLabel(QStringLiteral("Kod Telegramga yuborildi. Uni pastga kiriting."), this);
         text->setTextFormat(Qt::PlainText);
         text->setObjectName(QStringLiteral("codeSentNotice"));
         text->setWordWrap(true);
@@ -111,7 +112,7 @@ protected:
 
 QLabel *telegramVerifyTextLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(AppFonts::poppins(size, weight));
@@ -242,7 +243,7 @@ TelegramVerifyScreen::TelegramVerifyScreen(ApiService &api, QString phone, QWidg
     waitRow->addStretch();
     waitRow->addWidget(new ProgressRing(kWaitRing, AppAccent::violet, m_waiting));
     auto *waitText =
-        new QLabel(QStringLiteral("Botda \"Start\" tugmasini bosishingizni kutmoqdamiz..."), m_waiting);
+        new TextLabel(QStringLiteral("Botda \"Start\" tugmasini bosishingizni kutmoqdamiz..."), m_waiting);
     waitText->setObjectName(QStringLiteral("waitingLine"));
     waitText->setFont(AppFonts::poppins(kSmallTextSize));
     setTextTone(waitText, TextTone::Secondary);
@@ -258,7 +259,7 @@ TelegramVerifyScreen::TelegramVerifyScreen(ApiService &api, QString phone, QWidg
     entry->setSpacing(0);
     entry->addWidget(new SentNotice(m_entry));
     entry->addSpacing(kTelegramVerifyBlockGap);
-    auto *label = new QLabel(QStringLiteral("Tasdiqlash kodi (6 xonali)"), m_entry);
+    auto *label = new TextLabel(QStringLiteral("Tasdiqlash kodi (6 xonali)"), m_entry);
     label->setFont(AppFonts::poppins(kSmallTextSize, 500));
     setTextTone(label, TextTone::Secondary);
     entry->addWidget(label);

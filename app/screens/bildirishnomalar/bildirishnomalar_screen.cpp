@@ -1,4 +1,5 @@
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
+#include "widgets/text_label.h"
 
 #include "async/awaiters.h"
 #include "l10n/app_localizations.h"
@@ -69,7 +70,7 @@ void colorLabel(QLabel *label, const QColor &color)
 
 QLabel *bildirishnomalarChipLabel(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *chip = new QLabel(text, parent);
+    auto *chip = new TextLabel(text, parent);
     chip->setTextFormat(Qt::PlainText);
     chip->setFont(AppFonts::poppins(10, QFont::DemiBold));
     chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 7px; padding: 1px 7px;")
@@ -124,7 +125,7 @@ private:
 QHBoxLayout *infoRow(const QString &label, QWidget *value, QWidget *parent)
 {
     auto *row = new QHBoxLayout;
-    auto *name = new QLabel(label, parent);
+    auto *name = new TextLabel(label, parent);
     AppTextStyles::apply(name, TextStyleName::Caption);
     row->addWidget(name);
     row->addWidget(value, 1);
@@ -213,7 +214,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto *emoji = new QLabel(n.emoji, this);
+    auto *emoji = new TextLabel(n.emoji, this);
     emoji->setTextFormat(Qt::PlainText);
     emoji->setAlignment(Qt::AlignCenter);
     emoji->setFixedSize(kBildirishnomalarEmojiBox, kBildirishnomalarEmojiBox);
@@ -226,14 +227,14 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     texts->setSpacing(4);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto *title = new QLabel(n.title, this);
+    auto *title = new TextLabel(n.title, this);
     title->setObjectName(QStringLiteral("cardTitle"));
     title->setWordWrap(true);
     title->setFont(AppFonts::poppins(14, n.isRead ? QFont::Medium : QFont::Bold));
     setTextTone(title, TextTone::Primary);
     titleRow->addWidget(title, 1);
     if (!n.isRead) {
-        auto *dot = new QLabel(this);
+        auto *dot = new TextLabel(this);
         dot->setTextFormat(Qt::PlainText);
         dot->setObjectName(QStringLiteral("cardUnreadDot"));
         dot->setFixedSize(8, 8);
@@ -244,7 +245,7 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
     texts->addLayout(titleRow);
     const QString age = BildirishnomalarScreen::ageText(n.createdAt, DateTime::now());
     if (!withdraw) {
-        auto *subtitle = new QLabel(n.subtitle, this);
+        auto *subtitle = new TextLabel(n.subtitle, this);
         subtitle->setObjectName(QStringLiteral("cardSubtitle"));
         subtitle->setWordWrap(true);
         AppTextStyles::apply(subtitle, TextStyleName::Body2);
@@ -258,14 +259,14 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
             chip->setObjectName(QStringLiteral("cardCategory"));
             meta->addWidget(chip);
         }
-        auto *ageLabel = new QLabel(age, this);
+        auto *ageLabel = new TextLabel(age, this);
         ageLabel->setObjectName(QStringLiteral("cardAge"));
         AppTextStyles::apply(ageLabel, TextStyleName::Caption);
         meta->addWidget(ageLabel);
         meta->addStretch();
         texts->addLayout(meta);
     } else {
-        auto *ageLabel = new QLabel(age, this);
+        auto *ageLabel = new TextLabel(age, this);
         ageLabel->setObjectName(QStringLiteral("cardAge"));
         AppTextStyles::apply(ageLabel, TextStyleName::Caption);
         texts->addWidget(ageLabel);
@@ -274,13 +275,13 @@ NotificationCard::NotificationCard(const AppNotification &n, QWidget *parent)
         auto *boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(10, 8, 10, 8);
         boxLayout->setSpacing(4);
-        auto *amount = new QLabel(n.amount.value_or(QString()), box);
+        auto *amount = new TextLabel(n.amount.value_or(QString()), box);
         amount->setObjectName(QStringLiteral("withdrawAmount"));
         amount->setFont(AppFonts::poppins(12, QFont::DemiBold));
         setTextTone(amount, TextTone::Primary);
         boxLayout->addLayout(infoRow(QStringLiteral("Miqdor:"), amount, box));
         if (n.withdrawReason && *n.withdrawStatus != QLatin1String("success")) {
-            auto *reason = new QLabel(*n.withdrawReason, box);
+            auto *reason = new TextLabel(*n.withdrawReason, box);
             reason->setTextFormat(Qt::PlainText);
             reason->setObjectName(QStringLiteral("withdrawReason"));
             reason->setWordWrap(true);
@@ -430,11 +431,11 @@ BildirishnomalarScreen::BildirishnomalarScreen(bool asPage, QWidget *parent)
     }
     auto *titles = new QVBoxLayout;
     titles->setSpacing(kBildirishnomalarTitleGap);
-    m_title = new QLabel(band);
+    m_title = new TextLabel(band);
     m_title->setObjectName(QStringLiteral("notificationsTitle"));
     AppTextStyles::apply(m_title, TextStyleName::Heading2);
     setTextTone(m_title, TextTone::White);
-    m_subtitle = new QLabel(QStringLiteral("Faoliyat va yangiliklar"), band);
+    m_subtitle = new TextLabel(QStringLiteral("Faoliyat va yangiliklar"), band);
     AppTextStyles::apply(m_subtitle, TextStyleName::Body2);
     setTextTone(m_subtitle, TextTone::White);
     titles->addWidget(m_title);
@@ -621,7 +622,7 @@ void BildirishnomalarScreen::refreshHeader()
         auto *badge = qobject_cast<QLabel *>(m_tabs->tabButton(i, QTabBar::RightSide));
         if (count > 0) {
             if (!badge) {
-                badge = new QLabel(m_tabs);
+                badge = new TextLabel(m_tabs);
                 badge->setTextFormat(Qt::PlainText);
                 badge->setObjectName(QStringLiteral("tabBadge"));
                 badge->setAlignment(Qt::AlignCenter);

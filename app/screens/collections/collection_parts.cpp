@@ -1,4 +1,5 @@
 #include "screens/collections/collection_parts.h"
+#include "widgets/text_label.h"
 
 #include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
@@ -282,12 +283,12 @@ SubtopicModeCard subtopicModeCard(std::function<void(bool)> onChanged, QWidget *
     row->addWidget(new IconView(AppIcon::AccountTree, 24, TextTone::Accent, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *question = new QLabel(QStringLiteral("Mavzucha qo'shilsinmi?"), card);
+    auto *question = new TextLabel(QStringLiteral("Mavzucha qo'shilsinmi?"), card);
     question->setTextFormat(Qt::PlainText);
     question->setFont(AppFonts::poppins(14, 700));
     setTextTone(question, TextTone::Primary);
     texts->addWidget(question);
-    out.line = new QLabel(card);
+    out.line = new TextLabel(card);
     out.line->setTextFormat(Qt::PlainText);
     out.line->setWordWrap(true);
     out.line->setFont(AppFonts::poppins(12));
@@ -309,7 +310,7 @@ SubtopicModeCard subtopicModeCard(std::function<void(bool)> onChanged, QWidget *
 
 QLabel *badge(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *chip = new QLabel(parent);
+    auto *chip = new TextLabel(parent);
     chip->setObjectName(QStringLiteral("topicBadge"));
     chip->setTextFormat(Qt::PlainText);
     chip->setText(text);
@@ -368,7 +369,7 @@ TopicTile::TopicTile(int position, const QString &name, const QList<Badge> &badg
     row->addWidget(new CollectionPartsNumberTile(position + 1, this));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *title = new QLabel(this);
+    auto *title = new TextLabel(this);
     title->setObjectName(QStringLiteral("topicName"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(AppFonts::poppins(kTileNameSize, 600));
@@ -494,7 +495,7 @@ private:
 
 QLabel *lineLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(AppFonts::poppins(size, weight));

@@ -1,4 +1,5 @@
 #include "screens/collections/masalalar_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/collections/collection_parts.h"
@@ -118,7 +119,7 @@ public:
         setObjectName(QStringLiteral("emojiTileLarge"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(kMasalalarEmojiTile, kMasalalarEmojiTile);
-        m_label = new QLabel(this);
+        m_label = new TextLabel(this);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setAlignment(Qt::AlignCenter);
         m_label->setFont(AppFonts::poppins(kMasalalarEmojiSize));

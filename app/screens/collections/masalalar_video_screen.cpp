@@ -1,4 +1,5 @@
 #include "screens/collections/masalalar_video_screen.h"
+#include "widgets/text_label.h"
 
 #include "data/content_data_store.h"
 #include "screens/contents/content_preview_screen.h"
@@ -34,7 +35,7 @@ public:
         auto *icon = new IconView(AppIcon::Info, 18, TextTone::Primary, this);
         icon->setColor(AppAccent::blue);
         line->addWidget(icon, 0, Qt::AlignTop);
-        auto *label = new QLabel(text, this);
+        auto *label = new TextLabel(text, this);
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("questionInfo"));
         label->setWordWrap(true);
@@ -86,7 +87,7 @@ MasalalarVideoScreen::MasalalarVideoScreen(std::optional<VideoLesson> existingVi
 {
     setObjectName(QStringLiteral("MasalalarVideoScreen"));
     QWidget *host = columnWidget();
-    auto *heading = new QLabel(QStringLiteral("Savol(lar) matni"), host);
+    auto *heading = new TextLabel(QStringLiteral("Savol(lar) matni"), host);
     heading->setFont(AppFonts::poppins(kMasalalarVideoLabelSize, 600));
     setTextTone(heading, TextTone::Secondary);
     extraSlot()->addWidget(heading);

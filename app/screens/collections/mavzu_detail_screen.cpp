@@ -1,4 +1,5 @@
 #include "screens/collections/mavzu_detail_screen.h"
+#include "widgets/text_label.h"
 
 #include "screens/collections/masalalar_video_screen.h"
 #include "screens/shared/screen_presence.h"
@@ -21,7 +22,7 @@ constexpr int kMavzuDetailGap = 14;
 
 QLabel *mavzuDetailPlain(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(AppFonts::poppins(size, weight));

@@ -1,4 +1,5 @@
 #include "screens/collections/savol_block_card.h"
+#include "widgets/text_label.h"
 
 #include "screens/rich/chem_text_field.h"
 #include "theme/app_theme.h"
@@ -64,7 +65,7 @@ MatchTile::MatchTile(const MasalaMatch &match, QWidget *parent) : QWidget(parent
     icon->setColor(AppAccent::amber);
     line->addWidget(icon);
     const QString name = match.teacherName.isEmpty() ? QStringLiteral("Ustoz") : match.teacherName;
-    m_text = new QLabel(QStringLiteral("Topildi: ") + name + QStringLiteral(" joyladi"), this);
+    m_text = new TextLabel(QStringLiteral("Topildi: ") + name + QStringLiteral(" joyladi"), this);
     m_text->setObjectName(QStringLiteral("matchText"));
     m_text->setTextFormat(Qt::PlainText);
     m_text->setWordWrap(true);
@@ -191,7 +192,7 @@ void SavolBlockCard::buildActionRow()
         line->setSpacing(4);
         auto *check = new IconView(AppIcon::CheckCircle, 16, TextTone::Green, m_mark);
         line->addWidget(check);
-        auto *label = new QLabel(QStringLiteral("Saqlandi"), m_mark);
+        auto *label = new TextLabel(QStringLiteral("Saqlandi"), m_mark);
         label->setFont(AppFonts::poppins(12, 600));
         setTextTone(label, TextTone::Green);
         line->addWidget(label);

@@ -1,4 +1,5 @@
 #include "screens/collections/test_toplam_edit_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/collections/collection_parts.h"
@@ -93,7 +94,7 @@ void clearColumn(QVBoxLayout *column)
 
 QLabel *testToplamEditPlain(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "screens/contents/content_cards.h"
+#include "widgets/text_label.h"
 
 #include "models/article.h"
 #include "models/course.h"
@@ -152,10 +153,10 @@ private:
 };
 
 // A label in a colour on the same colour at 12 %.
-class ContentCardsBadge : public QLabel {
+class ContentCardsBadge : public TextLabel {
 public:
     ContentCardsBadge(const QString &text, const QColor &color, QWidget *parent)
-        : QLabel(parent), m_color(color)
+        : TextLabel(parent), m_color(color)
     {
         setTextFormat(Qt::PlainText);
         setText(text);
@@ -174,7 +175,7 @@ protected:
         painter.setBrush(AppAccent::withOpacity(m_color, kContentCardsBadgeTint));
         painter.drawRoundedRect(QRectF(rect()), kContentCardsBadgeRadius, kContentCardsBadgeRadius);
         painter.end();
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 
 private:
@@ -229,7 +230,7 @@ QScrollArea *listArea(QWidget *parent)
 
 QLabel *dataLabel(const QString &text, double size, int weight, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(AppFonts::poppins(size, weight));

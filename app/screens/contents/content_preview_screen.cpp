@@ -1,4 +1,5 @@
 #include "screens/contents/content_preview_screen.h"
+#include "widgets/text_label.h"
 
 #include "data/content_data_store.h"
 #include "screens/contents/library_model.h"
@@ -216,7 +217,7 @@ ContentPreviewScreen::ContentPreviewScreen(PreviewItem previewed, QWidget *paren
     setObjectName(QStringLiteral("ContentPreviewScreen"));
     appBar()->setTitle(titleFor(item));
     appBar()->title()->setTextFormat(Qt::PlainText);
-    auto *mark = new QLabel(QStringLiteral("👁 Preview"), appBar());
+    auto *mark = new TextLabel(QStringLiteral("👁 Preview"), appBar());
     mark->setObjectName(QStringLiteral("previewPill"));
     mark->setFont(AppFonts::poppins(11, 700));
     mark->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 3px 10px;")
@@ -276,7 +277,7 @@ void ContentPreviewScreen::buildHeader(const QString &emoji, const QString &titl
     head->setObjectName(QStringLiteral("contentHeader"));
     auto *row = new QHBoxLayout;
     row->setSpacing(14);
-    auto *tile = new QLabel(emoji, head);
+    auto *tile = new TextLabel(emoji, head);
     tile->setTextFormat(Qt::PlainText);
     tile->setObjectName(QStringLiteral("headerEmoji"));
     tile->setAlignment(Qt::AlignCenter);
@@ -330,7 +331,7 @@ void ContentPreviewScreen::buildHeader(const QString &emoji, const QString &titl
 void ContentPreviewScreen::addSectionTitle(const QString &text, int count)
 {
     auto *row = new QHBoxLayout;
-    auto *heading = new QLabel(text, columnWidget());
+    auto *heading = new TextLabel(text, columnWidget());
     heading->setTextFormat(Qt::PlainText);
     heading->setObjectName(QStringLiteral("sectionTitle"));
     AppTextStyles::apply(heading, TextStyleName::Heading3);
@@ -490,7 +491,7 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
 {
     auto *head = new SurfaceCard(columnWidget());
     head->setObjectName(QStringLiteral("collectionHead"));
-    auto *emoji = new QLabel(collection.emoji, head);
+    auto *emoji = new TextLabel(collection.emoji, head);
     emoji->setTextFormat(Qt::PlainText);
     emoji->setObjectName(QStringLiteral("collectionEmoji"));
     emoji->setFont(AppFonts::poppins(kEmojiSize));
@@ -521,7 +522,7 @@ void ContentPreviewScreen::buildCollection(const TestToplam &collection)
     head->column()->addLayout(facts);
     column()->addWidget(head);
 
-    auto *heading = new QLabel(QStringLiteral("📐 Mavzular"), columnWidget());
+    auto *heading = new TextLabel(QStringLiteral("📐 Mavzular"), columnWidget());
     AppTextStyles::apply(heading, TextStyleName::Heading3);
     column()->addWidget(heading);
 

@@ -32,6 +32,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/navigator.h"
 #include "widgets/snack_bar.h"
+#include "widgets/text_label.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -146,7 +147,7 @@ Task<bool> runPicker(QWidget *anchor, const QString &title, QWidget *picker, con
 {
     ModalLayer *layer = newDialogLayer(anchor);
     layer->setObjectName(name);
-    auto *heading = new QLabel(title, layer->card());
+    auto *heading = new TextLabel(title, layer->card());
     AppTextStyles::apply(heading, TextStyleName::Heading3);
     layer->cardLayout()->addWidget(heading);
     picker->setParent(layer->card());
@@ -415,7 +416,7 @@ Task<> ContentsScreen::openBoostDialog(QString id, QString title)
     }
     ModalLayer *layer = newDialogLayer(this);
     layer->setObjectName(QStringLiteral("boostDialog"));
-    auto *heading = new QLabel(QStringLiteral("TOP'ga chiqarish"), layer->card());
+    auto *heading = new TextLabel(QStringLiteral("TOP'ga chiqarish"), layer->card());
     AppTextStyles::apply(heading, TextStyleName::Heading2);
     layer->cardLayout()->addWidget(heading);
     QLabel *question = dataLabel(QLatin1Char('"') + title + QLatin1Char('"') +

@@ -17,6 +17,7 @@
 #include "widgets/navigator.h"
 #include "widgets/pressable.h"
 #include "widgets/snack_bar.h"
+#include "widgets/text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,7 +90,7 @@ QWidget *ContentsScreen::buildFolderBar(const QString &status, QWidget *parent)
     auto *header = new QHBoxLayout;
     auto *icon = new IconView(AppIcon::Folder, 18, TextTone::Secondary, bar);
     header->addWidget(icon);
-    auto *label = new QLabel(QStringLiteral("Papkalar"), bar);
+    auto *label = new TextLabel(QStringLiteral("Papkalar"), bar);
     AppTextStyles::apply(label, TextStyleName::Heading3);
     header->addWidget(label);
     header->addStretch(1);
@@ -542,14 +543,15 @@ Task<> ContentsScreen::openShareTestDialog(QString testId)
         co_return;
     ModalLayer *layer = newDialogLayer(this);
     layer->setObjectName(QStringLiteral("shareTestDialog"));
-    auto *heading = new QLabel(QStringLiteral("Ulashish"), layer->card());
+    auto *heading = new TextLabel(QStringLiteral("Ulashish"), layer->card());
     AppTextStyles::apply(heading, TextStyleName::Heading2);
     layer->cardLayout()->addWidget(heading);
     auto *pages = new QStackedWidget(layer->card());
     auto *input = new QWidget(pages);
     auto *inputColumn = new QVBoxLayout(input);
     inputColumn->setContentsMargins(0, 0, 0, 0);
-    auto *prompt = new QLabel(QStringLiteral("Ulashmoqchi bo'lgan ustozning ID raqamini kiriting:"), input);
+    auto *prompt =
+        new TextLabel(QStringLiteral("Ulashmoqchi bo'lgan ustozning ID raqamini kiriting:"), input);
     prompt->setWordWrap(true);
     AppTextStyles::apply(prompt, TextStyleName::Body1);
     inputColumn->addWidget(prompt);

@@ -1,4 +1,5 @@
 #include "screens/contents/contents_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/contents/content_cards.h"
@@ -329,7 +330,7 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
             goBack();
     });
     barRow->addWidget(m_leading);
-    m_title = new QLabel(bar);
+    m_title = new TextLabel(bar);
     m_title->setObjectName(QStringLiteral("contentsTitle"));
     AppTextStyles::apply(m_title, TextStyleName::Heading2);
     barRow->addWidget(m_title, 1);
@@ -429,7 +430,7 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
     auto *hintRow = new QHBoxLayout;
     hintRow->setSpacing(6);
     hintRow->addWidget(new IconView(AppIcon::Info, 16, TextTone::Hint, top));
-    m_hint = new QLabel(top);
+    m_hint = new TextLabel(top);
     m_hint->setObjectName(QStringLiteral("contentsHint"));
     AppTextStyles::apply(m_hint, TextStyleName::Caption);
     setTextTone(m_hint, TextTone::Hint);
@@ -936,14 +937,14 @@ QWidget *ContentsScreen::buildEmpty(const std::optional<QString> &status, QWidge
         auto *line = new QHBoxLayout;
         line->addWidget(new ProgressRing(18, AppAccent::violet, loading));
         auto *text =
-            new QLabel(tr2(this, QStringLiteral("Yuklanmoqda..."), QStringLiteral("Loading...")), loading);
+            new TextLabel(tr2(this, QStringLiteral("Yuklanmoqda..."), QStringLiteral("Loading...")), loading);
         AppTextStyles::apply(text, TextStyleName::Body2);
         line->addWidget(text);
         line->addStretch(1);
         column->addLayout(line);
-        auto *hint = new QLabel(tr2(this, QStringLiteral("Yangilash uchun pastga swipe qiling"),
-                                    QStringLiteral("Swipe down to refresh")),
-                                loading);
+        auto *hint = new TextLabel(tr2(this, QStringLiteral("Yangilash uchun pastga swipe qiling"),
+                                       QStringLiteral("Swipe down to refresh")),
+                                   loading);
         AppTextStyles::apply(hint, TextStyleName::Caption);
         setTextTone(hint, TextTone::Hint);
         column->addWidget(hint);

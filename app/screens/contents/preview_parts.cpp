@@ -1,4 +1,5 @@
 #include "screens/contents/preview_parts.h"
+#include "widgets/text_label.h"
 
 #include "async/awaiters.h"
 #include "screens/rich/rich_text_display.h"
@@ -579,10 +580,10 @@ private:
 };
 
 // The letter of an answer on a small square: green for the correct one, else the divider colour.
-class LetterBadge : public QLabel {
+class LetterBadge : public TextLabel {
 public:
     LetterBadge(const QString &letter, bool correct, QWidget *parent)
-        : QLabel(letter, parent), m_correct(correct)
+        : TextLabel(letter, parent), m_correct(correct)
     {
         setObjectName(QStringLiteral("answerLetter"));
         setTextFormat(Qt::PlainText);

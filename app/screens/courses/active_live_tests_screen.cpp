@@ -1,4 +1,5 @@
 #include "screens/courses/active_live_tests_screen.h"
+#include "widgets/text_label.h"
 
 #include "screens/courses/live_monitoring_screen.h"
 #include "screens/home/home_clock.h"
@@ -52,9 +53,9 @@ protected:
 };
 
 // The emoji on a red-tinted square.
-class ActiveLiveEmojiTile : public QLabel {
+class ActiveLiveEmojiTile : public TextLabel {
 public:
-    ActiveLiveEmojiTile(const QString &emoji, QWidget *parent) : QLabel(emoji, parent)
+    ActiveLiveEmojiTile(const QString &emoji, QWidget *parent) : TextLabel(emoji, parent)
     {
         setTextFormat(Qt::PlainText); // the emoji comes from the backend
         setFixedSize(kActiveLiveTile, kActiveLiveTile);
@@ -72,7 +73,7 @@ protected:
             painter.setBrush(AppAccent::withOpacity(AppAccent::red, kActiveLiveTileTint));
             painter.drawRoundedRect(rect(), kActiveLiveTileRadius, kActiveLiveTileRadius);
         }
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 };
 
@@ -101,7 +102,7 @@ public:
         top->addWidget(live);
         auto *timer = new IconView(AppIcon::Timer, kTimerIcon, TextTone::Red, this);
         top->addWidget(timer);
-        m_remaining = new QLabel(
+        m_remaining = new TextLabel(
             QStringLiteral("Tugash: ") + ActiveLiveTestsScreen::fmtRemaining(test.endAt - now), this);
         m_remaining->setObjectName(QStringLiteral("remaining"));
         m_remaining->setFont(AppFonts::poppins(kRemainingSize, 600));
@@ -109,7 +110,7 @@ public:
         top->addWidget(m_remaining);
         top->addStretch(1);
         texts->addLayout(top);
-        m_title = new QLabel(this);
+        m_title = new TextLabel(this);
         m_title->setObjectName(QStringLiteral("liveTitle"));
         m_title->setTextFormat(Qt::PlainText);
         m_title->setFont(AppFonts::poppins(kActiveLiveTitleSize, 700));

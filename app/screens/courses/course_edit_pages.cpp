@@ -1,4 +1,5 @@
 #include "screens/courses/course_edit_pages.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/courses/create_course_screen.h"
@@ -101,7 +102,7 @@ SurfaceCard *card(QWidget *parent)
 
 QLabel *coloured(const QString &text, double size, int weight, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(size, weight));
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(AppAccent::css(color)));
@@ -312,7 +313,7 @@ CourseInfoEditPage::CourseInfoEditPage(Course course, QWidget *parent)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
-    m_emojiLabel = new QLabel(box);
+    m_emojiLabel = new TextLabel(box);
     m_emojiLabel->setTextFormat(Qt::PlainText);
     m_emojiLabel->setObjectName(QStringLiteral("courseEmoji"));
     m_emojiLabel->setFont(AppFonts::poppins(kEmojiSize));

@@ -1,4 +1,5 @@
 #include "screens/courses/course_edit_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/contents/library_model.h"
@@ -60,12 +61,12 @@ CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
     row->addWidget(m_emoji);
     auto *words = new QVBoxLayout;
     words->setSpacing(4);
-    m_name = new QLabel(summary);
+    m_name = new TextLabel(summary);
     m_name->setObjectName(QStringLiteral("summaryName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(AppFonts::poppins(16, 700));
     words->addWidget(m_name);
-    m_price = new QLabel(summary);
+    m_price = new TextLabel(summary);
     m_price->setObjectName(QStringLiteral("summaryPrice"));
     m_price->setFont(AppFonts::poppins(13, 500));
     setTextTone(m_price, TextTone::Secondary);
@@ -77,7 +78,7 @@ CourseEditScreen::CourseEditScreen(Course course, QWidget *parent)
     summary->column()->addLayout(row);
     column()->addWidget(summary);
 
-    auto *heading = new QLabel(QStringLiteral("Qaysi bo'limni tahrir qilasiz?"), host);
+    auto *heading = new TextLabel(QStringLiteral("Qaysi bo'limni tahrir qilasiz?"), host);
     heading->setObjectName(QStringLiteral("hubHeading"));
     AppTextStyles::apply(heading, TextStyleName::Heading3);
     heading->setContentsMargins(0, 8, 0, 0);

@@ -1,4 +1,5 @@
 #include "screens/courses/course_topics_page.h"
+#include "widgets/text_label.h"
 
 #include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
@@ -118,7 +119,7 @@ MediaButtons mediaButtons(QVBoxLayout *into, QWidget *parent, bool withLink, std
 {
     MediaButtons made;
     if (withLink) {
-        made.link = new QLabel(parent);
+        made.link = new TextLabel(parent);
         made.link->setObjectName(QStringLiteral("videoLink"));
         made.link->setTextFormat(Qt::PlainText);
         made.link->setFont(AppFonts::poppins(11, 500));
@@ -196,7 +197,7 @@ public:
         body->setContentsMargins(0, 0, 0, 0);
         body->setSpacing(10);
         auto *switchRow = new QHBoxLayout;
-        auto *ask = new QLabel(QStringLiteral("Mavzuchalar qo'shiladimi?"), m_body);
+        auto *ask = new TextLabel(QStringLiteral("Mavzuchalar qo'shiladimi?"), m_body);
         ask->setTextFormat(Qt::PlainText);
         ask->setFont(AppFonts::poppins(13, 500));
         switchRow->addWidget(ask, 1);

@@ -1,4 +1,5 @@
 #include "screens/courses/create_course_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/courses/course_exit_dialog.h"
@@ -126,16 +127,16 @@ public:
         row->addWidget(new IconView(AppIcon::Lock, 22, TextTone::White, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_title = new QLabel(this);
+        m_title = new TextLabel(this);
         m_title->setFont(AppFonts::poppins(14, 700));
         setTextTone(m_title, TextTone::White);
         texts->addWidget(m_title);
-        auto *line = new QLabel(QStringLiteral("Ketma-ket o'rganish rejimi yoqilgan"), this);
+        auto *line = new TextLabel(QStringLiteral("Ketma-ket o'rganish rejimi yoqilgan"), this);
         line->setFont(AppFonts::poppins(11));
         setTextTone(line, TextTone::White);
         texts->addWidget(line);
         row->addLayout(texts, 1);
-        auto *badge = new QLabel(QStringLiteral("YOQILGAN"), this);
+        auto *badge = new TextLabel(QStringLiteral("YOQILGAN"), this);
         badge->setTextFormat(Qt::PlainText);
         badge->setFont(AppFonts::poppins(10, 800));
         badge->setStyleSheet(
@@ -196,7 +197,7 @@ QWidget *CreateCourseScreen::buildDuration()
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(kCreateCourseChipGap);
-    m_chosenMonths = new QLabel(box);
+    m_chosenMonths = new TextLabel(box);
     m_chosenMonths->setObjectName(QStringLiteral("chosenMonths"));
     m_chosenMonths->setFont(AppFonts::poppins(13, 600));
     setTextTone(m_chosenMonths, TextTone::Accent);

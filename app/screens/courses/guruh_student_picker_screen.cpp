@@ -1,4 +1,5 @@
 #include "screens/courses/guruh_student_picker_screen.h"
+#include "widgets/text_label.h"
 
 #include "screens/jurnal/guruh_card.h"
 #include "screens/jurnal/guruh_look.h"
@@ -81,12 +82,12 @@ public:
         row->addWidget(new PupilAvatar(student, kGuruhStudentPickerAvatar, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(this);
+        auto *name = new TextLabel(this);
         name->setObjectName(QStringLiteral("pickerPupilName"));
         name->setTextFormat(Qt::PlainText);
         name->setFont(AppFonts::poppins(14, 600));
         name->setText(student.fullName());
-        auto *joined = new QLabel(this);
+        auto *joined = new TextLabel(this);
         joined->setFont(AppFonts::poppins(12));
         setTextTone(joined, TextTone::Secondary);
         joined->setText(QStringLiteral("Qo'shilgan: ") +
@@ -94,7 +95,7 @@ public:
         texts->addWidget(name);
         texts->addWidget(joined);
         row->addLayout(texts, 1);
-        auto *mark = new QLabel(this);
+        auto *mark = new TextLabel(this);
         mark->setObjectName(QStringLiteral("pickerPupilMark"));
         mark->setTextFormat(Qt::PlainText);
         mark->setFont(AppFonts::poppins(12, 600));
@@ -150,7 +151,7 @@ GuruhStudentPickerScreen::GuruhStudentPickerScreen(QWidget *parent)
     auto *noGroups = new QVBoxLayout(m_noGroups);
     noGroups->setContentsMargins(0, 48, 0, 0);
     for (const char *line : {"Hali guruh yaratilmagan.", "Avval \"Jurnal\" bo'limida guruh yarating."}) {
-        auto *label = new QLabel(QString::fromUtf8(line), m_noGroups);
+        auto *label = new TextLabel(QString::fromUtf8(line), m_noGroups);
         label->setAlignment(Qt::AlignHCenter);
         AppTextStyles::apply(label, TextStyleName::Body2);
         noGroups->addWidget(label);
@@ -169,7 +170,7 @@ GuruhStudentPickerScreen::GuruhStudentPickerScreen(QWidget *parent)
     connect(m_search->edit(), &QLineEdit::textChanged, this, &GuruhStudentPickerScreen::setQuery);
     pupils->addWidget(m_search);
     auto *countRow = new QHBoxLayout;
-    m_count = new QLabel(m_pupilsView);
+    m_count = new TextLabel(m_pupilsView);
     m_count->setObjectName(QStringLiteral("pickerCount"));
     AppTextStyles::apply(m_count, TextStyleName::Caption);
     countRow->addWidget(m_count, 1);
@@ -183,7 +184,7 @@ GuruhStudentPickerScreen::GuruhStudentPickerScreen(QWidget *parent)
     m_rows = new LazyRows(m_pupilsView);
     m_pupils->setSpacing(kPupilGap);
     pupils->addLayout(m_pupils);
-    m_noPupils = new QLabel(QStringLiteral("O'quvchi topilmadi"), m_pupilsView);
+    m_noPupils = new TextLabel(QStringLiteral("O'quvchi topilmadi"), m_pupilsView);
     m_noPupils->setObjectName(QStringLiteral("pickerNoPupils"));
     m_noPupils->setAlignment(Qt::AlignHCenter);
     AppTextStyles::apply(m_noPupils, TextStyleName::Body2);

@@ -1,4 +1,5 @@
 #include "screens/courses/jonli_test_edit_screen.h"
+#include "widgets/text_label.h"
 
 #include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
@@ -23,9 +24,9 @@ namespace {
 constexpr int kJonliTestEditEmojiTile = 40;
 
 // The record's emoji on the purple gradient, as stored.
-class JonliTestEditEmojiTile : public QLabel {
+class JonliTestEditEmojiTile : public TextLabel {
 public:
-    explicit JonliTestEditEmojiTile(QWidget *parent) : QLabel(parent)
+    explicit JonliTestEditEmojiTile(QWidget *parent) : TextLabel(parent)
     {
         setTextFormat(Qt::PlainText); // the emoji comes from the backend
         setFixedSize(kJonliTestEditEmojiTile, kJonliTestEditEmojiTile);
@@ -45,7 +46,7 @@ protected:
             painter.setBrush(AppAccent::brandGradient(QRectF(rect())));
             painter.drawRoundedRect(QRectF(rect()), 12, 12);
         }
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "screens/courses/live_monitor_parts.h"
+#include "widgets/text_label.h"
 
 #include "models/date_time.h"
 #include "theme/app_theme.h"
@@ -52,10 +53,10 @@ bool isWorking(const std::optional<QString> &status)
 }
 
 // The question number in white on a square of its colour.
-class LiveMonitorPartsNumberBadge : public QLabel {
+class LiveMonitorPartsNumberBadge : public TextLabel {
 public:
     LiveMonitorPartsNumberBadge(qint64 number, const QColor &color, QWidget *parent)
-        : QLabel(QString::number(number), parent)
+        : TextLabel(QString::number(number), parent)
     {
         setTextFormat(Qt::PlainText);
         setFixedSize(StudentDetailSheet::kBadge, StudentDetailSheet::kBadge);
@@ -85,7 +86,7 @@ private:
 
 QLabel *textLabel(const QString &text, double size, int weight, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new TextLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(AppFonts::poppins(size, weight));
     return l;
@@ -365,7 +366,7 @@ void ParticipantCard::paintEvent(QPaintEvent *)
 }
 
 InfoChip::InfoChip(const QString &text, const QColor &color, QWidget *parent)
-    : QLabel(text, parent), m_color(color)
+    : TextLabel(text, parent), m_color(color)
 {
     setTextFormat(Qt::PlainText);
     setFont(AppFonts::poppins(12, 600));
@@ -382,7 +383,7 @@ void InfoChip::paintEvent(QPaintEvent *event)
         painter.setBrush(AppAccent::withOpacity(m_color, kLiveMonitorPartsChipTint));
         painter.drawRoundedRect(rect(), kLiveMonitorPartsChipRadius, kLiveMonitorPartsChipRadius);
     }
-    QLabel::paintEvent(event);
+    TextLabel::paintEvent(event);
 }
 
 StudentDetailSheet::StudentDetailSheet(const LiveStudentDetail &detail, QWidget *parent) : QWidget(parent)

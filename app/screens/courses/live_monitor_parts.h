@@ -3,6 +3,7 @@
 #include "state/live_monitor.h"
 #include "widgets/app_icons.h"
 #include "widgets/progress_line.h"
+#include "widgets/text_label.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -127,7 +128,7 @@ private:
 };
 
 // A text in a colour on a 10 % tint of it.
-class InfoChip : public QLabel {
+class InfoChip : public TextLabel {
     Q_OBJECT
 public:
     InfoChip(const QString &text, const QColor &color, QWidget *parent = nullptr);

@@ -1,4 +1,5 @@
 #include "screens/daromad/daromad_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/daromad/income_chart.h"
@@ -107,14 +108,14 @@ void daromadSetFixedColor(QLabel *label, const QColor &color)
 }
 
 // One line of plain text that ends in an ellipsis when the room is short.
-class DaromadElidedLabel : public QLabel {
+class DaromadElidedLabel : public TextLabel {
 public:
-    explicit DaromadElidedLabel(QWidget *parent) : QLabel(parent)
+    explicit DaromadElidedLabel(QWidget *parent) : TextLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
-    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(0, TextLabel::minimumSizeHint().height()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -358,9 +359,10 @@ private:
 };
 
 // An emoji on a box tinted with the sale kind's colour.
-class EmojiBox : public QLabel {
+class EmojiBox : public TextLabel {
 public:
-    EmojiBox(const QString &emoji, const QColor &tint, QWidget *parent) : QLabel(emoji, parent), m_tint(tint)
+    EmojiBox(const QString &emoji, const QColor &tint, QWidget *parent)
+        : TextLabel(emoji, parent), m_tint(tint)
     {
         setTextFormat(Qt::PlainText);
         setAlignment(Qt::AlignCenter);
@@ -378,7 +380,7 @@ protected:
             painter.setBrush(AppAccent::withOpacity(m_tint, kEmojiBoxTint));
             painter.drawRoundedRect(QRectF(rect()), kEmojiBoxRadius, kEmojiBoxRadius);
         }
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 
 private:

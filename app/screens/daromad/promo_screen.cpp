@@ -1,4 +1,5 @@
 #include "screens/daromad/promo_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/daromad/sales_cards.h"
@@ -281,9 +282,9 @@ private:
 };
 
 // The code in a pill: on the brand gradient for an active code, on the soft accent otherwise.
-class PromoCodePill : public QLabel {
+class PromoCodePill : public TextLabel {
 public:
-    PromoCodePill(const QString &code, bool active, QWidget *parent) : QLabel(parent), m_active(active)
+    PromoCodePill(const QString &code, bool active, QWidget *parent) : TextLabel(parent), m_active(active)
     {
         setTextFormat(Qt::PlainText);
         setText(code);
@@ -309,7 +310,7 @@ protected:
                 painter.setBrush(appColors(this).accentSoft);
             painter.drawRoundedRect(box, kPromoCodeRadius, kPromoCodeRadius);
         }
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/text_label.h"
 #include <QAbstractButton>
 #include <QColor>
 #include <QLabel>
@@ -16,7 +17,7 @@ class QHBoxLayout;
 namespace sales {
 
 // One line of plain text that ends in an ellipsis when the room is short.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public TextLabel {
     Q_OBJECT
 public:
     explicit ElidedLabel(QWidget *parent = nullptr);

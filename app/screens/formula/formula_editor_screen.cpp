@@ -1,4 +1,5 @@
 #include "screens/formula/formula_editor_screen.h"
+#include "widgets/text_label.h"
 
 #include "formula/render/math_view.h"
 #include "l10n/app_localizations.h"
@@ -232,7 +233,7 @@ FormulaEditorScreen::FormulaEditorScreen(const QString &initialLatex, QWidget *p
     close->setFixedSize(kFormulaEditorCloseSize, kFormulaEditorCloseSize);
     m_navButtons.push_back(close);
     close->onTap = [this] { closeWithoutResult(); };
-    auto *title = new QLabel(QStringLiteral("Formula editor"), this);
+    auto *title = new TextLabel(QStringLiteral("Formula editor"), this);
     title->setFont(AppFonts::poppins(kTitlePx, 700));
     setTextTone(title, TextTone::Primary);
     top->addWidget(close);
@@ -322,7 +323,7 @@ FormulaEditorScreen::FormulaEditorScreen(const QString &initialLatex, QWidget *p
     hostLayout->setContentsMargins(0, 0, 0, 0);
     col->addWidget(m_keyboardHost);
 
-    auto *doneLabel = new QLabel(QStringLiteral("Tayyor"));
+    auto *doneLabel = new TextLabel(QStringLiteral("Tayyor"));
     doneLabel->setFont(AppFonts::poppins(kDoneTextPx, 700));
     doneLabel->setAlignment(Qt::AlignCenter);
     setTextTone(doneLabel, TextTone::White);

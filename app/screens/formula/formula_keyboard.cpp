@@ -1,4 +1,5 @@
 #include "screens/formula/formula_keyboard.h"
+#include "widgets/text_label.h"
 
 #include "formula/math_controller.h"
 #include "formula/render/math_formula.h"
@@ -767,7 +768,7 @@ Task<std::unique_ptr<TemplateNode>> showMatrixDialog(QWidget *context)
 {
     auto *layer = newDialogLayer(context);
     QVBoxLayout *column = layer->cardLayout();
-    auto *title = new QLabel(QStringLiteral("Matritsa"), layer->card());
+    auto *title = new TextLabel(QStringLiteral("Matritsa"), layer->card());
     AppTextStyles::apply(title, TextStyleName::Heading2);
     column->addWidget(title);
 
@@ -777,7 +778,7 @@ Task<std::unique_ptr<TemplateNode>> showMatrixDialog(QWidget *context)
     for (const auto &[name, box] :
          {std::pair{QStringLiteral("Qator"), &rowsBox}, {QStringLiteral("Ustun"), &colsBox}}) {
         auto *part = new QVBoxLayout;
-        auto *label = new QLabel(name, layer->card());
+        auto *label = new TextLabel(name, layer->card());
         AppTextStyles::apply(label, TextStyleName::Body2);
         setTextTone(label, TextTone::Secondary);
         *box = sizePicker(layer->card(), name);

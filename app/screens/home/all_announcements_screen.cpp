@@ -1,4 +1,5 @@
 #include "screens/home/all_announcements_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "state/teacher_state.h"
@@ -31,12 +32,12 @@ AnnouncementCard::AnnouncementCard(const PlatformAnnouncement &announcement, QWi
     row->setContentsMargins(kAllAnnouncementsCardPadding);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    auto *title = new QLabel(announcement.title, this);
+    auto *title = new TextLabel(announcement.title, this);
     title->setObjectName(QStringLiteral("announcementTitle"));
     title->setWordWrap(true);
     title->setFont(AppFonts::poppins(15, QFont::Bold));
     setTextTone(title, TextTone::White);
-    auto *body = new QLabel(announcement.body, this);
+    auto *body = new TextLabel(announcement.body, this);
     body->setTextFormat(Qt::PlainText);
     body->setObjectName(QStringLiteral("announcementBody"));
     body->setWordWrap(true);
@@ -63,7 +64,7 @@ AnnouncementCard::AnnouncementCard(const PlatformAnnouncement &announcement, QWi
     }
     texts->addStretch();
     row->addLayout(texts, 1);
-    auto *emoji = new QLabel(announcement.emoji, this);
+    auto *emoji = new TextLabel(announcement.emoji, this);
     emoji->setTextFormat(Qt::PlainText);
     emoji->setFont(AppFonts::poppins(kAllAnnouncementsEmojiSize));
     row->addWidget(emoji, 0, Qt::AlignVCenter);
@@ -94,7 +95,7 @@ AllAnnouncementsScreen::AllAnnouncementsScreen(QWidget *parent)
            parent)
 {
     setObjectName(QStringLiteral("AllAnnouncementsScreen"));
-    m_empty = new QLabel(QStringLiteral("E'lon yo'q"), this);
+    m_empty = new TextLabel(QStringLiteral("E'lon yo'q"), this);
     m_empty->setObjectName(QStringLiteral("announcementsEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     AppTextStyles::apply(m_empty, TextStyleName::Body1);

@@ -1,4 +1,5 @@
 #include "screens/home/home_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/bildirishnomalar/bildirishnomalar_screen.h"
@@ -73,10 +74,10 @@ QString fullName(const TeacherUser &teacher)
 }
 
 // One line of text that ends in an ellipsis when the room is short.
-class HomeElidedLabel : public QLabel {
+class HomeElidedLabel : public TextLabel {
 public:
-    using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return QSize(40, QLabel::minimumSizeHint().height()); }
+    using TextLabel::TextLabel;
+    QSize minimumSizeHint() const override { return QSize(40, TextLabel::minimumSizeHint().height()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -149,7 +150,7 @@ QWidget *previewRow(const AppNotification &n, QWidget *parent)
     row->setObjectName(QStringLiteral("previewRow"));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 8, 4, 8);
-    auto *emoji = new QLabel(n.emoji, row);
+    auto *emoji = new TextLabel(n.emoji, row);
     emoji->setTextFormat(Qt::PlainText);
     emoji->setAlignment(Qt::AlignCenter);
     emoji->setFixedSize(kPreviewEmoji, kPreviewEmoji);
@@ -158,23 +159,23 @@ QWidget *previewRow(const AppNotification &n, QWidget *parent)
                              .arg(AppAccent::css(AppAccent::withOpacity(AppAccent::violet, 0.08))));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = new QLabel(n.title, row);
+    auto *title = new TextLabel(n.title, row);
     title->setObjectName(QStringLiteral("previewTitle"));
     title->setFont(AppFonts::poppins(14, QFont::Bold));
     setTextTone(title, TextTone::Primary);
-    auto *subtitle = new QLabel(row);
+    auto *subtitle = new TextLabel(row);
     subtitle->setObjectName(QStringLiteral("previewSubtitle"));
     subtitle->setWordWrap(true);
     subtitle->setMaximumHeight(QFontMetrics(AppFonts::poppins(12)).lineSpacing() * 2 + 2);
     subtitle->setText(n.subtitle);
     AppTextStyles::apply(subtitle, TextStyleName::Body2);
-    auto *date = new QLabel(home::dashboardDate(n.createdAt), row);
+    auto *date = new TextLabel(home::dashboardDate(n.createdAt), row);
     date->setObjectName(QStringLiteral("previewDate"));
     AppTextStyles::apply(date, TextStyleName::Caption);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     texts->addWidget(date);
-    auto *dot = new QLabel(row);
+    auto *dot = new TextLabel(row);
     dot->setTextFormat(Qt::PlainText);
     dot->setFixedSize(8, 8);
     dot->setStyleSheet(
@@ -218,7 +219,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     header->addWidget(m_avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_greeting = new QLabel(QStringLiteral("Salom, ") + QString::fromUtf8("👋"), headerBox);
+    m_greeting = new TextLabel(QStringLiteral("Salom, ") + QString::fromUtf8("👋"), headerBox);
     m_greeting->setObjectName(QStringLiteral("homeGreeting"));
     m_greeting->setFont(AppFonts::poppins(kGreetingSize));
     setTextTone(m_greeting, TextTone::Secondary);
@@ -229,7 +230,7 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_name->setFont(AppFonts::poppins(kHomeNameSize, QFont::Bold));
     m_name->setMinimumWidth(40);
     setTextTone(m_name, TextTone::Primary);
-    m_chip = new QLabel(headerBox);
+    m_chip = new TextLabel(headerBox);
     m_chip->setTextFormat(Qt::PlainText);
     m_chip->setObjectName(QStringLiteral("homeNameChip"));
     m_chip->setFont(AppFonts::poppins(kHomeChipSize, QFont::DemiBold));
@@ -632,11 +633,11 @@ void HomeScreen::showNotifPreview()
         QStringLiteral("background: %1; border-radius: 2px;").arg(AppAccent::css(appColors(this).divider)));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
     auto *titleRow = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral("Bildirishnomalar"), sheet->card());
+    auto *title = new TextLabel(QStringLiteral("Bildirishnomalar"), sheet->card());
     AppTextStyles::apply(title, TextStyleName::Heading3);
     titleRow->addWidget(title, 1);
     if (!unread.isEmpty()) {
-        auto *chip = new QLabel(QString::number(unread.size()) + QStringLiteral(" yangi"), sheet->card());
+        auto *chip = new TextLabel(QString::number(unread.size()) + QStringLiteral(" yangi"), sheet->card());
         chip->setTextFormat(Qt::PlainText);
         chip->setObjectName(QStringLiteral("previewCount"));
         chip->setFont(AppFonts::poppins(11, QFont::Bold));
@@ -652,10 +653,10 @@ void HomeScreen::showNotifPreview()
         empty->setObjectName(QStringLiteral("previewEmpty"));
         auto *emptyLayout = new QVBoxLayout(empty);
         auto *icon = new IconView(AppIcon::BellOff, 36, TextTone::Accent, empty);
-        auto *line1 = new QLabel(QStringLiteral("Yangi bildirishnoma yo'q"), empty);
+        auto *line1 = new TextLabel(QStringLiteral("Yangi bildirishnoma yo'q"), empty);
         line1->setObjectName(QStringLiteral("previewEmptyTitle"));
         AppTextStyles::apply(line1, TextStyleName::Heading3);
-        auto *line2 = new QLabel(QStringLiteral("Barcha bildirishnomalar o'qilgan"), empty);
+        auto *line2 = new TextLabel(QStringLiteral("Barcha bildirishnomalar o'qilgan"), empty);
         AppTextStyles::apply(line2, TextStyleName::Body2);
         emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
         emptyLayout->addWidget(line1, 0, Qt::AlignHCenter);
@@ -712,8 +713,8 @@ void HomeScreen::showAllQuickActions()
     handle->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 2px;").arg(AppAccent::css(appColors(this).divider)));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(tr2(this, QStringLiteral("Tezkor amallar"), QStringLiteral("Quick actions")),
-                             sheet->card());
+    auto *title = new TextLabel(tr2(this, QStringLiteral("Tezkor amallar"), QStringLiteral("Quick actions")),
+                                sheet->card());
     AppTextStyles::apply(title, TextStyleName::Heading3);
     layout->addWidget(title);
     auto *grid = new QGridLayout;

@@ -1,4 +1,5 @@
 #include "screens/home/home_widgets.h"
+#include "widgets/text_label.h"
 
 #include "screens/courses/active_live_tests_screen.h"
 #include "screens/courses/arifmetika_olympiad_monitor_screen.h"
@@ -314,7 +315,7 @@ SectionHeader::SectionHeader(const QString &title, QWidget *parent) : QWidget(pa
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(title, this);
+    m_title = new TextLabel(title, this);
     QFont font = AppFonts::poppins(kTitleSize, QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     m_title->setFont(font);
@@ -730,7 +731,7 @@ public:
         QVBoxLayout *layout = cardLayout();
         layout->setContentsMargins(16, 16, 16, 20);
         layout->setSpacing(kSheetRowGap);
-        auto *title = new QLabel(QStringLiteral("Faol Olimpiadalar"), card());
+        auto *title = new TextLabel(QStringLiteral("Faol Olimpiadalar"), card());
         AppTextStyles::apply(title, TextStyleName::Heading3);
         layout->addWidget(title);
         for (const json::Json &row : rows) {

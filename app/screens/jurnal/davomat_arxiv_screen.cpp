@@ -1,4 +1,5 @@
 #include "screens/jurnal/davomat_arxiv_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "services/api_service.h"
@@ -74,7 +75,7 @@ public:
         icon->setGeometry((kCalendarTile - kCalendarIcon) / 2, (kCalendarTile - kCalendarIcon) / 2,
                           kCalendarIcon, kCalendarIcon);
         m_tile = tile;
-        auto *label = new QLabel(period, this);
+        auto *label = new TextLabel(period, this);
         label->setObjectName(QStringLiteral("archivePeriod"));
         label->setTextFormat(Qt::PlainText);
         AppTextStyles::apply(label, TextStyleName::Body1);
@@ -190,7 +191,7 @@ void DavomatArxivScreen::rebuild()
         outer->addSpacing(80);
         auto *icon = new IconView(AppIcon::DavomatHistory, kDavomatArxivEmptyIcon, TextTone::Hint, m_body);
         outer->addWidget(icon, 0, Qt::AlignHCenter);
-        auto *text = new QLabel(
+        auto *text = new TextLabel(
             QStringLiteral(
                 "Hali o'tgan oy davomati yo'q.\nJoriy oy tugagach, avtomatik shu yerga qo'shiladi."),
             m_body);

@@ -1,4 +1,5 @@
 #include "screens/jurnal/davomat_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/davomat_arxiv_screen.h"
@@ -248,11 +249,11 @@ Task<> showNotice(QWidget *anchor, QString title, QString text, QString action)
 {
     ModalLayer *layer = newDialogLayer(anchor);
     layer->setObjectName(QStringLiteral("NoticeDialog"));
-    auto *heading = new QLabel(title, layer->card());
+    auto *heading = new TextLabel(title, layer->card());
     heading->setObjectName(QStringLiteral("dialogTitle"));
     heading->setTextFormat(Qt::PlainText);
     AppTextStyles::apply(heading, TextStyleName::Heading2);
-    auto *body = new QLabel(text, layer->card());
+    auto *body = new TextLabel(text, layer->card());
     body->setObjectName(QStringLiteral("dialogText"));
     body->setTextFormat(Qt::PlainText);
     body->setWordWrap(true);
@@ -410,7 +411,7 @@ void DavomatScreen::rebuild()
     column()->addWidget(m_body);
 
     if (m_current.students.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("Bu sinfda o'quvchilar yo'q"), m_body);
+        auto *empty = new TextLabel(QStringLiteral("Bu sinfda o'quvchilar yo'q"), m_body);
         empty->setObjectName(QStringLiteral("davomatNoPupils"));
         empty->setAlignment(Qt::AlignCenter);
         AppTextStyles::apply(empty, TextStyleName::Body1);
@@ -446,7 +447,7 @@ void DavomatScreen::rebuild()
 
     const int gridHeight = kHeaderHeight + kRowHeight * int(m_current.students.size());
     if (m_current.attendanceDates.isEmpty()) {
-        auto *hint = new QLabel(
+        auto *hint = new TextLabel(
             QStringLiteral("Hali sana qo'shilmagan.\nYuqoridagi + tugmasi orqali qo'shing."), card);
         hint->setObjectName(QStringLiteral("davomatNoDates"));
         hint->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "screens/jurnal/guruh_actions.h"
 #include "screens/jurnal/accent_action_row.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/guruh_card.h"
@@ -60,7 +61,7 @@ ModalLayer *guruhActionsDialogLayer(QWidget *anchor, const QString &name)
 
 QLabel *dialogTitle(ModalLayer *layer, const QString &text)
 {
-    auto *title = new QLabel(text, layer->card());
+    auto *title = new TextLabel(text, layer->card());
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
@@ -234,7 +235,7 @@ void showDeleteConfirm(QPointer<JurnalScreen> tab, Guruh guruh)
         layer->cardLayout()->addWidget(icon, 0, Qt::AlignHCenter);
         QLabel *title = dialogTitle(layer, QStringLiteral("Guruh o'chirilsinmi?"));
         title->setAlignment(Qt::AlignHCenter);
-        auto *text = new QLabel(layer->card());
+        auto *text = new TextLabel(layer->card());
         text->setObjectName(QStringLiteral("dialogText"));
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
@@ -330,7 +331,7 @@ void showGuruhActions(JurnalScreen *tab, const Guruh &guruh)
     tile->setFill(parseGuruhColor(guruh.color), 12);
     tile->setTextColor(AppAccent::white);
     tile->setText(nameInitial(guruh.name, QStringLiteral("G")));
-    auto *name = new QLabel(header);
+    auto *name = new TextLabel(header);
     name->setObjectName(QStringLiteral("sheetGuruhName"));
     name->setTextFormat(Qt::PlainText);
     name->setFont(AppFonts::poppins(16, 700));

@@ -1,4 +1,5 @@
 #include "screens/jurnal/guruh_card.h"
+#include "widgets/text_label.h"
 
 #include "screens/jurnal/guruh_look.h"
 #include "theme/animation.h"
@@ -23,7 +24,7 @@ constexpr double kShadowAlpha = 0.05;
 constexpr int kLiftMs = 160;
 } // namespace
 
-TintLabel::TintLabel(QWidget *parent) : QLabel(parent)
+TintLabel::TintLabel(QWidget *parent) : TextLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
@@ -90,12 +91,12 @@ GuruhCard::GuruhCard(const Guruh &guruh, const QString &dateText, QWidget *paren
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = new QLabel(this);
+    m_name = new TextLabel(this);
     m_name->setObjectName(QStringLiteral("guruhName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(AppFonts::poppins(kGuruhCardNameSize, 700));
     m_name->setText(guruh.name);
-    m_date = new QLabel(this);
+    m_date = new TextLabel(this);
     m_date->setObjectName(QStringLiteral("guruhDate"));
     m_date->setFont(AppFonts::poppins(kGuruhCardDateSize));
     setTextTone(m_date, TextTone::Secondary);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/guruh.h"
+#include "widgets/text_label.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -9,7 +10,7 @@
 class AnimatedValue;
 
 // A label on a rounded fill: a group's initial on its colour, or a count on a tint of it.
-class TintLabel : public QLabel {
+class TintLabel : public TextLabel {
     Q_OBJECT
 public:
     TintLabel(QWidget *parent = nullptr);

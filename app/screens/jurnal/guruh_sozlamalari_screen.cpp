@@ -1,4 +1,5 @@
 #include "screens/jurnal/guruh_sozlamalari_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "models/parent_telegram.h"
@@ -53,7 +54,7 @@ const QString kSubjectPlaceholder = QStringLiteral("(fan nomi)");
 
 QLabel *plainText(const QString &text, double size, int weight, QWidget *parent, const QString &name = {})
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -322,7 +323,7 @@ GuruhSozlamalariScreen::GuruhSozlamalariScreen(Guruh guruh, QWidget *parent)
     auto *letter = new QVBoxLayout(m_templateBody);
     letter->setContentsMargins(0, 0, 0, 0);
     letter->setSpacing(10);
-    m_preview = new QLabel(m_templateBody);
+    m_preview = new TextLabel(m_templateBody);
     m_preview->setObjectName(QStringLiteral("letterPreview"));
     m_preview->setTextFormat(Qt::RichText);
     m_preview->setWordWrap(true);

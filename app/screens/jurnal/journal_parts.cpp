@@ -1,4 +1,5 @@
 #include "screens/jurnal/journal_parts.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -47,12 +48,12 @@ FigureBox::FigureBox(const QString &value, const QString &label, std::optional<Q
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(8, 10, 8, 10);
     column->setSpacing(2);
-    m_value = new QLabel(value, this);
+    m_value = new TextLabel(value, this);
     m_value->setObjectName(QStringLiteral("figureValue"));
     m_value->setTextFormat(Qt::PlainText);
     m_value->setAlignment(Qt::AlignCenter);
     m_value->setFont(AppFonts::poppins(kValueSize, 700));
-    m_label = new QLabel(label, this);
+    m_label = new TextLabel(label, this);
     m_label->setObjectName(QStringLiteral("figureLabel"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
@@ -93,7 +94,7 @@ void showExportFailed(QWidget *screen)
 
 QLabel *plainLabel(const QString &text, const QString &name, double size, int weight, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(size, weight));

@@ -1,4 +1,5 @@
 #include "screens/jurnal/jurnal_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/guruh_actions.h"
@@ -137,12 +138,12 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     auto *spinRow = new QHBoxLayout;
     spinRow->addStretch();
     spinRow->addWidget(new ProgressRing(kJurnalSpinner, AppAccent::violet, m_loading));
-    m_loadingText = new QLabel(m_loading);
+    m_loadingText = new TextLabel(m_loading);
     AppTextStyles::apply(m_loadingText, TextStyleName::Body2);
     spinRow->addWidget(m_loadingText);
     spinRow->addStretch();
     loading->addLayout(spinRow);
-    m_loadingHint = new QLabel(m_loading);
+    m_loadingHint = new TextLabel(m_loading);
     m_loadingHint->setObjectName(QStringLiteral("jurnalLoadingHint"));
     m_loadingHint->setAlignment(Qt::AlignHCenter);
     AppTextStyles::apply(m_loadingHint, TextStyleName::Caption);
@@ -189,7 +190,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     auto *cloud = new IconView(AppIcon::CloudOff, kJurnalNoticeIcon, TextTone::Primary, m_notice);
     cloud->setColor(AppAccent::amber);
     notice->addWidget(cloud, 0, Qt::AlignTop);
-    m_noticeText = new QLabel(m_notice);
+    m_noticeText = new TextLabel(m_notice);
     m_noticeText->setWordWrap(true);
     m_noticeText->setText(
         QStringLiteral("Internet bilan ulanishda muammo. Oxirgi saqlangan ma'lumotlar ko'rsatilmoqda."));
@@ -209,7 +210,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     connect(m_search->edit(), &QLineEdit::textChanged, this, &JurnalScreen::setQuery);
     list->addWidget(m_search);
 
-    m_count = new QLabel(m_list);
+    m_count = new TextLabel(m_list);
     m_count->setObjectName(QStringLiteral("jurnalCount"));
     AppTextStyles::apply(m_count, TextStyleName::Caption);
     list->addWidget(m_count);
@@ -220,7 +221,7 @@ JurnalScreen::JurnalScreen(QWidget *parent)
     noMatch->setContentsMargins(0, 32, 0, 32);
     noMatch->addWidget(new IconView(AppIcon::SearchOff, kNoMatchIcon, TextTone::Hint, m_noMatch), 0,
                        Qt::AlignHCenter);
-    m_noMatchText = new QLabel(m_noMatch);
+    m_noMatchText = new TextLabel(m_noMatch);
     m_noMatchText->setObjectName(QStringLiteral("jurnalNoMatchText"));
     m_noMatchText->setTextFormat(Qt::PlainText);
     m_noMatchText->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "screens/jurnal/obunachi_tanlash_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/guruh_look.h"
@@ -154,7 +155,7 @@ ObunachiTanlashScreen::ObunachiTanlashScreen(QString guruhId, QList<Subscriber> 
 {
     setObjectName(QStringLiteral("ObunachiTanlashScreen"));
     column()->setSpacing(12);
-    m_chip = new QLabel(this);
+    m_chip = new TextLabel(this);
     m_chip->setTextFormat(Qt::PlainText);
     m_chip->setObjectName(QStringLiteral("selectedChip"));
     m_chip->setFont(AppFonts::poppins(12, 700));
@@ -181,7 +182,7 @@ ObunachiTanlashScreen::ObunachiTanlashScreen(QString guruhId, QList<Subscriber> 
     empty->setSpacing(10);
     empty->addWidget(new IconView(AppIcon::SearchOff, kObunachiTanlashEmptyIcon, TextTone::Hint, m_empty), 0,
                      Qt::AlignHCenter);
-    auto *none = new QLabel(QStringLiteral("Obunachi topilmadi"), m_empty);
+    auto *none = new TextLabel(QStringLiteral("Obunachi topilmadi"), m_empty);
     none->setObjectName(QStringLiteral("subscribersEmptyText"));
     AppTextStyles::apply(none, TextStyleName::Body1);
     setTextTone(none, TextTone::Secondary);

@@ -1,4 +1,5 @@
 #include "screens/jurnal/oflayn_oquvchi_qoshish_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/guruh_look.h"
@@ -96,14 +97,14 @@ QLineEdit *oflaynOquvchiQoshishFieldRow(FormCard *card, AppIcon icon, const QStr
     line->addWidget(iconView);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *caption = new QLabel(label, row);
+    auto *caption = new TextLabel(label, row);
     AppTextStyles::apply(caption, TextStyleName::Caption);
     setTextTone(caption, TextTone::Hint);
     texts->addWidget(caption);
     auto *input = new QHBoxLayout;
     input->setSpacing(2);
     if (!prefix.isEmpty()) {
-        auto *fixed = new QLabel(prefix, row);
+        auto *fixed = new TextLabel(prefix, row);
         fixed->setObjectName(QStringLiteral("fieldPrefix"));
         fixed->setFont(AppFonts::poppins(15, 600));
         setTextTone(fixed, TextTone::Secondary);
@@ -173,7 +174,7 @@ protected:
 
 QLabel *sectionHeading(const QString &emoji, const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(emoji + QStringLiteral("  ") + text, parent);
+    auto *label = new TextLabel(emoji + QStringLiteral("  ") + text, parent);
     label->setFont(AppFonts::poppins(15, 700));
     label->setContentsMargins(4, 8, 0, 0);
     return label;
@@ -207,7 +208,7 @@ public:
         auto *icon = new IconView(AppIcon::PupilInfo, 20, TextTone::Accent, this);
         icon->setColor(AppAccent::violet);
         row->addWidget(icon, 0, Qt::AlignTop);
-        auto *label = new QLabel(text, this);
+        auto *label = new TextLabel(text, this);
         label->setWordWrap(true);
         AppTextStyles::apply(label, TextStyleName::Body2);
         row->addWidget(label, 1);

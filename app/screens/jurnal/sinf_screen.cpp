@@ -1,4 +1,5 @@
 #include "screens/jurnal/sinf_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/davomat_screen.h"
@@ -201,7 +202,7 @@ protected:
 // A short text on a rounded tint of its colour.
 QLabel *sinfChip(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(AppFonts::poppins(11, 600));
@@ -217,7 +218,7 @@ QLabel *sinfSectionHeader(QVBoxLayout *column, QWidget *parent, const QString &t
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    auto *label = new QLabel(title, parent);
+    auto *label = new TextLabel(title, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(17, 700));
     auto *count = sinfChip(QString(), AppAccent::violet, parent);
@@ -239,11 +240,11 @@ QWidget *emptyCard(QWidget *parent, AppIcon icon, const QString &title, const QS
     column->setContentsMargins(20, 24, 20, 24);
     column->setSpacing(6);
     column->addWidget(new IconView(icon, kSinfEmptyIcon, TextTone::Hint, card), 0, Qt::AlignHCenter);
-    auto *heading = new QLabel(title, card);
+    auto *heading = new TextLabel(title, card);
     heading->setTextFormat(Qt::PlainText);
     heading->setFont(AppFonts::poppins(15, 600));
     heading->setAlignment(Qt::AlignHCenter);
-    auto *text = new QLabel(line, card);
+    auto *text = new TextLabel(line, card);
     AppTextStyles::apply(text, TextStyleName::Body2);
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
@@ -333,7 +334,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 6, 14);
         row->setSpacing(12);
-        auto *badge = new QLabel(this);
+        auto *badge = new TextLabel(this);
         badge->setTextFormat(Qt::PlainText);
         badge->setFixedSize(kSinfBadge, kSinfBadge);
         badge->setAlignment(Qt::AlignCenter);
@@ -346,7 +347,7 @@ public:
 
         auto *column = new QVBoxLayout;
         column->setSpacing(6);
-        auto *name = new QLabel(this);
+        auto *name = new TextLabel(this);
         name->setObjectName(QStringLiteral("vazifaName"));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
@@ -368,14 +369,14 @@ public:
         auto *deadlineRow = new QHBoxLayout;
         deadlineRow->setSpacing(6);
         deadlineRow->addWidget(new IconView(AppIcon::Schedule, 16, TextTone::Secondary, this));
-        auto *deadline = new QLabel(this);
+        auto *deadline = new TextLabel(this);
         deadline->setObjectName(QStringLiteral("vazifaDeadline"));
         AppTextStyles::apply(deadline, TextStyleName::Caption);
         deadline->setText(QStringLiteral("Muddat: ") + SinfScreen::fmtDeadline(vazifa.deadline));
         deadlineRow->addWidget(deadline, 1);
         column->addLayout(deadlineRow);
         if (vazifa.izoh) {
-            auto *note = new QLabel(this);
+            auto *note = new TextLabel(this);
             note->setObjectName(QStringLiteral("vazifaIzoh"));
             note->setTextFormat(Qt::PlainText);
             note->setWordWrap(true);
@@ -502,7 +503,7 @@ SinfScreen::SinfScreen(Guruh guruh, QWidget *parent)
     hint->setContentsMargins(0, 0, 0, 0);
     hint->setSpacing(6);
     hint->addWidget(new IconView(AppIcon::MoreVert, 16, TextTone::Hint, m_hintRow));
-    auto *hintText = new QLabel(QStringLiteral("3 nuqta yoki bosib turing — menyu"), m_hintRow);
+    auto *hintText = new TextLabel(QStringLiteral("3 nuqta yoki bosib turing — menyu"), m_hintRow);
     AppTextStyles::apply(hintText, TextStyleName::Caption);
     setTextTone(hintText, TextTone::Hint);
     hint->addWidget(hintText, 1);

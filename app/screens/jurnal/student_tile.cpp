@@ -1,4 +1,5 @@
 #include "screens/jurnal/student_tile.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/jurnal/accent_action_row.h"
@@ -201,12 +202,12 @@ QWidget *pupilHeader(const Subscriber &student, const QString &line)
     row->addWidget(new PupilAvatar(student, kHeaderBadge, header));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(header);
+    auto *name = new TextLabel(header);
     name->setObjectName(QStringLiteral("sheetPupilName"));
     name->setTextFormat(Qt::PlainText);
     name->setFont(AppFonts::poppins(16, 700));
     name->setText(student.fullName());
-    auto *mark = new QLabel(header);
+    auto *mark = new TextLabel(header);
     mark->setObjectName(QStringLiteral("sheetPupilMark"));
     mark->setTextFormat(Qt::PlainText);
     AppTextStyles::apply(mark, TextStyleName::Caption);
@@ -271,7 +272,7 @@ Task<> openTelegram(QString username)
 
 } // namespace
 
-PupilAvatar::PupilAvatar(const Subscriber &student, int size, QWidget *parent) : QLabel(parent)
+PupilAvatar::PupilAvatar(const Subscriber &student, int size, QWidget *parent) : TextLabel(parent)
 {
     setObjectName(QStringLiteral("pupilAvatar"));
     setFixedSize(size, size);
@@ -317,12 +318,12 @@ StudentTile::StudentTile(Subscriber student, QString guruhId,
     row->addWidget(m_avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_name = new QLabel(this);
+    m_name = new TextLabel(this);
     m_name->setObjectName(QStringLiteral("studentName"));
     m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(AppFonts::poppins(kStudentTileNameSize, 600));
     m_name->setText(m_student.fullName());
-    auto *date = new QLabel(this);
+    auto *date = new TextLabel(this);
     date->setObjectName(QStringLiteral("studentJoined"));
     date->setTextFormat(Qt::PlainText);
     date->setFont(AppFonts::poppins(kStudentTileDateSize));
@@ -333,7 +334,7 @@ StudentTile::StudentTile(Subscriber student, QString guruhId,
     row->addLayout(texts, 1);
     auto *end = new QVBoxLayout;
     end->setSpacing(0);
-    auto *mark = new QLabel(this);
+    auto *mark = new TextLabel(this);
     mark->setObjectName(QStringLiteral("studentMark"));
     mark->setTextFormat(Qt::PlainText);
     mark->setFont(AppFonts::poppins(kStudentTileMarkSize, 600));
@@ -904,7 +905,7 @@ void StudentTile::showOfflineDetails()
         if (section.phone.isEmpty() && section.telegram.isEmpty())
             continue;
         any = true;
-        auto *heading = new QLabel(QString::fromUtf8(section.heading), content);
+        auto *heading = new TextLabel(QString::fromUtf8(section.heading), content);
         heading->setTextFormat(Qt::PlainText);
         heading->setObjectName(QStringLiteral("section_") + QLatin1String(section.key));
         heading->setFont(AppFonts::poppins(15, 800));
@@ -926,7 +927,7 @@ void StudentTile::showOfflineDetails()
             auto *label = studentTilePlainLabel(QStringLiteral("Telefon raqami"), QStringLiteral("lineLabel"),
                                                 TextStyleName::Caption, line);
             setTextTone(label, TextTone::Hint);
-            auto *value = new QLabel(line);
+            auto *value = new TextLabel(line);
             value->setObjectName(QStringLiteral("lineValue"));
             value->setTextFormat(Qt::PlainText);
             value->setFont(AppFonts::poppins(14, 600));

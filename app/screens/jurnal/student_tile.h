@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/subscriber.h"
+#include "widgets/text_label.h"
 
 #include <QLabel>
 #include <QString>
@@ -14,7 +15,7 @@ class IconButton;
 class Page;
 
 // A pupil as a round initial on the brand gradient; "?" without a first name.
-class PupilAvatar : public QLabel {
+class PupilAvatar : public TextLabel {
     Q_OBJECT
 public:
     PupilAvatar(const Subscriber &student, int size, QWidget *parent = nullptr);

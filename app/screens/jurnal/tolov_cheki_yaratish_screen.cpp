@@ -1,4 +1,5 @@
 #include "screens/jurnal/tolov_cheki_yaratish_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "services/api_service.h"
@@ -96,7 +97,7 @@ protected:
 
 QLabel *tolovChekiYaratishSectionTitle(const QString &emoji, const QString &title, QWidget *parent)
 {
-    auto *label = new QLabel(emoji + QStringLiteral("  ") + title, parent);
+    auto *label = new TextLabel(emoji + QStringLiteral("  ") + title, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(kTolovChekiYaratishSectionSize, 700));
     return label;
@@ -111,7 +112,7 @@ QWidget *rowShell(AppIcon icon, const QString &label, QWidget *control, QWidget 
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(12);
     layout->addWidget(new RowIcon(icon, row), 0, Qt::AlignVCenter);
-    auto *text = new QLabel(label, row);
+    auto *text = new TextLabel(label, row);
     text->setTextFormat(Qt::PlainText);
     text->setFixedWidth(kTolovChekiYaratishLabelWidth);
     text->setWordWrap(true);
@@ -127,7 +128,7 @@ QWidget *rowShell(AppIcon icon, const QString &label, QWidget *control, QWidget 
 
 QLabel *readonlyText(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "screens/jurnal/tolovlar_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "models/debt_report.h"
@@ -63,7 +64,7 @@ QString wholeAmount(double amount)
 
 QLabel *tolovlarTextLabel(const QString &text, const QString &name, double size, int weight, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -241,7 +242,7 @@ Task<std::optional<QStringList>> pickDebtors(QPointer<QWidget> anchor, QList<Deb
         auto *icon = new IconView(AppIcon::Person, kDebtorIcon, TextTone::Red, line);
         icon->setFilled(true);
         row->addWidget(icon);
-        auto *name = new QLabel(debtor.studentName, line);
+        auto *name = new TextLabel(debtor.studentName, line);
         name->setTextFormat(Qt::PlainText);
         name->setFont(AppFonts::poppins(CheckRow::kTextSize));
         row->addWidget(name, 1);
@@ -490,23 +491,23 @@ Task<> TolovlarScreen::showAutoReminderSheet()
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     head->addWidget(new BellTile(dialog->card()));
-    auto *title = new QLabel(QStringLiteral("Avtomatik ogohlantirish"), dialog->card());
+    auto *title = new TextLabel(QStringLiteral("Avtomatik ogohlantirish"), dialog->card());
     title->setObjectName(QStringLiteral("dialogTitle"));
     AppTextStyles::apply(title, TextStyleName::Heading3);
     title->setWordWrap(true);
     head->addWidget(title, 1);
     dialog->cardLayout()->addLayout(head);
-    auto *text =
-        new QLabel(QStringLiteral("Yoqilsa, har bir o'quvchi chekining amal qilish muddati tugashiga 3 kun "
-                                  "qolganda, ota-onaga Telegram bot orqali avtomatik eslatma yuboriladi."),
-                   dialog->card());
+    auto *text = new TextLabel(
+        QStringLiteral("Yoqilsa, har bir o'quvchi chekining amal qilish muddati tugashiga 3 kun "
+                       "qolganda, ota-onaga Telegram bot orqali avtomatik eslatma yuboriladi."),
+        dialog->card());
     text->setObjectName(QStringLiteral("dialogText"));
     text->setWordWrap(true);
     AppTextStyles::apply(text, TextStyleName::Body1);
     setTextTone(text, TextTone::Secondary);
     dialog->cardLayout()->addWidget(text);
     auto *stateRow = new QHBoxLayout;
-    auto *state = new QLabel(dialog->card());
+    auto *state = new TextLabel(dialog->card());
     state->setTextFormat(Qt::PlainText);
     state->setObjectName(QStringLiteral("reminderState"));
     state->setFont(AppFonts::poppins(14, 600));

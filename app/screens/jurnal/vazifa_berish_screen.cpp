@@ -1,4 +1,5 @@
 #include "screens/jurnal/vazifa_berish_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "models/vazifa.h"
@@ -161,7 +162,7 @@ private:
 // An emoji in a small tinted square.
 QLabel *emojiSquare(const QString &emoji, int side, QWidget *parent)
 {
-    auto *square = new QLabel(emoji, parent);
+    auto *square = new TextLabel(emoji, parent);
     square->setTextFormat(Qt::PlainText);
     square->setObjectName(QStringLiteral("emojiSquare"));
     square->setAlignment(Qt::AlignCenter);

@@ -1,4 +1,5 @@
 #include "screens/lessons/alohida_dars_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/lessons/alohida_dars_tarkibi_screen.h"
@@ -103,11 +104,11 @@ QWidget *AlohidaDarsScreen::buildSpecialMode()
     head->addWidget(lock, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_specialTitle = new QLabel(card);
+    m_specialTitle = new TextLabel(card);
     m_specialTitle->setTextFormat(Qt::PlainText);
     m_specialTitle->setFont(AppFonts::poppins(kModeTitleSize, 700));
     texts->addWidget(m_specialTitle);
-    m_specialLine = new QLabel(card);
+    m_specialLine = new TextLabel(card);
     m_specialLine->setWordWrap(true);
     m_specialLine->setFont(AppFonts::poppins(kModeLineSize));
     setTextTone(m_specialLine, TextTone::Secondary);

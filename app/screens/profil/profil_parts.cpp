@@ -1,4 +1,5 @@
 #include "screens/profil/profil_parts.h"
+#include "widgets/text_label.h"
 
 #include "screens/home/home_widgets.h"
 #include "services/app_config.h"
@@ -41,9 +42,9 @@ constexpr double kInfoRowSize = 13;
 constexpr int kInfoRowGap = 10;
 
 // One line of plain text cut with an ellipsis when the room is short.
-class ProfilPartsElidedLabel : public QLabel {
+class ProfilPartsElidedLabel : public TextLabel {
 public:
-    explicit ProfilPartsElidedLabel(QWidget *parent) : QLabel(parent)
+    explicit ProfilPartsElidedLabel(QWidget *parent) : TextLabel(parent)
     {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -67,9 +68,9 @@ private:
     QString m_full;
 };
 
-class ProfilPartsBadge : public QLabel {
+class ProfilPartsBadge : public TextLabel {
 public:
-    ProfilPartsBadge(const QString &text, bool red, QWidget *parent) : QLabel(parent), m_red(red)
+    ProfilPartsBadge(const QString &text, bool red, QWidget *parent) : TextLabel(parent), m_red(red)
     {
         setTextFormat(Qt::PlainText);
         setText(text);
@@ -93,7 +94,7 @@ protected:
         const QRectF box(rect());
         painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         painter.end();
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 
 private:
@@ -287,7 +288,7 @@ ProfilSheet::ProfilSheet(QWidget *anchor, const QString &title) : ModalLayer(anc
     column->setSpacing(0);
     column->addWidget(new DragHandle(card()), 0, Qt::AlignHCenter);
     column->addSpacing(kProfilPartsHandleGap);
-    m_title = new QLabel(card());
+    m_title = new TextLabel(card());
     m_title->setTextFormat(Qt::PlainText);
     m_title->setText(title);
     m_title->setFont(AppFonts::poppins(kTitleSize, 800));

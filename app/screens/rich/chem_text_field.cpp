@@ -1,5 +1,6 @@
 #include "screens/rich/chem_text_field.h"
 #include "l10n/app_localizations.h"
+#include "widgets/text_label.h"
 
 #include "screens/formula/formula_editor_screen.h"
 #include "screens/rich/formula_embed.h"
@@ -538,7 +539,7 @@ public:
         sub->action = [field] { field->toggleMode(Mode::Subscript); };
         m_normal = text(QStringLiteral("Aa"), plainFont, QStringLiteral("Oddiy matn"), AppAccent::violet);
         m_normal->action = [field] { field->setNormal(); };
-        m_chip = new QLabel(strip);
+        m_chip = new TextLabel(strip);
         m_chip->setTextFormat(Qt::PlainText);
         m_chip->setFont(AppFonts::poppins(kChipPx, 700));
         m_chip->setContentsMargins(6, 2, 6, 2);
@@ -563,7 +564,7 @@ public:
         auto *panel = new QVBoxLayout(m_panel);
         panel->setContentsMargins(kToolbarPad, kToolbarPad, kToolbarPad, kToolbarPad);
         panel->setSpacing(6);
-        auto *title = new QLabel(QStringLiteral("Maxsus belgilar"), m_panel);
+        auto *title = new TextLabel(QStringLiteral("Maxsus belgilar"), m_panel);
         title->setFont(AppFonts::poppins(kPanelTitlePx, 600));
         setTextTone(title, TextTone::Secondary);
         panel->addWidget(title);
@@ -672,7 +673,7 @@ ChemTextField::ChemTextField(TextController *controller, Options options, QWidge
     // The box is as tall as its text, never stretched by the page.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
-    m_note = new QLabel(this);
+    m_note = new TextLabel(this);
     m_note->setObjectName(QStringLiteral("textOnlyNote"));
     m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "screens/rich/quill_rich_field.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/rich/typing_sparkle_field.h"
@@ -357,7 +358,7 @@ QuillRichField::QuillRichField(TextController *controller, const QString &hint, 
     m_edit->installEventFilter(this);
     m_edit->setPlainText(m_rich->text());
     m_highlighter = new Highlighter(m_edit->document(), m_rich.get(), this);
-    m_hint = new QLabel(hint, m_edit->viewport());
+    m_hint = new TextLabel(hint, m_edit->viewport());
     m_hint->setFont(AppFonts::poppins(kHintPx));
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
     setTextTone(m_hint, TextTone::Hint);

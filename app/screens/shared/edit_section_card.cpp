@@ -1,4 +1,5 @@
 #include "screens/shared/edit_section_card.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -37,7 +38,7 @@ private:
 
 QLabel *line(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(AppFonts::poppins(size, weight));

@@ -1,4 +1,5 @@
 #include "screens/shared/youtube_check.h"
+#include "widgets/text_label.h"
 
 #include "screens/shared/screen_presence.h"
 #include "services/api_service.h"
@@ -88,12 +89,12 @@ Task<> showYoutubeError(QWidget *context, QString message)
     auto *icon = new IconView(AppIcon::WarningAmber, kWarningIconSize, TextTone::Primary, layer->card());
     icon->setColor(kWarningOrange);
     titleRow->addWidget(icon, 0, Qt::AlignVCenter);
-    auto *title = new QLabel(QStringLiteral("YouTube xatosi"), layer->card());
+    auto *title = new TextLabel(QStringLiteral("YouTube xatosi"), layer->card());
     title->setObjectName(QStringLiteral("dialogTitle"));
     AppTextStyles::apply(title, TextStyleName::Heading3);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    auto *body = new QLabel(message, layer->card());
+    auto *body = new TextLabel(message, layer->card());
     body->setObjectName(QStringLiteral("dialogText"));
     body->setWordWrap(true);
     body->setTextFormat(Qt::PlainText);

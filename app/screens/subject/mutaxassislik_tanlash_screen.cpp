@@ -1,4 +1,5 @@
 #include "screens/subject/mutaxassislik_tanlash_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "state/teacher_auth_state.h"
@@ -264,21 +265,21 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(kMutaxassislikTanlashHeaderPadding);
     headerColumn->setSpacing(kMutaxassislikTanlashHeaderGap);
-    auto *emoji = new QLabel(QStringLiteral("\U0001F393"), header);
+    auto *emoji = new TextLabel(QStringLiteral("\U0001F393"), header);
     emoji->setTextFormat(Qt::PlainText);
     emoji->setFont(AppFonts::poppins(kHeaderEmojiSize));
     emoji->setAlignment(Qt::AlignCenter);
     headerColumn->addWidget(emoji);
-    auto *title = new QLabel(QStringLiteral("Mutaxassisligingizni tanlang"), header);
+    auto *title = new TextLabel(QStringLiteral("Mutaxassisligingizni tanlang"), header);
     title->setObjectName(QStringLiteral("choiceTitle"));
     title->setFont(AppFonts::poppins(kMutaxassislikTanlashTitleSize, 900));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     setTextTone(title, TextTone::White);
     headerColumn->addWidget(title);
-    auto *subtitle = new QLabel(QStringLiteral("Faqat bitta yo'nalish tanlanadi — bu bo'yicha barcha "
-                                               "kontentlaringiz o'quvchilarga ko'rsatiladi"),
-                                header);
+    auto *subtitle = new TextLabel(QStringLiteral("Faqat bitta yo'nalish tanlanadi — bu bo'yicha barcha "
+                                                  "kontentlaringiz o'quvchilarga ko'rsatiladi"),
+                                   header);
     subtitle->setTextFormat(Qt::PlainText);
     subtitle->setFont(AppFonts::poppins(kMutaxassislikTanlashSubtitleSize));
     subtitle->setAlignment(Qt::AlignCenter);
@@ -300,7 +301,7 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
     setThemeRole(scroll->viewport(), ThemeRole::Transparent);
     m_sections = new Sections(nullptr);
     const auto section = [this](const QString &name, const QList<Specialization> &entries) {
-        auto *label = new QLabel(name);
+        auto *label = new TextLabel(name);
         label->setFont(AppFonts::poppins(kMutaxassislikTanlashSectionTitleSize, 700));
         setTextTone(label, TextTone::Primary);
         QList<SpecializationCard *> cards;
@@ -324,7 +325,7 @@ MutaxassislikTanlashScreen::MutaxassislikTanlashScreen(bool isChange, QWidget *p
     auto *barColumn = new QVBoxLayout(bar);
     barColumn->setContentsMargins(kMutaxassislikTanlashBarPadding);
     barColumn->setSpacing(kMutaxassislikTanlashErrorGap);
-    m_errorLine = new QLabel(bar);
+    m_errorLine = new TextLabel(bar);
     m_errorLine->setObjectName(QStringLiteral("choiceError"));
     m_errorLine->setAlignment(Qt::AlignCenter);
     m_errorLine->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "screens/subscribers/subscriber_profile_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/subscribers/subscriber_look.h"
@@ -47,10 +48,10 @@ QString subscriberProfileShownDate(const DateTime &value)
 }
 
 // One line of plain text that ends in an ellipsis when the room is short.
-class SubscriberProfileElidedLabel : public QLabel {
+class SubscriberProfileElidedLabel : public TextLabel {
 public:
     SubscriberProfileElidedLabel(const QString &text, double size, int weight, TextTone tone, QWidget *parent)
-        : QLabel(parent)
+        : TextLabel(parent)
     {
         setFont(AppFonts::poppins(size, weight));
         setTextTone(this, tone);
@@ -85,9 +86,9 @@ protected:
 };
 
 // The initials on a white ring over the band.
-class BandAvatar : public QLabel {
+class BandAvatar : public TextLabel {
 public:
-    explicit BandAvatar(QWidget *parent) : QLabel(parent)
+    explicit BandAvatar(QWidget *parent) : TextLabel(parent)
     {
         setObjectName(QStringLiteral("profileInitials"));
         setTextFormat(Qt::PlainText);

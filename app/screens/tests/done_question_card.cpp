@@ -1,5 +1,6 @@
 #include "screens/tests/composer_controls.h"
 #include "screens/tests/question_card.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -29,7 +30,7 @@ QString orEmptyNote(const QString &text)
 
 QLabel *toned(const QString &text, double size, int weight, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(AppFonts::poppins(size, weight));

@@ -1,4 +1,5 @@
 #include "screens/tests/question_card.h"
+#include "widgets/text_label.h"
 
 #include "screens/tests/composer_pictures.h"
 
@@ -46,7 +47,7 @@ constexpr double kTimeSwitchScale = 0.8;
 
 QLabel *questionCardSectionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(12, 600));
     setTextTone(label, TextTone::Secondary);
@@ -54,10 +55,10 @@ QLabel *questionCardSectionLabel(const QString &text, QWidget *parent)
 }
 
 // A small tag in a colour of its own.
-class QuestionCardBadge : public QLabel {
+class QuestionCardBadge : public TextLabel {
 public:
     QuestionCardBadge(const QString &text, const QColor &color, QWidget *parent)
-        : QLabel(text, parent), m_color(color)
+        : TextLabel(text, parent), m_color(color)
     {
         setFont(AppFonts::poppins(9, 600));
         setContentsMargins(6, 2, 6, 2);
@@ -340,13 +341,13 @@ Task<std::optional<int>> pickDifficultyLevel(QPointer<QWidget> anchor, int initi
     layer->setObjectName(QStringLiteral("difficultyDialog"));
     layer->setCardRadius(20);
     QVBoxLayout *column = layer->cardLayout();
-    auto *title = new QLabel(QStringLiteral("Savol qiyinlik darajasi"), layer->card());
+    auto *title = new TextLabel(QStringLiteral("Savol qiyinlik darajasi"), layer->card());
     AppTextStyles::apply(title, TextStyleName::Heading3);
     column->addWidget(title);
     auto *stars = new AnimatedDifficultyStars(kQuestionStarSize, layer->card());
     stars->setValue(initial);
     column->addWidget(stars, 0, Qt::AlignHCenter);
-    auto *caption = new QLabel(layer->card());
+    auto *caption = new TextLabel(layer->card());
     caption->setTextFormat(Qt::PlainText);
     caption->setObjectName(QStringLiteral("difficultyCaption"));
     caption->setAlignment(Qt::AlignCenter);
@@ -474,7 +475,7 @@ QuestionCard::QuestionCard(int index, QuestionEntry *entry, bool desktop, bool i
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(8);
     header->addWidget(new QuestionCardNumberTile(index + 1, kTile, m_header));
-    auto *title = new QLabel(QStringLiteral("Savol ") + QString::number(index + 1), m_header);
+    auto *title = new TextLabel(QStringLiteral("Savol ") + QString::number(index + 1), m_header);
     title->setFont(AppFonts::poppins(14, 700));
     setTextTone(title, TextTone::Primary);
     header->addWidget(title);
@@ -663,7 +664,7 @@ QWidget *QuestionCard::buildVariantRow(int slot)
     line->addWidget(mark);
     line->addWidget(new LetterTile(letter, correct, box));
     auto *caption =
-        new QLabel(correct ? QStringLiteral("To'g'ri javob ✓") : QStringLiteral("Variant ") + letter, box);
+        new TextLabel(correct ? QStringLiteral("To'g'ri javob ✓") : QStringLiteral("Variant ") + letter, box);
     caption->setFont(AppFonts::poppins(12, 600));
     if (correct) {
         QPalette palette = caption->palette();
@@ -784,7 +785,7 @@ QWidget *QuestionCard::buildBottom()
             auto *icon = new IconView(AppIcon::CheckCircle, 18, TextTone::Primary, content);
             icon->setColor(AppAccent::white);
             line->addWidget(icon);
-            auto *label = new QLabel(QStringLiteral("Tayyor"), content);
+            auto *label = new TextLabel(QStringLiteral("Tayyor"), content);
             label->setFont(AppFonts::poppins(14, 700));
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, AppAccent::white);
@@ -815,7 +816,7 @@ QWidget *QuestionCard::buildBottom()
     auto *timer = new IconView(AppIcon::Timer, 18, TextTone::Primary, strip);
     timer->setColor(AppAccent::violet);
     line->addWidget(timer);
-    auto *label = new QLabel(timeText, strip);
+    auto *label = new TextLabel(timeText, strip);
     label->setFont(AppFonts::poppins(12, 600));
     setTextTone(label, TextTone::Primary);
     line->addWidget(label, 1);
@@ -840,13 +841,13 @@ QWidget *QuestionCard::buildBottom()
         column->addWidget(buildTimeSelector());
     } else {
         auto *none = new QHBoxLayout;
-        auto *infinity = new QLabel(QStringLiteral("∞"), bottom);
+        auto *infinity = new TextLabel(QStringLiteral("∞"), bottom);
         infinity->setTextFormat(Qt::PlainText);
         infinity->setFont(AppFonts::poppins(16, 700));
         QPalette palette = infinity->palette();
         palette.setColor(QPalette::WindowText, AppAccent::green);
         infinity->setPalette(palette);
-        auto *text = new QLabel(
+        auto *text = new TextLabel(
             tr2(this, QStringLiteral("Vaqt cheklanmagan"), QStringLiteral("No time limit")), bottom);
         text->setTextFormat(Qt::PlainText);
         text->setFont(AppFonts::poppins(12, 600));

@@ -1,4 +1,5 @@
 #include "screens/tests/test_exit_dialog.h"
+#include "widgets/text_label.h"
 
 #include "theme/app_colors.h"
 #include "theme/app_theme.h"
@@ -99,12 +100,12 @@ Task<bool> askToKeep(QWidget *anchor)
     layer->setObjectName(QStringLiteral("testExitDialog"));
     layer->setDismissible(false);
     QVBoxLayout *column = layer->cardLayout();
-    auto *title = new QLabel(QStringLiteral("Test saqlansinmi?"), layer->card());
+    auto *title = new TextLabel(QStringLiteral("Test saqlansinmi?"), layer->card());
     title->setTextFormat(Qt::PlainText);
     AppTextStyles::apply(title, TextStyleName::Heading2);
-    auto *text =
-        new QLabel(QStringLiteral("Kiritilgan ma'lumotlar yo'qolmasligi uchun testni saqlashingiz mumkin."),
-                   layer->card());
+    auto *text = new TextLabel(
+        QStringLiteral("Kiritilgan ma'lumotlar yo'qolmasligi uchun testni saqlashingiz mumkin."),
+        layer->card());
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     AppTextStyles::apply(text, TextStyleName::Body1);

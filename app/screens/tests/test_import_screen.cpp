@@ -1,4 +1,5 @@
 #include "screens/tests/test_import_screen.h"
+#include "widgets/text_label.h"
 
 #include "async/awaiters.h"
 #include "formula/readable_math.h"
@@ -133,7 +134,7 @@ private:
 
 QLabel *testImportChip(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(11, 600));
     label->setStyleSheet(
@@ -237,7 +238,7 @@ QWidget *thumb(const QString &base64, int height, QWidget *parent)
     QImage image;
     if (!image.loadFromData(QByteArray::fromBase64(base64.toLatin1())) || image.isNull())
         return nullptr;
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setPixmap(QPixmap::fromImage(image.scaledToHeight(height, Qt::SmoothTransformation)));
     label->setAlignment(Qt::AlignLeft);
@@ -577,7 +578,7 @@ void TestImportScreen::refresh()
         auto *empty = new QVBoxLayout(m_body);
         empty->setContentsMargins(0, 40, 0, 40);
         empty->setSpacing(8);
-        auto *emoji = new QLabel(importSourceEmoji(m_active), m_body);
+        auto *emoji = new TextLabel(importSourceEmoji(m_active), m_body);
         emoji->setTextFormat(Qt::PlainText);
         emoji->setFont(AppFonts::poppins(kEmptyEmoji, 400));
         emoji->setAlignment(Qt::AlignCenter);
@@ -607,7 +608,7 @@ void TestImportScreen::refresh()
             auto *row = new QHBoxLayout(card);
             row->setContentsMargins(14, 12, 14, 12);
             row->setSpacing(12);
-            auto *tile = new QLabel(test.emoji, card);
+            auto *tile = new TextLabel(test.emoji, card);
             tile->setTextFormat(Qt::PlainText);
             tile->setFont(AppFonts::poppins(22, 400));
             tile->setFixedSize(48, 48);
@@ -749,7 +750,7 @@ QWidget *questionTile(const ImportedQuestion &q, int index, bool marked, QWidget
             const bool correct = q.multiChoice ? q.correctIndexes.contains(v) : q.correctIndex == v;
             auto *line = new QHBoxLayout;
             line->setSpacing(8);
-            auto *letter = new QLabel(QString(QChar(u'A' + std::min(v, 25))), card);
+            auto *letter = new TextLabel(QString(QChar(u'A' + std::min(v, 25))), card);
             letter->setTextFormat(Qt::PlainText);
             letter->setFixedSize(kLetterBox, kLetterBox);
             letter->setAlignment(Qt::AlignCenter);

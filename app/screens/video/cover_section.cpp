@@ -1,4 +1,5 @@
 #include "screens/video/cover_section.h"
+#include "widgets/text_label.h"
 
 #include "screens/video/video_time.h"
 #include "theme/animation.h"
@@ -194,7 +195,7 @@ CoverImageSection::CoverImageSection(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *label = new QLabel(QStringLiteral("Muqova rasmi"), this);
+    auto *label = new TextLabel(QStringLiteral("Muqova rasmi"), this);
     label->setFont(AppFonts::poppins(13, 600));
     setTextTone(label, TextTone::Secondary);
     column->addWidget(label);
@@ -217,7 +218,7 @@ CoverImageSection::CoverImageSection(QWidget *parent) : QWidget(parent)
     placeholder->addWidget(m_ring, 0, Qt::AlignHCenter);
     m_placeholderIcon = new IconView(AppIcon::Image, kPlaceholderIcon, TextTone::Hint, m_placeholder);
     placeholder->addWidget(m_placeholderIcon, 0, Qt::AlignHCenter);
-    m_placeholderLabel = new QLabel(m_placeholder);
+    m_placeholderLabel = new TextLabel(m_placeholder);
     m_placeholderLabel->setObjectName(QStringLiteral("coverPlaceholderText"));
     m_placeholderLabel->setAlignment(Qt::AlignCenter);
     m_placeholderLabel->setFont(AppFonts::poppins(kPlaceholderTextSize));
@@ -284,16 +285,16 @@ Task<std::optional<qint64>> askCoverTime(QWidget *anchor, qint64 duration)
     layer->setObjectName(QStringLiteral("coverTimeDialog"));
     layer->setCardRadius(kCoverSectionDialogRadius);
     QVBoxLayout *column = layer->cardLayout();
-    auto *title = new QLabel(QStringLiteral("Muqova uchun vaqtni kiriting"), layer->card());
+    auto *title = new TextLabel(QStringLiteral("Muqova uchun vaqtni kiriting"), layer->card());
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setWordWrap(true);
     AppTextStyles::apply(title, TextStyleName::Heading3);
     column->addWidget(title);
-    auto *length =
-        new QLabel(QStringLiteral("Video davomiyligi: ") + videotime::formatHhMmSs(duration), layer->card());
+    auto *length = new TextLabel(QStringLiteral("Video davomiyligi: ") + videotime::formatHhMmSs(duration),
+                                 layer->card());
     AppTextStyles::apply(length, TextStyleName::Body2);
     column->addWidget(length);
-    auto *error = new QLabel(layer->card());
+    auto *error = new TextLabel(layer->card());
     error->setObjectName(QStringLiteral("timeError"));
     error->setWordWrap(true);
     AppTextStyles::apply(error, TextStyleName::Caption);

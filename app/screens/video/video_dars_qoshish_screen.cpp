@@ -1,4 +1,5 @@
 #include "screens/video/video_dars_qoshish_screen.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/rich/quill_rich_field.h"
@@ -67,7 +68,7 @@ constexpr double kVideoDarsQoshishMiniHoverScale = 1.12;
 
 QLabel *videoDarsQoshishSectionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setFont(AppFonts::poppins(kVideoDarsQoshishLabelSize, 600));
     setTextTone(label, TextTone::Secondary);
     return label;
@@ -75,7 +76,7 @@ QLabel *videoDarsQoshishSectionLabel(const QString &text, QWidget *parent)
 
 QLabel *smallText(const QString &text, TextTone tone, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setWordWrap(true);
     label->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize));
     setTextTone(label, tone);
@@ -145,7 +146,7 @@ public:
         line->setContentsMargins(8 + kCheckBox + 12, 8, 8, 8);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_title = new QLabel(title, this);
+        m_title = new TextLabel(title, this);
         m_title->setTextFormat(Qt::PlainText);
         m_title->setWordWrap(true);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -441,7 +442,7 @@ VideoDarsQoshishScreen::VideoDarsQoshishScreen(Flavour flavour, std::optional<Vi
     m_debounce->setInterval(kDebounceMs);
     connect(m_debounce, &QTimer::timeout, this, [this] { checkDuration(); });
 
-    m_savedBadge = new QLabel(appBar());
+    m_savedBadge = new TextLabel(appBar());
     m_savedBadge->setObjectName(QStringLiteral("savedBadge"));
     m_savedBadge->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize, 600));
     setTextTone(m_savedBadge, TextTone::Green);
@@ -600,7 +601,7 @@ void VideoDarsQoshishScreen::buildLinkGroup()
     auto *play = new IconView(AppIcon::PlayCircle, 20, TextTone::Red, linkBox);
     play->setColor(AppAccent::red);
     boxLine->addWidget(play);
-    m_linkBoxText = new QLabel(linkBox);
+    m_linkBoxText = new TextLabel(linkBox);
     m_linkBoxText->setObjectName(QStringLiteral("linkBoxText"));
     m_linkBoxText->setTextFormat(Qt::PlainText);
     m_linkBoxText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -653,7 +654,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
     for (int w = 0; w < 4; ++w) {
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
-        auto *name = new QLabel(QString::fromUtf8(kPreviewNames[w]), card);
+        auto *name = new TextLabel(QString::fromUtf8(kPreviewNames[w]), card);
         name->setTextFormat(Qt::PlainText);
         name->setFixedWidth(kPreviewNameWidth);
         name->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize, 600));
@@ -666,7 +667,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
             m_previewEdits[w * 2 + edge] = edit;
             line->addWidget(edit);
             if (edge == 0)
-                line->addWidget(new QLabel(QStringLiteral("—"), card));
+                line->addWidget(new TextLabel(QStringLiteral("—"), card));
         }
         line->addStretch();
         rows->addLayout(line);
@@ -685,7 +686,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
         return line;
     };
     dividerLine->addWidget(rule(), 1);
-    auto *yoki = new QLabel(QStringLiteral("YOKI"), divider);
+    auto *yoki = new TextLabel(QStringLiteral("YOKI"), divider);
     yoki->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize, 600));
     setTextTone(yoki, TextTone::Hint);
     dividerLine->addWidget(yoki);
@@ -700,7 +701,7 @@ void VideoDarsQoshishScreen::buildPreviewSection()
     check->setColor(AppAccent::green);
     fileLine->addWidget(check);
     auto *fileTexts = new QVBoxLayout;
-    auto *fileTitle = new QLabel(QStringLiteral("Video fayl yuklandi"), m_fileCard);
+    auto *fileTitle = new TextLabel(QStringLiteral("Video fayl yuklandi"), m_fileCard);
     fileTitle->setTextFormat(Qt::PlainText);
     fileTitle->setFont(AppFonts::poppins(14, 600));
     fileTexts->addWidget(fileTitle);
@@ -749,7 +750,7 @@ void VideoDarsQoshishScreen::buildChapters()
     empty->setContentsMargins(16, 18, 16, 18);
     empty->setSpacing(4);
     empty->addWidget(new IconView(AppIcon::Timer, 26, TextTone::Hint, m_chapterEmpty), 0, Qt::AlignHCenter);
-    auto *none = new QLabel(QStringLiteral("Hali bo'lim qo'shilmagan"), m_chapterEmpty);
+    auto *none = new TextLabel(QStringLiteral("Hali bo'lim qo'shilmagan"), m_chapterEmpty);
     none->setTextFormat(Qt::PlainText);
     none->setAlignment(Qt::AlignCenter);
     none->setFont(AppFonts::poppins(kVideoDarsQoshishLabelSize, 600));
@@ -774,7 +775,7 @@ void VideoDarsQoshishScreen::buildRules()
     warning->setColor(AppAccent::amber);
     head->addWidget(warning);
     auto *titles = new QVBoxLayout;
-    auto *title = new QLabel(panel);
+    auto *title = new TextLabel(panel);
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("rulesTitle"));
     title->setFont(AppFonts::poppins(14, 700));
@@ -809,7 +810,7 @@ void VideoDarsQoshishScreen::buildSave()
         auto *line = new QHBoxLayout(content);
         line->setAlignment(Qt::AlignCenter);
         line->addWidget(new IconView(AppIcon::Save, 20, tone, content));
-        auto *label = new QLabel(content);
+        auto *label = new TextLabel(content);
         label->setObjectName(QStringLiteral("saveLabel"));
         label->setFont(AppFonts::poppins(15, 700));
         setTextTone(label, tone);
@@ -831,7 +832,7 @@ void VideoDarsQoshishScreen::buildSave()
     idleLine->addWidget(face(idle, TextTone::White));
     m_saveIdle = idle;
     column()->addWidget(idle);
-    m_hint = new QLabel(host);
+    m_hint = new TextLabel(host);
     m_hint->setObjectName(QStringLiteral("saveHint"));
     m_hint->setAlignment(Qt::AlignCenter);
     m_hint->setFont(AppFonts::poppins(kVideoDarsQoshishSmallSize));

@@ -1,4 +1,5 @@
 #include "screens/video/video_watchers_screen.h"
+#include "widgets/text_label.h"
 
 #include "screens/shared/screen_presence.h"
 #include "services/api_service.h"
@@ -50,7 +51,7 @@ public:
         line->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(6);
-        m_name = new QLabel(row.studentName, this);
+        m_name = new TextLabel(row.studentName, this);
         m_name->setObjectName(QStringLiteral("watcherName"));
         m_name->setTextFormat(Qt::PlainText);
         m_name->setFont(AppFonts::poppins(kVideoWatchersNameSize, 700));
@@ -60,7 +61,7 @@ public:
         m_bar->set(row.watchedPercent / 100.0, color);
         texts->addWidget(m_bar);
         line->addLayout(texts, 1);
-        m_percent = new QLabel(QString::number(row.watchedPercent) + QLatin1Char('%'), this);
+        m_percent = new TextLabel(QString::number(row.watchedPercent) + QLatin1Char('%'), this);
         m_percent->setTextFormat(Qt::PlainText);
         m_percent->setObjectName(QStringLiteral("watcherPercent"));
         m_percent->setFont(AppFonts::poppins(kPercentSize, 800));
@@ -153,7 +154,7 @@ VideoWatchersScreen::VideoWatchersScreen(QString contentId, QString title, QStri
     auto *failureColumn = new QVBoxLayout(m_failure);
     failureColumn->setContentsMargins(0, kBodyTop, 0, 0);
     failureColumn->setSpacing(14);
-    m_errorLabel = new QLabel(m_failure);
+    m_errorLabel = new TextLabel(m_failure);
     m_errorLabel->setObjectName(QStringLiteral("errorText"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     AppTextStyles::apply(m_errorLabel, TextStyleName::Body1);
@@ -173,12 +174,12 @@ VideoWatchersScreen::VideoWatchersScreen(QString contentId, QString title, QStri
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setContentsMargins(0, kBodyTop, 0, 0);
     emptyColumn->setSpacing(10);
-    auto *tv = new QLabel(QStringLiteral("📺"), m_empty);
+    auto *tv = new TextLabel(QStringLiteral("📺"), m_empty);
     tv->setTextFormat(Qt::PlainText);
     tv->setFont(AppFonts::poppins(kEmptyEmojiSize));
     tv->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(tv);
-    auto *nobody = new QLabel(QStringLiteral("Hali hech kim tomosha qilmagan"), m_empty);
+    auto *nobody = new TextLabel(QStringLiteral("Hali hech kim tomosha qilmagan"), m_empty);
     nobody->setObjectName(QStringLiteral("emptyText"));
     nobody->setAlignment(Qt::AlignCenter);
     AppTextStyles::apply(nobody, TextStyleName::Body1);

@@ -1,4 +1,5 @@
 #include "screens/wizard/wizard_dialogs.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/shared/screen_presence.h"
@@ -51,7 +52,7 @@ constexpr double kWizardDialogsMessageSize = 13;
 
 QLabel *wizardDialogsPlainLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new TextLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setWordWrap(true);
@@ -473,9 +474,9 @@ private:
     AnimationClock *m_float = nullptr;
 };
 
-class MessagePanel : public QLabel {
+class MessagePanel : public TextLabel {
 public:
-    using QLabel::QLabel;
+    using TextLabel::TextLabel;
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -486,7 +487,7 @@ protected:
         painter.setBrush(AppAccent::withOpacity(AppAccent::white, kMessageFill));
         painter.drawRoundedRect(QRectF(rect()), 14, 14);
         painter.end();
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 };
 

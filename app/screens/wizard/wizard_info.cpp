@@ -1,4 +1,5 @@
 #include "screens/wizard/wizard_info.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "screens/rich/typing_sparkle_field.h"
@@ -58,7 +59,7 @@ protected:
 
 QLabel *wizardSectionLabel(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppFonts::poppins(kWizardInfoSectionSize, 700));
     return label;
@@ -110,7 +111,7 @@ EmojiChooser::EmojiChooser(QStringList choices, Look look, QWidget *parent)
 {
     m_preview = new PreviewTile(this);
     m_preview->setFixedSize(m_look.preview, m_look.preview);
-    m_previewEmoji = new QLabel(m_selected, m_preview);
+    m_previewEmoji = new TextLabel(m_selected, m_preview);
     m_previewEmoji->setTextFormat(Qt::PlainText);
     m_previewEmoji->setObjectName(QStringLiteral("emojiPreview"));
     m_previewEmoji->setAlignment(Qt::AlignCenter);
@@ -215,7 +216,7 @@ PriceChoice::PriceChoice(const QString &priceHint, QWidget *parent) : QWidget(pa
     m_price->setValidator(new PriceFormatter(m_price));
     m_price->setInputMethodHints(Qt::ImhDigitsOnly);
     field->setHint(priceHint);
-    auto *suffix = new QLabel(QStringLiteral("so'm"), field);
+    auto *suffix = new TextLabel(QStringLiteral("so'm"), field);
     setTextTone(suffix, TextTone::Secondary);
     field->setTrailing(suffix);
     auto *sparkle =
@@ -290,7 +291,7 @@ private:
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new TextLabel(text, parent);
     label->setFont(AppFonts::poppins(kWizardInfoCaptionSize));
     label->setWordWrap(true);
     setTextTone(label, TextTone::Secondary);
@@ -309,11 +310,11 @@ PercentSlider::PercentSlider(const QString &title, const QString &captionText, d
     column->setSpacing(6);
     auto *head = new QHBoxLayout;
     m_head = head;
-    m_title = new QLabel(title, this);
+    m_title = new TextLabel(title, this);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(AppFonts::poppins(14, 600));
     head->addWidget(m_title, 1);
-    m_badge = new QLabel(this);
+    m_badge = new TextLabel(this);
     m_badge->setTextFormat(Qt::PlainText);
     m_badge->setObjectName(QStringLiteral("percentBadge"));
     m_badge->setFont(AppFonts::poppins(kWizardInfoBadgeSize, 700));
@@ -447,7 +448,7 @@ ShimmerButton *wizardShimmerButton(const QString &label, bool saveIcon, int heig
     line->addStretch();
     if (saveIcon)
         line->addWidget(new IconView(AppIcon::Save, 18, TextTone::White, face));
-    auto *text = new QLabel(label, face);
+    auto *text = new TextLabel(label, face);
     text->setObjectName(QStringLiteral("shimmerLabel"));
     text->setFont(AppFonts::poppins(14, 700));
     setTextTone(text, TextTone::White);

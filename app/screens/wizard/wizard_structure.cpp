@@ -1,4 +1,5 @@
 #include "screens/wizard/wizard_structure.h"
+#include "widgets/text_label.h"
 
 #include "l10n/app_localizations.h"
 #include "theme/animation.h"
@@ -108,7 +109,7 @@ QLineEdit *nameField(const QString &hint, QWidget *parent)
 
 QLabel *numberBadge(QWidget *parent)
 {
-    auto *badge = new QLabel(parent);
+    auto *badge = new TextLabel(parent);
     badge->setTextFormat(Qt::PlainText);
     badge->setMinimumSize(kWizardStructureBadge, kWizardStructureBadge);
     badge->setAlignment(Qt::AlignCenter);
@@ -225,7 +226,7 @@ StepIndicator::StepIndicator(QStringList labels, int active, QWidget *parent) : 
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
         column->addWidget(new StepDot(i + 1, i < active, i == active, step), 0, Qt::AlignHCenter);
-        auto *label = new QLabel(labels.at(i), step);
+        auto *label = new TextLabel(labels.at(i), step);
         label->setFont(AppFonts::poppins(kStepLabelSize, i == active ? 700 : 500));
         setTextTone(label, i <= active ? TextTone::Accent : TextTone::Secondary);
         column->addWidget(label, 0, Qt::AlignHCenter);
@@ -537,7 +538,7 @@ TopicCard::TopicCard(WizardTopicEntry &entry, TopicCardActions actions, NameRule
 
     auto *switchRow = new QHBoxLayout;
     switchRow->addWidget(new IconView(AppIcon::ListBulleted, 18, TextTone::Secondary, this));
-    auto *ask = new QLabel(QStringLiteral("Mavzuchalar qo'shiladimi?"), this);
+    auto *ask = new TextLabel(QStringLiteral("Mavzuchalar qo'shiladimi?"), this);
     ask->setTextFormat(Qt::PlainText);
     ask->setFont(AppFonts::poppins(13, 500));
     switchRow->addWidget(ask, 1);

@@ -1,4 +1,5 @@
 #include "screens/wizard/wizard_structure_page.h"
+#include "widgets/text_label.h"
 
 #include "data/content_data_store.h"
 #include "l10n/app_localizations.h"
@@ -48,10 +49,10 @@ protected:
     }
 };
 
-class WizardStructurePageEmojiTile : public QLabel {
+class WizardStructurePageEmojiTile : public TextLabel {
 public:
     WizardStructurePageEmojiTile(const QString &emoji, int size, double emojiSize, QWidget *parent)
-        : QLabel(emoji, parent)
+        : TextLabel(emoji, parent)
     {
         setTextFormat(Qt::PlainText); // the emoji comes from the backend
         setFixedSize(size, size);
@@ -68,7 +69,7 @@ protected:
         painter.setBrush(AppAccent::brandGradient(rect()));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
         painter.end();
-        QLabel::paintEvent(event);
+        TextLabel::paintEvent(event);
     }
 };
 
@@ -90,21 +91,21 @@ QWidget *contentBadge(const QString &emoji, const QString &nameText, const QStri
     row->addWidget(new WizardStructurePageEmojiTile(emoji, kBadgeTile, 22, badge));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(badge);
+    auto *name = new TextLabel(badge);
     name->setObjectName(QStringLiteral("contentBadgeName"));
     name->setTextFormat(Qt::PlainText);
     name->setFont(AppFonts::poppins(15, 700));
     name->setText(QFontMetrics(name->font()).elidedText(nameText, Qt::ElideRight, kBadgeNameWidth));
     texts->addWidget(name);
     if (!captionText.isEmpty()) {
-        auto *caption = new QLabel(captionText, badge);
+        auto *caption = new TextLabel(captionText, badge);
         caption->setObjectName(QStringLiteral("contentCaption"));
         AppTextStyles::apply(caption, TextStyleName::Caption);
         setTextTone(caption, TextTone::Secondary);
         texts->addWidget(caption);
     }
     row->addLayout(texts, 1);
-    auto *step = new QLabel(QStringLiteral("2-qadam"), badge);
+    auto *step = new TextLabel(QStringLiteral("2-qadam"), badge);
     step->setFont(AppFonts::poppins(11, 700));
     setTextTone(step, TextTone::Accent);
     row->addWidget(step);
@@ -161,7 +162,7 @@ WizardStructurePage::WizardStructurePage(const WizardStructureOptions &options, 
     auto *hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(14, 12, 14, 12);
     hintRow->addWidget(new IconView(AppIcon::Info, 20, TextTone::Accent, hint));
-    auto *hintText = new QLabel(options.hint, hint);
+    auto *hintText = new TextLabel(options.hint, hint);
     hintText->setTextFormat(Qt::PlainText);
     hintText->setObjectName(QStringLiteral("contentHintText"));
     hintText->setWordWrap(true);
