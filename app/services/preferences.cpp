@@ -1,6 +1,7 @@
 #include "services/preferences.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -21,6 +22,13 @@ const QString kValueSuffix = QStringLiteral(".value");
 constexpr char kHeaderEnd = '\n';
 constexpr qsizetype kMaxHeader = 24;
 
+// QSettings writes its changes out at the next turn of the event loop, on the thread it lives
+// on; this keeps that turn from coming, since the flush thread writes them.
+class HoldSettingsUpdates : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
+};
+
 } // namespace
 
 // The newest write of each value file; a file is renamed into place only by the newest one.
@@ -29,6 +37,7 @@ struct Preferences::FileWrites {
     QHash<QString, quint64> latest; // path → serial of the newest write or removal
     quint64 next = 0;
     std::function<void(const QString &path)> watch;
+    std::function<void()> flushWatch;
 };
 
 Preferences::Preferences(const QString &filePath, const QString &cacheFolder)
@@ -37,6 +46,33 @@ Preferences::Preferences(const QString &filePath, const QString &cacheFolder)
                                           : cacheFolder),
       m_writes(std::make_shared<FileWrites>())
 {
+    m_holdUpdates = std::make_unique<HoldSettingsUpdates>();
+    m_settings->installEventFilter(m_holdUpdates.get());
+    m_flusher.setMaxThreadCount(1);
+}
+
+void Preferences::flushLater() const
+{
+    if (m_flushQueued.exchange(true))
+        return;
+    m_flusher.start([this, path = m_settings->fileName()] {
+        // A change made while this one writes queues the next.
+        m_flushQueued = false;
+        // The settings of one file share their changes in the process, so a second object on
+        // this thread writes the first one's.
+        QSettings(path, QSettings::IniFormat).sync();
+        QMutexLocker lock(&m_writes->mutex);
+        const std::function<void()> watch = m_writes->flushWatch;
+        lock.unlock();
+        if (watch)
+            watch();
+    });
+}
+
+void Preferences::watchFlushes(std::function<void()> watch)
+{
+    const QMutexLocker lock(&m_writes->mutex);
+    m_writes->flushWatch = std::move(watch);
 }
 
 QString Preferences::defaultFilePath()
@@ -134,7 +170,7 @@ ValueFileWrite Preferences::writeLater(const QString &key)
     // From now on the INI file holds nothing of the key, so no older value there hides the file.
     if (m_settings->contains(key)) {
         m_settings->remove(key);
-        m_settings->sync();
+        flushLater();
     }
     const QString path = fileOf(key);
     return ValueFileWrite(m_writes, path, claimFile(path));
@@ -172,7 +208,7 @@ void Preferences::moveToFile(const QString &key, const QString &value) const
     if (!writeValueFile(*m_writes, path, claimFile(path), value.toUtf8()))
         return; // stays where it is; the next read tries again
     m_settings->remove(key);
-    m_settings->sync();
+    flushLater();
 }
 
 std::optional<QString> Preferences::valueFile(const QString &key) const
@@ -210,13 +246,13 @@ void Preferences::setString(const QString &key, const QString &value)
     if (value.size() > kFileValueLength && writeValueFile(*m_writes, path, claimFile(path), value.toUtf8())) {
         if (m_settings->contains(key)) {
             m_settings->remove(key);
-            m_settings->sync();
+            flushLater();
         }
         return;
     }
     removeFile(path);
     m_settings->setValue(key, value);
-    m_settings->sync();
+    flushLater();
 }
 
 bool Preferences::contains(const QString &key) const
@@ -228,7 +264,7 @@ void Preferences::remove(const QString &key)
 {
     removeFile(fileOf(key));
     m_settings->remove(key);
-    m_settings->sync();
+    flushLater();
 }
 
 QStringList Preferences::keys() const

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QSettings>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,7 +13,8 @@
 class ValueFileWrite;
 
 // The key-value preferences: an INI file in the per-user config folder. Writes are visible to
-// every later read at once; `sync` puts them on disk.
+// every later read at once and reach the disk soon after, written and synced on a thread of
+// their own; `sync` puts them on disk before it returns.
 //
 // A value longer than `kFileValueLength` (the cached lists) lives in a file of its own in the cache
 // folder instead, so the INI file that every start reads whole stays small. Callers see no
@@ -50,6 +53,8 @@ public:
     // Runs on the thread that wrote, after each value file is written and synced to disk; shows
     // where the writes run.
     void watchWrites(std::function<void(const QString &path)> watch);
+    // Runs on the flush thread after each write of the INI file.
+    void watchFlushes(std::function<void()> watch);
 
 private:
     friend class ValueFileWrite;
@@ -64,9 +69,16 @@ private:
     static bool writeValueFile(FileWrites &writes, const QString &path, quint64 serial,
                                const QByteArray &utf8);
 
+    // A disk sync takes tens of milliseconds, so changes are written out on the flush thread.
+    void flushLater() const;
+
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QObject> m_holdUpdates;
     QString m_cacheFolder;
     std::shared_ptr<FileWrites> m_writes;
+    mutable std::atomic<bool> m_flushQueued{false};
+    // Last, so that it is gone, its flush finished, before the settings it flushes.
+    mutable QThreadPool m_flusher;
 };
 
 // One write prepared by `Preferences::writeLater`; safe to run on any thread, even after the

@@ -159,9 +159,13 @@ Shared shape(const QString &text, const QFont &font, const QSize &box, int flags
 
 } // namespace
 
-TextLabel::TextLabel(QWidget *parent) : QLabel(parent) {}
+TextLabel::TextLabel(QWidget *parent) : QLabel(parent)
+{
+}
 
-TextLabel::TextLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {}
+TextLabel::TextLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+}
 
 TextLabel::~TextLabel() = default;
 
@@ -169,8 +173,7 @@ bool TextLabel::drawsItself() const
 {
     // An empty text is also what a label showing a picture or a movie has.
     return !text().isEmpty() && textFormat() == Qt::PlainText && focusPolicy() == Qt::NoFocus &&
-           !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) &&
-           !buddy();
+           !(textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) && !buddy();
 }
 
 QSize TextLabel::sizeHint() const
@@ -210,8 +213,8 @@ QSize TextLabel::measured(int what, int width) const
     const int wrapFlags = wordWrap() ? int(Qt::TextWordWrap) : 0;
     SizeKey key{text(),
                 font(),
-                {int(measure), width, int(alignment()) | wrapFlags, margin(), indent(), frameWidth(), m.left(),
-                 m.top(), m.right(), m.bottom(), minimumWidth(), minimumHeight(), maximumWidth()}};
+                {int(measure), width, int(alignment()) | wrapFlags, margin(), indent(), frameWidth(),
+                 m.left(), m.top(), m.right(), m.bottom(), minimumWidth(), minimumHeight(), maximumWidth()}};
     Caches &cache = caches();
     if (const QSize *known = cache.sizes.object(key))
         return *known;
@@ -252,5 +255,6 @@ void TextLabel::paintEvent(QPaintEvent *event)
         painter.setClipRect(box, Qt::IntersectClip);
     const QTextLayout &layout = m_shaped->layout;
     for (int i = 0; i < layout.lineCount(); ++i)
-        layout.lineAt(i).draw(&painter, QPointF(box.x() + m_shaped->lineOffsets[size_t(i)], box.y() + m_shaped->top));
+        layout.lineAt(i).draw(&painter,
+                              QPointF(box.x() + m_shaped->lineOffsets[size_t(i)], box.y() + m_shaped->top));
 }

@@ -70,16 +70,18 @@ private slots:
         };
         QTest::newRow("emoji, one line") << text(kEmojiStatus) << QString() << QSize(220, 30);
         QTest::newRow("emoji, clipped") << text(kEmojiStatus) << QString() << QSize(60, 12);
-        QTest::newRow("centred") << text(QStringLiteral("12 ta"), Qt::AlignCenter) << QString() << QSize(90, 40);
+        QTest::newRow("centred") << text(QStringLiteral("12 ta"), Qt::AlignCenter) << QString()
+                                 << QSize(90, 40);
         QTest::newRow("right, bottom") << text(QStringLiteral("📖 Kitob"), Qt::AlignRight | Qt::AlignBottom)
                                        << QString() << QSize(140, 44);
         QTest::newRow("wrapped") << text(kLongText, Qt::AlignLeft | Qt::AlignTop, true) << QString()
                                  << QSize(180, 160);
-        QTest::newRow("wrapped, centred") << text(kLongText, Qt::AlignCenter, true) << QString() << QSize(240, 120);
-        QTest::newRow("wrapped, cut by its box") << text(kLongText, Qt::AlignLeft | Qt::AlignTop, true) << QString()
-                                                 << QSize(150, 40);
-        QTest::newRow("line breaks") << text(QStringLiteral("Birinchi qator\nIkkinchi 🔴\r\nUchinchi")) << QString()
-                                     << QSize(200, 90);
+        QTest::newRow("wrapped, centred")
+            << text(kLongText, Qt::AlignCenter, true) << QString() << QSize(240, 120);
+        QTest::newRow("wrapped, cut by its box")
+            << text(kLongText, Qt::AlignLeft | Qt::AlignTop, true) << QString() << QSize(150, 40);
+        QTest::newRow("line breaks") << text(QStringLiteral("Birinchi qator\nIkkinchi 🔴\r\nUchinchi"))
+                                     << QString() << QSize(200, 90);
         QTest::newRow("colour from a style sheet")
             << text(kEmojiStatus) << QStringLiteral("QLabel { color: #10B981; }") << QSize(220, 30);
         QTest::newRow("margins and a padding") << Setup([](QLabel *label) {

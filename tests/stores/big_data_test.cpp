@@ -177,7 +177,8 @@ private slots:
 
         Preferences preferences(path);
         QCOMPARE(preferences.getString(kJournalKey), QString::fromStdString(rows));
-        QVERIFY(QFileInfo(path).size() < 1024);
+        // The INI file is written again on the flush thread.
+        QTRY_VERIFY(QFileInfo(path).size() < 1024);
         QVERIFY(preferences.valueFile(kJournalKey));
         QCOMPARE(Preferences(path).getString(kJournalKey), QString::fromStdString(rows));
         QCOMPARE(Preferences(path).getString(QStringLiteral("selected_subject")),

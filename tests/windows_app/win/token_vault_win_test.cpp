@@ -72,10 +72,15 @@ private slots:
         QFETCH(QString, token);
         QCOMPARE(inChild({QStringLiteral("read")}).first, kNoToken);
         QCOMPARE(inChild({QStringLiteral("write"), token}).first, 0);
-        QCOMPARE(inChild({QStringLiteral("read")}), std::make_pair(0, token));
+        // Exit code and text apart, so that a failure shows what the child read.
+        const auto [code, read] = inChild({QStringLiteral("read")});
+        QCOMPARE(code, 0);
+        QCOMPARE(read, token);
         // Written again: the new token replaces the old one.
         QCOMPARE(inChild({QStringLiteral("write"), QStringLiteral("second")}).first, 0);
-        QCOMPARE(inChild({QStringLiteral("read")}), std::make_pair(0, QStringLiteral("second")));
+        const auto [codeAgain, readAgain] = inChild({QStringLiteral("read")});
+        QCOMPARE(codeAgain, 0);
+        QCOMPARE(readAgain, QStringLiteral("second"));
     }
 
     void removingTwiceIsFine()
