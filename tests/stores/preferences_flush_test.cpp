@@ -52,9 +52,11 @@ private slots:
                 ++flushesHere;
         });
         for (int i = 0; i < 50; ++i)
-            preferences.setString(QStringLiteral("subject%1_firstName").arg(i), QStringLiteral("Ism %1").arg(i));
+            preferences.setString(QStringLiteral("subject%1_firstName").arg(i),
+                                  QStringLiteral("Ism %1").arg(i));
         QCOMPARE(preferences.getString(QStringLiteral("subject49_firstName")), QStringLiteral("Ism 49"));
-        QVERIFY(waitOnDisk(path, [](const QByteArray &text) { return text.contains("subject49_firstName"); }));
+        QVERIFY(
+            waitOnDisk(path, [](const QByteArray &text) { return text.contains("subject49_firstName"); }));
 
         for (int i = 0; i < 50; ++i)
             preferences.remove(QStringLiteral("subject%1_firstName").arg(i));
