@@ -1,3 +1,4 @@
+#include "support/held_reply.h"
 #include "support/test_main.h"
 
 #include "olympiad_support.h"
@@ -298,10 +299,7 @@ void ArifmetikaAssignTest::failedListsShowTheirTexts()
     auto gate = std::make_shared<ReplyGate>();
     Harness harness([gate](FakeBackend &backend) {
         backend.on(QStringLiteral("GET"), QStringLiteral("/contents/my/journal"),
-                   [gate](const FakeBackend::Request &) {
-                       gate->wait();
-                       return FakeBackend::json(500, Json{{"message", "x"}});
-                   });
+                   heldReply(gate, 500, Json{{"message", "x"}}));
     });
     auto *screen =
         harness.push(new ArifmetikaAssignScreen(QStringLiteral("set1"), QStringLiteral("Bahor"), true));

@@ -2,6 +2,7 @@
 
 #include "sample_data.h"
 #include "support/app_fixture.h"
+#include "support/held_reply.h"
 #include "support/settled.h"
 
 #include "screens/courses/misollar_generatsiya_qilish_screen.h"
@@ -798,10 +799,8 @@ private slots:
         h.serve();
         auto gate = std::make_shared<ReplyGate>();
         if (stage == QLatin1String("set")) {
-            h.fixture.backend.on(QStringLiteral("POST"), kSetsRoute, [gate](const FakeBackend::Request &) {
-                gate->wait();
-                return FakeBackend::json(200, Json{{"id", "s1"}, {"title", "1-guruh mashqi"}});
-            });
+            h.fixture.backend.on(QStringLiteral("POST"), kSetsRoute,
+                                 heldReply(gate, 200, Json{{"id", "s1"}, {"title", "1-guruh mashqi"}}));
         } else if (stage.startsWith(QLatin1String("pdf"))) {
             const QString route = kSetsRoute + QStringLiteral("/s1/") + stage;
             h.fixture.backend.onPrefix(QStringLiteral("GET"), route,

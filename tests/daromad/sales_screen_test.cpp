@@ -3,6 +3,7 @@
 
 #include "screens/daromad/sales_cards.h"
 #include "screens/daromad/sales_screen.h"
+#include "support/held_reply.h"
 #include "support/settled.h"
 #include "support/test_main.h"
 #include "widgets/app_bar.h"
@@ -148,10 +149,7 @@ private slots:
     {
         auto gate = std::make_shared<ReplyGate>();
         Sales s([gate](FakeBackend &backend) {
-            backend.on(QStringLiteral("POST"), kSell, [gate](const FakeBackend::Request &) {
-                gate->wait();
-                return FakeBackend::json(200, Json::object());
-            });
+            backend.on(QStringLiteral("POST"), kSell, heldReply(gate, 200, Json::object()));
         });
         SalesScreen *screen = s.open(true, false);
         screen->sellButton()->click();
@@ -339,14 +337,9 @@ private slots:
         auto saleGate = std::make_shared<ReplyGate>();
         auto buyersGate = std::make_shared<ReplyGate>();
         Sales s([saleGate, buyersGate](FakeBackend &backend) {
-            backend.on(QStringLiteral("POST"), kSell, [saleGate](const FakeBackend::Request &) {
-                saleGate->wait();
-                return FakeBackend::json(400, Json{{"message", "kech"}});
-            });
-            backend.on(QStringLiteral("GET"), kBuyers, [buyersGate](const FakeBackend::Request &) {
-                buyersGate->wait();
-                return FakeBackend::json(200, Json::array({buyer("Ali", "1", "")}));
-            });
+            backend.on(QStringLiteral("POST"), kSell, heldReply(saleGate, 400, Json{{"message", "kech"}}));
+            backend.on(QStringLiteral("GET"), kBuyers,
+                       heldReply(buyersGate, 200, Json::array({buyer("Ali", "1", "")})));
         });
         SalesScreen *screen = s.open(true, true);
         QPointer<SalesScreen> guard(screen);

@@ -4,6 +4,7 @@
 #include "screens/daromad/sales_screen.h"
 #include "screens/daromad/sotuv_bolimi_screen.h"
 #include "state/course_state.h"
+#include "support/held_reply.h"
 #include "support/test_main.h"
 
 #include <QStackedWidget>
@@ -101,12 +102,10 @@ private slots:
     {
         auto gate = std::make_shared<ReplyGate>();
         Section s([gate](FakeBackend &backend) {
-            backend.on(QStringLiteral("GET"), QStringLiteral("/content-purchase/sold-content-ids"),
-                       [gate](const FakeBackend::Request &) {
-                           gate->wait();
-                           return FakeBackend::json(200, Json::array({"c_paid", "l_paid", "t_paid", "b_paid",
-                                                                      "c_draft", "t_draft", 42}));
-                       });
+            backend.on(
+                QStringLiteral("GET"), QStringLiteral("/content-purchase/sold-content-ids"),
+                heldReply(gate, 200,
+                          Json::array({"c_paid", "l_paid", "t_paid", "b_paid", "c_draft", "t_draft", 42})));
         });
         const QList<QStringList> onSale{
             {"c_paid", "c_other"}, {"l_paid"}, {"m_paid"}, {"t_paid"}, {"j_paid"}, {"b_paid"}};

@@ -8,6 +8,7 @@
 #include "models/debt_report.h"
 #include "screens/jurnal/tolov_cheki_yaratish_screen.h"
 #include "screens/jurnal/tolovlar_screen.h"
+#include "support/held_reply.h"
 #include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/bottom_sheet.h"
@@ -238,10 +239,8 @@ private slots:
         auto held = std::make_shared<ReplyGate>();
         Harness h([&](FakeBackend &b) {
             paymentsRoutes(b);
-            b.on("PATCH", "/journal-payments/group/g1/auto-reminder", [held](const FakeBackend::Request &) {
-                held->wait();
-                return FakeBackend::json(500, Json{{"message", "no"}});
-            });
+            b.on("PATCH", "/journal-payments/group/g1/auto-reminder",
+                 heldReply(held, 500, Json{{"message", "no"}}));
         });
         TolovlarScreen *screen = openPayments(h);
         auto *bell = screen->findChild<IconButton *>(QStringLiteral("tolovlarReminder"));
@@ -276,10 +275,8 @@ private slots:
         auto held = std::make_shared<ReplyGate>();
         Harness h([&](FakeBackend &b) {
             paymentsRoutes(b);
-            b.on("GET", "/journal-payments/group/g1/auto-reminder", [held](const FakeBackend::Request &) {
-                held->wait();
-                return FakeBackend::json(200, Json{{"enabled", false}});
-            });
+            b.on("GET", "/journal-payments/group/g1/auto-reminder",
+                 heldReply(held, 200, Json{{"enabled", false}}));
             b.onJson("PATCH", "/journal-payments/group/g1/auto-reminder", 200, J(R"({"enabled": true})"));
         });
         TolovlarScreen *screen = openPayments(h);

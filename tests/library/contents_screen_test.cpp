@@ -9,6 +9,7 @@
 #include "state/lesson_state.h"
 #include "state/pdf_book_state.h"
 #include "state/test_state.h"
+#include "support/held_reply.h"
 #include "support/hold_meter.h"
 #include "widgets/app_bar.h"
 
@@ -256,10 +257,7 @@ private slots:
              course("p3", "Uchinchi kurs", st("published")), course("d1", "Qoralama kurs", st("draft"))}));
         auto held = std::make_shared<ReplyGate>();
         lib.backend().on(QStringLiteral("PATCH"), QStringLiteral("/contents/reorder/published"),
-                         [held](const FakeBackend::Request &) {
-                             held->wait();
-                             return FakeBackend::json(200, Json::object());
-                         });
+                         heldReply(held, 200, Json::object()));
         lib.screen->selectStatusTab(2);
         lib.screen->searchField()->setText(query);
         auto *list = lib.screen->body()->findChild<library::ReorderList *>();

@@ -3,6 +3,7 @@
 #include "state/live_monitor.h"
 
 #include "support/app_fixture.h"
+#include "support/held_reply.h"
 #include "support/settled.h"
 #include "support/test_main.h"
 
@@ -532,10 +533,8 @@ private slots:
     {
         ApiFixture f(QStringLiteral("tok"));
         auto held = std::make_shared<ReplyGate>();
-        f.backend.on("GET", "/live-session/content/jt_1", [held](const FakeBackend::Request &) {
-            held->wait();
-            return FakeBackend::json(404, parse(R"({"message":"none"})"));
-        });
+        f.backend.on("GET", "/live-session/content/jt_1",
+                     heldReply(held, 404, parse(R"({"message":"none"})")));
         auto *monitor = new LiveMonitor(*f.api, liveTest(QStringLiteral("jt_1")), nowhere());
         Task<> startUp = monitor->initSession();
         QVERIFY(f.backend.waitForRequests(1));

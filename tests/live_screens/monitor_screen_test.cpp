@@ -1,5 +1,6 @@
 #include "live_screen_support.h"
 
+#include "support/held_reply.h"
 #include "support/test_main.h"
 #include "widgets/bottom_sheet.h"
 #include "widgets/form_controls.h"
@@ -178,10 +179,7 @@ private slots:
         auto held = std::make_shared<ReplyGate>();
         MonitorApp m([&](FakeBackend &b) {
             sessionRoutes(b, "active");
-            b.on("POST", "/live-session/ls1/end", [held](const FakeBackend::Request &) {
-                held->wait();
-                return FakeBackend::json(200, {{"status", "ended"}});
-            });
+            b.on("POST", "/live-session/ls1/end", heldReply(held, 200, {{"status", "ended"}}));
         });
         m.open();
         m.answerEndDialog(QStringLiteral("Yakunlash"));
@@ -558,10 +556,7 @@ private slots:
         auto held = std::make_shared<ReplyGate>();
         MonitorApp m([&](FakeBackend &b) {
             sessionRoutes(b, "active");
-            const auto late = [held](const FakeBackend::Request &) {
-                held->wait();
-                return FakeBackend::json(500, {{"message", "late"}});
-            };
+            const auto late = heldReply(held, 500, {{"message", "late"}});
             b.on("GET", "/live-session/ls1/student/p/detail", late);
             b.on("POST", "/live-session/ls1/end", late);
         });

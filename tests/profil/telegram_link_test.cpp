@@ -1,6 +1,7 @@
 #include "profil_support.h"
 
 #include "support/await.h"
+#include "support/held_reply.h"
 #include "support/test_main.h"
 
 #include "screens/profil/security_sheet.h"
@@ -313,10 +314,8 @@ private slots:
     {
         auto gate = std::make_shared<ReplyGate>();
         ProfileApp f([&](FakeBackend &backend) {
-            backend.on("GET", "/public/app-links", [gate](const FakeBackend::Request &) {
-                gate->wait();
-                return FakeBackend::json(200, Json{{"teacherDesktop", "https://late.example.uz"}});
-            });
+            backend.on("GET", "/public/app-links",
+                       heldReply(gate, 200, Json{{"teacherDesktop", "https://late.example.uz"}}));
         });
         QVERIFY(f.profile);
         applinks::timeout = std::chrono::milliseconds(200);

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/held_reply.h"
 #include "support/test_main.h"
 
 #include "reklama_support.h"
@@ -89,12 +90,8 @@ private slots:
         Choosers choosers;
         auto gate = std::make_shared<ReplyGate>();
         PickerHost host([gate](FakeBackend &backend) {
-            backend.on(
-                QStringLiteral("POST"), QStringLiteral("/upload/video"),
-                [gate](const FakeBackend::Request &) {
-                    gate->wait();
-                    return FakeBackend::json(200, Json{{"url", "https://cdn/v.mp4"}, {"videoKey", "v"}});
-                });
+            backend.on(QStringLiteral("POST"), QStringLiteral("/upload/video"),
+                       heldReply(gate, 200, Json{{"url", "https://cdn/v.mp4"}, {"videoKey", "v"}}));
         });
         host.link()->setText(QStringLiteral("https://youtu.be/abc"));
         *choosers.video = sparseFile(dir, QStringLiteral("C:\\Videos\\dars.MOV"), 3 * 1024 * 1024);

@@ -4,6 +4,7 @@
 
 #include "reklama_support.h"
 #include "support/animation_clock.h"
+#include "support/held_reply.h"
 
 #include "screens/rich/quill_rich_field.h"
 #include "state/reklama_state.h"
@@ -441,10 +442,7 @@ private slots:
         auto gate = std::make_shared<ReplyGate>();
         Form form([gate](FakeBackend &backend) {
             backend.on(QStringLiteral("POST"), QStringLiteral("/book/upload-image"),
-                       [gate](const FakeBackend::Request &) {
-                           gate->wait();
-                           return FakeBackend::json(200, Json{{"imageKey", "k"}});
-                       });
+                       heldReply(gate, 200, Json{{"imageKey", "k"}}));
         });
         *choosers.picture = pictureFile(dir, QStringLiteral("a.png"), Qt::red);
         form.screen->pickImage();

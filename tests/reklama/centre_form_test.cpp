@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "support/held_reply.h"
 #include "support/test_main.h"
 
 #include "reklama_support.h"
@@ -409,10 +410,7 @@ private slots:
         auto gate = std::make_shared<ReplyGate>();
         CentreForm form(false, [gate](FakeBackend &backend) {
             backend.on(QStringLiteral("POST"), QStringLiteral("/book/upload-image"),
-                       [gate](const FakeBackend::Request &) {
-                           gate->wait();
-                           return FakeBackend::json(500, Json{{"message", "kech"}});
-                       });
+                       heldReply(gate, 500, Json{{"message", "kech"}}));
         });
         *choosers.gallery = {pictureFile(dir, QStringLiteral("a.png"), Qt::red),
                              pictureFile(dir, QStringLiteral("b.png"), Qt::blue)};

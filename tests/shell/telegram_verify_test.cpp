@@ -1,3 +1,4 @@
+#include "support/held_reply.h"
 #include "support/test_main.h"
 
 #include "shell_support.h"
@@ -326,10 +327,7 @@ private slots:
     {
         TelegramVerifyPushed pushed(started());
         auto held = std::make_shared<ReplyGate>();
-        pushed.backend().onPrefix("GET", kStatus, [held](const FakeBackend::Request &) {
-            held->wait();
-            return FakeBackend::json(200, {{"otpSent", true}});
-        });
+        pushed.backend().onPrefix("GET", kStatus, heldReply(held, 200, {{"otpSent", true}}));
         QVERIFY(pushed.settled());
         QVERIFY(shell::waitUntil([&] { return statusRequests(pushed.backend()) == 1; }, 4000));
         QTest::keyClick(pushed.screen, Qt::Key_Escape);

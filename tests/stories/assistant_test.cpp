@@ -1,5 +1,6 @@
 // The assistant tab against the fake backend: sending, the conversation id, replies with their
 // actions, the failure texts, the time-out, and a reply that comes after the screen went.
+#include "support/held_reply.h"
 #include "support/settled.h"
 #include "support/test_main.h"
 
@@ -71,10 +72,7 @@ private slots:
         auto gate = std::make_shared<ReplyGate>();
         AssistantApp fixture([gate](FakeBackend &backend) {
             backend.on(QStringLiteral("POST"), QStringLiteral("/teacher/assistant/chat"),
-                       [gate](const FakeBackend::Request &) {
-                           gate->wait();
-                           return FakeBackend::json(200, Json{{"reply", "Ha"}});
-                       });
+                       heldReply(gate, 200, Json{{"reply", "Ha"}}));
         });
         AssistantScreen *screen = fixture.screen;
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("assistantWelcome"))->isVisible());
@@ -250,10 +248,7 @@ private slots:
         auto gate = std::make_shared<ReplyGate>();
         auto fixture = std::make_unique<AssistantApp>([gate](FakeBackend &backend) {
             backend.on(QStringLiteral("POST"), QStringLiteral("/teacher/assistant/chat"),
-                       [gate](const FakeBackend::Request &) {
-                           gate->wait();
-                           return FakeBackend::json(200, Json{{"reply", "kech"}, {"sessionId", "s"}});
-                       });
+                       heldReply(gate, 200, Json{{"reply", "kech"}, {"sessionId", "s"}}));
         });
         fixture->screen->send(QStringLiteral("Salom"));
         QVERIFY(fixture->app.fixture.backend.waitForRequests(1));

@@ -1,5 +1,6 @@
 // Stories on the home tab against the fake backend: the strip, adding a picture or a video
 // story, deleting one, the viewer with its viewers and video, and the grid of all stories.
+#include "support/held_reply.h"
 #include "support/settled.h"
 #include "support/test_main.h"
 
@@ -361,10 +362,7 @@ private slots:
         auto gate = std::make_shared<ReplyGate>();
         StoryApp fixture([gate](FakeBackend &backend) {
             backend.on(QStringLiteral("POST"), QStringLiteral("/upload/video"),
-                       [gate](const FakeBackend::Request &) {
-                           gate->wait();
-                           return FakeBackend::json(200, Json{{"url", "https://cdn.example/up.mp4"}});
-                       });
+                       heldReply(gate, 200, Json{{"url", "https://cdn.example/up.mp4"}}));
         });
         QTest::mouseClick(fixture.home->addStoryCard()->pressable(), Qt::LeftButton);
         QVERIFY(waitFor([&] { return layer(fixture.app, QStringLiteral("StoryMediaSheet")) != nullptr; }));

@@ -1,3 +1,4 @@
+#include "support/held_reply.h"
 #include "support/test_main.h"
 
 #include "subs_support.h"
@@ -247,10 +248,7 @@ private slots:
     {
         auto gate = std::make_shared<ReplyGate>();
         Harness h(rows(), groups(), [gate](FakeBackend &b) {
-            b.onPrefix("PATCH", "/contents/", [gate](const FakeBackend::Request &) {
-                gate->wait();
-                return FakeBackend::json(500, Json{{"message", "down"}});
-            });
+            b.onPrefix("PATCH", "/contents/", heldReply(gate, 500, Json{{"message", "down"}}));
         });
         SubscribersScreen *screen = h.open();
         chooseAction(h, screen, "s2", "leave");

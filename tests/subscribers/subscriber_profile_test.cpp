@@ -1,3 +1,4 @@
+#include "support/held_reply.h"
 #include "support/test_main.h"
 
 #include "subs_support.h"
@@ -147,10 +148,8 @@ private slots:
     {
         auto gate = std::make_shared<ReplyGate>();
         ProfileHarness h([gate](FakeBackend &b) {
-            b.on("GET", "/teacher/subscribers/s1/detail", [gate](const FakeBackend::Request &) {
-                gate->wait();
-                return FakeBackend::json(200, Json{{"purchasedContents", Json::array()}});
-            });
+            b.on("GET", "/teacher/subscribers/s1/detail",
+                 heldReply(gate, 200, Json{{"purchasedContents", Json::array()}}));
         });
         QPointer<SubscriberProfileScreen> page = h.push(new SubscriberProfileScreen(listed()));
         QTRY_COMPARE(requestsTo(h.fixture.backend, "GET", "/teacher/subscribers/s1/detail").size(), 1);

@@ -3,6 +3,7 @@
 #include "video_support.h"
 
 #include "screens/video/video_watchers_screen.h"
+#include "support/held_reply.h"
 #include "support/settled.h"
 #include "widgets/app_bar.h"
 #include "widgets/progress_line.h"
@@ -179,10 +180,8 @@ private slots:
     {
         WatchersStage stage;
         auto held = std::make_shared<ReplyGate>();
-        stage.fixture.backend.on("GET", kRoute, [held](const FakeBackend::Request &) {
-            held->wait();
-            return FakeBackend::json(200, Json::array({{{"studentName", "Ali"}}}));
-        });
+        stage.fixture.backend.on("GET", kRoute,
+                                 heldReply(held, 200, Json::array({{{"studentName", "Ali"}}})));
         VideoWatchersScreen *screen = stage.open();
         // A second reload while the first runs asks nothing more.
         QTest::keyClick(screen, Qt::Key_F5);
