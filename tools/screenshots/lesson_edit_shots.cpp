@@ -39,13 +39,23 @@ int renderLessonEdit(const ShotVariant &look)
             return false;
         },
         kLoadMs);
-    if (store && !store->getLesson(QStringLiteral("l1"))) {
-        store->load();
-        shell::waitUntil([store] { return store->getLesson(QStringLiteral("l1")).has_value(); }, kLoadMs);
+    const auto shown = [&store] { return store->getLesson(QStringLiteral("l1")).has_value(); };
+    if (store && !shown()) {
+        // The main screen's own load may still run; only one that ended without the lesson is
+        // asked again.
+        shell::waitUntil([&] { return shown() || store->loadedOnce() || store->hasError(); }, kLoadMs);
+        if (!shown()) {
+            store->load();
+            shell::waitUntil(shown, kLoadMs);
+        }
     }
     const std::optional<Lesson> lesson = store ? store->getLesson(QStringLiteral("l1")) : std::nullopt;
     if (!lesson) {
-        std::printf("FAILED: no sample lesson for %s\n", qPrintable(look.suffix));
+        std::printf("FAILED: no sample lesson for %s (%s)\n", qPrintable(look.suffix),
+                    !store               ? "no lesson store"
+                    : store->hasError()  ? "its list failed to load"
+                    : store->isLoading() ? "its list is still loading"
+                                         : "its list has no lesson l1");
         return 1;
     }
     int failures = 0;
