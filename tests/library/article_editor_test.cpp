@@ -216,6 +216,7 @@ private slots:
         QVERIFY(fresh->titleEdit()->text().isEmpty());
         Navigator::app()->pop();
         MaqolaQoshishScreen *edited = app.openStored(QStringLiteral("a1"));
+        QVERIFY2(edited, "the stored article never loaded");
         QCOMPARE(edited->appBar()->title()->text(), QStringLiteral("Maqola yoki postni tahrirlash"));
         QCOMPARE(edited->titleEdit()->text(), QStringLiteral("Eski maqola"));
         // Any type but a picture is read as text.
@@ -243,6 +244,7 @@ private slots:
             Json::array({articleRow("a1", Json::array({textBlock("A"), pictureBlock(old), textBlock("B"),
                                                        pictureBlock(old), textBlock("C")}))}));
         MaqolaQoshishScreen *editor = app.openStored(QStringLiteral("a1"));
+        QVERIFY2(editor, "the stored article never loaded");
         if (focused >= 0)
             app.focus(focused);
         app.picker.paths << app.picturePath(QSize(64, 48));
@@ -267,6 +269,7 @@ private slots:
             Json::array({articleRow("a1", Json::array({textBlock("Birinchi"), pictureBlock(pictureValue()),
                                                        textBlock("Ikkinchi")}))}));
         MaqolaQoshishScreen *editor = app.openStored(QStringLiteral("a1"));
+        QVERIFY2(editor, "the stored article never loaded");
         QVERIFY(editor->deleteButton(1));
         editor->deleteButton(1)->click();
         app.lib.settle();
@@ -284,6 +287,7 @@ private slots:
             Json::array({articleRow("a1", Json::array({textBlock("Matn"), pictureBlock(pictureValue(), 0.5),
                                                        pictureBlock(pictureValue(Qt::red), 0.85)}))}));
         MaqolaQoshishScreen *editor = app.openStored(QStringLiteral("a1"));
+        QVERIFY2(editor, "the stored article never loaded");
         QCOMPARE(editor->widthSlider(1)->value(), 3);
         QCOMPARE(editor->widthSlider(2)->value(), 10);
         // Dragged to the narrowest and one step wider.
@@ -297,6 +301,7 @@ private slots:
         QCOMPARE((*body)["data"]["blocks"][2]["width"].get<double>(), 0.4);
         QTRY_COMPARE(app.depth(), 1);
         MaqolaQoshishScreen *again = app.openStored(QStringLiteral("a1"));
+        QVERIFY2(again, "the stored article never loaded");
         QCOMPARE(again->widthSlider(1)->value(), 3);
         QCOMPARE(again->widthSlider(2)->value(), 1);
         QCOMPARE(again->blocks().at(2).width, 0.4);
@@ -336,6 +341,7 @@ private slots:
         EditorApp app(Json::array({articleRow("a1", Json::array({textBlock(formula.dump())}))}));
         MaqolaQoshishScreen *editor =
             setup == QLatin1String("formula") ? app.openStored(QStringLiteral("a1")) : app.open();
+        QVERIFY2(editor, "the stored article never loaded");
         editor->titleEdit()->setText(title);
         if (setup == QLatin1String("text")) {
             app.type(0, QStringLiteral("Salom"));
@@ -434,6 +440,7 @@ private slots:
         EditorApp app(Json::array(
             {articleRow("a1", Json::array({textBlock("Matn")}), "scheduled", "2030-01-10T09:00:00.000")}));
         MaqolaQoshishScreen *editor = app.openStored(QStringLiteral("a1"));
+        QVERIFY2(editor, "the stored article never loaded");
         editor->titleEdit()->setText(QStringLiteral("Yangi nom"));
         QVERIFY(app.choose(status));
         const QDate day = QDate::currentDate().addDays(365);
@@ -605,6 +612,7 @@ private slots:
         EditorApp app(Json::array({articleRow("a1", Json::array({textBlock("Matn"), pictureBlock(junk, 0.6),
                                                                  pictureBlock("%%% no base64", 0.7)}))}));
         MaqolaQoshishScreen *editor = app.openStored(QStringLiteral("a1"));
+        QVERIFY2(editor, "the stored article never loaded");
         QVERIFY(shell::waitUntil([&] { return editor->showsBroken(1) && editor->showsBroken(2); }, 15000));
         QVERIFY(app.choose(QStringLiteral("draft")));
         const std::optional<Json> body =
