@@ -44,8 +44,6 @@ size_t qHash(const ShapeKey &key, size_t seed = 0)
     return qHashMulti(seed, key.text, key.font, key.box.width(), key.box.height(), key.flags);
 }
 
-enum class Measure { SizeHint, MinimumSizeHint, HeightForWidth };
-
 // Everything QLabel's own measuring reads, so two labels with one key measure alike.
 struct SizeKey {
     QString text;
@@ -178,22 +176,21 @@ bool TextLabel::drawsItself() const
 
 QSize TextLabel::sizeHint() const
 {
-    return measured(int(Measure::SizeHint), -1);
+    return measured(Measure::SizeHint, -1);
 }
 
 QSize TextLabel::minimumSizeHint() const
 {
-    return measured(int(Measure::MinimumSizeHint), -1);
+    return measured(Measure::MinimumSizeHint, -1);
 }
 
 int TextLabel::heightForWidth(int width) const
 {
-    return measured(int(Measure::HeightForWidth), width).height();
+    return measured(Measure::HeightForWidth, width).height();
 }
 
-QSize TextLabel::measured(int what, int width) const
+QSize TextLabel::measured(Measure measure, int width) const
 {
-    const auto measure = Measure(what);
     const auto own = [&] {
         switch (measure) {
         case Measure::SizeHint:

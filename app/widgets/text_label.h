@@ -27,8 +27,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    enum class Measure { SizeHint, MinimumSizeHint, HeightForWidth };
+
     bool drawsItself() const;
-    QSize measured(int what, int width) const;
+    QSize measured(Measure what, int width) const;
 
     // What this label drew last, so a repaint of the same box shapes nothing.
     std::shared_ptr<const ShapedText> m_shaped;
