@@ -105,10 +105,17 @@ struct EditorApp {
     }
     MaqolaQoshishScreen *openStored(const QString &id)
     {
-        for (const Article &a : store->items())
-            if (a.id == id)
-                return open(a);
-        return nullptr;
+        // The library waits for the courses' list; the articles' store may take its rows later.
+        std::optional<Article> stored;
+        shell::waitUntil(
+            [&] {
+                for (const Article &a : store->items())
+                    if (a.id == id)
+                        stored = a;
+                return stored.has_value();
+            },
+            LibraryApp::kWaitMs);
+        return stored ? open(*stored) : nullptr;
     }
 
     QTextEdit *edit(int block) const { return editor->textField(block)->editor(); }
