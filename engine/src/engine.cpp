@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <QLibrary>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -20,12 +22,17 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
 
 #include <shellscalingapi.h>
+#endif
+
+#if defined(TOVREL_ENGINE_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
 #endif
 
 struct TovrelPluginRegistrarOpaque {
@@ -68,6 +75,28 @@ QString fromPathChars(const TovrelPathChar *path)
 #endif
 }
 
+// The program's folder, known before the application is made.
+QString programFolder()
+{
+#if defined(_WIN32)
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0)
+            return {};
+        if (length < buffer.size())
+            return QFileInfo(QString::fromWCharArray(buffer.data(), static_cast<qsizetype>(length)))
+                .absolutePath();
+        buffer.resize(buffer.size() * 2);
+    }
+#else
+    const QString program = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (!program.isEmpty())
+        return QFileInfo(program).absolutePath();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+#endif
+}
+
 // Relative paths belong to the program's folder, never to the current directory.
 QString resolvePath(const QString &path)
 {
@@ -75,8 +104,42 @@ QString resolvePath(const QString &path)
     clean.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (clean.isEmpty() || QDir::isAbsolutePath(clean))
         return clean;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(clean);
+    const QString folder = programFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(clean);
 }
+
+// What the first frame needs and the window system does not: it runs on a thread of its own while
+// the application connects to the display, and is done before the view loads the module.
+class WarmUp {
+public:
+    explicit WarmUp(const QString &modulePath)
+        : m_thread([modulePath] {
+#if defined(TOVREL_ENGINE_FONTCONFIG)
+              FcInit(); // reading the font configuration is the longest of it
+#endif
+              // Mapped and relocated here; the view's own load then finds it loaded. A module
+              // that fails to load fails again there, with its reason.
+              if (!modulePath.isEmpty())
+                  QLibrary(modulePath).load();
+          })
+    {
+    }
+    WarmUp(const WarmUp &) = delete;
+    WarmUp &operator=(const WarmUp &) = delete;
+    ~WarmUp()
+    {
+        wait();
+    }
+
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
 
 char g_programName[] = "tovrel_teacher_app";
 #if defined(_WIN32)
@@ -150,6 +213,7 @@ struct TovrelEngineOpaque {
     QPointer<QWidget> view;
     std::unique_ptr<FrameWatcher> frameWatcher;
     std::unique_ptr<QLibrary> module;
+    std::unique_ptr<WarmUp> warmUp;
 };
 
 struct TovrelViewControllerOpaque {
@@ -202,9 +266,13 @@ TovrelEngineRef TovrelEngineCreate(const TovrelEngineProperties *properties)
     if (!properties)
         return nullptr;
     auto engine = std::make_unique<TovrelEngineOpaque>();
-    ensureApplication();
     engine->assetsPath = resolvePath(fromPathChars(properties->assets_path));
     engine->modulePath = resolvePath(fromPathChars(properties->aot_library_path));
+    // Qt takes the first thread that asks for its thread data as the main one: this one asks
+    // before the warm-up's thread can.
+    (void)QThread::currentThread();
+    engine->warmUp = std::make_unique<WarmUp>(engine->modulePath);
+    ensureApplication();
     engine->entryName = QString::fromUtf8(properties->dart_entrypoint ? properties->dart_entrypoint : "");
     for (int i = 0; i < properties->dart_entrypoint_argc; ++i) {
         const char *argument =
@@ -304,6 +372,7 @@ TovrelViewControllerRef TovrelViewControllerCreate(int width, int height, Tovrel
     engine->frameWatcher = std::make_unique<FrameWatcher>(engine);
     controller->view->installEventFilter(engine->frameWatcher.get());
 
+    engine->warmUp.reset();
     auto module = std::make_unique<QLibrary>(engine->modulePath);
     const QByteArray entryName =
         engine->entryName.isEmpty() ? QByteArray(TOVREL_MODULE_DEFAULT_ENTRY) : engine->entryName.toUtf8();
