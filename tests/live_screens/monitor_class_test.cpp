@@ -4,6 +4,8 @@
 #include "support/settled.h"
 #include "support/test_main.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -73,6 +75,54 @@ public:
 private:
     QWidget *m_window;
 };
+
+// The cards whose slots meet the viewport and the cards not parked, as pupil ids in slot order.
+struct CardsInView {
+    QStringList inView;
+    QStringList awake;
+    QStringList hidden;
+};
+CardsInView cardsInView(MonitorApp &m)
+{
+    auto *host = m.screen->findChild<QWidget *>(QStringLiteral("monitoringCards"));
+    auto *scroll = qobject_cast<QScrollArea *>(host->parentWidget()->parentWidget());
+    const QRect view(host->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
+    CardsInView cards;
+    for (ParticipantCard *card : m.screen->cards()) {
+        if (view.intersects(card->geometry()))
+            cards.inView << card->record().studentId;
+        if (card->isHidden())
+            cards.hidden << card->record().studentId;
+        if (!card->isParked())
+            cards.awake << card->record().studentId;
+    }
+    return cards;
+}
+
+// What is wrong with the cards: one hidden (focus and screen readers go through them all), one the
+// view meets that is parked, or a tenth of the class or more awake at once. Empty when none.
+QString wrongCards(MonitorApp &m)
+{
+    const CardsInView cards = cardsInView(m);
+    if (!cards.hidden.isEmpty())
+        return cards.hidden.first() + QStringLiteral(" is hidden");
+    if (cards.inView.isEmpty())
+        return QStringLiteral("no card in the view");
+    for (const QString &id : cards.inView)
+        if (!cards.awake.contains(id))
+            return QStringLiteral("%1 is in the view but parked").arg(id);
+    if (cards.awake.size() >= kClass / 10)
+        return QStringLiteral("%1 cards awake for %2 in the view")
+            .arg(cards.awake.size())
+            .arg(cards.inView.size());
+    return QString();
+}
+
+QScrollBar *cardsScrollBar(MonitorApp &m)
+{
+    auto *host = m.screen->findChild<QWidget *>(QStringLiteral("monitoringCards"));
+    return qobject_cast<QScrollArea *>(host->parentWidget()->parentWidget())->verticalScrollBar();
+}
 
 } // namespace
 
@@ -151,6 +201,50 @@ private slots:
         QCOMPARE(m.count("GET", "/live-session/ls1/student/p10/detail"), 1);
         QCOMPARE(m.screen->detailSheet()->findChild<QLabel *>(QStringLiteral("detailName"))->text(),
                  QStringLiteral("Pupil p10"));
+    }
+
+    // Of a class of 300 only the cards in and about the view lay out and paint; the others are
+    // parked and take their new figures without either. Every card the view meets is awake
+    // wherever the teacher scrolls or a pupil climbs, with its figures as they are now.
+    void onlyTheCardsAboutTheViewAreAwake()
+    {
+        MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });
+        m.open(liveTest(QStringLiteral("open")));
+        Json everyone = Json::array();
+        for (int i = 0; i < kClass; ++i)
+            everyone.push_back(classmate(i, 200, i, 600));
+        m.event("snapshot", {{"participants", everyone}});
+        QCOMPARE(m.cardIds().size(), kClass);
+        QVERIFY(shell::waitUntil([&] { return cardsInView(m).inView.contains(QStringLiteral("p299")); }));
+        QVERIFY2(wrongCards(m).isEmpty(), qPrintable(wrongCards(m)));
+
+        // Half a minute passes while the last pupils' cards are parked; scrolled to, they show it.
+        m.clock.time = m.clock.time.plus(std::chrono::seconds(30));
+        m.clock.fire(LiveMonitoringScreen::kTickMs);
+        QScrollBar *bar = cardsScrollBar(m);
+        bar->setValue(bar->maximum());
+        drainEvents();
+        QVERIFY2(wrongCards(m).isEmpty(), qPrintable(wrongCards(m)));
+        QVERIFY(cardsInView(m).awake.contains(QStringLiteral("p0")));
+        QVERIFY(m.card(QStringLiteral("p299"))->isParked());
+        QCOMPARE(m.card(QStringLiteral("p0"))->timeText(), QStringLiteral("10:30"));
+        bar->setValue(bar->maximum() / 2);
+        drainEvents();
+        QVERIFY2(wrongCards(m).isEmpty(), qPrintable(wrongCards(m)));
+
+        // Back at the top, the last pupil climbs over the whole class into the view, and a pupil
+        // seen there falls far below it.
+        bar->setValue(0);
+        drainEvents();
+        m.model().handleEvent(QStringLiteral("answer_submitted"), classmate(0, 201, 400, 601));
+        m.model().handleEvent(QStringLiteral("answer_submitted"), classmate(298, 201, 1, 601));
+        MonitorApp::settle();
+        QCOMPARE(m.cardIds().first(), QStringLiteral("p0"));
+        QVERIFY(shell::waitUntil([&] { return m.card(QStringLiteral("p0"))->y() == 12; }));
+        QVERIFY2(wrongCards(m).isEmpty(), qPrintable(wrongCards(m)));
+        QCOMPARE(m.card(QStringLiteral("p0"))->cellValues().at(1), QStringLiteral("400"));
+        QVERIFY(shell::waitUntil([&] { return m.card(QStringLiteral("p298"))->isParked(); }));
+        QVERIFY2(wrongCards(m).isEmpty(), qPrintable(wrongCards(m)));
     }
 
     void leaderboardRowsStayWithTheirPupils()

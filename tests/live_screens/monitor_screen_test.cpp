@@ -333,6 +333,35 @@ private slots:
         QCOMPARE(m.card("p")->timeText(), QStringLiteral("1:40"));
     }
 
+    // A record that comes between two ticks shows its own time at once and runs from its arrival,
+    // whenever the last tick was.
+    void aRecordBetweenTicksCountsFromItsArrival_data()
+    {
+        QTest::addColumn<int>("arrivesMs");
+        QTest::addColumn<int>("tickMs");
+        QTest::addColumn<QString>("afterTick");
+        QTest::newRow("on a tick") << 0 << 10'000 << "1:15";
+        QTest::newRow("just after a tick") << 700 << 10'900 << "1:15";
+        QTest::newRow("seconds after a tick") << 5'000 << 6'000 << "1:06";
+        QTest::newRow("just before the next tick") << 999 << 1'000 << "1:05";
+    }
+    void aRecordBetweenTicksCountsFromItsArrival()
+    {
+        QFETCH(int, arrivesMs);
+        QFETCH(int, tickMs);
+        QFETCH(QString, afterTick);
+        MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });
+        m.open();
+        const DateTime start = m.clock.time;
+        m.clock.fire(LiveMonitoringScreen::kTickMs);
+        m.clock.time = start.plus(std::chrono::milliseconds(arrivesMs));
+        m.event("answer_submitted", pupil("p", "active", 3, 65));
+        QCOMPARE(m.card("p")->timeText(), QStringLiteral("1:05"));
+        m.clock.time = start.plus(std::chrono::milliseconds(tickMs));
+        m.clock.fire(LiveMonitoringScreen::kTickMs);
+        QCOMPARE(m.card("p")->timeText(), afterTick);
+    }
+
     void cardShowsItsRecord_data()
     {
         QTest::addColumn<int>("answered");

@@ -144,12 +144,11 @@ QString clockText(qint64 seconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-qint64 runningSeconds(const LiveParticipant &record, const std::optional<QDateTime> &lastSeen,
-                      const QDateTime &now)
+qint64 runningSeconds(const LiveParticipant &record, std::optional<qint64> lastSeenMs, qint64 nowMs)
 {
     qint64 seconds = record.totalTimeSeconds;
-    if (isWorking(record.status) && lastSeen)
-        seconds += lastSeen->msecsTo(now) / 1000;
+    if (isWorking(record.status) && lastSeenMs)
+        seconds += (nowMs - *lastSeenMs) / 1000;
     return std::max<qint64>(0, seconds);
 }
 
@@ -227,8 +226,8 @@ QString MiniStat::value() const
     return m_value->text();
 }
 
-ParticipantCard::ParticipantCard(const Observable<int> &tick, std::function<QDateTime()> now, QWidget *parent)
-    : QAbstractButton(parent), m_now(std::move(now))
+ParticipantCard::ParticipantCard(const Observable<int> &tick, std::function<qint64()> nowMs, QWidget *parent)
+    : QAbstractButton(parent), m_nowMs(std::move(nowMs))
 {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kSlot - kGap);
@@ -296,6 +295,8 @@ void ParticipantCard::setRecord(const LiveParticipant &record, const std::option
         return;
     m_filled = true;
     m_record = record;
+    if (first || lastSeen != m_lastSeen)
+        m_lastSeenMs = lastSeen ? std::optional<qint64>(lastSeen->toMSecsSinceEpoch()) : std::nullopt;
     m_lastSeen = lastSeen;
     const StatusLook look = statusLook(record.status);
     m_avatar->setPhoto(record.studentPhoto.value_or(QString()));
@@ -314,15 +315,37 @@ void ParticipantCard::setRecord(const LiveParticipant &record, const std::option
     m_progress->set(progressFraction(record), look.color);
     m_percent->setText(noDecimals(record.scorePercent) + QStringLiteral("% to'g'ri"));
     m_answered->setText(QString::number(record.totalAnswered) + QStringLiteral(" ta savolga javob"));
-    setAccessibleName(nameOf(record));
-    setAccessibleDescription(look.label);
+    // Each of these tells the accessibility bridge, even when nothing changed.
+    if (accessibleName() != nameOf(record))
+        setAccessibleName(nameOf(record));
+    if (accessibleDescription() != look.label)
+        setAccessibleDescription(look.label);
     updateTime();
     update();
 }
 
+void ParticipantCard::setParked(bool parked)
+{
+    if (parked == m_parked)
+        return;
+    m_parked = parked;
+    // The cells have layouts of their own; the card's comes last, so it sizes laid-out cells.
+    QList<QLayout *> layouts;
+    for (QWidget *part : findChildren<QWidget *>())
+        if (part->layout())
+            layouts << part->layout();
+    layouts << layout();
+    for (QLayout *each : std::as_const(layouts)) {
+        each->setEnabled(!parked);
+        if (!parked)
+            each->activate();
+    }
+    setUpdatesEnabled(!parked);
+}
+
 void ParticipantCard::updateTime()
 {
-    m_cells.last()->setValue(clockText(runningSeconds(m_record, m_lastSeen, m_now())));
+    m_cells.last()->setValue(clockText(runningSeconds(m_record, m_lastSeenMs, m_nowMs())));
 }
 
 QString ParticipantCard::timeText() const

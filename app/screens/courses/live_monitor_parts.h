@@ -39,9 +39,8 @@ QString nameOf(const LiveParticipant &record);
 // Minutes (not padded), ":" and seconds in two digits; below 0 counts as 0.
 QString clockText(qint64 seconds);
 // The card's running time: the record's time plus, while the pupil works and was seen, the whole
-// seconds since that record arrived.
-qint64 runningSeconds(const LiveParticipant &record, const std::optional<QDateTime> &lastSeen,
-                      const QDateTime &now);
+// seconds since that record arrived. Times are milliseconds since the epoch.
+qint64 runningSeconds(const LiveParticipant &record, std::optional<qint64> lastSeenMs, qint64 nowMs);
 // The share of right answers among those given, within 0..1 whatever the counts say.
 double progressFraction(const LiveParticipant &record);
 // "hh:mm:ss" as `readyAt` states them, without a change of zone; none when it does not read.
@@ -85,6 +84,8 @@ private:
 
 // One working pupil in the Monitoring tab. The time cell follows the monitor's tick; the rest
 // changes only with a new record. A card is kept for its pupil while the list changes around it.
+// `nowMs` gives the monitor's clock as last read (milliseconds since the epoch): the screen reads
+// the clock once per tick or rebuild, not once per card.
 class ParticipantCard : public QAbstractButton {
     Q_OBJECT
 public:
@@ -95,9 +96,14 @@ public:
     static constexpr double kBorder = 1.5;
     static constexpr double kBorderOpacity = 0.25;
 
-    ParticipantCard(const Observable<int> &tick, std::function<QDateTime()> now, QWidget *parent = nullptr);
+    ParticipantCard(const Observable<int> &tick, std::function<qint64()> nowMs, QWidget *parent = nullptr);
     void setRecord(const LiveParticipant &record, const std::optional<QDateTime> &lastSeen);
     const LiveParticipant &record() const { return m_record; }
+    // A card away from the view is parked: it stays shown, so focus and screen readers still reach
+    // it, but its layout and painting wait and its new texts cost neither. Unparked, it lays out
+    // and paints what it holds.
+    void setParked(bool parked);
+    bool isParked() const { return m_parked; }
 
     QString timeText() const;
     QString statusText() const;
@@ -112,10 +118,12 @@ protected:
 private:
     void updateTime();
 
-    std::function<QDateTime()> m_now;
+    std::function<qint64()> m_nowMs;
     LiveParticipant m_record;
     std::optional<QDateTime> m_lastSeen;
+    std::optional<qint64> m_lastSeenMs;
     bool m_filled = false;
+    bool m_parked = false;
     QColor m_color;
     WebAvatar *m_avatar = nullptr;
     QLabel *m_name = nullptr;

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>
@@ -54,6 +55,9 @@ constexpr double kLiveMonitoringEmptySize = 14;
 constexpr int kEndIcon = 18;
 // How many pupils' rows a turn of the loop deletes once the monitor is left.
 constexpr int kLiveMonitoringDropSlice = 40;
+// How many cards' slots beyond each edge of the view are kept unparked, so a scroll step finds
+// them laid out.
+constexpr int kLiveMonitoringCardsAhead = 3;
 
 // The connection dot after the title.
 class ConnectionDot : public QWidget {
@@ -270,6 +274,13 @@ QString rowKey(const QString &studentId, QHash<QString, int> &seen)
     return earlier == 0 ? studentId : studentId + QLatin1Char('\n') + QString::number(earlier);
 }
 
+// Whether a card at `top` of the cards' host is in or about `view`.
+bool cardNearView(int top, const QRect &view)
+{
+    const int ahead = kLiveMonitoringCardsAhead * live_monitor::ParticipantCard::kSlot;
+    return top + live_monitor::ParticipantCard::kSlot > view.top() - ahead && top <= view.bottom() + ahead;
+}
+
 // After a wait: the screen still exists and has not been popped meanwhile.
 bool stillOpen(const QPointer<LiveMonitoringScreen> &screen)
 {
@@ -347,7 +358,11 @@ LiveMonitoringScreen::LiveMonitoringScreen(JonliTest test, ApiService &api, QWid
             Qt::QueuedConnection);
     });
 
-    HomeClock::current().every(this, kTickMs, [this] { m_tick.set(m_tick.value() + 1); });
+    HomeClock::current().every(this, kTickMs, [this] {
+        readClock();
+        m_tick.set(m_tick.value() + 1);
+    });
+    readClock();
     retranslate();
     refreshLoading();
     refreshCounts();
@@ -361,6 +376,14 @@ LiveMonitoringScreen::LiveMonitoringScreen(JonliTest test, ApiService &api, QWid
 LiveMonitoringScreen::~LiveMonitoringScreen()
 {
     closeMonitor();
+}
+
+void LiveMonitoringScreen::readClock()
+{
+    // Local times convert to the epoch through the zone files on every call: once per tick or
+    // rebuild, then every card counts from it.
+    if (m_monitor)
+        m_nowMs = m_monitor->model.clock().toMSecsSinceEpoch();
 }
 
 void LiveMonitoringScreen::closeMonitor()
@@ -519,7 +542,10 @@ void LiveMonitoringScreen::buildBody()
     m_cardsHost->setObjectName(QStringLiteral("monitoringCards"));
     m_cardsHost->installEventFilter(this);
     m_monitoringEmpty = emptyLabel(QStringLiteral("Hali hech kim test ishlamayapti"), m_pages);
-    m_monitoringPage = tabPage(liveMonitoringScrollOf(m_cardsHost, m_pages), m_monitoringEmpty, m_pages);
+    m_cardsScroll = liveMonitoringScrollOf(m_cardsHost, m_pages);
+    connect(m_cardsScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { parkCardsAwayFromView(); });
+    m_monitoringPage = tabPage(m_cardsScroll, m_monitoringEmpty, m_pages);
     m_pages->addWidget(m_monitoringPage);
 
     m_readyList = new QWidget;
@@ -582,6 +608,8 @@ bool LiveMonitoringScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_cardsHost && event->type() == QEvent::Resize)
         placeCards(false);
+    else if (m_cardsScroll && watched == m_cardsScroll->viewport() && event->type() == QEvent::Resize)
+        parkCardsAwayFromView();
     auto *widget = qobject_cast<QWidget *>(watched);
     if (widget && widget != m_cardsHost && m_pages && m_pages->isAncestorOf(widget)) {
         if (event->type() == QEvent::MouseButtonPress) {
@@ -638,6 +666,7 @@ void LiveMonitoringScreen::refreshPupils()
         return;
     const LiveMonitorModel &model = m_monitor->model;
     const QList<LiveParticipant> all = model.participants();
+    readClock();
 
     // Cards are kept per pupil: a record that did not change leaves its card alone, and a new
     // order only moves cards.
@@ -649,7 +678,9 @@ void LiveMonitoringScreen::refreshPupils()
         order << record.studentId;
         ParticipantCard *card = gone.take(record.studentId);
         if (!card) {
-            card = new ParticipantCard(m_tick, model.clock, m_cardsHost);
+            card = new ParticipantCard(
+                m_tick, [this] { return m_nowMs; }, m_cardsHost);
+            card->setParked(true);
             card->setObjectName(QStringLiteral("card_") + record.studentId);
             connect(card, &QAbstractButton::clicked, this,
                     [this, card] { (void)openStudentDetail(card->record()); });
@@ -699,12 +730,19 @@ void LiveMonitoringScreen::refreshPupils()
     showList(m_readyPage, !ready.isEmpty());
 }
 
+QRect LiveMonitoringScreen::cardsView() const
+{
+    const QWidget *viewport = m_cardsScroll->viewport();
+    return QRect(m_cardsHost->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & m_cardsHost->rect();
+}
+
 void LiveMonitoringScreen::placeCards(bool animated)
 {
     const int width = std::max(0, m_cardsHost->width() - 2 * kListMargin);
     // Only a card seen before or after its move slides; one far off the view goes at once, so a
-    // pupil climbing over hundreds of others does not start hundreds of animations.
-    const QRect seen = animated ? m_cardsHost->visibleRegion().boundingRect() : QRect();
+    // pupil climbing over hundreds of others does not start hundreds of animations. The view is
+    // the viewport's rectangle: the host's visible region sums up every card's opaque parts.
+    const QRect seen = animated && m_cardsHost->isVisible() ? cardsView() : QRect();
     const auto inView = [&](int top) {
         return seen.intersects(QRect(kListMargin, top, std::max(1, width), ParticipantCard::kSlot));
     };
@@ -728,11 +766,33 @@ void LiveMonitoringScreen::placeCards(bool animated)
             continue;
         }
         const QPointer<ParticipantCard> moving(card);
-        m_slides.insert(
-            id, animate(card, card->y(), top, kSlideMs, Curves::easeInOut(), [moving](const QVariant &y) {
-                if (moving)
-                    moving->move(kListMargin, y.toInt());
-            }));
+        const QPointer<LiveMonitoringScreen> self(this);
+        m_slides.insert(id, animate(
+                                card, card->y(), top, kSlideMs, Curves::easeInOut(),
+                                [moving](const QVariant &y) {
+                                    if (moving)
+                                        moving->move(kListMargin, y.toInt());
+                                },
+                                // A card that slid away from the view parks at the end.
+                                [self, moving] {
+                                    if (self && moving)
+                                        moving->setParked(!cardNearView(moving->y(), self->cardsView()));
+                                }));
+    }
+    parkCardsAwayFromView();
+}
+
+void LiveMonitoringScreen::parkCardsAwayFromView()
+{
+    // A round of answers changes the texts of most cards, and every changed card laid itself out
+    // again and marked itself for painting wherever it was: only the few about the view do now.
+    const QRect view = cardsView();
+    for (const QString &id : std::as_const(m_cardOrder)) {
+        ParticipantCard *card = m_cards.value(id);
+        // A sliding card stays unparked for the whole of its slide.
+        const bool sliding = m_slides.value(id) != nullptr;
+        card->setParked(!cardNearView(m_cardSlots.value(id, card->y()), view) &&
+                        !(sliding && cardNearView(card->y(), view)));
     }
 }
 

@@ -15,6 +15,7 @@ class ApiService;
 class DialogAction;
 class GradientButton;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QTimer;
@@ -92,6 +93,10 @@ private:
     void refreshPupils();
     void refreshLeaderboard();
     void placeCards(bool animated);
+    // The viewport's rectangle in the cards' host.
+    QRect cardsView() const;
+    void parkCardsAwayFromView();
+    void readClock();
     void elideSubtitle();
 
     ApiService &m_api;
@@ -99,6 +104,8 @@ private:
     // Takes a leaving class's rows apart a slice at a time.
     QTimer *m_dropping = nullptr;
     Observable<int> m_tick{0};
+    // The monitor's clock as read at the last tick or rebuild, in milliseconds since the epoch.
+    qint64 m_nowMs = 0;
     bool m_starting = false;
     // Whose detail is being fetched, and the card tapped last: only its sheet opens.
     QSet<QString> m_detailRunning;
@@ -121,6 +128,7 @@ private:
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_monitoringPage = nullptr;
+    QScrollArea *m_cardsScroll = nullptr;
     QWidget *m_cardsHost = nullptr;
     QLabel *m_monitoringEmpty = nullptr;
     QHash<QString, live_monitor::ParticipantCard *> m_cards;
