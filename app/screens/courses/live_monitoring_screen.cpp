@@ -732,6 +732,9 @@ void LiveMonitoringScreen::refreshPupils()
 
 QRect LiveMonitoringScreen::cardsView() const
 {
+    // The host can be resized while the body is built, before it has its scroll area.
+    if (!m_cardsScroll)
+        return {};
     const QWidget *viewport = m_cardsScroll->viewport();
     return QRect(m_cardsHost->mapFrom(viewport, QPoint(0, 0)), viewport->size()) & m_cardsHost->rect();
 }
