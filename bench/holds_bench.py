@@ -145,13 +145,13 @@ def one_run(bin_dir, env, config, scratch, backend_url, groups):
     return notes, holds
 
 
-def frame_ms(bin_dir, env, config, scratch):
-    """Spawn to the first frame of the program's window over `config`, in ms; None without one."""
+def frame_ms(bin_dir, env, config, scratch, url):
+    """Spawn to the first frame of the program's window over `config` against the backend at `url`,
+    in ms; None without one."""
     frame_file = os.path.join(scratch, "frame")
     if os.path.exists(frame_file):
         os.remove(frame_file)
-    env = dict(env, TOVREL_CONFIG_DIR=config, TOVREL_FIRST_FRAME_FILE=frame_file,
-               TOVREL_BACKEND_URL="http://127.0.0.1:9")
+    env = dict(env, TOVREL_CONFIG_DIR=config, TOVREL_FIRST_FRAME_FILE=frame_file, TOVREL_BACKEND_URL=url)
     begin = time.monotonic_ns()
     program = subprocess.Popen([os.path.join(bin_dir, "tovrel_teacher_app")], cwd=scratch, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -174,10 +174,18 @@ def folder_bytes(folder):
     return sum(os.path.getsize(os.path.join(root, name)) for root, _, names in os.walk(folder) for name in names)
 
 
-def first_frames(bin_dir, env, scratch, signed_in, runs):
+def still_signed_in(config):
+    """Whether the session survived a start: a restore the backend refused removes the token's mark."""
+    ini = os.path.join(config, "preferences.ini")
+    return os.path.exists(ini) and any(line.startswith("auth_token_saved=") for line in open(ini))
+
+
+def first_frames(bin_dir, env, scratch, signed_in, runs, url):
     """The first frame of a start with the session a heavy sign-in left (its cache in the config
     folder) against the same start with the cache folder emptied; no app-lock code, so both start
-    on the main screen, and a backend nobody answers, so only the cache fills it."""
+    on the main screen. The backend answers: a restore it cannot confirm signs the teacher out and
+    would show the sign-in screen instead. Gives the cache's size, both lists of times, and whether
+    every start kept its session (so showed the main screen)."""
     cached = os.path.join(scratch, "frame-cached")
     bare = os.path.join(scratch, "frame-bare")
     for target in (cached, bare):
@@ -187,18 +195,25 @@ def first_frames(bin_dir, env, scratch, signed_in, runs):
         if os.path.exists(ini):
             lines = [line for line in open(ini) if not line.startswith("app_pin_code")]
             open(ini, "w").writelines(lines)
-    cache = os.path.join(bare, "cache")
-    shutil.rmtree(cache, ignore_errors=True)
-    os.makedirs(cache)
+    def empty_cache():
+        # The lists a start loads are cached again; the start without a cache begins with none.
+        shutil.rmtree(os.path.join(bare, "cache"), ignore_errors=True)
+        os.makedirs(os.path.join(bare, "cache"))
+
     size = folder_bytes(os.path.join(cached, "cache"))
-    frame_ms(bin_dir, env, bare, scratch)  # one unmeasured start warms the file cache
+    empty_cache()
+    frame_ms(bin_dir, env, bare, scratch, url)  # one unmeasured start warms the file cache
     with_cache, without = [], []
+    kept = True
     for _ in range(runs):
         for target, times in ((bare, without), (cached, with_cache)):
-            ms = frame_ms(bin_dir, env, target, scratch)
+            if target == bare:
+                empty_cache()
+            ms = frame_ms(bin_dir, env, target, scratch, url)
+            kept = kept and still_signed_in(target)
             if ms is not None:
                 times.append(ms)
-    return size, with_cache, without
+    return size, with_cache, without, kept
 
 
 def session(bin_dir, env, scratch, heavy, live_minutes, frame_runs):
@@ -221,7 +236,7 @@ def session(bin_dir, env, scratch, heavy, live_minutes, frame_runs):
                 # sign-in leaves the session and the cache they start with.
                 cached = tempfile.mkdtemp(prefix="config-", dir=scratch)
                 one_run(bin_dir, env, cached, scratch, url, SIGN_IN)
-                frames = first_frames(bin_dir, env, scratch, cached, frame_runs)
+                frames = first_frames(bin_dir, env, scratch, cached, frame_runs, url)
         finally:
             stop(backend)
     return runs, frames
@@ -348,8 +363,11 @@ def main():
         print("  live monitor memory: NOT MET (not measured: the monitor step did not get there)")
         every = False
 
-    size, with_cache, without = frames
-    if with_cache and without:
+    size, with_cache, without, kept = frames
+    if not kept:
+        print("  first frame with a cache against none: NOT MET (a start lost its session and showed the sign-in screen)")
+        every = False
+    elif with_cache and without:
         ratio = statistics.median(with_cache) / statistics.median(without)
         met = ratio <= FRAME_RATIO_GOAL
         every = every and met
