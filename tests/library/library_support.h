@@ -52,16 +52,29 @@ struct LibraryApp {
         screen = new ContentsScreen;
         Navigator::app()->push(screen);
         if (waitForLoad) {
-            shell::waitUntil([this] {
+            const bool loaded = shell::waitUntil([this] {
                 auto *courses = screen->bound<CourseState>();
                 return courses && courses->loadedOnce() && !courses->isLoading();
             });
-            settle();
+            // A test that goes on without the list fails later; this says why.
+            if (!loaded)
+                qWarning("the courses' list did not load within the wait: %s", loadState().constData());
+            if (!settle())
+                qWarning("the library's requests were still running after the wait");
         }
     }
 
     // Until the screens' requests were answered and what they set off ran.
-    void settle() const { networkIdle(*app.fixture.api, kWaitMs); }
+    bool settle() const { return networkIdle(*app.fixture.api, kWaitMs); }
+
+    QByteArray loadState() const
+    {
+        const auto *courses = screen->bound<CourseState>();
+        if (!courses)
+            return "no courses' store";
+        return QByteArrayLiteral("loaded once ") + (courses->loadedOnce() ? "yes" : "no") +
+               QByteArrayLiteral(", loading ") + (courses->isLoading() ? "yes" : "no");
+    }
 
     FakeBackend &backend() { return app.fixture.backend; }
     QWidget *window() { return app.window.get(); }
