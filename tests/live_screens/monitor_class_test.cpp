@@ -31,6 +31,15 @@ Json classmate(int i, int answered, int correct, int seconds, const char *status
     return record;
 }
 
+// A whole class at work: pupil i has i right answers of 200, so p299 leads.
+Json workingClass()
+{
+    Json everyone = Json::array();
+    for (int i = 0; i < kClass; ++i)
+        everyone.push_back(classmate(i, 200, i, 600));
+    return everyone;
+}
+
 // The board as the backend ranks it: most points first, then the faster one.
 Json ranked(const Json &participants)
 {
@@ -140,9 +149,7 @@ private slots:
                      {{"participant", {{"studentId", "p10"}, {"studentName", "Pupil p10"}}}});
         });
         m.open(liveTest(QStringLiteral("open")));
-        Json everyone = Json::array();
-        for (int i = 0; i < kClass; ++i)
-            everyone.push_back(classmate(i, 200, i, 600));
+        Json everyone = workingClass();
         for (const char *id : {"r0", "r1", "r2", "r3", "r4"})
             everyone.push_back(pupil(id, "ready"));
         m.event("snapshot", {{"participants", everyone}});
@@ -210,9 +217,7 @@ private slots:
     {
         MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });
         m.open(liveTest(QStringLiteral("open")));
-        Json everyone = Json::array();
-        for (int i = 0; i < kClass; ++i)
-            everyone.push_back(classmate(i, 200, i, 600));
+        Json everyone = workingClass();
         m.event("snapshot", {{"participants", everyone}});
         QCOMPARE(m.cardIds().size(), kClass);
         QVERIFY(shell::waitUntil([&] { return cardsInView(m).inView.contains(QStringLiteral("p299")); }));
@@ -340,9 +345,7 @@ private slots:
     {
         MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });
         m.open(liveTest(QStringLiteral("open")));
-        Json everyone = Json::array();
-        for (int i = 0; i < kClass; ++i)
-            everyone.push_back(classmate(i, 200, i, 600));
+        Json everyone = workingClass();
         for (int i = 0; i < kClass; ++i)
             everyone.push_back(pupil(("r" + std::to_string(i)).c_str(), "ready"));
         m.event("snapshot", {{"participants", everyone}, {"leaderboard", ranked(everyone)}});
