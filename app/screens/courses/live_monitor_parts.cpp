@@ -291,13 +291,13 @@ ParticipantCard::ParticipantCard(const Observable<int> &tick, std::function<qint
 void ParticipantCard::setRecord(const LiveParticipant &record, const std::optional<QDateTime> &lastSeen)
 {
     const bool first = !m_filled;
-    if (!first && record == m_record && lastSeen == m_lastSeen)
+    const std::optional<qint64> lastSeenMs =
+        lastSeen ? std::optional<qint64>(lastSeen->toMSecsSinceEpoch()) : std::nullopt;
+    if (!first && record == m_record && lastSeenMs == m_lastSeenMs)
         return;
     m_filled = true;
     m_record = record;
-    if (first || lastSeen != m_lastSeen)
-        m_lastSeenMs = lastSeen ? std::optional<qint64>(lastSeen->toMSecsSinceEpoch()) : std::nullopt;
-    m_lastSeen = lastSeen;
+    m_lastSeenMs = lastSeenMs;
     const StatusLook look = statusLook(record.status);
     m_avatar->setPhoto(record.studentPhoto.value_or(QString()));
     m_name->setText(nameOf(record));

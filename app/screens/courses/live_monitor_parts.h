@@ -120,7 +120,6 @@ private:
 
     std::function<qint64()> m_nowMs;
     LiveParticipant m_record;
-    std::optional<QDateTime> m_lastSeen;
     std::optional<qint64> m_lastSeenMs;
     bool m_filled = false;
     bool m_parked = false;
