@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 class LocalBackendTest : public QObject {
@@ -21,6 +22,7 @@ private slots:
     void journalChangesAreKept();
     void profileChangesAreKept();
     void liveRoutesAnswerThroughThePeer();
+    void abandonedRepliesLeaveThePeerFree();
     void answerKeysAreKeptAndSheetsGraded();
 };
 
@@ -392,6 +394,37 @@ void LocalBackendTest::liveRoutesAnswerThroughThePeer()
     QVERIFY(!session.json.value(QStringLiteral("id")).toString().isEmpty());
     QCOMPARE(results.status, 200);
     QVERIFY(results.json.contains(QStringLiteral("results")));
+}
+
+// Programs stopped while a big list downloads (the hold benchmark's starts) must not use up the
+// backend behind the peer: each reply left unread there held one of its threads.
+void LocalBackendTest::abandonedRepliesLeaveThePeerFree()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+        QSKIP("node is not installed");
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const int port = probe.serverPort();
+    probe.close();
+    QProcess backend;
+    const QString base = start(backend, {QString::number(port), QStringLiteral("--heavy")});
+    QVERIFY2(!base.isEmpty(), "the local backend did not start");
+    // More than the backend has threads; each list is larger than what the sockets between
+    // them buffer. The backend's blocked writes give up after 5 s; a free thread answers at once.
+    qint64 slowest = 0;
+    for (int i = 0; i < 80; ++i) {
+        QTcpSocket client;
+        QElapsedTimer clock;
+        clock.start();
+        client.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        QVERIFY(client.waitForConnected(5000));
+        client.write("GET /teacher/subscribers HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QVERIFY2(client.waitForReadyRead(20000), "the list did not start to arrive");
+        slowest = std::max(slowest, clock.elapsed());
+        client.abort();
+    }
+    stop(backend);
+    QVERIFY2(slowest < 3000, qPrintable(QStringLiteral("a list waited %1 ms to start").arg(slowest)));
 }
 
 namespace {

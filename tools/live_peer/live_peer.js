@@ -119,7 +119,16 @@ function forward(req, res, body) {
     res.writeHead(answer.statusCode, answer.headers);
     answer.pipe(res);
   });
-  out.on('error', () => send(res, 502, { message: 'local backend unreachable' }));
+  // A client gone before its reply ended (a start stopped at its first frame) leaves the reply
+  // unread: the backend's thread would block on it until its write timed out, and with enough
+  // such replies every later request waited for a free thread.
+  res.on('close', () => {
+    if (!res.writableFinished) out.destroy();
+  });
+  out.on('error', () => {
+    if (res.headersSent) res.destroy();
+    else send(res, 502, { message: 'local backend unreachable' });
+  });
   out.end(body);
 }
 
