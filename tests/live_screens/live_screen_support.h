@@ -73,6 +73,7 @@ struct MonitorApp {
         Navigator::app()->push(screen);
         shell::waitUntil([this] { return !screen || !screen->isLoading(); });
         settle();
+        built();
         return screen;
     }
 
@@ -89,14 +90,21 @@ struct MonitorApp {
             model().handleEvent(name, payload);
         }
         settle();
+        built();
     }
     void event(const char *name, const Json &payload)
     {
         model().handleEvent(QString::fromLatin1(name), payload);
         settle();
+        built();
     }
     // The screen rebuilds its lists once the loop turns after a batch of events.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
+    // A class that arrived at once gets its rows a slice per turn of the loop.
+    void built()
+    {
+        QVERIFY(shell::waitUntil([this] { return !screen || !screen->isBuilding(); }));
+    }
 
     int count(const QString &method, const QString &route) const
     {

@@ -6,6 +6,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
@@ -252,6 +253,90 @@ private slots:
         QVERIFY2(wrongCards(m).isEmpty(), qPrintable(wrongCards(m)));
     }
 
+    // Opening onto a class of 300 already at work, the monitor's reply or the channel's snapshot
+    // brings every pupil at once. Building all their cards, ready rows and leaderboard rows in one
+    // turn held the window for over 150 ms; a turn now builds a slice of them, and once all are
+    // built every pupil has a card in place, shown and in the focus chain, and a row on the board.
+    void aClassArrivingAtOnceIsBuiltOverSeveralTurns_data()
+    {
+        QTest::addColumn<bool>("bySnapshot");
+        QTest::newRow("in the monitor's reply") << false;
+        QTest::newRow("in the channel's snapshot") << true;
+    }
+    void aClassArrivingAtOnceIsBuiltOverSeveralTurns()
+    {
+        QFETCH(bool, bySnapshot);
+        constexpr int kReady = 40;
+        Json everyone = workingClass();
+        for (int i = 0; i < kReady; ++i)
+            everyone.push_back(pupil(("r" + std::to_string(i)).c_str(), "ready"));
+        const Json reply = bySnapshot ? Json::object() : Json{{"participants", everyone}};
+        MonitorApp m([&](FakeBackend &b) { sessionRoutes(b, "active", reply); });
+        if (bySnapshot)
+            m.open(liveTest(QStringLiteral("open")));
+
+        // Every tick of a 0 ms timer is a turn of the loop: the rows built since the last one
+        // were built in one turn, or in the posted rebuild and one slice.
+        qsizetype before = 0;
+        qsizetype most = 0;
+        const auto rowsNow = [&] {
+            return m.screen ? m.screen->cards().size() + m.screen->readyRows().size() +
+                                  m.screen->leaderboardRows().size()
+                            : 0;
+        };
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            const qsizetype now = rowsNow();
+            most = std::max(most, now - before);
+            before = now;
+        });
+        turns.start(0);
+        if (bySnapshot) {
+            m.model().handleEvent(QStringLiteral("snapshot"),
+                                  {{"participants", everyone}, {"leaderboard", ranked(everyone)}});
+        } else {
+            m.screen = new LiveMonitoringScreen(liveTest(QStringLiteral("open")), *m.app.fixture.api, nullptr,
+                                                nowhere());
+            Navigator::app()->push(m.screen);
+        }
+        QVERIFY(
+            shell::waitUntil([&] { return m.screen && !m.screen->isLoading() && !m.screen->isBuilding(); }));
+        turns.stop();
+        QCOMPARE(rowsNow(), 2 * kClass + kReady);
+        qInfo("at most %lld rows were built in one turn", qint64(most));
+        QVERIFY2(most <= kClass / 2, qPrintable(QStringLiteral("%1 rows were built in one turn").arg(most)));
+
+        QStringList ranking;
+        for (int i = kClass - 1; i >= 0; --i)
+            ranking << QStringLiteral("p%1").arg(i);
+        QCOMPARE(m.cardIds(), ranking);
+        const QList<ParticipantCard *> cards = m.screen->cards();
+        for (int i = 0; i < cards.size(); ++i) {
+            ParticipantCard *card = cards[i];
+            QVERIFY2(card->isVisible() && card->y() == 12 + i * ParticipantCard::kSlot,
+                     qPrintable(ranking[i]));
+            QCOMPARE(card->accessibleName(), QStringLiteral("Pupil ") + ranking[i]);
+        }
+        QVERIFY2(wrongCards(m).isEmpty(), qPrintable(wrongCards(m)));
+        // Tab goes through every card.
+        QSet<QWidget *> reached;
+        QWidget *step = cards.first();
+        do {
+            if (qobject_cast<ParticipantCard *>(step))
+                reached.insert(step);
+            step = step->nextInFocusChain();
+        } while (step != cards.first());
+        QCOMPARE(reached.size(), kClass);
+
+        const QStringList ready = m.screen->readyRows();
+        QCOMPARE(ready.first(), QStringLiteral("Pupil r0"));
+        QCOMPARE(ready.last(), QStringLiteral("Pupil r%1").arg(kReady - 1));
+        const QStringList board = m.screen->leaderboardRows();
+        QVERIFY2(board[0].startsWith(QStringLiteral("🥇 | Pupil p299 | ")), qPrintable(board[0]));
+        QVERIFY2(board[3].startsWith(QStringLiteral("4. | Pupil p296 | ")), qPrintable(board[3]));
+        QVERIFY2(board.last().startsWith(QStringLiteral("300. | Pupil p0 | ")), qPrintable(board.last()));
+    }
+
     void leaderboardRowsStayWithTheirPupils()
     {
         MonitorApp m([](FakeBackend &b) { sessionRoutes(b, "active"); });
@@ -330,6 +415,7 @@ private slots:
              {{"event", "session_ended"}, {"payload", nullptr}}});
         peer.command({{"cmd", "emits"}, {"room", "ls_1"}, {"events", events}});
         QVERIFY(shell::waitUntil([&] { return m.screen->showsEndedBanner(); }));
+        m.built();
         drainEvents();
         QCOMPARE(m.cardIds().size(), kClass);
         QCOMPARE(m.card(QStringLiteral("p7"))->cellValues().at(1), QStringLiteral("6"));

@@ -268,6 +268,7 @@ private slots:
         QVERIFY(m.cardIds().isEmpty());
         QVERIFY(m.screen->leaderboardRows().isEmpty());
         MonitorApp::settle();
+        m.built();
         QCOMPARE(m.cardIds().size(), 300);
         QCOMPARE(m.screen->leaderboardRows().size(), 300);
     }

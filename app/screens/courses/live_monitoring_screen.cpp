@@ -55,6 +55,9 @@ constexpr double kLiveMonitoringEmptySize = 14;
 constexpr int kEndIcon = 18;
 // How many pupils' rows a turn of the loop deletes once the monitor is left.
 constexpr int kLiveMonitoringDropSlice = 40;
+// How many pupils' rows a turn of the loop builds while a class arrives at once: building 300
+// cards and 300 leaderboard rows in one turn held the window for over 150 ms.
+constexpr int kLiveMonitoringBuildSlice = 30;
 // How many cards' slots beyond each edge of the view are kept unparked, so a scroll step finds
 // them laid out.
 constexpr int kLiveMonitoringCardsAhead = 3;
@@ -393,6 +396,8 @@ void LiveMonitoringScreen::closeMonitor()
     // The model's observables go with the monitor; nothing here may hear them on the way out.
     disconnect(&m_monitor->model.connected, nullptr, this, nullptr);
     disconnect(&m_monitor->model.revision, nullptr, this, nullptr);
+    if (m_building)
+        m_building->stop();
     delete m_monitor;
     m_monitor = nullptr;
 }
@@ -674,10 +679,18 @@ void LiveMonitoringScreen::refreshPupils()
     QStringList order;
     order.reserve(working.size());
     QHash<QString, ParticipantCard *> gone = std::exchange(m_cards, {});
+    // The rows this turn may still build; the rest wait for the next tick of the building timer.
+    int room = kLiveMonitoringBuildSlice;
+    bool unbuilt = false;
     for (const LiveParticipant &record : working) {
-        order << record.studentId;
         ParticipantCard *card = gone.take(record.studentId);
+        if (!card && room == 0) {
+            unbuilt = true;
+            continue;
+        }
+        order << record.studentId;
         if (!card) {
+            --room;
             card = new ParticipantCard(
                 m_tick, [this] { return m_nowMs; }, m_cardsHost);
             card->setParked(true);
@@ -698,7 +711,7 @@ void LiveMonitoringScreen::refreshPupils()
     m_cardOrder = order;
     m_cardsHost->setMinimumHeight(int(order.size()) * ParticipantCard::kSlot + 2 * kListMargin);
     placeCards(true);
-    showList(m_monitoringPage, !order.isEmpty());
+    showList(m_monitoringPage, !working.isEmpty());
 
     const QList<LiveParticipant> ready = readyList(all);
     auto *readyColumn = static_cast<QVBoxLayout *>(m_readyList->layout());
@@ -718,8 +731,13 @@ void LiveMonitoringScreen::refreshPupils()
     QList<QWidget *> rows;
     rows.reserve(ready.size());
     for (const LiveParticipant &record : ready) {
+        if (room == 0 && !m_readyRows.contains(record.studentId)) {
+            unbuilt = true;
+            continue;
+        }
         QWidget *&row = m_readyRows[record.studentId];
         if (!row) {
+            --room;
             row = new ReadyRow(m_readyList);
             row->setObjectName(QStringLiteral("readyRow_") + record.studentId);
         }
@@ -728,6 +746,37 @@ void LiveMonitoringScreen::refreshPupils()
     }
     arrange(readyColumn, rows);
     showList(m_readyPage, !ready.isEmpty());
+    m_pupilsUnbuilt = unbuilt;
+    buildRest();
+}
+
+void LiveMonitoringScreen::buildRest()
+{
+    if (!m_pupilsUnbuilt && !m_boardUnbuilt) {
+        if (m_building)
+            m_building->stop();
+        return;
+    }
+    // A timer, unlike a posted call, lets a frame and the pupils' next events come between two
+    // slices.
+    if (!m_building) {
+        m_building = new QTimer(this);
+        m_building->setInterval(0);
+        // The cards first: the Monitoring tab is the one the screen opens on.
+        connect(m_building, &QTimer::timeout, this, [this] {
+            if (m_pupilsUnbuilt)
+                refreshPupils();
+            else
+                refreshLeaderboard();
+        });
+    }
+    if (!m_building->isActive())
+        m_building->start();
+}
+
+bool LiveMonitoringScreen::isBuilding() const
+{
+    return m_monitor && (m_pupilsDue || m_boardDue || m_pupilsUnbuilt || m_boardUnbuilt);
 }
 
 QRect LiveMonitoringScreen::cardsView() const
@@ -809,15 +858,23 @@ void LiveMonitoringScreen::refreshLeaderboard()
     QHash<QString, int> seen;
     QList<QWidget *> rows;
     rows.reserve(board->size());
-    int place = 0;
+    int place = -1;
+    int room = kLiveMonitoringBuildSlice;
+    bool unbuilt = false;
     for (const LiveParticipant &entry : *board) {
+        ++place;
         const QString key = rowKey(entry.studentId, seen);
         auto *row = static_cast<LeaderboardRow *>(gone.take(key));
+        if (!row && room == 0) {
+            unbuilt = true;
+            continue;
+        }
         if (!row) {
+            --room;
             row = new LeaderboardRow(test.ballMode > 0, m_boardList);
             row->setObjectName(QStringLiteral("boardRow_") + entry.studentId);
         }
-        row->setEntry(entry, place++);
+        row->setEntry(entry, place);
         m_boardRows.insert(key, row);
         rows << row;
     }
@@ -828,6 +885,8 @@ void LiveMonitoringScreen::refreshLeaderboard()
     }
     arrange(column, rows);
     showList(m_boardPage, !board->isEmpty());
+    m_boardUnbuilt = unbuilt;
+    buildRest();
 }
 
 void LiveMonitoringScreen::showSnack(const QString &message)

@@ -65,6 +65,9 @@ public:
     QStringList leaderboardRows() const;
     // The text a tab shows while it is empty; empty while it lists pupils.
     QString emptyText(Tab tab) const;
+    // Whether the lists still wait for their rebuild, or for the rows of a class that arrived at
+    // once: those are built a slice per turn of the loop.
+    bool isBuilding() const;
     // The detail sheet open now, if any.
     live_monitor::StudentDetailSheet *detailSheet() const;
 
@@ -92,6 +95,8 @@ private:
     void refreshConnected();
     void refreshPupils();
     void refreshLeaderboard();
+    // Keeps the building timer running while a list has pupils without rows.
+    void buildRest();
     void placeCards(bool animated);
     // The viewport's rectangle in the cards' host.
     QRect cardsView() const;
@@ -152,4 +157,8 @@ private:
     // the loop turns, for all of them.
     bool m_pupilsDue = false;
     bool m_boardDue = false;
+    // Builds the rows a list could not build in its turn, a slice per tick.
+    QTimer *m_building = nullptr;
+    bool m_pupilsUnbuilt = false;
+    bool m_boardUnbuilt = false;
 };
