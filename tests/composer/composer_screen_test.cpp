@@ -342,6 +342,51 @@ private slots:
         QCOMPARE(*app.top<JonliTestSozlamalarScreen>()->title, QStringLiteral("Jonli"));
     }
 
+    // Reopening a test of ten questions builds its body once, for the window's width. Built before
+    // the screen was placed, it came out narrow and was thrown away for the wide one when shown.
+    void aReopenedTestIsBuiltOnce_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 800);
+        QTest::newRow("narrow") << QSize(600, 900);
+    }
+    void aReopenedTestIsBuiltOnce()
+    {
+        QFETCH(QSize, size);
+        ComposerApp app({}, size);
+        const QString id = QStringLiteral("t-once-") + QTest::currentDataTag();
+        TestTuzishScreen *screen = app.open(id);
+        while (screen->entries().size() < 10)
+            screen->addQuestion();
+        for (const auto &entry : screen->entries())
+            entry->questionCtrl->setText(QStringLiteral("Savol ") + entry->id);
+        app.leave();
+        QCOMPARE(TestTuzishScreen::draftFor(id)->questions.size(), 10);
+
+        // Every widget made while the screen opens, by what it is made in.
+        struct Made : QObject {
+            QList<QPointer<QObject>> widgets;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::ChildAdded)
+                    if (QObject *child = static_cast<QChildEvent *>(event)->child(); child->isWidgetType())
+                        widgets << child;
+                return false;
+            }
+        } made;
+        qApp->installEventFilter(&made);
+        screen = app.open(id);
+        qApp->removeEventFilter(&made);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(int(screen->entries().size()), 10);
+        QVERIFY(
+            app.child<QuestionCard>(screen, QStringLiteral("questionCard_") + screen->entries().front()->id));
+        const auto thrownAway =
+            std::count_if(made.widgets.cbegin(), made.widgets.cend(),
+                          [](const QPointer<QObject> &widget) { return widget.isNull(); });
+        QCOMPARE(thrownAway, 0);
+    }
+
     void standaloneSaveCreatesTheTestOnce()
     {
         ComposerApp app([](FakeBackend &backend) {

@@ -462,8 +462,10 @@ void ImagePreview::paintEvent(QPaintEvent *)
 
 // ---- QuestionCard
 
-QuestionCard::QuestionCard(int index, QuestionEntry *entry, bool desktop, bool isLive, QWidget *parent)
-    : QWidget(parent), m_index(index), m_entry(entry), m_desktop(desktop), m_isLive(isLive)
+QuestionCard::QuestionCard(int index, QuestionEntry *entry, bool desktop, bool isLive, QWidget *parent,
+                           std::function<void()> done)
+    : QWidget(parent), onDone(std::move(done)), m_index(index), m_entry(entry), m_desktop(desktop),
+      m_isLive(isLive)
 {
     setObjectName(QStringLiteral("questionCard_") + entry->id);
     m_layout = new QVBoxLayout(this);
@@ -503,12 +505,6 @@ QuestionCard::QuestionCard(int index, QuestionEntry *entry, bool desktop, bool i
     m_difficulty->setObjectName(QStringLiteral("difficultyButton"));
     m_difficulty->onTap = [this] { pickDifficulty(); };
     m_difficulty->setVisible(!isLive);
-    refresh();
-}
-
-void QuestionCard::setOnDone(std::function<void()> done)
-{
-    onDone = std::move(done);
     refresh();
 }
 

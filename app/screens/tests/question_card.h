@@ -61,13 +61,14 @@ public:
     static constexpr int kColumnGap = 10;
     static constexpr int kWideColumns = 4;
 
-    QuestionCard(int index, QuestionEntry *entry, bool desktop, bool isLive, QWidget *parent = nullptr);
+    // `done`: what the card's done button does; a card without one shows none.
+    QuestionCard(int index, QuestionEntry *entry, bool desktop, bool isLive, QWidget *parent = nullptr,
+                 std::function<void()> done = {});
 
     std::function<void()> onDelete;
     // Given only to the active card of the wide layout.
     std::function<void()> onDone;
     std::function<void(bool)> onExpandedChanged;
-    void setOnDone(std::function<void()> done);
 
     QuestionEntry *entry() const { return m_entry; }
     bool isExpanded() const { return m_expanded; }

@@ -210,7 +210,6 @@ TestTuzishScreen::TestTuzishScreen(QString testId, TestSaveHandler onSave, bool 
             m_loaded = true;
         }
     }
-    m_wide = isDesktopWidth(this);
     refresh();
     QPointer<TestTuzishScreen> self(this);
     Navigator::afterFrame(this, [self] {
@@ -568,7 +567,7 @@ void TestTuzishScreen::resizeEvent(QResizeEvent *event)
 {
     Page::resizeEvent(event);
     const bool wide = isDesktopWidth(this);
-    if (wide != m_wide) {
+    if (wide != m_wide || !m_body) {
         m_wide = wide;
         refresh();
     }
@@ -629,10 +628,12 @@ QWidget *TestTuzishScreen::buildHeaderCards(QWidget *parent)
 QWidget *TestTuzishScreen::questionCard(int index, bool desktop, bool active, QWidget *parent)
 {
     QuestionEntry *entry = m_entries[index].get();
-    auto *card = new QuestionCard(index, entry, desktop, isLiveTest(), parent);
-    card->onDelete = [this, index] { removeQuestion(index); };
+    // The done button is there from the start: set later, it built the card's body again.
+    std::function<void()> done;
     if (active)
-        card->setOnDone([this] { markActiveQuestionDone(); });
+        done = [this] { markActiveQuestionDone(); };
+    auto *card = new QuestionCard(index, entry, desktop, isLiveTest(), parent, std::move(done));
+    card->onDelete = [this, index] { removeQuestion(index); };
     if (m_collapsed.contains(entry->id))
         card->toggle();
     card->onExpandedChanged = [this, id = entry->id](bool expanded) {
@@ -771,6 +772,12 @@ QWidget *TestTuzishScreen::buildWide()
 
 void TestTuzishScreen::refresh()
 {
+    // Until the screen is placed its width is not the window's: a body built then was built again,
+    // for the other layout, as soon as it was shown, and ten question cards twice held the window.
+    if (!parentWidget())
+        return;
+    if (!m_body)
+        m_wide = isDesktopWidth(this);
     // The old body may hold the widget whose tap got here: it goes once the event is over.
     if (m_body) {
         m_body->hide();
