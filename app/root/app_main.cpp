@@ -44,13 +44,17 @@ int runApplication(TovrelEngineRef engine, QWidget *view)
     LocaleController::instance().load(*preferences);
     auto vault = std::make_unique<MarkedTokenVault>(*preferences, std::make_unique<KeychainTokenVault>());
     auto *api = new ApiService(*preferences, std::move(vault), config.baseUrl, view);
-    QObject::connect(view, &QObject::destroyed, [preferences] { delete preferences; });
     // The token must be known before the first frame decides between sign-in and restore.
     async::waitFor(api->loadToken());
     auto *root = new TovrelTeacherApp(*preferences, *api, view);
     // The client goes with the root, after it: the root's teardown still talks to it.
     api->setParent(root);
     layout->addWidget(root);
+    // The preferences go after the root and the client, whose teardown still writes to them: the
+    // view's children are deleted in the order they were added, and its destroyed() comes before
+    // any of them.
+    auto *keeper = new QObject(view);
+    QObject::connect(keeper, &QObject::destroyed, [preferences] { delete preferences; });
     ui_driver::startFromEnvironment(view);
     return 0;
 }

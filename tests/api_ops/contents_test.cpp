@@ -367,7 +367,8 @@ private slots:
         QVERIFY(!f.api->getJournalCacheAt());
         for (const QString &key : {kContents, kJournal, kJournalAt})
             QVERIFY2(!f.preferences.contains(key), qPrintable(key));
-        // Also on disk, not only in this process's view of the file.
+        // Also on disk once the flush thread has written the file.
+        f.preferences.sync();
         Preferences reopened(f.preferences.filePath());
         for (const QString &key : {kContents, kJournal, kJournalAt})
             QVERIFY2(!reopened.contains(key), qPrintable(key));

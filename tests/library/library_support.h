@@ -38,16 +38,19 @@ struct LibraryApp {
 
     explicit LibraryApp(Json rows, QSize size = QSize(1280, 800), bool waitForLoad = true,
                         FakeBackend::Handler contents = {})
-        : app(QStringLiteral("token-1"), size)
+        // The library's replies are in place before the start: a start that asked for the list
+        // before they were found nothing there, and under load the list then never loaded.
+        : app(QStringLiteral("token-1"), size, std::nullopt, std::nullopt,
+              [&rows, &contents](FakeBackend &b) {
+                  if (contents)
+                      b.on(QStringLiteral("GET"), QStringLiteral("/contents/my"), contents);
+                  else
+                      b.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, rows);
+                  b.onJson(QStringLiteral("GET"), QStringLiteral("/content-folders"), 200, Json::array());
+                  b.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/test-share/shared-with-me"), 200,
+                           Json::array());
+              })
     {
-        FakeBackend &b = backend();
-        if (contents)
-            b.on(QStringLiteral("GET"), QStringLiteral("/contents/my"), contents);
-        else
-            b.onJson(QStringLiteral("GET"), QStringLiteral("/contents/my"), 200, rows);
-        b.onJson(QStringLiteral("GET"), QStringLiteral("/content-folders"), 200, Json::array());
-        b.onJson(QStringLiteral("GET"), QStringLiteral("/teacher/test-share/shared-with-me"), 200,
-                 Json::array());
         app.waitForMain();
         screen = new ContentsScreen;
         Navigator::app()->push(screen);

@@ -266,6 +266,7 @@ private slots:
             QVERIFY(f.preferences.writeLater(kContentsKey)(newer));
         QVERIFY(!stale(older));
 
+        f.preferences.sync();
         std::optional<QString> value = Preferences(f.preferences.filePath()).getString(kContentsKey);
         if (value && value->startsWith(QLatin1Char('B')))
             value = QStringLiteral("B");
