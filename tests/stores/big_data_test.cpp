@@ -123,8 +123,7 @@ private slots:
         f.preferences.setString(kContentsKey, QStringLiteral("[]"));
         QCOMPARE(f.preferences.getString(kContentsKey), QStringLiteral("[]"));
         QVERIFY(!f.preferences.valueFile(kContentsKey));
-        // The file is deleted on the flush thread, soon after.
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).size(), 1, 20000);
+        QCOMPARE(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).size(), 1);
     }
 
     // A crash or a full disk can leave a file cut short: it reads as no cache, never as a
@@ -198,9 +197,7 @@ private slots:
         QCOMPARE(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).size(), 2);
 
         f.api->clearLocalCaches();
-        QVERIFY(
-            QDir(f.preferences.cacheFolder()).entryList({QStringLiteral("*.value")}, QDir::Files).isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).isEmpty(), 20000);
+        QVERIFY(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).isEmpty());
         QVERIFY(!f.api->getJournalFromCache() && !f.api->getContentsFromCache());
         QVERIFY(!f.preferences.contains(QStringLiteral("cache_journal_at")));
     }
@@ -266,7 +263,6 @@ private slots:
             QVERIFY(f.preferences.writeLater(kContentsKey)(newer));
         QVERIFY(!stale(older));
 
-        f.preferences.sync();
         std::optional<QString> value = Preferences(f.preferences.filePath()).getString(kContentsKey);
         if (value && value->startsWith(QLatin1Char('B')))
             value = QStringLiteral("B");
