@@ -261,6 +261,13 @@ QString start(QProcess &backend, const QStringList &arguments)
     return QString::fromUtf8(said.mid(at)).section(QLatin1Char(' '), 0, 0).trimmed();
 }
 
+// A loopback port free at the moment, for the live peer, which needs a port of its own; 0 if none.
+int freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
 void stop(QProcess &backend)
 {
     backend.terminate();
@@ -374,10 +381,8 @@ void LocalBackendTest::liveRoutesAnswerThroughThePeer()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
         QSKIP("node is not installed");
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const int port = probe.serverPort();
-    probe.close();
+    const int port = freePort();
+    QVERIFY(port > 0);
     QProcess backend;
     const QString base = start(backend, {QString::number(port)});
     QVERIFY2(!base.isEmpty(), "the local backend did not start");
@@ -402,10 +407,8 @@ void LocalBackendTest::abandonedRepliesLeaveThePeerFree()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
         QSKIP("node is not installed");
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const int port = probe.serverPort();
-    probe.close();
+    const int port = freePort();
+    QVERIFY(port > 0);
     QProcess backend;
     const QString base = start(backend, {QString::number(port), QStringLiteral("--heavy")});
     QVERIFY2(!base.isEmpty(), "the local backend did not start");
