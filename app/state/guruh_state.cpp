@@ -74,16 +74,19 @@ Task<> GuruhState::loadFromCache()
     } catch (...) {
         // A cache that cannot be read is as good as none.
     }
-    if (!self || !groups)
+    if (!groups)
         co_return;
+    // Too late once the store is gone, a load brought the groups or a group was made here; the
+    // groups read, megabytes for a big journal, are let go of on a worker.
+    if (!self || (!m_constructing && (m_loadedOnce || !m_items.isEmpty()))) {
+        records::release(std::move(*groups));
+        co_return;
+    }
     if (m_constructing) {
         m_items = std::move(*groups);
         m_loadedFromCache = true;
         co_return;
     }
-    // Too late once a load brought the groups or a group was made here.
-    if (m_loadedOnce || !m_items.isEmpty())
-        co_return;
     m_items = std::move(*groups);
     m_loadedFromCache = true;
     emit changed();

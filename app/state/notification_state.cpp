@@ -59,8 +59,10 @@ Task<> NotificationState::reload()
         // Named: this compiler destroys temporaries of a co_await expression twice.
         Task<QList<AppNotification>> reading = records::read(std::move(*rows), std::move(readAll));
         QList<AppNotification> items = co_await std::move(reading);
-        if (!self)
+        if (!self) {
+            records::release(std::move(items));
             co_return;
+        }
         records::release(std::exchange(m_items, std::move(items)));
     }
     m_isLoading = false;

@@ -72,8 +72,10 @@ Task<bool> TeacherState::loadSubscribers(ApiService &api)
     } catch (...) {
         co_return false; // keep what is shown
     }
-    if (!self)
+    if (!self) {
+        records::release(std::move(list));
         co_return false;
+    }
     self->setBackendSubscribers(std::move(list));
     co_return true;
 }

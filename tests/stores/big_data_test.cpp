@@ -237,6 +237,25 @@ private slots:
         QCOMPARE(groupNames(state), (QStringList{"g0:Guruh 0", "g1:Guruh 1"}));
     }
 
+    // A big cache that is read only after a load brought the groups is let go of off the loop's
+    // thread: the store keeps the load's groups and never applies the cache.
+    void aBigCacheReadTooLateLeavesTheLoop()
+    {
+        ApiFixture f(kToken);
+        f.backend.onJson("GET", "/contents/my/journal", 200, markedGroupRows(60, 400, 25));
+        await(f.api->getJournalClasses());
+        QVERIFY(f.preferences.valueFile(kJournalKey));
+        f.backend.onJson("GET", "/contents/my/journal", 200, groupRows(2));
+        GuruhState state(*f.api, QStringLiteral("default"));
+        QTimer::singleShot(0, &state, [&state] { state.load(); });
+        const qint64 worst = longestHoldWhile([&] { return state.loadedOnce() && settle(*f.api); });
+        QVERIFY(state.loadedOnce());
+        QVERIFY(!state.loadedFromCache());
+        QCOMPARE(groupNames(state), (QStringList{"g0:Guruh 0", "g1:Guruh 1"}));
+        // Taking the cache's journal apart on the loop's thread holds it for about 100 ms.
+        QVERIFY2(worst < 50, qPrintable(QStringLiteral("the loop was held for %1 ms").arg(worst)));
+    }
+
     // A big value written on a worker lands only when no later change of its key came first, so a
     // sign-out or a newer list is never undone by a write that was still running.
     void laterChangesWinOverAWriteStillRunning_data()

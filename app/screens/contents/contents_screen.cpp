@@ -489,7 +489,11 @@ ContentsScreen::ContentsScreen(QWidget *parent) : Page({.body = Body::Fill, .pad
     refresh();
 }
 
-ContentsScreen::~ContentsScreen() = default;
+ContentsScreen::~ContentsScreen()
+{
+    // The folder map is as big as the library: taken apart on a worker.
+    m_model.setFolderMap({});
+}
 
 std::optional<QString> ContentsScreen::currentStatus() const
 {

@@ -765,11 +765,14 @@ void DaromadScreen::loadSales(ApiService &api)
         } catch (const std::exception &) {
             // The tab keeps what it showed; it has no error view of its own for the history.
         }
-        if (!self)
+        if (!self) {
+            if (sales)
+                records::release(std::move(*sales));
             co_return;
+        }
         self->m_loadingSales = false;
         if (sales) {
-            self->m_sales = std::move(*sales);
+            records::release(std::exchange(self->m_sales, std::move(*sales)));
             self->m_salesLoaded = true;
         }
         self->rebuildSales();
