@@ -304,7 +304,9 @@ private slots:
         turns.stop();
         QCOMPARE(rowsNow(), 2 * kClass + kReady);
         qInfo("at most %lld rows were built in one turn", qint64(most));
-        QVERIFY2(most <= kClass / 2, qPrintable(QStringLiteral("%1 rows were built in one turn").arg(most)));
+        // Showing a card asks the display server where the pointer is: 60 rows in a turn held the
+        // optimised program's window for 50 to 90 ms.
+        QVERIFY2(most <= 30, qPrintable(QStringLiteral("%1 rows were built in one turn").arg(most)));
 
         QStringList ranking;
         for (int i = kClass - 1; i >= 0; --i)

@@ -56,8 +56,9 @@ constexpr int kEndIcon = 18;
 // How many pupils' rows a turn of the loop deletes once the monitor is left.
 constexpr int kLiveMonitoringDropSlice = 40;
 // How many pupils' rows a turn of the loop builds while a class arrives at once: building 300
-// cards and 300 leaderboard rows in one turn held the window for over 150 ms.
-constexpr int kLiveMonitoringBuildSlice = 30;
+// cards and 300 leaderboard rows in one turn held the window for over 150 ms, and a turn of 30
+// still held it 50 to 90 ms, as showing a card asks the display server where the pointer is.
+constexpr int kLiveMonitoringBuildSlice = 10;
 // How many cards' slots beyond each edge of the view are kept unparked, so a scroll step finds
 // them laid out.
 constexpr int kLiveMonitoringCardsAhead = 3;
@@ -805,9 +806,11 @@ void LiveMonitoringScreen::placeCards(bool animated)
         card->setFixedWidth(width);
         const auto placed = m_cardSlots.constFind(id);
         const bool fresh = placed == m_cardSlots.cend();
-        if (fresh)
+        if (fresh) {
+            // Sized already, so showing it does not lay it out again to find its size.
+            card->resize(width, card->height());
             card->show();
-        else if (animated && placed.value() == top)
+        } else if (animated && placed.value() == top)
             continue;
         m_cardSlots.insert(id, top);
         if (QVariantAnimation *running = m_slides.take(id))
