@@ -157,8 +157,20 @@ char *g_argv[] = {g_programName, nullptr};
 // The application the engine made, when the host had none; it goes with the engine.
 std::unique_ptr<QApplication> g_ownedApp;
 
+// Before the first regular expression is compiled. With this toolchain a thread that ran a
+// JIT-compiled QRegularExpression crashes as it ends: Qt's thread-local JIT stack is destroyed
+// after its storage is freed. The loader swallows the crash, but the thread-key lock it held
+// stays taken, and the program then hangs as it exits. The interpreter needs no such stack.
+void keepRegularExpressionsOffTheJit()
+{
+#if defined(_WIN32)
+    qputenv("QT_ENABLE_REGEXP_JIT", "0");
+#endif
+}
+
 void ensureApplication()
 {
+    keepRegularExpressionsOffTheJit();
     if (!QCoreApplication::instance())
         g_ownedApp = std::make_unique<QApplication>(g_argc, g_argv);
 }
@@ -265,6 +277,8 @@ TovrelEngineRef TovrelEngineCreate(const TovrelEngineProperties *properties)
 {
     if (!properties)
         return nullptr;
+    // The warm-up's module load may already run the module's code.
+    keepRegularExpressionsOffTheJit();
     auto engine = std::make_unique<TovrelEngineOpaque>();
     engine->assetsPath = resolvePath(fromPathChars(properties->assets_path));
     engine->modulePath = resolvePath(fromPathChars(properties->aot_library_path));

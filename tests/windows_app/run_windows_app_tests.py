@@ -9,6 +9,10 @@ the phone and the password and clicks the sign-in button, then checks that the h
 emoji keeps to the text's line height; the launcher closes the window when the driver has
 written "done".
 
+A small program that starts as the host does ends a thread that matched a regular expression
+and checks that the program can still exit; it runs with freed memory filled, so that a cleanup
+reading freed memory fails the same way each run.
+
 The live channel's Windows tests (the codecs, and the client against the real socket.io server)
 reach node through the relay in tools/live_peer, which this runner starts on Linux: each test
 peer it asks for is a fresh node process on a loopback port."""
@@ -117,6 +121,7 @@ def main():
         return 1
     missing = [p for p in (os.path.join(args.dist, PROGRAM), os.path.join(args.dist, "data", "app.so"),
                            args.launcher, os.path.join(args.test_bin, "engine_win_tests.exe"),
+                           os.path.join(args.test_bin, "thread_exit_check.exe"),
                            os.path.join(args.test_bin, "live_win_tests.exe"))
                if not os.path.exists(p)]
     if missing:
@@ -153,6 +158,7 @@ def main():
         Case("engine", exe="tests\\engine_win_tests.exe", arguments=f"-o {out('engine.txt')},txt"),
         Case("vault", exe="tests\\token_vault_win_tests.exe", env=[f"TOVREL_BACKEND_URL={url}"],
              arguments=f"-o {out('vault.txt')},txt"),
+        Case("thread_exit", exe="tests\\thread_exit_check.exe", env=["WINEDEBUG=warn+heap"], timeout_ms=120000),
     ]
     # One case a class: QTest's output file holds one class's results.
     cases += [Case(f"live_{name}", exe="tests\\live_win_tests.exe", timeout_ms=120000,
@@ -209,6 +215,10 @@ def main():
             "restore: the next start finds the stored token and opens the main screen")
 
     c.equal(results.get("missing_module"), "exit 1", "missing_module: exit code 1")
+    said = " ".join(host.Log(os.path.join(cases_dir, "thread_exit.out")).lines)
+    c.check(results.get("thread_exit") == "exit 0",
+            "thread_exit: a thread that matched a regular expression ends and the program still exits",
+            f"got {results.get('thread_exit')!r}: {said}")
 
     qtest_cases = [("engine", "engine.txt"), ("vault", "vault.txt")]
     qtest_cases += [(f"live_{name}", name + ".txt") for name in LIVE_CLASSES]
