@@ -1,13 +1,13 @@
 #include "services/preferences.h"
 
 #include <QDir>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSaveFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -22,14 +22,16 @@ const QString kValueSuffix = QStringLiteral(".value");
 constexpr char kHeaderEnd = '\n';
 constexpr qsizetype kMaxHeader = 24;
 
-// QSettings writes its changes out at the next turn of the event loop, on the thread it lives
-// on; this keeps that turn from coming, since the flush thread writes them.
-class HoldSettingsUpdates : public QObject {
-public:
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::UpdateRequest; }
-};
+// A value file on its way out keeps this suffix and a serial until the flush thread deletes it.
+const QString kGoneSuffix = QStringLiteral(".gone-");
 
 } // namespace
+
+// The INI file's changes that the flush thread has yet to write, in order; none for a removal.
+struct Preferences::IniChanges {
+    QMutex mutex;
+    QList<std::pair<QString, std::optional<QVariant>>> changes;
+};
 
 // The newest write of each value file; a file is renamed into place only by the newest one.
 struct Preferences::FileWrites {
@@ -41,26 +43,64 @@ struct Preferences::FileWrites {
 };
 
 Preferences::Preferences(const QString &filePath, const QString &cacheFolder)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)),
+    : m_path(filePath),
       m_cacheFolder(cacheFolder.isEmpty() ? QFileInfo(filePath).absolutePath() + QStringLiteral("/cache")
                                           : cacheFolder),
-      m_writes(std::make_shared<FileWrites>())
+      m_writes(std::make_shared<FileWrites>()), m_ini(std::make_shared<IniChanges>())
 {
-    m_holdUpdates = std::make_unique<HoldSettingsUpdates>();
-    m_settings->installEventFilter(m_holdUpdates.get());
+    // Read once, here. QSettings objects of one file share a lock, which its writer holds while
+    // the disk syncs the file; so from now on only the flush thread opens it.
+    {
+        const QSettings settings(filePath, QSettings::IniFormat);
+        const QStringList keys = settings.allKeys();
+        for (const QString &key : keys)
+            m_values.insert(key, settings.value(key));
+    }
     m_flusher.setMaxThreadCount(1);
+    // What a run that stopped early left of its removed values.
+    m_flusher.start([folder = m_cacheFolder] {
+        const QStringList gone = QDir(folder).entryList(
+            {QLatin1Char('*') + kValueSuffix + kGoneSuffix + QLatin1Char('*')}, QDir::Files);
+        for (const QString &name : gone)
+            QFile::remove(folder + QLatin1Char('/') + name);
+    });
+}
+
+void Preferences::changeIni(const QString &key, std::optional<QVariant> value) const
+{
+    if (value)
+        m_values.insert(key, *value);
+    else
+        m_values.remove(key);
+    {
+        const QMutexLocker lock(&m_ini->mutex);
+        m_ini->changes.append({key, std::move(value)});
+    }
+    flushLater();
 }
 
 void Preferences::flushLater() const
 {
     if (m_flushQueued.exchange(true))
         return;
-    m_flusher.start([this, path = m_settings->fileName()] {
+    m_flusher.start([this, path = m_path, ini = m_ini] {
         // A change made while this one writes queues the next.
         m_flushQueued = false;
-        // The settings of one file share their changes in the process, so a second object on
-        // this thread writes the first one's.
-        QSettings(path, QSettings::IniFormat).sync();
+        QList<std::pair<QString, std::optional<QVariant>>> changes;
+        {
+            const QMutexLocker lock(&ini->mutex);
+            changes = std::exchange(ini->changes, {});
+        }
+        if (!changes.isEmpty()) {
+            QSettings settings(path, QSettings::IniFormat);
+            for (const auto &[key, value] : std::as_const(changes)) {
+                if (value)
+                    settings.setValue(key, *value);
+                else
+                    settings.remove(key);
+            }
+            settings.sync();
+        }
         QMutexLocker lock(&m_writes->mutex);
         const std::function<void()> watch = m_writes->flushWatch;
         lock.unlock();
@@ -117,10 +157,18 @@ quint64 Preferences::claimFile(const QString &path) const
 
 void Preferences::removeFile(const QString &path) const
 {
-    const QMutexLocker lock(&m_writes->mutex);
-    // A write still running for the old value must not bring its file back.
-    m_writes->latest.insert(path, ++m_writes->next);
-    QFile::remove(path);
+    QString gone;
+    {
+        const QMutexLocker lock(&m_writes->mutex);
+        // A write still running for the old value must not bring its file back.
+        m_writes->latest.insert(path, ++m_writes->next);
+        // Only renamed here: freeing a big file's blocks can take the disk long, and this is the
+        // window's thread. The flush thread deletes it.
+        gone = path + kGoneSuffix + QString::number(m_writes->next);
+        if (!QFile::exists(path) || !QFile::rename(path, gone))
+            return;
+    }
+    m_flusher.start([gone] { QFile::remove(gone); });
 }
 
 bool Preferences::writeValueFile(FileWrites &writes, const QString &path, quint64 serial,
@@ -141,13 +189,24 @@ bool Preferences::writeValueFile(FileWrites &writes, const QString &path, quint6
 #endif
     QMutexLocker lock(&writes.mutex);
     if (writes.latest.value(path) != serial) {
+        lock.unlock();
         file.cancelWriting();
         file.commit();
         return false;
     }
+    // The file it replaces keeps a second name until the lock is let go, so that the rename does
+    // not free its blocks while the window's thread may wait for the lock.
+    QString replaced;
+#ifdef Q_OS_UNIX
+    replaced = path + kGoneSuffix + QString::number(serial);
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(replaced).constData()) != 0)
+        replaced.clear();
+#endif
     const bool written = file.commit();
     const std::function<void(const QString &)> watch = writes.watch;
     lock.unlock();
+    if (!replaced.isEmpty())
+        QFile::remove(replaced);
     if (written && watch)
         watch(path);
     return written;
@@ -168,10 +227,8 @@ bool ValueFileWrite::operator()(const QByteArray &utf8) const
 ValueFileWrite Preferences::writeLater(const QString &key)
 {
     // From now on the INI file holds nothing of the key, so no older value there hides the file.
-    if (m_settings->contains(key)) {
-        m_settings->remove(key);
-        flushLater();
-    }
+    if (m_values.contains(key))
+        changeIni(key, std::nullopt);
     const QString path = fileOf(key);
     return ValueFileWrite(m_writes, path, claimFile(path));
 }
@@ -207,19 +264,18 @@ void Preferences::moveToFile(const QString &key, const QString &value) const
     const QString path = fileOf(key);
     if (!writeValueFile(*m_writes, path, claimFile(path), value.toUtf8()))
         return; // stays where it is; the next read tries again
-    m_settings->remove(key);
-    flushLater();
+    changeIni(key, std::nullopt);
 }
 
 std::optional<QString> Preferences::valueFile(const QString &key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (value.isValid()) {
         const QString text = value.toString();
         if (text.size() <= kFileValueLength)
             return std::nullopt;
         moveToFile(key, text);
-        if (m_settings->contains(key))
+        if (m_values.contains(key))
             return std::nullopt;
     }
     const QString path = fileOf(key);
@@ -230,7 +286,7 @@ std::optional<QString> Preferences::valueFile(const QString &key) const
 
 std::optional<QString> Preferences::getString(const QString &key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = m_values.value(key);
     if (value.isValid()) {
         QString text = value.toString();
         if (text.size() > kFileValueLength)
@@ -244,32 +300,29 @@ void Preferences::setString(const QString &key, const QString &value)
 {
     const QString path = fileOf(key);
     if (value.size() > kFileValueLength && writeValueFile(*m_writes, path, claimFile(path), value.toUtf8())) {
-        if (m_settings->contains(key)) {
-            m_settings->remove(key);
-            flushLater();
-        }
+        if (m_values.contains(key))
+            changeIni(key, std::nullopt);
         return;
     }
     removeFile(path);
-    m_settings->setValue(key, value);
-    flushLater();
+    changeIni(key, value);
 }
 
 bool Preferences::contains(const QString &key) const
 {
-    return m_settings->contains(key) || QFile::exists(fileOf(key));
+    return m_values.contains(key) || QFile::exists(fileOf(key));
 }
 
 void Preferences::remove(const QString &key)
 {
     removeFile(fileOf(key));
-    m_settings->remove(key);
-    flushLater();
+    changeIni(key, std::nullopt);
 }
 
 QStringList Preferences::keys() const
 {
-    QStringList result = m_settings->allKeys();
+    QStringList result = m_values.keys();
+    result.sort();
     const QStringList files =
         QDir(m_cacheFolder).entryList({QLatin1Char('*') + kValueSuffix}, QDir::Files, QDir::Name);
     for (const QString &name : files) {
@@ -282,10 +335,11 @@ QStringList Preferences::keys() const
 
 void Preferences::sync()
 {
-    m_settings->sync();
+    flushLater();
+    m_flusher.waitForDone();
 }
 
 QString Preferences::filePath() const
 {
-    return m_settings->fileName();
+    return m_path;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QSettings>
+#include <QHash>
 #include <QString>
 #include <QThreadPool>
+#include <QVariant>
 
 #include <atomic>
 #include <functional>
@@ -59,6 +60,7 @@ public:
 private:
     friend class ValueFileWrite;
     struct FileWrites;
+    struct IniChanges;
 
     QString fileOf(const QString &key) const;
     // Moves an older build's big value out of the INI file.
@@ -69,13 +71,17 @@ private:
     static bool writeValueFile(FileWrites &writes, const QString &path, quint64 serial,
                                const QByteArray &utf8);
 
+    // Sets (or, with none, removes) the key here at once and queues it for the INI file.
+    void changeIni(const QString &key, std::optional<QVariant> value) const;
     // A disk sync takes tens of milliseconds, so changes are written out on the flush thread.
     void flushLater() const;
 
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<QObject> m_holdUpdates;
+    QString m_path;
+    // The INI file's keys as this process has them; the flush thread alone reads and writes the file.
+    mutable QHash<QString, QVariant> m_values;
     QString m_cacheFolder;
     std::shared_ptr<FileWrites> m_writes;
+    std::shared_ptr<IniChanges> m_ini;
     mutable std::atomic<bool> m_flushQueued{false};
     // Last, so that it is gone, its flush finished, before the settings it flushes.
     mutable QThreadPool m_flusher;

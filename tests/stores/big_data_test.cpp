@@ -123,7 +123,8 @@ private slots:
         f.preferences.setString(kContentsKey, QStringLiteral("[]"));
         QCOMPARE(f.preferences.getString(kContentsKey), QStringLiteral("[]"));
         QVERIFY(!f.preferences.valueFile(kContentsKey));
-        QCOMPARE(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).size(), 1);
+        // The file is deleted on the flush thread, soon after.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).size(), 1, 20000);
     }
 
     // A crash or a full disk can leave a file cut short: it reads as no cache, never as a
@@ -197,7 +198,9 @@ private slots:
         QCOMPARE(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).size(), 2);
 
         f.api->clearLocalCaches();
-        QVERIFY(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).isEmpty());
+        QVERIFY(
+            QDir(f.preferences.cacheFolder()).entryList({QStringLiteral("*.value")}, QDir::Files).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(f.preferences.cacheFolder()).entryList(QDir::Files).isEmpty(), 20000);
         QVERIFY(!f.api->getJournalFromCache() && !f.api->getContentsFromCache());
         QVERIFY(!f.preferences.contains(QStringLiteral("cache_journal_at")));
     }
@@ -282,6 +285,7 @@ private slots:
             QVERIFY(f.preferences.writeLater(kContentsKey)(newer));
         QVERIFY(!stale(older));
 
+        f.preferences.sync();
         std::optional<QString> value = Preferences(f.preferences.filePath()).getString(kContentsKey);
         if (value && value->startsWith(QLatin1Char('B')))
             value = QStringLiteral("B");
