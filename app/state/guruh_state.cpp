@@ -76,20 +76,18 @@ Task<> GuruhState::loadFromCache()
     }
     if (!groups)
         co_return;
-    // Too late once the store is gone, a load brought the groups or a group was made here; the
-    // groups read, megabytes for a big journal, are let go of on a worker.
-    if (!self || (!m_constructing && (m_loadedOnce || !m_items.isEmpty()))) {
+    // Too late once the store is gone, a load brought the groups or a group was made here (never
+    // while it is still being made); the groups read, megabytes for a big journal, are let go of
+    // on a worker.
+    if (!self || m_loadedOnce || !m_items.isEmpty()) {
         records::release(std::move(*groups));
-        co_return;
-    }
-    if (m_constructing) {
-        m_items = std::move(*groups);
-        m_loadedFromCache = true;
         co_return;
     }
     m_items = std::move(*groups);
     m_loadedFromCache = true;
-    emit changed();
+    // A small cache is read while the store is made: it starts with the groups, with nobody to tell.
+    if (!m_constructing)
+        emit changed();
 }
 
 QList<Guruh> GuruhState::readGroups(const Json &rows)
