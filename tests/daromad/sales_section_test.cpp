@@ -213,6 +213,8 @@ private slots:
         QTRY_VERIFY(!s.screen->loading());
         SalesCategoryTabs *onSale = s.screen->categories(0);
         onSale->tabBar()->setCurrentIndex(1);
+        // The on-sale cards come with the contents, which may still load after the sold ids.
+        QTRY_VERIFY(!onSale->grid(1)->cards().isEmpty());
         auto *card = qobject_cast<QAbstractButton *>(onSale->grid(1)->cards().first());
         QTRY_VERIFY(card->isVisible());
         QCOMPARE(card->accessibleName(), QStringLiteral("Kasrlar"));
@@ -229,6 +231,7 @@ private slots:
         s.screen->outerTabs()->setCurrentIndex(1);
         SalesCategoryTabs *sold = s.screen->categories(1);
         sold->tabBar()->setCurrentIndex(1);
+        QTRY_VERIFY(!sold->grid(1)->cards().isEmpty());
         QTest::mouseClick(sold->grid(1)->cards().first(), Qt::LeftButton);
         sales = qobject_cast<SalesScreen *>(s.app.navigator()->top());
         QVERIFY(sales);

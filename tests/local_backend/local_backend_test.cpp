@@ -251,7 +251,9 @@ QString start(QProcess &backend, const QStringList &arguments)
     QByteArray said;
     QElapsedTimer clock;
     clock.start();
-    while (!said.contains('\n') && clock.elapsed() < 30000 && backend.state() != QProcess::NotRunning) {
+    // The heavy data takes the Debug build 17 s to make on a quiet machine, over 30 s beside the
+    // rest of the suite; the bound only says when to give up.
+    while (!said.contains('\n') && clock.elapsed() < 120000 && backend.state() != QProcess::NotRunning) {
         backend.waitForReadyRead(200);
         said += backend.readAllStandardOutput();
     }
